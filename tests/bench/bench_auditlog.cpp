@@ -13,8 +13,10 @@
 #include "ids/zemIdType.h"
 #include "unit/zemAuditRecord.h"
 #include "unit/zemFlowComputer.h"
+#include "zemBenchBareGrid.h"
 #include "zemBenchMemory.h"
 #include "zemBenchPeakHeap.h"
+#include "zemBenchTiming.h"
 #include "zemSimAuditLog.h"
 
 // Decoding a 16 MiB audit log with 5 % damaged records beside zlib's crc32
@@ -52,53 +54,55 @@ std::vector<uint8_t> MakeLog(size_t bytes, size_t* records = nullptr)
     return log;
 }
 
-double Seconds(std::chrono::steady_clock::time_point from)
+// The bare grid's three columns: the text in the middle one.
+wxGridTableBase* BareTable(int rows)
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    return zemNewBareGridTable(
+        rows, 3, [](int row, int col) { return col == 1 ? wxString::Format("General: %d", row) : wxString(); });
 }
-
-class BareTable : public wxGridTableBase
-{
-public:
-    explicit BareTable(int rows) : m_rows(rows) {}
-    int GetNumberRows() override { return m_rows; }
-    int GetNumberCols() override { return 3; }
-    bool IsEmptyCell(int, int) override { return false; }
-    wxString GetValue(int row, int col) override { return col == 1 ? wxString::Format("General: %d", row) : ""; }
-    void SetValue(int, int, const wxString&) override {}
-
-private:
-    int m_rows;
-};
 } // namespace
 
-static void BM_AuditLogDecode(benchmark::State& state)
+// Decodes the log beside crc32 over the same bytes, each iteration, and
+// reports both times and their ratio; `decoded` sees each decode's records
+// and the heap in use before it.
+template <typename Decoded>
+void DecodeBesideCrc32(benchmark::State& state, const std::vector<uint8_t>& log, zemFlowComputer* unit,
+                       Decoded&& decoded)
 {
-    std::unique_ptr<zemFlowComputer, UnitReleaser> unit(new zemFlowComputer());
-    size_t count = 0;
-    const std::vector<uint8_t> log = MakeLog(16u << 20, &count);
-    double decodeTime = 0, crcTime = 0, bytesPerRecord = 0;
-    size_t kept = 0;
+    double decodeTime = 0, crcTime = 0;
     uLong sink = 0;
     for (auto _ : state)
     {
         size_t before = zemHeapInUse();
         auto start = std::chrono::steady_clock::now();
         zemAuditLogRecords records;
-        zemDecodeAuditLog(log.data(), log.size(), unit.get(), records, nullptr);
-        decodeTime += Seconds(start);
-        kept = records.size();
-        bytesPerRecord = kept ? double(zemHeapInUse() - before) / double(kept) : 0;
+        zemDecodeAuditLog(log.data(), log.size(), unit, records, nullptr);
+        decodeTime += zemSecondsSince(start);
+        decoded(records, before);
+        sink ^= records.size();
 
         start = std::chrono::steady_clock::now();
         sink ^= crc32(0L, log.data(), uInt(log.size()));
-        crcTime += Seconds(start);
+        crcTime += zemSecondsSince(start);
     }
     benchmark::DoNotOptimize(sink);
     const double n = double(state.iterations());
     state.counters["decode_ms"] = 1000 * decodeTime / n;
     state.counters["crc32_ms"] = 1000 * crcTime / n;
     state.counters["time_ratio"] = crcTime > 0 ? decodeTime / crcTime : 0;
+}
+
+static void BM_AuditLogDecode(benchmark::State& state)
+{
+    std::unique_ptr<zemFlowComputer, UnitReleaser> unit(new zemFlowComputer());
+    size_t count = 0;
+    const std::vector<uint8_t> log = MakeLog(16u << 20, &count);
+    double bytesPerRecord = 0;
+    size_t kept = 0;
+    DecodeBesideCrc32(state, log, unit.get(), [&](const zemAuditLogRecords& records, size_t before) {
+        kept = records.size();
+        bytesPerRecord = kept ? double(zemHeapInUse() - before) / double(kept) : 0;
+    });
     state.counters["records_kept"] = double(kept);
     state.counters["records_damaged"] = double(count - kept);
     state.counters["bytes_per_record"] = bytesPerRecord;
@@ -125,25 +129,7 @@ static void BM_AuditLogDamageClaimingTheRest(benchmark::State& state)
         r.resize(r.size() + 4, 0);
         log.insert(log.end(), r.begin(), r.end());
     }
-    double decodeTime = 0, crcTime = 0;
-    uLong sink = 0;
-    for (auto _ : state)
-    {
-        auto start = std::chrono::steady_clock::now();
-        zemAuditLogRecords records;
-        zemDecodeAuditLog(log.data(), log.size(), unit.get(), records, nullptr);
-        decodeTime += Seconds(start);
-        sink ^= records.size();
-
-        start = std::chrono::steady_clock::now();
-        sink ^= crc32(0L, log.data(), uInt(log.size()));
-        crcTime += Seconds(start);
-    }
-    benchmark::DoNotOptimize(sink);
-    const double n = double(state.iterations());
-    state.counters["decode_ms"] = 1000 * decodeTime / n;
-    state.counters["crc32_ms"] = 1000 * crcTime / n;
-    state.counters["time_ratio"] = crcTime > 0 ? decodeTime / crcTime : 0;
+    DecodeBesideCrc32(state, log, unit.get(), [](const zemAuditLogRecords&, size_t) {});
 }
 BENCHMARK(BM_AuditLogDamageClaimingTheRest)->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -198,11 +184,8 @@ BENCHMARK(BM_AuditLogAttachedValuesHeld)->Iterations(1)->Unit(benchmark::kMillis
 
 static void BM_AuditLogGrid(benchmark::State& state)
 {
-    if (!std::getenv("DISPLAY"))
-    {
-        state.SkipWithError("no display");
+    if (!zemBenchHasDisplay(state))
         return;
-    }
     constexpr int kRecords = 100000;
     std::unique_ptr<zemFlowComputer, UnitReleaser> unit(new zemFlowComputer());
     std::vector<uint8_t> log;
@@ -219,7 +202,7 @@ static void BM_AuditLogGrid(benchmark::State& state)
         warm->UpdateGrid();
         warm->Destroy();
         auto* grid = new wxGrid(frame, wxID_ANY);
-        grid->SetTable(new BareTable(10), true, wxGrid::wxGridSelectRows);
+        grid->SetTable(BareTable(10), true, wxGrid::wxGridSelectRows);
         grid->Update();
         grid->Destroy();
     }
@@ -234,16 +217,16 @@ static void BM_AuditLogGrid(benchmark::State& state)
         auto start = std::chrono::steady_clock::now();
         window->UpdateGrid();
         window->Update();
-        windowTime += Seconds(start);
+        windowTime += zemSecondsSince(start);
         windowBytes = double(zemHeapInUse() - before);
         window->Destroy();
 
         start = std::chrono::steady_clock::now();
         auto* grid = new wxGrid(frame, wxID_ANY, wxDefaultPosition, frame->GetClientSize());
-        grid->SetTable(new BareTable(kRecords), true, wxGrid::wxGridSelectRows);
+        grid->SetTable(BareTable(kRecords), true, wxGrid::wxGridSelectRows);
         grid->EnableEditing(false);
         grid->Update();
-        bareTime += Seconds(start);
+        bareTime += zemSecondsSince(start);
         grid->Destroy();
     }
     frame->Destroy();

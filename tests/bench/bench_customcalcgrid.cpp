@@ -23,10 +23,13 @@ namespace
 constexpr int ROWS = 100;
 constexpr int COLUMNS = 26;
 
+// A unit with a host to answer it; the host outlives the unit.
 struct Unit
 {
     Unit() : unit(new zemFlowComputer()) {}
     ~Unit() { unit->Release(); }
+    zemFakeMainCallback host;
+    zemScopedMainCallback scoped{&host};
     zemFlowComputer* unit;
 };
 
@@ -52,13 +55,8 @@ void Compact(wxGrid& grid)
 
 static void BM_CustomCalcGridRepaint(benchmark::State& state)
 {
-    if (!std::getenv("DISPLAY"))
-    {
-        state.SkipWithError("no display");
+    if (!zemBenchHasDisplay(state))
         return;
-    }
-    zemFakeMainCallback host;
-    zemScopedMainCallback scoped(&host);
     Unit u;
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxSize(1260, 1000));
     frame->Show();
@@ -106,20 +104,14 @@ static void BM_CustomCalcGridRepaint(benchmark::State& state)
     if (!painted)
         state.SkipWithError("a grid did not paint");
     state.counters["cells"] = ROWS * COLUMNS;
-    state.counters["bare_ms"] = 1000 * bareTime / std::max<double>(1, double(state.iterations()));
-    state.counters["ratio_to_bare"] = bareTime > 0 ? oursTime / bareTime : 0;
+    zemBenchReportRatio(state, oursTime, bareTime, "ratio_to_bare");
 }
 BENCHMARK(BM_CustomCalcGridRepaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 static void BM_CustomCalcGridMemory(benchmark::State& state)
 {
-    if (!std::getenv("DISPLAY"))
-    {
-        state.SkipWithError("no display");
+    if (!zemBenchHasDisplay(state))
         return;
-    }
-    zemFakeMainCallback host;
-    zemScopedMainCallback scoped(&host);
     Unit u;
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxSize(800, 600));
     constexpr int CELLS = 10000;

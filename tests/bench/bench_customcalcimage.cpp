@@ -18,6 +18,7 @@
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "zemBenchPeakHeap.h"
+#include "zemBenchTiming.h"
 #include "zemCalcTestUnit.h"
 
 namespace
@@ -104,11 +105,6 @@ std::vector<uint8_t> SharedText(zemSetupData& setup)
     return image;
 }
 
-double Seconds(std::chrono::steady_clock::time_point from)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
-
 template <class Shape> void Measure(benchmark::State& state, Shape shape)
 {
     const zemMessageHandler quiet = zemSetMessageHandler([](const wxString&, const wxString&, long) { return wxOK; });
@@ -132,10 +128,10 @@ template <class Shape> void Measure(benchmark::State& state, Shape shape)
             sink ^= block->ReadImage(image.data(), image.size());
             readPeak = double(mark.Peak());
         }
-        readTime += Seconds(start);
+        readTime += zemSecondsSince(start);
         start = std::chrono::steady_clock::now();
         sink ^= crc32(0L, image.data(), uInt(image.size()));
-        crcTime += Seconds(start);
+        crcTime += zemSecondsSince(start);
         zemPeakHeapMark mark;
         std::vector<uint8_t> copy(image);
         benchmark::DoNotOptimize(copy.data());

@@ -66,6 +66,27 @@ size_t BareCopy(const zemCustomCalcEmuLog& log, std::vector<zemCustomCalcEmuLogR
     out.assign(log.records.end() - BLOCK_RECORDS, log.records.end());
     return out.size();
 }
+
+// Each iteration, after `prepare`: the bare copy, then `ours`; x_bare is our
+// time over the copy's.
+template <typename Prepare, typename Ours> void BesideBareCopy(benchmark::State& state, Prepare&& prepare, Ours&& ours)
+{
+    Logged& l = TheLog();
+    std::vector<zemCustomCalcEmuLogRecord> copy;
+    double oursTime = 0, baseline = 0;
+    for (auto _ : state)
+    {
+        prepare();
+        auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(BareCopy(l.testMode.EmulatedLogs()[0], copy));
+        auto middle = std::chrono::steady_clock::now();
+        ours();
+        auto end = std::chrono::steady_clock::now();
+        baseline += std::chrono::duration<double>(middle - start).count();
+        oursTime += std::chrono::duration<double>(end - middle).count();
+    }
+    state.counters["x_bare"] = baseline > 0 ? oursTime / baseline : 0;
+}
 } // namespace
 
 // Refreshing the block after each emulation run (one new record) beside a
@@ -74,20 +95,8 @@ size_t BareCopy(const zemCustomCalcEmuLog& log, std::vector<zemCustomCalcEmuLogR
 static void BM_LogBlockRefresh(benchmark::State& state)
 {
     Logged& l = TheLog();
-    std::vector<zemCustomCalcEmuLogRecord> copy;
-    double ours = 0, baseline = 0;
-    for (auto _ : state)
-    {
-        l.Add();
-        auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(BareCopy(l.testMode.EmulatedLogs()[0], copy));
-        auto middle = std::chrono::steady_clock::now();
-        l.logBlocks.RefreshLogBlock(l.sheet.LogBlocks()[0]);
-        auto end = std::chrono::steady_clock::now();
-        baseline += std::chrono::duration<double>(middle - start).count();
-        ours += std::chrono::duration<double>(end - middle).count();
-    }
-    state.counters["x_bare"] = baseline > 0 ? ours / baseline : 0;
+    BesideBareCopy(
+        state, [&] { l.Add(); }, [&] { l.logBlocks.RefreshLogBlock(l.sheet.LogBlocks()[0]); });
 }
 BENCHMARK(BM_LogBlockRefresh)->Unit(benchmark::kMicrosecond);
 
@@ -96,18 +105,7 @@ BENCHMARK(BM_LogBlockRefresh)->Unit(benchmark::kMicrosecond);
 static void BM_LogBlockFill(benchmark::State& state)
 {
     Logged& l = TheLog();
-    std::vector<zemCustomCalcEmuLogRecord> copy;
-    double ours = 0, baseline = 0;
-    for (auto _ : state)
-    {
-        auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(BareCopy(l.testMode.EmulatedLogs()[0], copy));
-        auto middle = std::chrono::steady_clock::now();
-        l.logBlocks.FillLogBlock(l.sheet.LogBlocks()[0]);
-        auto end = std::chrono::steady_clock::now();
-        baseline += std::chrono::duration<double>(middle - start).count();
-        ours += std::chrono::duration<double>(end - middle).count();
-    }
-    state.counters["x_bare"] = baseline > 0 ? ours / baseline : 0;
+    BesideBareCopy(
+        state, [] {}, [&] { l.logBlocks.FillLogBlock(l.sheet.LogBlocks()[0]); });
 }
 BENCHMARK(BM_LogBlockFill)->Unit(benchmark::kMicrosecond);

@@ -19,9 +19,29 @@ extern "C"
 
 namespace
 {
+// A sheet over the test unit's dictionary, in emulation once its cells are made.
+struct ValidatedSheet
+{
+    // Validates every cell made, as the test mode does before a run.
+    void Validate()
+    {
+        validation.SetUnit(unit.Get());
+        testMode.SetValidation(&validation);
+        sheet.SetEmulationMode(true);
+        for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
+            cells.push_back(&sheet.GetUsedCell(i));
+        testMode.ValidateCells(cells);
+    }
+    zemCalcTestUnit unit;
+    zemCustomCalcSheet sheet;
+    zemCustomCalcTestMode testMode{&sheet};
+    zemCustomCalcValidation validation{&testMode};
+    std::vector<zemCustomCalcCell*> cells;
+};
+
 // 10,000 cells: a chain listed backwards (each reads the next one) beside
 // sums of two earlier cells, validated once.
-struct Sheet
+struct Sheet : ValidatedSheet
 {
     Sheet()
     {
@@ -38,18 +58,8 @@ struct Sheet
                 text = "=" + name(i + 1) + " * " + name(i + 2);
             sheet.CreateCell(i % 1000, i / 1000)->text = text;
         }
-        validation.SetUnit(unit.Get());
-        testMode.SetValidation(&validation);
-        sheet.SetEmulationMode(true);
-        for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
-            cells.push_back(&sheet.GetUsedCell(i));
-        testMode.ValidateCells(cells);
+        Validate();
     }
-    zemCalcTestUnit unit;
-    zemCustomCalcSheet sheet;
-    zemCustomCalcTestMode testMode{&sheet};
-    zemCustomCalcValidation validation{&testMode};
-    std::vector<zemCustomCalcCell*> cells;
 };
 
 Sheet& TheSheet()
@@ -150,7 +160,7 @@ namespace
 // A sheet of the given number of cells, 1,000 to a column, with the check on:
 // in each row a number every fourth column, then a sum, a list call and an
 // IF over the cells before it. Statements made once.
-struct WholeSheet
+struct WholeSheet : ValidatedSheet
 {
     explicit WholeSheet(int count)
     {
@@ -175,20 +185,10 @@ struct WholeSheet
             }
             sheet.CreateCell(row, column)->text = text;
         }
-        validation.SetUnit(unit.Get());
-        testMode.SetValidation(&validation);
-        sheet.SetEmulationMode(true);
-        for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
-            cells.push_back(&sheet.GetUsedCell(i));
-        testMode.ValidateCells(cells);
+        Validate();
         testMode.CompileAllCells();
         testMode.CheckCellReferences(cells);
     }
-    zemCalcTestUnit unit;
-    zemCustomCalcSheet sheet;
-    zemCustomCalcTestMode testMode{&sheet};
-    zemCustomCalcValidation validation{&testMode};
-    std::vector<zemCustomCalcCell*> cells;
 };
 } // namespace
 

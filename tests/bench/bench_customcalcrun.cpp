@@ -30,6 +30,19 @@ wxString Name(int k)
     return zemCustomCalcTestMode::CellName(k % 1000, k / 1000);
 }
 
+// Every used cell validated, compiled, its statement made and its
+// references checked, as a run's start does.
+void PrepareCells(zemCustomCalcTestMode& testMode, zemCustomCalcSheet& sheet)
+{
+    std::vector<zemCustomCalcCell*> cells;
+    for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
+        cells.push_back(&sheet.GetUsedCell(i));
+    testMode.ValidateCells(cells);
+    testMode.CompileAllCells();
+    testMode.RegenerateCellCode();
+    testMode.CheckCellReferences(cells);
+}
+
 // 10,000 cells: a start value, then each cell adds 1 to the one before or
 // sums the two before, check-invalid-values off (so the program fits the
 // instruction limit). SUM separates its arguments with ";": with "," every
@@ -70,13 +83,7 @@ struct RunSheet
         testMode.ClearCellErrors();
         for (int i = 0; i < CELLS; ++i)
             sheet.CreateCell(i % 1000, i / 1000)->text = texts[size_t(i)];
-        std::vector<zemCustomCalcCell*> cells;
-        for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
-            cells.push_back(&sheet.GetUsedCell(i));
-        testMode.ValidateCells(cells);
-        testMode.CompileAllCells();
-        testMode.RegenerateCellCode();
-        testMode.CheckCellReferences(cells);
+        PrepareCells(testMode, sheet);
         testMode.BuildScript(nullptr, true);
     }
 
@@ -218,13 +225,7 @@ struct ColourSheet
         for (int i = 0; i < cells; ++i)
             sheet.CreateCell(i % 1000, i / 1000)->text =
                 colour ? "SETCELLBGCOL(255,0,0, 1, 1, 1000, 1000)" : "SETRWBUFCELL(1, 0, 0, 1)";
-        std::vector<zemCustomCalcCell*> list;
-        for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
-            list.push_back(&sheet.GetUsedCell(i));
-        testMode.ValidateCells(list);
-        testMode.CompileAllCells();
-        testMode.RegenerateCellCode();
-        testMode.CheckCellReferences(list);
+        PrepareCells(testMode, sheet);
     }
     // One run as a tick of the run timer makes it; seconds taken.
     double Run()

@@ -59,11 +59,6 @@ void AddSheet(zemFlowComputer* unit)
     data->AddBlock(sheet);
 }
 
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // The GUI thread's processor time: the wait's share that is spent idle.
 double ThreadSeconds()
 {
@@ -75,19 +70,13 @@ double ThreadSeconds()
 
 static void BM_CustomCalcTabOpen(benchmark::State& state)
 {
-    if (!wxTheApp || !wxTheApp->IsGUI())
-    {
-        state.SkipWithError("needs a display");
+    if (!zemBenchHasDisplay(state))
         return;
-    }
     zemPageTestUnit t;
     t.unit->NewOffline(zemVersionNumber(0x00090000, 0));
     AddSheet(t.unit);
     zemRegisterCustomCalcPageFactories();
-    std::unique_ptr<zemPageClassInfo, void (*)(zemPageClassInfo*)> record(
-        CPageClassInfo::Create(8, &zemCustomCalc::Create, "zemCustomCalc", "Custom Calculations", wxBitmap(),
-                               wxString(), 0, false),
-        [](zemPageClassInfo* info) { info->Release(); });
+    zemPageRecord record(8, &zemCustomCalc::Create, "zemCustomCalc", "Custom Calculations");
     t.frame->SetSize(1280, 1000);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     t.frame->SetSizer(sizer);
@@ -105,14 +94,14 @@ static void BM_CustomCalcTabOpen(benchmark::State& state)
         sizer->Add(container, 1, wxEXPAND);
         t.frame->Layout();
         auto phase = std::chrono::steady_clock::now();
-        zemBasePage* page = zemCreatePageFor(record.get(), t.unit, container);
+        zemBasePage* page = zemCreatePageFor(record.info, t.unit, container);
         page->CreateControls();
-        page->SetReadOnly(t.unit->IsItemLocked(uint32_t(record->GetPageNumber())));
+        page->SetReadOnly(t.unit->IsItemLocked(uint32_t(record.info->GetPageNumber())));
         page->Extract();
         container->SetPage(page);
         zemCustomCalcSetupPage* sheets = static_cast<zemCustomCalc*>(page)->GetSheetPage();
         zemCustomCalcGrid* grid = sheets->GetGrid();
-        building += Seconds(phase);
+        building += zemSecondsSince(phase);
         // The sheet shows once the grid has painted it unlocked. That paint
         // may come while the opening's events are handled; one forced after
         // it would count the sheet twice, where the bare grid paints once.
@@ -150,7 +139,7 @@ static void BM_CustomCalcTabOpen(benchmark::State& state)
             wxTheApp->Yield(true);
             wxMilliSleep(1);
         }
-        const double loadPhase = Seconds(phase);
+        const double loadPhase = zemSecondsSince(phase);
         const double wait = ticked ? std::max(0.0, std::chrono::duration<double>(tick - phase).count()) : 0.0;
         const double paintedMeanwhile =
             sheetPainted
@@ -171,7 +160,7 @@ static void BM_CustomCalcTabOpen(benchmark::State& state)
         else
             painted = zemPaintNow(grid->GetGridWindow());
         grid->GetGridWindow()->Unbind(wxEVT_PAINT, seen);
-        painting += Seconds(phase);
+        painting += zemSecondsSince(phase);
         shown = painted && shown && !sheets->IsOpeningPending() && grid->GetNumberRows() >= kSide &&
                 grid->GetNumberCols() >= kSide && sheets->GetSheetModel().GetUsedCount() == size_t(kSide * kSide);
         return container;
@@ -203,14 +192,14 @@ static void BM_CustomCalcTabOpen(benchmark::State& state)
     {
         auto start = std::chrono::steady_clock::now();
         wxWindow* tab = open();
-        const double o = Seconds(start);
+        const double o = zemSecondsSince(start);
         state.SetIterationTime(o);
         ours += o;
         close(tab);
 
         start = std::chrono::steady_clock::now();
         wxWindow* grid = openBare();
-        bare += Seconds(start);
+        bare += zemSecondsSince(start);
         close(grid);
     }
     if (!shown)

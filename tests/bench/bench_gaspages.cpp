@@ -20,15 +20,11 @@
 #include "pages/stream/zemGasDataPage.h"
 #include "setup/zemGpa2145Editions.h"
 #include "ui/page/zemGenericPageRules.h"
+#include "zemBenchTiming.h"
 #include "zemPageTestSupport.h"
 
 namespace
 {
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 wxString FieldText(double v)
 {
     return v == zemNumberText::INVALID_VALUE ? wxString(zemNumberText::INVALID_TEXT)
@@ -67,13 +63,6 @@ std::vector<wxTextCtrl*> BareGrid(wxWindow* parent, const std::vector<wxString>&
     return made;
 }
 
-struct Record
-{
-    explicit Record(zemPageClassInfo* info) : info(info) {}
-    ~Record() { info->Release(); }
-    zemPageClassInfo* info;
-};
-
 // Runs the page's and the bare form's pass once per iteration, each giving
 // its own seconds; the page's time is the result, the ratio a counter.
 void Compare(benchmark::State& state, zemPageTestUnit& t, const std::function<double()>& onPage,
@@ -90,27 +79,17 @@ void Compare(benchmark::State& state, zemPageTestUnit& t, const std::function<do
         bare += b;
         state.SetIterationTime(p);
     }
-    state.counters["bare_ms"] = bare * 1e3 / double(std::max<int64_t>(1, int64_t(state.iterations())));
-    state.counters["ratio"] = bare > 0 ? page / bare : 0; // goal: within 2
-}
-
-bool HasDisplay(benchmark::State& state)
-{
-    if (wxTheApp && wxTheApp->IsGUI())
-        return true;
-    state.SkipWithError("needs a display");
-    return false;
+    zemBenchReportRatio(state, page, bare); // goal: within 2
 }
 } // namespace
 
 static void BM_GasDataPageOpen(benchmark::State& state)
 {
-    if (!HasDisplay(state))
+    if (!zemBenchHasDisplay(state))
         return;
     zemPageTestUnit t;
     t.unit->NewOffline(zemVersionNumber(0x00090000, 0));
-    Record record(CPageClassInfo::Create(0x01000012, &zemGasDataPage::Create, "zemGasDataPage", "Gas Data", wxBitmap(),
-                                         wxString(), 0, false));
+    zemPageRecord record(0x01000012, &zemGasDataPage::Create, "zemGasDataPage", "Gas Data");
     std::vector<wxString> labels, fields;
     for (const zemGasComponent& component : zemGasComponents)
     {
@@ -127,25 +106,24 @@ static void BM_GasDataPageOpen(benchmark::State& state)
         [&] {
             const auto start = std::chrono::steady_clock::now();
             zemHostPage(zemGasDataPage::Create(), t, record.info);
-            return Seconds(start);
+            return zemSecondsSince(start);
         },
         [&] {
             const auto start = std::chrono::steady_clock::now();
             BareGrid(t.frame, {"Keypad", "Max", "Min", "High", "Low"}, labels, fields, zemGDC_COUNT);
             wxYield();
-            return Seconds(start);
+            return zemSecondsSince(start);
         });
 }
 BENCHMARK(BM_GasDataPageOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 static void BM_Gpa2145PageOpenAndFill(benchmark::State& state)
 {
-    if (!HasDisplay(state))
+    if (!zemBenchHasDisplay(state))
         return;
     zemPageTestUnit t;
     t.unit->NewOffline(zemVersionNumber(0x00090000, 0));
-    Record record(CPageClassInfo::Create(0x0100003E, &zemGPA2145Page::Create, "zemGPA2145Page", "GPA 2145", wxBitmap(),
-                                         wxString(), 0, false));
+    zemPageRecord record(0x0100003E, &zemGPA2145Page::Create, "zemGPA2145Page", "GPA 2145");
     std::vector<wxString> labels, fields, titles, filled;
     std::vector<std::pair<zemIdType*, double>> before; // each round fills from the same values
     for (int i = 0; i < 2; ++i)
@@ -183,7 +161,7 @@ static void BM_Gpa2145PageOpenAndFill(benchmark::State& state)
                     start = std::chrono::steady_clock::now();
                     wxCommandEvent click;
                     page->OnGPA2145_1989(click);
-                    clickSeconds = Seconds(start);
+                    clickSeconds = zemSecondsSince(start);
                     for (const auto& value : before)
                         value.first->GetValue()->SetDouble(value.second);
                     page->Extract();
@@ -191,7 +169,7 @@ static void BM_Gpa2145PageOpenAndFill(benchmark::State& state)
                 start = std::chrono::steady_clock::now();
                 page->ApplyEdition(zemGE_1989);
             }
-            return Seconds(start);
+            return zemSecondsSince(start);
         },
         [&] {
             auto start = std::chrono::steady_clock::now();
@@ -203,7 +181,7 @@ static void BM_Gpa2145PageOpenAndFill(benchmark::State& state)
                 for (size_t i = 0; i < made.size(); ++i)
                     made[i]->SetValue(filled[i]);
             }
-            return Seconds(start);
+            return zemSecondsSince(start);
         });
     if (fill)
         state.counters["click_with_busy_ms"] = clickSeconds * 1e3;

@@ -12,6 +12,7 @@
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
 #include "views/zemRWBufferCells.h"
+#include "zemBareSetupUnit.h"
 #include "zemBenchPeakHeap.h"
 
 // Files of one field as long as the file (16 MiB): the peak heap of each
@@ -22,26 +23,6 @@
 namespace
 {
 constexpr size_t kBytes = 16u << 20;
-
-class MapUnit : public zemSetupUnit
-{
-public:
-    zemVersionNumber GetVersion() const override { return zemVersionNumber(0x00090000u); }
-    bool IsOffline() const override { return false; }
-    zemFCIdManager* GetIdManager() override { return nullptr; }
-    void SetMachineTypeFromSetup() override {}
-};
-
-class Map : public zemModbusSlaveBase
-{
-public:
-    explicit Map(zemSetupData* setup) : m_setup(setup) {}
-    zemSetupData* GetSetupData() override { return m_setup; }
-    uint8_t GetSlaveId() override { return 1; }
-
-private:
-    zemSetupData* m_setup;
-};
 
 std::vector<uint8_t> ReadBare(const wxString& path)
 {
@@ -100,9 +81,9 @@ static void BM_HugeFieldRegisterMap(benchmark::State& state)
 {
     const zemMessageHandler quiet = zemSetMessageHandler([](const wxString&, const wxString&, long) { return wxOK; });
     std::string text = "MBREC2,\"" + std::string(kBytes, '7') + "\",x\n";
-    MapUnit unit;
+    zemBareSetupUnit unit;
     zemSetupData setup(&unit);
-    Map map(&setup);
+    zemSetupSlaveMap map(&setup);
     Measure(state, std::vector<uint8_t>(text.begin(), text.end()), [&](const wxString& path) { map.ImportCsv(path); });
     zemSetMessageHandler(quiet);
 }

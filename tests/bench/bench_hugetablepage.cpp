@@ -17,15 +17,11 @@
 #include "ids/zemIdValue.h"
 #include "pages/stream/zemZTablePages.h"
 #include "ui/page/zemGenericPageRules.h"
+#include "zemBenchTiming.h"
 #include "zemPageTestSupport.h"
 
 namespace
 {
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // The fields in the page's order, at the page's grid positions.
 struct BareField
 {
@@ -36,11 +32,8 @@ struct BareField
 
 static void BM_ZTablePageOpenAndCountChange(benchmark::State& state)
 {
-    if (!wxTheApp || !wxTheApp->IsGUI())
-    {
-        state.SkipWithError("needs a display");
+    if (!zemBenchHasDisplay(state))
         return;
-    }
     zemPageTestUnit t;
     t.unit->NewOffline(zemVersionNumber(0x00090000, 0));
     zemFCIdManager& ids = t.Ids();
@@ -48,10 +41,7 @@ static void BM_ZTablePageOpenAndCountChange(benchmark::State& state)
         ids.FindById(number, 0)->GetValue()->SetDouble(0.5 + number / 1000.0);
     ids.FindById(174, 0)->GetValue()->SetInt(9);
     ids.FindById(175, 0)->GetValue()->SetInt(9);
-    std::unique_ptr<zemPageClassInfo, void (*)(zemPageClassInfo*)> record(
-        CPageClassInfo::Create(0x0100001C, &zemZTablePage::Create, "zemZTablePage", "Z Table", wxBitmap(), wxString(),
-                               0, false),
-        [](zemPageClassInfo* info) { info->Release(); });
+    zemPageRecord record(0x0100001C, &zemZTablePage::Create, "zemZTablePage", "Z Table");
     t.frame->Show();
 
     std::vector<BareField> bare;
@@ -73,7 +63,7 @@ static void BM_ZTablePageOpenAndCountChange(benchmark::State& state)
         auto start = std::chrono::steady_clock::now();
         auto* page = static_cast<zemZTablePage*>(zemZTablePage::Create());
         page->SetUnit(t.unit);
-        page->SetClassInfo(record.get());
+        page->SetClassInfo(record.info);
         page->CreatePageWindow(t.frame);
         page->CreateControls();
         page->SetReadOnly(false);
@@ -85,7 +75,7 @@ static void BM_ZTablePageOpenAndCountChange(benchmark::State& state)
         event.SetEventObject(columns);
         page->GetEventHandler()->ProcessEvent(event);
         page->Destroy();
-        const double p = Seconds(start);
+        const double p = zemSecondsSince(start);
 
         start = std::chrono::steady_clock::now();
         auto* panel = new wxPanel(t.frame);
@@ -106,13 +96,12 @@ static void BM_ZTablePageOpenAndCountChange(benchmark::State& state)
             fields[k]->Show(k < 11 || (k >= 20 && (k - 20) % 10 == 0));
         panel->Layout();
         panel->Destroy();
-        const double b = Seconds(start);
+        const double b = zemSecondsSince(start);
 
         onPage += p;
         onBare += b;
         state.SetIterationTime(p);
     }
-    state.counters["bare_ms"] = onBare * 1e3 / double(std::max<int64_t>(1, int64_t(state.iterations())));
-    state.counters["ratio"] = onBare > 0 ? onPage / onBare : 0; // goal: within 2
+    zemBenchReportRatio(state, onPage, onBare); // goal: within 2
 }
 BENCHMARK(BM_ZTablePageOpenAndCountChange)->UseManualTime()->Unit(benchmark::kMillisecond);

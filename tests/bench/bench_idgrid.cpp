@@ -41,11 +41,8 @@ struct Unit
 
 static void BM_IdGridFill(benchmark::State& state)
 {
-    if (!std::getenv("DISPLAY"))
-    {
-        state.SkipWithError("no display");
+    if (!zemBenchHasDisplay(state))
         return;
-    }
     zemFakeMainCallback host;
     zemScopedMainCallback scoped(&host);
     Unit u;
@@ -106,8 +103,7 @@ static void BM_IdGridFill(benchmark::State& state)
     if (!allPainted)
         state.SkipWithError("a grid did not paint");
     state.counters["rows"] = rows;
-    state.counters["bare_ms"] = 1000 * bareTime / std::max<double>(1, double(state.iterations()));
-    state.counters["ratio_to_bare"] = bareTime > 0 ? oursTime / bareTime : 0;
+    zemBenchReportRatio(state, oursTime, bareTime, "ratio_to_bare");
 }
 BENCHMARK(BM_IdGridFill)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

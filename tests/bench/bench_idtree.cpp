@@ -11,6 +11,7 @@
 #include "ids/zemIdLists.h"
 #include "ui/idwidgets/zemIDTree.h"
 #include "unit/zemFlowComputer.h"
+#include "zemBenchTiming.h"
 #include "zemFakeMainCallback.h"
 
 // Filling the id tree with the unit's 6,101 ids (every id shown; ids
@@ -109,11 +110,8 @@ struct Bench
 
 void RunFill(benchmark::State& state, bool showAll, uint64_t exclude, bool replay)
 {
-    if (!std::getenv("DISPLAY"))
-    {
-        state.SkipWithError("no display");
+    if (!zemBenchHasDisplay(state))
         return;
-    }
     Bench bench(showAll);
     zemIdLists& lists = bench.manager.GetIdLists();
     bench.tree->Fill(bench.manager, ~uint64_t(0), exclude);

@@ -10,6 +10,7 @@
 #include "common/logs/CLog.h"
 #include "views/zemLogDataGrid.h"
 #include "views/zemLogDataView.h"
+#include "zemBenchBareGrid.h"
 #include "zemBenchMemory.h"
 #include "zemBenchPaint.h"
 
@@ -25,15 +26,11 @@ constexpr int kRecords = 100000;
 constexpr int kColumns = 20;
 
 // The bare baseline: every cell formatted on demand, nothing stored.
-class BareTable : public wxGridTableBase
+wxGridTableBase* BareTable()
 {
-public:
-    int GetNumberRows() override { return kRecords; }
-    int GetNumberCols() override { return kColumns + 1; }
-    bool IsEmptyCell(int, int) override { return false; }
-    wxString GetValue(int row, int col) override { return wxString::Format("%d.%03d", row, col); }
-    void SetValue(int, int, const wxString&) override {}
-};
+    return zemNewBareGridTable(kRecords, kColumns + 1,
+                               [](int row, int col) { return wxString::Format("%d.%03d", row, col); });
+}
 
 CLog* BigLog()
 {
@@ -51,11 +48,6 @@ CLog* BigLog()
     return log;
 }
 
-double Seconds(std::chrono::steady_clock::time_point from)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
-
 // The display server is still taking down the windows destroyed just before;
 // a side timed then waits for that too. Events handled and one round trip
 // (the pointer's state) let each side start from an idle display.
@@ -68,11 +60,8 @@ void SettleDisplay()
 
 static void BM_LogDataViewOpen(benchmark::State& state)
 {
-    if (!std::getenv("DISPLAY"))
-    {
-        state.SkipWithError("no display");
+    if (!zemBenchHasDisplay(state))
         return;
-    }
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1000, 700));
     frame->Show();
     {
@@ -90,7 +79,7 @@ static void BM_LogDataViewOpen(benchmark::State& state)
         zemPaintNow(view->GetGrid()->GetGridWindow());
         view->Destroy();
         auto* grid = new wxGrid(frame, wxID_ANY);
-        grid->SetTable(new BareTable, true, wxGrid::wxGridSelectCells);
+        grid->SetTable(BareTable(), true, wxGrid::wxGridSelectCells);
         zemPaintNow(grid->GetGridWindow());
         grid->Destroy();
     }
@@ -111,9 +100,9 @@ static void BM_LogDataViewOpen(benchmark::State& state)
                                         wxPanelNameStr, zemLogDataView::FLAG_EXTERNAL_LOG);
         view->SetLog(log);
         view->Show();
-        viewBuild += Seconds(start);
+        viewBuild += zemSecondsSince(start);
         painted = zemPaintNow(view->GetGrid()->GetGridWindow()) && painted;
-        viewTime += Seconds(start);
+        viewTime += zemSecondsSince(start);
         viewBytes = double(zemHeapInUse() - before);
         view->Destroy(); // releases the log
 
@@ -121,11 +110,11 @@ static void BM_LogDataViewOpen(benchmark::State& state)
         before = zemHeapInUse();
         start = std::chrono::steady_clock::now();
         auto* grid = new wxGrid(frame, wxID_ANY, wxDefaultPosition, frame->GetClientSize());
-        grid->SetTable(new BareTable, true, wxGrid::wxGridSelectCells);
+        grid->SetTable(BareTable(), true, wxGrid::wxGridSelectCells);
         grid->EnableEditing(false);
-        bareBuild += Seconds(start);
+        bareBuild += zemSecondsSince(start);
         painted = zemPaintNow(grid->GetGridWindow()) && painted;
-        bareTime += Seconds(start);
+        bareTime += zemSecondsSince(start);
         bareBytes = double(zemHeapInUse() - before);
         grid->Destroy();
     }

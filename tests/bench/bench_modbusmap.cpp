@@ -16,15 +16,11 @@
 #include "pages/hardware/zemModbusList.h"
 #include "setup/zemModbusSlaveBase.h"
 #include "unit/zemFlowComputer.h"
+#include "zemBenchTiming.h"
 
 namespace
 {
 constexpr size_t ROWS = 10000;
-
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // Doubles in pairs of registers, each at the address after the one before.
 std::vector<zemModbusEntry> Records()
@@ -54,25 +50,42 @@ struct Unit
     ~Unit() { unit->Release(); }
     zemFlowComputer* unit;
 };
+
+// The map's list and a bare tree-list control with its columns, side by side
+// on a shown frame.
+struct Lists
+{
+    explicit Lists(zemFlowComputer* unit)
+        : frame(new wxFrame(nullptr, wxID_ANY, "map", wxDefaultPosition, wxSize(900, 600))),
+          list(new zemModbusList(unit, frame)),
+          bare(new zemTreeListCtrl(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                   wxTR_NO_LINES | wxTR_MULTIPLE | wxTR_HIDE_ROOT | wxTR_FULL_ROW_HIGHLIGHT))
+    {
+        for (int c = 0; c < zemModbusMap::COLUMN_COUNT; ++c)
+            bare->AddColumn(list->GetColumnText(c), 50);
+    }
+    ~Lists()
+    {
+        frame->Destroy();
+        wxTheApp->ProcessIdle();
+    }
+    wxFrame* frame;
+    zemModbusList* list;
+    zemTreeListCtrl* bare;
+};
 } // namespace
 
 static void BM_ModbusListLoad(benchmark::State& state)
 {
-    if (!wxTheApp || !wxTheApp->IsGUI())
-    {
-        state.SkipWithError("needs a display");
+    if (!zemBenchHasDisplay(state))
         return;
-    }
     Unit u;
     std::vector<zemModbusEntry> records = Records();
     const std::vector<zemModbusEntry*> pointers = Pointers(records);
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "map", wxDefaultPosition, wxSize(900, 600));
-    auto* list = new zemModbusList(u.unit, frame);
-    auto* bareList = new zemTreeListCtrl(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                         wxTR_NO_LINES | wxTR_MULTIPLE | wxTR_HIDE_ROOT | wxTR_FULL_ROW_HIGHLIGHT);
-    for (int c = 0; c < zemModbusMap::COLUMN_COUNT; ++c)
-        bareList->AddColumn(list->GetColumnText(c), 50);
-    frame->Show();
+    Lists lists(u.unit);
+    zemModbusList* list = lists.list;
+    zemTreeListCtrl* bareList = lists.bare;
+    lists.frame->Show();
 
     // The texts the bare control shows, made once outside the timing.
     list->SetEntries(pointers);
@@ -86,7 +99,7 @@ static void BM_ModbusListLoad(benchmark::State& state)
     {
         auto start = std::chrono::steady_clock::now();
         list->SetEntries(pointers);
-        const double l = Seconds(start);
+        const double l = zemSecondsSince(start);
 
         start = std::chrono::steady_clock::now();
         {
@@ -103,15 +116,12 @@ static void BM_ModbusListLoad(benchmark::State& state)
             for (int c = 0; c < zemModbusMap::COLUMN_COUNT; ++c)
                 bareList->FitColumnWidth(c);
         }
-        const double b = Seconds(start);
+        const double b = zemSecondsSince(start);
         inList += l;
         bare += b;
         state.SetIterationTime(l);
     }
-    frame->Destroy();
-    wxTheApp->ProcessIdle();
-    state.counters["bare_ms"] = bare * 1e3 / double(std::max<int64_t>(1, int64_t(state.iterations())));
-    state.counters["ratio"] = bare > 0 ? inList / bare : 0; // goal: within 2
+    zemBenchReportRatio(state, inList, bare); // goal: within 2
 }
 BENCHMARK(BM_ModbusListLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -127,7 +137,7 @@ static void BM_ModbusMapCheck(benchmark::State& state)
         auto start = std::chrono::steady_clock::now();
         map.RebuildAddressMap();
         benchmark::DoNotOptimize(map.Check());
-        const double m = Seconds(start);
+        const double m = zemSecondsSince(start);
 
         // The same records walked once: the addresses each covers counted.
         start = std::chrono::steady_clock::now();
@@ -139,13 +149,12 @@ static void BM_ModbusMapCheck(benchmark::State& state)
                 ++counts[a];
         }
         benchmark::DoNotOptimize(std::count_if(counts.begin(), counts.end(), [](uint32_t c) { return c > 1; }));
-        const double b = Seconds(start);
+        const double b = zemSecondsSince(start);
         inMap += m;
         bare += b;
         state.SetIterationTime(m);
     }
-    state.counters["bare_ms"] = bare * 1e3 / double(std::max<int64_t>(1, int64_t(state.iterations())));
-    state.counters["ratio"] = bare > 0 ? inMap / bare : 0; // goal: within 2
+    zemBenchReportRatio(state, inMap, bare); // goal: within 2
 }
 BENCHMARK(BM_ModbusMapCheck)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -154,24 +163,18 @@ BENCHMARK(BM_ModbusMapCheck)->UseManualTime()->Unit(benchmark::kMillisecond);
 // same cells.
 static void BM_ModbusListChange(benchmark::State& state)
 {
-    if (!wxTheApp || !wxTheApp->IsGUI())
-    {
-        state.SkipWithError("needs a display");
+    if (!zemBenchHasDisplay(state))
         return;
-    }
     Unit u;
     std::vector<zemModbusEntry> records = Records();
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "map", wxDefaultPosition, wxSize(900, 600));
-    auto* list = new zemModbusList(u.unit, frame);
-    auto* bareList = new zemTreeListCtrl(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                         wxTR_NO_LINES | wxTR_MULTIPLE | wxTR_HIDE_ROOT | wxTR_FULL_ROW_HIGHLIGHT);
-    for (int c = 0; c < zemModbusMap::COLUMN_COUNT; ++c)
-        bareList->AddColumn(list->GetColumnText(c), 50);
+    Lists lists(u.unit);
+    zemModbusList* list = lists.list;
+    zemTreeListCtrl* bareList = lists.bare;
     std::vector<wxTreeItemId> bareRows;
     const wxTreeItemId root = bareList->AddRoot("HIDDEN");
     for (size_t row = 0; row < ROWS; ++row)
         bareRows.push_back(bareList->AppendItem(root, wxString()));
-    frame->Show();
+    lists.frame->Show();
     list->SetEntries(Pointers(records));
     wxString fixed[zemModbusMap::COLUMN_COUNT];
     for (int c = 0; c < zemModbusMap::COLUMN_COUNT; ++c)
@@ -185,7 +188,7 @@ static void BM_ModbusListChange(benchmark::State& state)
         auto start = std::chrono::steady_clock::now();
         list->Apply(zemModbusMap::SCOPE_ALL, zemModbusMap::KIND_ADDRESS, 0);
         list->Apply(zemModbusMap::SCOPE_ALL, zemModbusMap::KIND_TYPE, type);
-        const double l = Seconds(start);
+        const double l = zemSecondsSince(start);
 
         start = std::chrono::steady_clock::now();
         {
@@ -207,14 +210,11 @@ static void BM_ModbusListChange(benchmark::State& state)
                         bareList->SetItemText(bareRows[row], c, fixed[c]);
                 }
         }
-        const double b = Seconds(start);
+        const double b = zemSecondsSince(start);
         inList += l;
         bare += b;
         state.SetIterationTime(l);
     }
-    frame->Destroy();
-    wxTheApp->ProcessIdle();
-    state.counters["bare_ms"] = bare * 1e3 / double(std::max<int64_t>(1, int64_t(state.iterations())));
-    state.counters["ratio"] = bare > 0 ? inList / bare : 0; // goal: within 2
+    zemBenchReportRatio(state, inList, bare); // goal: within 2
 }
 BENCHMARK(BM_ModbusListChange)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);

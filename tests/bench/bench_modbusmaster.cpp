@@ -14,6 +14,7 @@
 #include "setup/zemPresetDataBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
+#include "zemBenchTiming.h"
 #include "zemFakeMainCallback.h"
 #include "zemTestPaths.h"
 
@@ -40,11 +41,6 @@ public:
     int GetStreamCount() const override { return 4; }
     int GetStreamType(int) const override { return 2; }
 };
-
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // Measures and writes every block, as an upload does.
 void WriteAll(std::vector<std::unique_ptr<zemModbusMasterBlock>>& blocks, std::vector<uint8_t>& buffer)
@@ -108,10 +104,10 @@ static void BM_ModbusMaster_WriteSixChromatographs(benchmark::State& state)
     {
         auto start = std::chrono::steady_clock::now();
         WriteAll(generated, buffer);
-        const double g = Seconds(start);
+        const double g = zemSecondsSince(start);
         start = std::chrono::steady_clock::now();
         WriteAll(held, buffer);
-        custom += Seconds(start);
+        custom += zemSecondsSince(start);
         chromat += g;
         state.SetIterationTime(g);
     }

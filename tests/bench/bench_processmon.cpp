@@ -14,6 +14,7 @@
 #include "diagnostics/zemProcessMonData.h"
 #include "diagnostics/zemProcessMonGraph.h"
 #include "diagnostics/zemQuadTree.h"
+#include "zemBenchTiming.h"
 
 namespace
 {
@@ -40,11 +41,6 @@ struct Lane
             tree->Insert(a.get());
     }
 };
-
-double Seconds(std::chrono::steady_clock::time_point from)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
 } // namespace
 
 static void BM_ProcessMonQuery(benchmark::State& state)
@@ -63,7 +59,7 @@ static void BM_ProcessMonQuery(benchmark::State& state)
         auto t0 = std::chrono::steady_clock::now();
         result.clear();
         lane.tree->Query(from, to, result);
-        const double t = Seconds(t0);
+        const double t = zemSecondsSince(t0);
         treeTime += t;
         found = result.size();
         benchmark::DoNotOptimize(result.data());
@@ -73,7 +69,7 @@ static void BM_ProcessMonQuery(benchmark::State& state)
         for (const auto& a : lane.activities)
             if (!(from > double(a->end) || double(a->start) > to))
                 result.push_back(a.get());
-        scanTime += Seconds(t0);
+        scanTime += zemSecondsSince(t0);
         benchmark::DoNotOptimize(result.data());
         state.SetIterationTime(t);
     }
@@ -144,7 +140,7 @@ static void BM_ProcessMonPaint(benchmark::State& state)
     {
         auto t0 = std::chrono::steady_clock::now();
         graph->Render(dc, wxSize(W, H));
-        const double t = Seconds(t0);
+        const double t = zemSecondsSince(t0);
         graphTime += t;
         t0 = std::chrono::steady_clock::now();
         dc.SetBrush(*wxWHITE_BRUSH);
@@ -153,7 +149,7 @@ static void BM_ProcessMonPaint(benchmark::State& state)
         dc.SetPen(wxPen(*wxRED, 2));
         for (const auto& line : lines)
             dc.DrawLines(int(line.size()), line.data());
-        bareTime += Seconds(t0);
+        bareTime += zemSecondsSince(t0);
         state.SetIterationTime(t);
     }
     state.counters["zoom"] = view.GetZoom();

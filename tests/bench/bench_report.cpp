@@ -2,27 +2,7 @@
 
 #include "report/CReportBuilder.h"
 #include "report/zemReport.h"
-
-namespace
-{
-// Glyphs 10 units wide, lines as high as the point size.
-class zemBenchRenderer : public CReportBuilder
-{
-public:
-    wxSize MeasureBlob(CReportBuilderBlob* blob) override
-    {
-        if (blob->measuredWidth < 0)
-        {
-            blob->measuredWidth = static_cast<int>(blob->text.length()) * 10;
-            blob->measuredHeight = GetFont(blob->font).size;
-        }
-        m_lineHeight = blob->measuredHeight;
-        return wxSize(blob->measuredWidth, blob->measuredHeight);
-    }
-    void BeginMeasure() override { m_lineHeight = 12; }
-    wxRect GetPrintableArea() override { return wxRect(100, 100, 2000, 2800); }
-};
-} // namespace
+#include "zemFixedRenderer.h"
 
 // A 2,000-row, 8-column report laid out into pages, as printing does it.
 static void BM_ReportLayout2000x8(benchmark::State& state)
@@ -47,7 +27,7 @@ static void BM_ReportLayout2000x8(benchmark::State& state)
     int pages = 0;
     for (auto _ : state)
     {
-        zemBenchRenderer builder;
+        zemFixedRenderer builder(wxRect(100, 100, 2000, 2800));
         builder.SetReport(report);
         builder.Build();
         pages = builder.GetPageCount();

@@ -9,6 +9,7 @@
 
 #include "common/plugin/zemRWBuffer.h"
 #include "views/zemRWBufferView.h"
+#include "zemBenchBareGrid.h"
 #include "zemBenchMemory.h"
 #include "zemBenchPaint.h"
 
@@ -22,15 +23,11 @@ constexpr int kRows = 1000000;
 constexpr int kColumns = 10;
 
 // The bare baseline: every cell formatted on demand, nothing stored.
-class BareTable : public wxGridTableBase
+wxGridTableBase* BareTable()
 {
-public:
-    int GetNumberRows() override { return kRows; }
-    int GetNumberCols() override { return kColumns; }
-    bool IsEmptyCell(int, int) override { return false; }
-    wxString GetValue(int row, int col) override { return wxString::Format("%u", unsigned(row * kColumns + col)); }
-    void SetValue(int, int, const wxString&) override {}
-};
+    return zemNewBareGridTable(kRows, kColumns,
+                               [](int row, int col) { return wxString::Format("%u", unsigned(row * kColumns + col)); });
+}
 
 // UINT32 cells numbered through the buffer.
 zemRWBuffer* BigBuffer()
@@ -47,16 +44,12 @@ zemRWBuffer* BigBuffer()
     buffer->SetData(reinterpret_cast<const uint8_t*>(cells.data()));
     return buffer;
 }
-
 } // namespace
 
 static void BM_RWBufferViewOpen(benchmark::State& state)
 {
-    if (!std::getenv("DISPLAY"))
-    {
-        state.SkipWithError("no display");
+    if (!zemBenchHasDisplay(state))
         return;
-    }
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1000, 700));
     frame->Show();
     auto view = [&](zemRWBuffer* buffer) {
@@ -69,7 +62,7 @@ static void BM_RWBufferViewOpen(benchmark::State& state)
     };
     auto bare = [&]() {
         auto* grid = new wxGrid(frame, wxID_ANY, wxDefaultPosition, frame->GetClientSize());
-        grid->SetTable(new BareTable, true, wxGrid::wxGridSelectCells);
+        grid->SetTable(BareTable(), true, wxGrid::wxGridSelectCells);
         const bool painted = zemPaintNow(grid->GetGridWindow());
         return std::make_pair(grid, painted);
     };

@@ -23,6 +23,7 @@
 #include "sdcard/zemSDCardManager.h"
 #include "zemBenchMemory.h"
 #include "zemBenchPeakHeap.h"
+#include "zemBenchTiming.h"
 #include "zemCardTestUnit.h"
 #include "zemTestSupport.h"
 #include "zemZipCraft.h"
@@ -76,11 +77,6 @@ private:
     zemFlowComputer* m_unit;
 };
 
-double SecondsSince(std::chrono::steady_clock::time_point from)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
-
 // One iteration: a new manager reads the card with `read`, then the plain
 // reads take the same bytes. The manager's time is the iteration's.
 template <typename Read>
@@ -97,12 +93,12 @@ void ReaderThenPlain(benchmark::State& state, zemDrive& drive, zemCardTestUnit& 
         for (zemProgressMessage* m : manager.TakeMessages())
             delete m;
     }
-    const double t = SecondsSince(start);
+    const double t = zemSecondsSince(start);
     readerTime += t;
     state.SetIterationTime(t);
     start = std::chrono::steady_clock::now();
     plainRead();
-    plainTime += SecondsSince(start);
+    plainTime += zemSecondsSince(start);
 }
 } // namespace
 
@@ -315,7 +311,7 @@ static void BM_SDBackupSwollenLogs(benchmark::State& state)
             for (zemProgressMessage* m : manager.TakeMessages())
                 delete m;
         }
-        seconds = SecondsSince(start);
+        seconds = zemSecondsSince(start);
         peak = double(mark.Peak());
         return read;
     };
@@ -522,7 +518,7 @@ static void BM_SDHostileInput(benchmark::State& state, Hostile shape)
             for (zemProgressMessage* m : manager.TakeMessages())
                 delete m;
         }
-        seconds = SecondsSince(start);
+        seconds = zemSecondsSince(start);
         peak = double(mark.Peak());
         state.SetIterationTime(seconds);
         if (card)
@@ -543,7 +539,7 @@ static void BM_SDHostileInput(benchmark::State& state, Hostile shape)
             const std::vector<unsigned char> bytes = zemReadBytes(wxString::FromUTF8(path));
             benchmark::DoNotOptimize(bytes.data());
         }
-        plain = SecondsSince(start);
+        plain = zemSecondsSince(start);
     }
     std::remove(path.c_str());
     state.counters["input_MB"] = input / 1e6;

@@ -5,6 +5,7 @@
 #include <wx/frame.h>
 
 #include "common/widgets/zemTreeListCtrl.h"
+#include "zemBenchTiming.h"
 
 // A tree of 10,000 rows must repaint and scroll without visible delay: a paint
 // touches only the rows in view.
@@ -38,19 +39,11 @@ struct BigTree
     wxFrame* frame;
     zemTreeListCtrl* tree;
 };
-
-bool HaveDisplay(benchmark::State& state)
-{
-    if (std::getenv("DISPLAY"))
-        return true;
-    state.SkipWithError("no display");
-    return false;
-}
 } // namespace
 
 static void BM_TreeListFullRepaint(benchmark::State& state)
 {
-    if (!HaveDisplay(state))
+    if (!zemBenchHasDisplay(state))
         return;
     BigTree big;
     const wxSize size = big.tree->GetMainWindow()->GetClientSize();
@@ -64,7 +57,7 @@ BENCHMARK(BM_TreeListFullRepaint)->Unit(benchmark::kMillisecond);
 
 static void BM_TreeListScrollAndRepaint(benchmark::State& state)
 {
-    if (!HaveDisplay(state))
+    if (!zemBenchHasDisplay(state))
         return;
     BigTree big;
     zemTreeListMainWindow* main = big.tree->GetMainWindow();

@@ -12,6 +12,7 @@
 #include "common/files/zemFileIn.h"
 #include "common/files/zemFileOut.h"
 #include "common/files/zemTempFile.h"
+#include "zemBenchTiming.h"
 
 // 100,000 records of mixed kinds under 200 distinct keys, as a large setup has.
 namespace
@@ -144,11 +145,6 @@ void ZlibRound(const std::vector<unsigned char>& plain, std::vector<unsigned cha
     benchmark::DoNotOptimize(back.data());
 }
 
-double Seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 // The thread's own processor time: on a shared machine the wall clock also
 // counts the time other processes hold the processor.
 double CpuNow()
@@ -213,7 +209,7 @@ void BM_TypedFileWriteRead(benchmark::State& state)
         const double floorCpu = CpuNow();
         ZlibRound(plain, packedBuf, back);
         zlibCpu += CpuNow() - floorCpu;
-        zlibSeconds += Seconds(floorStart);
+        zlibSeconds += zemSecondsSince(floorStart);
         const auto start = std::chrono::steady_clock::now();
         const double startCpu = CpuNow();
         ok = ok && typedRound();
@@ -223,7 +219,7 @@ void BM_TypedFileWriteRead(benchmark::State& state)
             break;
         }
         typedCpu += CpuNow() - startCpu;
-        const double round = Seconds(start);
+        const double round = zemSecondsSince(start);
         typedSeconds += round;
         state.SetIterationTime(round);
         size = form == 2 ? (long)plain.size() : FileSize(path);

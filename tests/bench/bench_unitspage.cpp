@@ -11,15 +11,11 @@
 #include "ids/zemIdLists.h"
 #include "ids/zemUnitConversion.h"
 #include "pages/stream/zemStreamSimplePages.h"
+#include "zemBenchTiming.h"
 #include "zemPageTestSupport.h"
 
 namespace
 {
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void Choose(zemGenericPage::zemGenericComboBox* list, int item)
 {
     list->SetSelection(item);
@@ -32,19 +28,13 @@ void Choose(zemGenericPage::zemGenericComboBox* list, int item)
 
 static void BM_UnitsPagePressureChange(benchmark::State& state)
 {
-    if (!wxTheApp || !wxTheApp->IsGUI())
-    {
-        state.SkipWithError("needs a display");
+    if (!zemBenchHasDisplay(state))
         return;
-    }
     zemPageTestUnit t;
     t.unit->NewOffline(zemVersionNumber(0x00090000, 0));
-    std::unique_ptr<zemPageClassInfo, void (*)(zemPageClassInfo*)> record(
-        CPageClassInfo::Create(0x0100000C, &zemUnitsPage::Create, "zemUnitsPage", "Units", wxBitmap(), wxString(), 0,
-                               false),
-        [](zemPageClassInfo* info) { info->Release(); });
+    zemPageRecord record(0x0100000C, &zemUnitsPage::Create, "zemUnitsPage", "Units");
     auto* page = static_cast<zemUnitsPage*>(zemUnitsPage::Create());
-    zemHostPage(page, t, record.get());
+    zemHostPage(page, t, record.info);
     zemIdType* selector = t.Ids().FindById(1162, 0);
     zemGenericPage::zemGenericComboBox* list = nullptr;
     for (GenericPageRow* row : page->GetRows())
@@ -65,7 +55,7 @@ static void BM_UnitsPagePressureChange(benchmark::State& state)
         unit ^= 1;
         auto start = std::chrono::steady_clock::now();
         Choose(list, unit);
-        const double p = Seconds(start);
+        const double p = zemSecondsSince(start);
 
         start = std::chrono::steady_clock::now();
         double sum = 0;
@@ -76,13 +66,12 @@ static void BM_UnitsPagePressureChange(benchmark::State& state)
                 sum += zemUnitConversion::ConvertToSelected(*selector, uint8_t(unit ^ 1), id->GetValue()->GetDouble());
         }
         benchmark::DoNotOptimize(sum);
-        const double b = Seconds(start);
+        const double b = zemSecondsSince(start);
 
         onPage += p;
         bare += b;
         state.SetIterationTime(p);
     }
-    state.counters["bare_ms"] = bare * 1e3 / double(std::max<int64_t>(1, int64_t(state.iterations())));
-    state.counters["ratio"] = bare > 0 ? onPage / bare : 0; // goal: within 2
+    zemBenchReportRatio(state, onPage, bare); // goal: within 2
 }
 BENCHMARK(BM_UnitsPagePressureChange)->UseManualTime()->Unit(benchmark::kMillisecond);

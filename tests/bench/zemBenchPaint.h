@@ -5,6 +5,8 @@
 #include <wx/app.h>
 #include <wx/window.h>
 
+#include "zemBenchTiming.h"
+
 // Waits until the window has really painted once, with the events and idle
 // work that showing it brings: a grid that only queues its drawing would
 // otherwise look faster than one that draws. True when it painted within
@@ -32,9 +34,4 @@ inline bool zemPaintNow(wxWindow* window, double seconds = 10)
     }
     window->Unbind(wxEVT_PAINT, seen);
     return painted;
-}
-
-inline double zemSecondsSince(std::chrono::steady_clock::time_point from)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }

@@ -15,24 +15,16 @@
 #include "zemSimTcpServer.h"
 #include "zemSimUdpResponder.h"
 #include "zemSimUnit.h"
+#include "zemStubConnectionMethod.h"
 #include "zemTestSupport.h"
 
 namespace
 {
 // A method without saved connections, as the USB method is.
-class NoListMethod : public zemConnectionMethod
+class NoListMethod : public zemStubConnectionMethod
 {
 public:
-    void Release() override { delete this; }
-    wxString GetDisplayName() override { return "USB"; }
-    std::vector<zemUnitInfo*> FindUnits(std::vector<zemUnitType*>) override { return {}; }
-    bool IsDirect() override { return true; }
-    bool IsEnabled() override { return true; }
-    void SetEnabled(bool) override {}
-    wxString GetClassName() override { return wxString(); }
-    bool AddConnection(wxWindow*) override { return false; }
-    bool EditConnection(wxWindow*, uint32_t) override { return false; }
-    bool DeleteConnection(uint32_t) override { return false; }
+    NoListMethod() : zemStubConnectionMethod("USB", true) {}
     void LoadConnections(zemFileIn*) override { ++loads; }
     void SaveConnections(zemFileOut*) override { ++saves; }
     int loads = 0, saves = 0;
@@ -60,15 +52,10 @@ protected:
     zemTempDir dir;
 };
 
+// A saved connection not yet numbered (id 0).
 zemNetworkConnection Connection(const char* name, const char* address, uint32_t type, uint32_t version, uint16_t port)
 {
-    zemNetworkConnection c;
-    c.name = name;
-    c.address = address;
-    c.unitTypeId = type;
-    c.version = version;
-    c.port = port;
-    return c;
+    return {name, address, 0, version, type, port};
 }
 } // namespace
 

@@ -14,6 +14,7 @@
 #include "comms/zemUnitManager.h"
 #include "zemConnectionFixtures.h"
 #include "zemFakeMainCallback.h"
+#include "zemProgressWindowDriver.h"
 #include "zemSimHostilePeer.h"
 #include "zemSimUdpResponder.h"
 #include "zemTestSupport.h"
@@ -23,40 +24,25 @@ namespace
 using Clock = std::chrono::steady_clock;
 
 // Presses the progress window's Abort once the window has been up for a while.
-class AbortLater : public wxModalDialogHook, public wxTimer
+class AbortLater : public zemProgressWindowDriver
 {
 public:
-    explicit AbortLater(int afterMs) : m_afterMs(afterMs) { Register(); }
+    explicit AbortLater(int afterMs)
+        : zemProgressWindowDriver(
+              [this](zemProgressWindow& w) {
+                  if (w.GetAbortButton())
+                  {
+                      pressedAt = Clock::now();
+                      pressed = true;
+                      zemPressProgressButton(w);
+                  }
+                  return false;
+              },
+              afterMs, true)
+    {
+    }
     Clock::time_point pressedAt;
     bool pressed = false;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        m_window = dynamic_cast<zemProgressWindow*>(dialog);
-        if (m_window)
-            StartOnce(m_afterMs);
-        return wxID_NONE;
-    }
-    void Exit(wxDialog*) override
-    {
-        Stop();
-        m_window = nullptr;
-    }
-    void Notify() override
-    {
-        if (!m_window || !m_window->GetAbortButton())
-            return;
-        pressedAt = Clock::now();
-        pressed = true;
-        wxCommandEvent click(wxEVT_BUTTON, ZEM_ID_PROGRESS_ABORT);
-        click.SetEventObject(m_window->GetAbortButton());
-        m_window->GetAbortButton()->GetEventHandler()->ProcessEvent(click);
-    }
-
-private:
-    int m_afterMs;
-    zemProgressWindow* m_window = nullptr;
 };
 } // namespace
 

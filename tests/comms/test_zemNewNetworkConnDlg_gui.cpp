@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include <wx/combobox.h>
-#include <wx/modalhook.h>
 #include <wx/textctrl.h>
 
 #include "common/plugin/zemUnitType.h"
@@ -11,6 +8,7 @@
 #include "comms/zemNewNetworkConnDlg.h"
 #include "comms/zemUnitManager.h"
 #include "zemConnectionFixtures.h"
+#include "zemDialogAnswer.h"
 #include "zemFakeMainCallback.h"
 #include "zemTestSupport.h"
 
@@ -54,30 +52,6 @@ void RegisterTwoTypes()
     again->AddVersion("1.5", zemVersionNumber(0x01050000), new zemFixtureCreator);
     zemUnitManager::RegisterUnitType("Bare", "zemBare", 0x30); // no versions
 }
-// Plays the user of the next modal network connection dialog: `fill` sees it
-// before it would show; the dialog then ends with OK when it validates.
-class DialogPlayer : public wxModalDialogHook
-{
-public:
-    explicit DialogPlayer(std::function<void(zemNewNetworkConnDlg*)> fill) : m_fill(std::move(fill)) { Register(); }
-    ~DialogPlayer() override { Unregister(); }
-    int shown = 0;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        auto* connection = dynamic_cast<zemNewNetworkConnDlg*>(dialog);
-        if (!connection)
-            return wxID_NONE;
-        ++shown;
-        m_fill(connection);
-        return connection->Validate() ? wxID_OK : wxID_CANCEL;
-    }
-    void Exit(wxDialog*) override {}
-
-private:
-    std::function<void(zemNewNetworkConnDlg*)> m_fill;
-};
 } // namespace
 
 TEST_F(zemNewNetworkConnDlgTest, EthernetMethod_AddsAndEditsThroughTheDialog)
@@ -90,16 +64,17 @@ TEST_F(zemNewNetworkConnDlgTest, EthernetMethod_AddsAndEditsThroughTheDialog)
     zemEthernetConnectionMethod::ResetConnectionCounterForTests();
     zemEthernetConnectionMethod ethernet;
     {
-        DialogPlayer player([](zemNewNetworkConnDlg* d) {
-            EXPECT_EQ(d->GetPortField()->GetValue(), "4464"); // the configured port's low 16 bits
-            EXPECT_EQ(d->GetNameField()->GetValue(), "");
-            d->SetName("Plant");
-            d->SetAddress("10.0.0.9");
-            d->SelectUnitType(0x20);
-            d->SelectVersion(zemVersionNumber(0x02010000));
+        zemDialogAnswer<zemNewNetworkConnDlg> player([](zemNewNetworkConnDlg& d) {
+            EXPECT_EQ(d.GetPortField()->GetValue(), "4464"); // the configured port's low 16 bits
+            EXPECT_EQ(d.GetNameField()->GetValue(), "");
+            d.SetName("Plant");
+            d.SetAddress("10.0.0.9");
+            d.SelectUnitType(0x20);
+            d.SelectVersion(zemVersionNumber(0x02010000));
+            return wxID_OK;
         });
         EXPECT_TRUE(ethernet.AddConnection(nullptr));
-        EXPECT_EQ(player.shown, 1);
+        EXPECT_EQ(player.titles.size(), 1u);
     }
     ASSERT_EQ(ethernet.GetConnections().size(), 1u);
     zemNetworkConnection added = ethernet.GetConnections()[0];
@@ -109,22 +84,26 @@ TEST_F(zemNewNetworkConnDlgTest, EthernetMethod_AddsAndEditsThroughTheDialog)
     EXPECT_EQ(added.port, 4464);
 
     {
-        DialogPlayer player([](zemNewNetworkConnDlg* d) {
+        zemDialogAnswer<zemNewNetworkConnDlg> player([](zemNewNetworkConnDlg& d) {
             // Filled from the record.
-            EXPECT_EQ(d->GetNameField()->GetValue(), "Plant");
-            EXPECT_EQ(d->GetAddressField()->GetValue(), "10.0.0.9");
-            EXPECT_EQ(d->GetVersionChoice()->GetValue(), "2.1");
-            d->GetPortField()->SetValue("81");
+            EXPECT_EQ(d.GetNameField()->GetValue(), "Plant");
+            EXPECT_EQ(d.GetAddressField()->GetValue(), "10.0.0.9");
+            EXPECT_EQ(d.GetVersionChoice()->GetValue(), "2.1");
+            d.GetPortField()->SetValue("81");
+            return wxID_OK;
         });
         EXPECT_TRUE(ethernet.EditConnection(nullptr, 1));
         EXPECT_FALSE(ethernet.EditConnection(nullptr, 2)); // no such id: no dialog
-        EXPECT_EQ(player.shown, 1);
+        EXPECT_EQ(player.titles.size(), 1u);
     }
     EXPECT_EQ(ethernet.GetConnections()[0].id, 1u);
     EXPECT_EQ(ethernet.GetConnections()[0].port, 81);
 
     // A refused dialog (empty name) changes nothing.
-    DialogPlayer refuse([](zemNewNetworkConnDlg* d) { d->SetName(""); });
+    zemDialogAnswer<zemNewNetworkConnDlg> refuse([](zemNewNetworkConnDlg& d) {
+        d.SetName("");
+        return wxID_OK;
+    });
     EXPECT_FALSE(ethernet.EditConnection(nullptr, 1));
     EXPECT_FALSE(ethernet.AddConnection(nullptr));
     EXPECT_EQ(ethernet.GetConnections().size(), 1u);

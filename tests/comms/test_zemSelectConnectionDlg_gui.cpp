@@ -17,18 +17,17 @@
 #include "zemFakeMainCallback.h"
 #include "zemSimUdpResponder.h"
 #include "zemSimUnit.h"
+#include "zemStubConnectionMethod.h"
 #include "zemStubUnit.h"
 #include "zemTestSupport.h"
 
 namespace
 {
 // USB stand-in: two units of one type, the second with a firmware nobody supports.
-class FakeUsbMethod : public zemConnectionMethod
+class FakeUsbMethod : public zemStubConnectionMethod
 {
 public:
-    explicit FakeUsbMethod(zemUnitType* type) : m_type(type) {}
-    void Release() override { delete this; }
-    wxString GetDisplayName() override { return "USB"; }
+    explicit FakeUsbMethod(zemUnitType* type) : zemStubConnectionMethod("USB", true), m_type(type) {}
     std::vector<zemUnitInfo*> FindUnits(std::vector<zemUnitType*>) override
     {
         std::vector<zemUnitInfo*> units;
@@ -41,15 +40,6 @@ public:
         }
         return units;
     }
-    bool IsDirect() override { return true; }
-    bool IsEnabled() override { return true; }
-    void SetEnabled(bool) override {}
-    wxString GetClassName() override { return wxString(); }
-    bool AddConnection(wxWindow*) override { return false; }
-    bool EditConnection(wxWindow*, uint32_t) override { return false; }
-    bool DeleteConnection(uint32_t) override { return false; }
-    void LoadConnections(zemFileIn*) override {}
-    void SaveConnections(zemFileOut*) override {}
 
 private:
     zemUnitType* m_type;

@@ -9,6 +9,7 @@
 #include "common/threads/zemProgressMonitor.h"
 #include "comms/zemConnectionMethod.h"
 #include "comms/zemUnitManager.h"
+#include "zemStubConnectionMethod.h"
 #include "zemStubUnit.h"
 #include "zemTestSupport.h"
 
@@ -47,11 +48,12 @@ private:
 };
 
 // Finds one unit per unit type it is asked about, named after itself.
-class FakeMethod : public zemConnectionMethod
+class FakeMethod : public zemStubConnectionMethod
 {
 public:
     FakeMethod(wxString name, bool direct, int unitsPerType, Counters* counters)
-        : m_name(std::move(name)), m_direct(direct), m_unitsPerType(unitsPerType), m_counters(counters)
+        : zemStubConnectionMethod(name, direct), m_name(std::move(name)), m_unitsPerType(unitsPerType),
+          m_counters(counters)
     {
     }
     void Release() override
@@ -59,7 +61,6 @@ public:
         ++m_counters->methodReleases;
         delete this;
     }
-    wxString GetDisplayName() override { return m_name; }
     std::vector<zemUnitInfo*> FindUnits(std::vector<zemUnitType*> unitTypes) override
     {
         ++findCalls;
@@ -70,26 +71,16 @@ public:
                     new FakeUnitInfo(wxString::Format("%s %s #%d", m_name, type->GetClassName(), i + 1), m_counters));
         return found;
     }
-    bool IsDirect() override { return m_direct; }
-    bool IsEnabled() override { return true; }
-    void SetEnabled(bool) override {}
-    wxString GetClassName() override { return wxString(); }
-    bool AddConnection(wxWindow*) override { return false; }
-    bool EditConnection(wxWindow*, uint32_t) override { return false; }
-    bool DeleteConnection(uint32_t) override { return false; }
-    void LoadConnections(zemFileIn*) override {}
-    void SaveConnections(zemFileOut*) override {}
 
     int findCalls = 0;
 
 private:
     wxString m_name;
-    bool m_direct;
     int m_unitsPerType;
     Counters* m_counters;
 };
 
-class CountingCreator : public zemUnitCreator
+class CountingCreator : public zemStubCreator
 {
 public:
     explicit CountingCreator(Counters* counters) : m_counters(counters) {}
@@ -98,11 +89,6 @@ public:
         ++m_counters->creatorReleases;
         delete this;
     }
-    zemUnitInfo* CreateUnitInfo(zemConnectionMethod*, zemUnitType*, zemComms*, zemVersionNumber, uint32_t) override
-    {
-        return nullptr;
-    }
-    zemUnit* CreateUnit() override { return nullptr; }
 
 private:
     Counters* m_counters;

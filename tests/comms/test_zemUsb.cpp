@@ -13,6 +13,7 @@
 #include "comms/zemLibUsb.h"
 #include "zemTestSupport.h"
 #include "zemUsbFixture.h"
+#include "zemUsbPipeEvents.h"
 
 namespace
 {
@@ -509,35 +510,6 @@ TEST(CUsbInterface, Create_NullWithoutTheLibraryOrAnEntryPoint)
 
 namespace
 {
-// Reads its events from a pipe: 'a' arrival, 'r' removal.
-class PipeEvents : public zemUsbDeviceEvents
-{
-public:
-    PipeEvents()
-    {
-        if (pipe(m_fds) != 0)
-            m_fds[0] = m_fds[1] = -1;
-        fcntl(m_fds[0], F_SETFL, O_NONBLOCK);
-    }
-    ~PipeEvents() override
-    {
-        close(m_fds[0]);
-        close(m_fds[1]);
-    }
-    int GetFd() override { return m_fds[0]; }
-    Event ReadEvent() override
-    {
-        char c = 0;
-        if (read(m_fds[0], &c, 1) != 1)
-            return None;
-        return c == 'a' ? Arrival : c == 'r' ? Removal : None;
-    }
-    void Send(const char* events) { EXPECT_EQ(write(m_fds[1], events, strlen(events)), ssize_t(strlen(events))); }
-
-private:
-    int m_fds[2];
-};
-
 struct Listener : zemUsbListener
 {
     void OnDeviceArrival() override
@@ -557,7 +529,7 @@ struct Listener : zemUsbListener
 TEST_F(zemUsbFixture, Listeners_ReceiveArrivalsAndRemovalsInListOrder)
 {
     service->Release();
-    PipeEvents* events = new PipeEvents;
+    zemUsbPipeEvents* events = new zemUsbPipeEvents;
     service = CUsbInterface::Create(std::unique_ptr<zemUsbDeviceEvents>(events));
     ASSERT_NE(service, nullptr);
     CUsbInterface* usb = static_cast<CUsbInterface*>(service);

@@ -1,9 +1,5 @@
-#include <cstring>
 #include <memory>
 #include <string>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -12,37 +8,10 @@
 
 #include "zemTestSupport.h"
 #include "zemUsbFixture.h"
+#include "zemUsbPipeEvents.h"
 
 namespace
 {
-class PipeEvents : public zemUsbDeviceEvents
-{
-public:
-    PipeEvents()
-    {
-        if (pipe(m_fds) != 0)
-            m_fds[0] = m_fds[1] = -1;
-        fcntl(m_fds[0], F_SETFL, O_NONBLOCK);
-    }
-    ~PipeEvents() override
-    {
-        close(m_fds[0]);
-        close(m_fds[1]);
-    }
-    int GetFd() override { return m_fds[0]; }
-    Event ReadEvent() override
-    {
-        char c = 0;
-        if (read(m_fds[0], &c, 1) != 1)
-            return None;
-        return c == 'a' ? Arrival : c == 'r' ? Removal : None;
-    }
-    void Send(char event) { EXPECT_EQ(write(m_fds[1], &event, 1), 1); }
-
-private:
-    int m_fds[2];
-};
-
 struct Listener : zemUsbListener
 {
     void OnDeviceArrival() override { log += 'a'; }
@@ -69,16 +38,16 @@ TEST_F(zemUsbFixture, DeviceEvents_ReachListenersThroughTheGuiLoop)
 {
     ZEM_REQUIRE_GUI();
     service->Release();
-    PipeEvents* events = new PipeEvents;
+    zemUsbPipeEvents* events = new zemUsbPipeEvents;
     service = CUsbInterface::Create(std::unique_ptr<zemUsbDeviceEvents>(events));
     ASSERT_NE(service, nullptr);
     ASSERT_TRUE(static_cast<CUsbInterface*>(service)->IsWatching());
     Listener listener;
     service->AddListener(&listener);
 
-    events->Send('a');
+    events->Send("a");
     EXPECT_TRUE(Await(listener, "a")) << listener.log;
-    events->Send('r');
+    events->Send("r");
     EXPECT_TRUE(Await(listener, "ar")) << listener.log;
     service->RemoveListener(&listener);
 }

@@ -98,6 +98,24 @@ protected:
             frame->Destroy();
     }
     std::unique_ptr<zemCalibrationDlg> Open() { return std::make_unique<zemCalibrationDlg>(&comms, unit.get(), frame); }
+    // The unit holds the default calibration.
+    void LoadDefaultCalibration()
+    {
+        const uint8_t defaults[39] = {0x40, 0xA5, 0x55, 0x40, 0,    0,    0,    0,    0, 0, 0, 0, 0,
+                                      0,    0,    0,    0,    0xD5, 0x54, 0x40, 0x34, 0, 0, 0, 0, 0,
+                                      0,    0,    0x2A, 0xAA, 0x40, 0x10, 0,    0,    0, 0, 0, 0, 0};
+        std::copy(defaults, defaults + 39, comms.presets.begin());
+    }
+    static zemDACCalibrationPage* OutputPage(zemCalibrationDlg& dialog)
+    {
+        return static_cast<zemDACCalibrationPage*>(dialog.GetPages()[0]);
+    }
+    // Starts the output's calibration and takes its 4 mA point.
+    static void StartAt4mA(zemDACCalibrationPage* output)
+    {
+        Click(output->FindWindow(zemDACCalibrationPage::ID_START));
+        Click(output->FindWindow(zemDACCalibrationPage::ID_SET_4MA));
+    }
     static void Click(wxWindow* button)
     {
         ASSERT_NE(nullptr, button);
@@ -226,14 +244,10 @@ TEST_F(CalibrationDlgTest, HartLoop_StopAllThenStartOneAndARefusedCommandChanges
 
 TEST_F(CalibrationDlgTest, AnalogOutput_DriveAPointStepItWriteAndClose)
 {
-    // The unit holds the default calibration.
-    const uint8_t defaults[39] = {0x40, 0xA5, 0x55, 0x40, 0,    0,    0,    0,    0, 0, 0, 0, 0,
-                                  0,    0,    0,    0,    0xD5, 0x54, 0x40, 0x34, 0, 0, 0, 0, 0,
-                                  0,    0,    0x2A, 0xAA, 0x40, 0x10, 0,    0,    0, 0, 0, 0, 0};
-    std::copy(defaults, defaults + 39, comms.presets.begin());
+    LoadDefaultCalibration();
     std::unique_ptr<zemCalibrationDlg> dialog = Open();
     ASSERT_NE(nullptr, dialog->GetThread());
-    auto* output = static_cast<zemDACCalibrationPage*>(dialog->GetPages()[0]);
+    zemDACCalibrationPage* output = OutputPage(*dialog);
     EXPECT_EQ(10922u, output->Get4mAControl()->GetValue());
     EXPECT_EQ(54612u, output->Get20mAControl()->GetValue());
     EXPECT_EQ("Calibration using defaults", output->GetStatusLabel()->GetLabel());
@@ -285,15 +299,11 @@ TEST_F(CalibrationDlgTest, AnalogOutput_DriveAPointStepItWriteAndClose)
 // traffic, and Write asked to store a value the page did not show yet.
 TEST_F(CalibrationDlgTest, AnalogOutput_ClicksDuringTrafficAnswerAtOnceAndWriteStoresTheValueShown)
 {
-    const uint8_t defaults[39] = {0x40, 0xA5, 0x55, 0x40, 0,    0,    0,    0,    0, 0, 0, 0, 0,
-                                  0,    0,    0,    0,    0xD5, 0x54, 0x40, 0x34, 0, 0, 0, 0, 0,
-                                  0,    0,    0x2A, 0xAA, 0x40, 0x10, 0,    0,    0, 0, 0, 0, 0};
-    std::copy(defaults, defaults + 39, comms.presets.begin());
+    LoadDefaultCalibration();
     std::unique_ptr<zemCalibrationDlg> dialog = Open();
     ASSERT_NE(nullptr, dialog->GetThread());
-    auto* output = static_cast<zemDACCalibrationPage*>(dialog->GetPages()[0]);
-    Click(output->FindWindow(zemDACCalibrationPage::ID_START));
-    Click(output->FindWindow(zemDACCalibrationPage::ID_SET_4MA));
+    zemDACCalibrationPage* output = OutputPage(*dialog);
+    StartAt4mA(output);
     Settle(*dialog);
 
     comms.Hold(); // the worker is in a pass, waiting for the unit
@@ -338,7 +348,7 @@ TEST_F(CalibrationDlgTest, DefaultAndReset_WriteTheDefaultsAndTellTheOutcome)
         comms.presets[16] = 1; // a written calibration
         std::unique_ptr<zemCalibrationDlg> dialog = Open();
         ASSERT_NE(nullptr, dialog->GetThread());
-        auto* output = static_cast<zemDACCalibrationPage*>(dialog->GetPages()[0]);
+        zemDACCalibrationPage* output = OutputPage(*dialog);
         Click(output->FindWindow(zemDACCalibrationPage::ID_START));
         size_t texts = 0;
         {
@@ -374,9 +384,8 @@ TEST_F(CalibrationDlgTest, AFailedWriteTellsTheErrorAndKeepsTheEdits)
 {
     std::unique_ptr<zemCalibrationDlg> dialog = Open();
     ASSERT_NE(nullptr, dialog->GetThread());
-    auto* output = static_cast<zemDACCalibrationPage*>(dialog->GetPages()[0]);
-    Click(output->FindWindow(zemDACCalibrationPage::ID_START));
-    Click(output->FindWindow(zemDACCalibrationPage::ID_SET_4MA));
+    zemDACCalibrationPage* output = OutputPage(*dialog);
+    StartAt4mA(output);
     Click(output->Get4mAControl()->GetUpButtons()[2]); // +100
     const unsigned shown = output->Get4mAControl()->GetValue();
     Settle(*dialog);
@@ -401,9 +410,8 @@ TEST_F(CalibrationDlgTest, AFailedOutputChangeTellsTheErrorOnce)
 {
     std::unique_ptr<zemCalibrationDlg> dialog = Open();
     ASSERT_NE(nullptr, dialog->GetThread());
-    auto* output = static_cast<zemDACCalibrationPage*>(dialog->GetPages()[0]);
-    Click(output->FindWindow(zemDACCalibrationPage::ID_START));
-    Click(output->FindWindow(zemDACCalibrationPage::ID_SET_4MA));
+    zemDACCalibrationPage* output = OutputPage(*dialog);
+    StartAt4mA(output);
     Settle(*dialog);
     {
         Parked parked(*this);

@@ -12,6 +12,7 @@
 #include "diagnostics/zemDebugListWnd.h"
 #include "diagnostics/zemScriptDebugWnd.h"
 #include "zemProgramFixture.h"
+#include "zemProgressWindowDriver.h"
 #include "zemSetupWindowDriver.h"
 #include "zemSimDebugLists.h"
 
@@ -20,39 +21,20 @@ namespace
 using Rows = std::vector<std::vector<wxString>>;
 
 // Waits for a progress window to end its run, keeps what it says, closes it.
-class ProgressReader : public wxModalDialogHook, public wxTimer
+class ProgressReader : public zemProgressWindowDriver
 {
 public:
-    ProgressReader() { Register(); }
-    ~ProgressReader() override { Unregister(); }
+    ProgressReader()
+        : zemProgressWindowDriver([this](zemProgressWindow& w) {
+              if (!zemProgressEnded(w))
+                  return true;
+              text = w.MessagesText();
+              zemPressProgressButton(w);
+              return false;
+          })
+    {
+    }
     wxString text;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        if ((m_window = dynamic_cast<zemProgressWindow*>(dialog)))
-            Start(20);
-        return wxID_NONE;
-    }
-    void Exit(wxDialog*) override
-    {
-        Stop();
-        m_window = nullptr;
-    }
-    void Notify() override
-    {
-        wxButton* button = m_window ? m_window->GetAbortButton() : nullptr;
-        if (!button || button->GetLabel() != "Close")
-            return;
-        text = m_window->MessagesText();
-        Stop();
-        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-        click.SetEventObject(button);
-        button->GetEventHandler()->ProcessEvent(click);
-    }
-
-private:
-    zemProgressWindow* m_window = nullptr;
 };
 
 class zemDebugWindowsEndToEnd : public zemProgramEndToEnd

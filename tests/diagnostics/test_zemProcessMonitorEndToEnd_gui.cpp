@@ -41,14 +41,6 @@ protected:
                 return record->page;
         return nullptr;
     }
-    static void Click(wxWindow* page, int id)
-    {
-        wxWindow* button = page->FindWindow(id);
-        ASSERT_NE(nullptr, button) << id;
-        wxCommandEvent click(wxEVT_BUTTON, id);
-        click.SetEventObject(button);
-        button->GetEventHandler()->ProcessEvent(click);
-    }
     static wxString Status(wxWindow* page)
     {
         for (wxWindow* child : page->GetChildren())
@@ -92,7 +84,7 @@ TEST_F(zemProcessMonitorEndToEnd, StartTickFinish_CapturesTheUnitsRecordingAndFr
     EXPECT_TRUE(page->FindWindow(6000)->IsEnabled());
     EXPECT_FALSE(page->FindWindow(6001)->IsEnabled());
 
-    Click(page, 6000);
+    Press(page, 6000);
     ASSERT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0];
     EXPECT_FALSE(page->FindWindow(6000)->IsEnabled());
     EXPECT_TRUE(page->FindWindow(6001)->IsEnabled());
@@ -114,7 +106,7 @@ TEST_F(zemProcessMonitorEndToEnd, StartTickFinish_CapturesTheUnitsRecordingAndFr
             {0x42, 0, 0x10, 0x40},
             {0x82, 0, 0x10, 0x50}});
     sim.ClearRequests();
-    Click(page, 6001);
+    Press(page, 6001);
     EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0];
     EXPECT_TRUE(Status(page).StartsWith("Captured ") && Status(page).EndsWith("s of data")) << Status(page);
     EXPECT_TRUE(page->FindWindow(6000)->IsEnabled());
@@ -124,9 +116,9 @@ TEST_F(zemProcessMonitorEndToEnd, StartTickFinish_CapturesTheUnitsRecordingAndFr
     EXPECT_NE(codes.end(), std::find(codes.begin(), codes.end(), "PI"));
     EXPECT_FALSE(sim.HasBlock(BLOCK)) << "the unit's block is freed";
     // The zoom buttons work on what was captured.
-    Click(page, 6002);
-    Click(page, 6002);
-    Click(page, 6004);
+    Press(page, 6002);
+    Press(page, 6002);
+    Press(page, 6004);
 }
 
 TEST_F(zemProcessMonitorEndToEnd, StartFinish_ShowsWhatTheUnitsOwnProfilerRecorded)
@@ -153,8 +145,8 @@ TEST_F(zemProcessMonitorEndToEnd, StartFinish_ShowsWhatTheUnitsOwnProfilerRecord
         }
         answers.messagesShown.clear();
         sim.SetNextAddress(BLOCK);
-        Click(page, 6000);
-        Click(page, 6001);
+        Press(page, 6000);
+        Press(page, 6001);
         ASSERT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0] << " " << c.ticks;
         EXPECT_FALSE(sim.HasBlock(BLOCK));
 
@@ -211,7 +203,7 @@ TEST_F(zemProcessMonitorEndToEnd, Finish_UnsoundFiguresOrUnreadableRingTellTheUs
     {
         answers.messagesShown.clear();
         sim.SetNextAddress(BLOCK);
-        Click(page, 6000);
+        Press(page, 6000);
         ASSERT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0];
         {
             std::lock_guard<std::recursive_mutex> lock(sim.Lock());
@@ -220,7 +212,7 @@ TEST_F(zemProcessMonitorEndToEnd, Finish_UnsoundFiguresOrUnreadableRingTellTheUs
         }
         if (c.readFails)
             sim.InjectFault({"MR", zemSimUnit::FaultKind::ErrorByte, 1, -1});
-        Click(page, 6001);
+        Press(page, 6001);
         sim.ClearFaults();
         EXPECT_EQ(std::vector<wxString>{c.message}, answers.messagesShown) << c.count;
         EXPECT_FALSE(sim.HasBlock(BLOCK)) << c.count;

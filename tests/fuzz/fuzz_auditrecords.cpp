@@ -18,6 +18,7 @@
 #include "diagnostics/zemAuditLogCellRenderer.h"
 #include "unit/zemAuditRecord.h"
 #include "unit/zemFlowComputer.h"
+#include "zemFuzzQuiet.h"
 
 namespace
 {
@@ -31,10 +32,7 @@ void Touch(const zemAuditRecord& record)
 
 int zemFuzzOneInput(const uint8_t* data, size_t size)
 {
-    static wxInitializer init;
-    static const zemMessageHandler quiet =
-        zemSetMessageHandler([](const wxString&, const wxString&, long) { return wxOK; });
-    (void)quiet;
+    zemFuzzQuiet();
     static zemFlowComputer* unit = new zemFlowComputer(); // the plug-in's dictionary, for the whole run
     if (size < 1 || size > (1u << 20))
         return 0;

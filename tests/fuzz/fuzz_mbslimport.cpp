@@ -14,29 +14,11 @@
 #include "setup/zemModbusSlaveBase.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
+#include "zemBareSetupUnit.h"
+#include "zemFuzzQuiet.h"
 
 namespace
 {
-class FuzzUnit : public zemSetupUnit
-{
-public:
-    zemVersionNumber GetVersion() const override { return zemVersionNumber(0x00090000u); }
-    bool IsOffline() const override { return false; }
-    zemFCIdManager* GetIdManager() override { return nullptr; }
-    void SetMachineTypeFromSetup() override {}
-};
-
-class FuzzMap : public zemModbusSlaveBase
-{
-public:
-    explicit FuzzMap(zemSetupData* setup) : m_setup(setup) {}
-    zemSetupData* GetSetupData() override { return m_setup; }
-    uint8_t GetSlaveId() override { return 1; }
-
-private:
-    zemSetupData* m_setup;
-};
-
 std::string TempPath(const char* name)
 {
     static const std::string dir = [] {
@@ -50,9 +32,7 @@ std::string TempPath(const char* name)
 
 int zemFuzzOneInput(const uint8_t* data, size_t size)
 {
-    static wxInitializer init;
-    static const bool quiet = (zemSetMessageHandler([](const wxString&, const wxString&, long) { return wxOK; }), true);
-    (void)quiet;
+    zemFuzzQuiet();
     const std::string input = TempPath("in.mbsl"), output = TempPath("out.mbsl");
     FILE* file = fopen(input.c_str(), "wb");
     if (!file)
@@ -60,9 +40,9 @@ int zemFuzzOneInput(const uint8_t* data, size_t size)
     fwrite(data, 1, size, file);
     fclose(file);
 
-    FuzzUnit unit;
+    zemBareSetupUnit unit;
     zemSetupData setup(&unit);
-    FuzzMap map(&setup), again(&setup);
+    zemSetupSlaveMap map(&setup), again(&setup);
     map.ImportCsv(input);
     if (map.ExportCsv(output) && again.ImportCsv(output) && !again.IsEqualRecords(map))
         abort();

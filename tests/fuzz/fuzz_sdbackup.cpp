@@ -29,7 +29,9 @@
 #include "sdcard/zemSDBackupFile.h"
 #include "sdcard/zemSDCardManager.h"
 #include "zemCardTestUnit.h"
+#include "zemFuzzCardRun.h"
 #include "zemFuzzPatch.h"
+#include "zemFuzzQuiet.h"
 
 namespace
 {
@@ -106,10 +108,7 @@ size_t InflatedBytes(const std::vector<uint8_t>& zip)
 
 int zemFuzzOneInput(const uint8_t* data, size_t size)
 {
-    static wxInitializer init; // the manager is a thread of wx's
-    static const zemMessageHandler quiet =
-        zemSetMessageHandler([](const wxString&, const wxString&, long) { return wxOK; });
-    (void)quiet;
+    zemFuzzQuiet(); // the manager is a thread of wx's
     // A fresh unit each run: a reference backup replaces blocks of its setup.
     zemCardTestUnit unit;
     zemCardSetup cards(unit);
@@ -174,11 +173,7 @@ int zemFuzzOneInput(const uint8_t* data, size_t size)
         args.fromBackupFile = true;
         args.backupToRead = wxString::FromUTF8(path);
         args.referenceSetup = reference;
-        zemSDCardManager manager(args, std::unique_ptr<zemSDCardUnit>(new zemLentCardUnit(unit)));
-        if (manager.ReadHeader())
-            manager.PrepareData();
-        for (zemProgressMessage* m : manager.TakeMessages())
-            delete m;
+        zemFuzzCardRun(args, unit);
     }
     return 0;
 }

@@ -14,7 +14,9 @@
 #include "common/threads/zemMessageSeam.h"
 #include "sdcard/zemSDCardManager.h"
 #include "zemCardTestUnit.h"
+#include "zemFuzzCardRun.h"
 #include "zemFuzzPatch.h"
+#include "zemFuzzQuiet.h"
 
 namespace
 {
@@ -35,10 +37,7 @@ public:
 
 int zemFuzzOneInput(const uint8_t* data, size_t size)
 {
-    static wxInitializer init; // the manager is a thread of wx's
-    static const zemMessageHandler quiet =
-        zemSetMessageHandler([](const wxString&, const wxString&, long) { return wxOK; });
-    (void)quiet;
+    zemFuzzQuiet(); // the manager is a thread of wx's
     static zemCardTestUnit unit;
     static zemCardSetup cards(unit);
     static const zemCardImage base = cards.MakeCard(2);
@@ -59,10 +58,6 @@ int zemFuzzOneInput(const uint8_t* data, size_t size)
     zemSDCardJobArgs args;
     args.drive = &drive;
     args.firmware = zemVersionNumber(zemCardTestUnit::VERSION);
-    zemSDCardManager manager(args, std::unique_ptr<zemSDCardUnit>(new zemLentCardUnit(unit)));
-    if (manager.ReadHeader())
-        manager.PrepareData();
-    for (zemProgressMessage* m : manager.TakeMessages())
-        delete m;
+    zemFuzzCardRun(args, unit);
     return 0;
 }

@@ -9,23 +9,12 @@
 
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
-
-namespace
-{
-class FuzzUnit : public zemSetupUnit
-{
-public:
-    zemVersionNumber GetVersion() const override { return zemVersionNumber(0x00090000u); }
-    bool IsOffline() const override { return false; }
-    zemFCIdManager* GetIdManager() override { return nullptr; }
-    void SetMachineTypeFromSetup() override {}
-};
-} // namespace
+#include "zemBareSetupUnit.h"
 
 int zemFuzzOneInput(const uint8_t* data, size_t size)
 {
     static wxInitializer init;
-    FuzzUnit unit;
+    zemBareSetupUnit unit;
     zemSetupData setup(&unit);
     setup.ReadTheSetup(data, size, false);
     if (setup.GetSlotCount() > 0)

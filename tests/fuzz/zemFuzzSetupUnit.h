@@ -26,6 +26,7 @@
 #include "setup/zemSetupUnit.h"
 #include "zemFuzzIdRow.h"
 #include "zemFuzzPackedFile.h"
+#include "zemFuzzQuiet.h"
 
 namespace
 {
@@ -57,10 +58,7 @@ private:
 // wx and a message seam that answers every box, once per process.
 inline FuzzUnit& zemFuzzSetupUnit()
 {
-    static wxInitializer init;
-    static const zemMessageHandler quiet =
-        zemSetMessageHandler([](const wxString&, const wxString&, long) { return wxOK; });
-    (void)quiet;
+    zemFuzzQuiet();
     static FuzzUnit unit;
     return unit;
 }

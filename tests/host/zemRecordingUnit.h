@@ -16,6 +16,7 @@
 #include "host/zemWin32Drive.h"
 #include "report/zemTabPageWnd.h"
 #include "zemChoiceAnswer.h"
+#include "zemStubConnectionMethod.h"
 #include "zemStubUnit.h"
 
 struct zemRoadLog
@@ -33,21 +34,10 @@ struct zemRoadLog
     void Add(const std::string& call) { calls.push_back(call); }
 };
 
-class zemFakeMethod : public zemConnectionMethod
+class zemFakeMethod : public zemStubConnectionMethod
 {
 public:
-    void Release() override { delete this; }
-    wxString GetDisplayName() override { return "Ethernet"; }
-    std::vector<zemUnitInfo*> FindUnits(std::vector<zemUnitType*>) override { return {}; }
-    bool IsDirect() override { return false; }
-    bool IsEnabled() override { return true; }
-    void SetEnabled(bool) override {}
-    wxString GetClassName() override { return wxString(); }
-    bool AddConnection(wxWindow*) override { return false; }
-    bool EditConnection(wxWindow*, uint32_t) override { return false; }
-    bool DeleteConnection(uint32_t) override { return false; }
-    void LoadConnections(zemFileIn*) override {}
-    void SaveConnections(zemFileOut*) override {}
+    zemFakeMethod() : zemStubConnectionMethod("Ethernet", false) {}
 };
 
 class zemFakeUnitInfo : public zemUnitInfo
@@ -170,15 +160,10 @@ private:
     zemUnitInfo* m_info = nullptr;
 };
 
-class zemRecordingCreator : public zemUnitCreator
+class zemRecordingCreator : public zemStubCreator
 {
 public:
     explicit zemRecordingCreator(zemRoadLog& log) : m_log(log) {}
-    void Release() override { delete this; }
-    zemUnitInfo* CreateUnitInfo(zemConnectionMethod*, zemUnitType*, zemComms*, zemVersionNumber, uint32_t) override
-    {
-        return nullptr;
-    }
     zemUnit* CreateUnit() override
     {
         m_log.Add("CreateUnit");

@@ -15,6 +15,13 @@ struct ReportPtr
     }
     ~ReportPtr() { zemReport::Delete(r); }
     zemReport* operator->() { return r; }
+    // A white cell holding one text.
+    void TextCell(const wxString& text, int span = 1)
+    {
+        r->BeginCell(*wxWHITE, span);
+        r->AddText(text);
+        r->EndCell();
+    }
 };
 
 // Converts without laying out, so the blob list can be read.
@@ -313,17 +320,11 @@ TEST(CReportBuilder, Layout_SpanningAndClippedCells)
     ReportPtr r;
     r->BeginTable(*wxWHITE, 0);
     r->BeginRow(*wxWHITE);
-    r->BeginCell(*wxWHITE, 2);
-    r->AddText("spanning over both");
-    r->EndCell();
+    r.TextCell("spanning over both", 2);
     r->EndRow();
     r->BeginRow(*wxWHITE);
     for (const char* t : {"a", "b"})
-    {
-        r->BeginCell(*wxWHITE);
-        r->AddText(t);
-        r->EndCell();
-    }
+        r.TextCell(t);
     r->EndRow();
     r->EndTable();
     zemFixedRenderer b(wxRect(0, 0, 400, 1000));
@@ -343,12 +344,8 @@ TEST(CReportBuilder, Layout_CellPastRightEdgeIsNarrowed)
     ReportPtr r;
     r->BeginTable(*wxWHITE, 0);
     r->BeginRow(*wxWHITE);
-    r->BeginCell(*wxWHITE);
-    r->AddText("aaaaaaaaaa");
-    r->EndCell();
-    r->BeginCell(*wxWHITE);
-    r->AddText("bbbbbbbbbb bbbb");
-    r->EndCell();
+    r.TextCell("aaaaaaaaaa");
+    r.TextCell("bbbbbbbbbb bbbb");
     r->EndRow();
     r->EndTable();
     // Widths 108 and 158 are wider than 200 together: one band each.

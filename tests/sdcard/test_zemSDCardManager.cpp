@@ -59,6 +59,26 @@ protected:
         manager.PrepareData();
         return true;
     }
+    // Reads the card and writes its backup to `path`: the manager that read it,
+    // or null, with the failure told, when either step failed.
+    std::unique_ptr<zemSDCardManager> BackUp(const zemCardImage& card, const wxString& path, bool reference = false)
+    {
+        m_drive.reset(new zemImageDrive(card));
+        auto fromCard = Manager(m_drive.get(), false, "", reference);
+        if (!Run(*fromCard) || !fromCard->WriteBackupFile(path))
+        {
+            ADD_FAILURE() << "the card's backup failed: " << fromCard->GetErrorText();
+            return nullptr;
+        }
+        return fromCard;
+    }
+    static bool WriteEntries(const wxString& path, const std::vector<zemSDBackupEntry>& entries)
+    {
+        std::vector<zemSDBackupPart> parts;
+        for (const zemSDBackupEntry& e : entries)
+            parts.push_back({e.name, e.data.data(), e.data.size()});
+        return zemWriteSDBackup(path, parts);
+    }
     static std::vector<wxString> Statuses(zemSDCardManager& manager)
     {
         std::vector<wxString> texts;
@@ -100,6 +120,9 @@ protected:
     zemCardSetup cards{unit};
     zemMessageRecorder boxes;
     zemTempDir dir;
+
+private:
+    std::unique_ptr<zemImageDrive> m_drive;
 };
 
 } // namespace
@@ -563,11 +586,9 @@ TEST_F(zemSDCardManagerTest, Backup_ReadBackGivesTheSameRowsAsTheCard)
 TEST_F(zemSDCardManagerTest, Backup_WithDefinitionsMakesTheBufferFromItsOwnImage)
 {
     const zemCardImage card = cards.MakeCard(1);
-    zemImageDrive drive(card);
-    auto fromCard = Manager(&drive, false, "", true);
-    ASSERT_TRUE(Run(*fromCard));
     const wxString path = dir.File("ref.T36_SDBK");
-    ASSERT_TRUE(fromCard->WriteBackupFile(path));
+    auto fromCard = BackUp(card, path, true);
+    ASSERT_NE(nullptr, fromCard);
 
     auto fromBackup = Manager(nullptr, true, path, true);
     ASSERT_TRUE(Run(*fromBackup));
@@ -582,11 +603,9 @@ TEST_F(zemSDCardManagerTest, Backup_WithDefinitionsMakesTheBufferFromItsOwnImage
 TEST_F(zemSDCardManagerTest, Backup_ShortEntriesCountAsMissing)
 {
     const zemCardImage card = cards.MakeCard(1);
-    zemImageDrive drive(card);
-    auto fromCard = Manager(&drive, false, "", true);
-    ASSERT_TRUE(Run(*fromCard));
     const wxString good = dir.File("good.T36_SDBK");
-    ASSERT_TRUE(fromCard->WriteBackupFile(good));
+    auto fromCard = BackUp(card, good, true);
+    ASSERT_NE(nullptr, fromCard);
     std::vector<zemSDBackupEntry> entries;
     wxString why;
     ASSERT_TRUE(zemReadSDBackup(good, entries, why));
@@ -610,11 +629,8 @@ TEST_F(zemSDCardManagerTest, Backup_ShortEntriesCountAsMissing)
         for (zemSDBackupEntry& e : spoilt)
             if (e.name == c.entry)
                 e.data.resize(c.keep);
-        std::vector<zemSDBackupPart> parts;
-        for (const zemSDBackupEntry& e : spoilt)
-            parts.push_back({e.name, e.data.data(), e.data.size()});
         const wxString path = dir.File("spoilt.T36_SDBK");
-        ASSERT_TRUE(zemWriteSDBackup(path, parts));
+        ASSERT_TRUE(WriteEntries(path, spoilt));
         auto manager = Manager(nullptr, true, path, true);
         ASSERT_TRUE(Run(*manager)) << c.entry;
         EXPECT_EQ(c.logs, manager->GetDecodedLogs().size()) << c.entry;
@@ -634,11 +650,9 @@ TEST_F(zemSDCardManagerTest, Backup_ShortEntriesCountAsMissing)
 TEST_F(zemSDCardManagerTest, Backup_ObjectEntriesHoldOnlyWhatTheirDefinitionsHoldOnACard)
 {
     const zemCardImage card = cards.MakeCard(2);
-    zemImageDrive drive(card);
-    auto fromCard = Manager(&drive);
-    ASSERT_TRUE(Run(*fromCard));
     const wxString good = dir.File("good.T36_SDBK");
-    ASSERT_TRUE(fromCard->WriteBackupFile(good));
+    auto fromCard = BackUp(card, good);
+    ASSERT_NE(nullptr, fromCard);
     std::vector<zemSDBackupEntry> entries;
     wxString why;
     ASSERT_TRUE(zemReadSDBackup(good, entries, why));
@@ -671,11 +685,8 @@ TEST_F(zemSDCardManagerTest, Backup_ObjectEntriesHoldOnlyWhatTheirDefinitionsHol
         if (at == changed.end())
             at = changed.insert(changed.begin() + 1, zemSDBackupEntry{c.entry, {}});
         at->data.assign(c.size, 0x5A);
-        std::vector<zemSDBackupPart> parts;
-        for (const zemSDBackupEntry& e : changed)
-            parts.push_back({e.name, e.data.data(), e.data.size()});
         const wxString path = dir.File("changed.T36_SDBK");
-        ASSERT_TRUE(zemWriteSDBackup(path, parts));
+        ASSERT_TRUE(WriteEntries(path, changed));
 
         auto manager = Manager(nullptr, true, good);
         ASSERT_TRUE(manager->ReadBackupFile(good));
@@ -850,11 +861,9 @@ TEST_F(zemSDCardManagerTest, Backup_DefinitionsNoCardHoldsAreCorruptedAndTheirDa
 TEST_F(zemSDCardManagerTest, Backup_TheReadersShareTheEntriesBytes)
 {
     const zemCardImage card = cards.MakeCard(1, true);
-    zemImageDrive drive(card);
-    auto fromCard = Manager(&drive);
-    ASSERT_TRUE(Run(*fromCard));
     const wxString path = dir.File("card.T36_SDBK");
-    ASSERT_TRUE(fromCard->WriteBackupFile(path));
+    auto fromCard = BackUp(card, path);
+    ASSERT_NE(nullptr, fromCard);
 
     auto manager = Manager(nullptr, true, path);
     ASSERT_TRUE(Run(*manager));

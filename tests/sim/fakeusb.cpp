@@ -75,6 +75,25 @@ zemFakeUsbDevice* DeviceOf(usb_dev_handle* h)
     return &s.devices[h->device];
 }
 
+// The start of a transfer: the call recorded (or a queued failure taken), the
+// bulk hook run for the bulk endpoints, and the plugged device with a unit
+// found. Null, with `rc` the answer, where the call ends there.
+zemFakeUsbDevice* Transfer(const zemFakeUsbCall& call, usb_dev_handle* h, bool bulk, int& rc)
+{
+    zemFakeUsbState& s = State();
+    if (Injected(call, rc))
+        return nullptr;
+    if (bulk && s.bulkHook)
+        s.bulkHook();
+    zemFakeUsbDevice* d = DeviceOf(h);
+    if (!d || !d->unit)
+    {
+        rc = Fail(-ENODEV, "No such device");
+        return nullptr;
+    }
+    return d;
+}
+
 void FreeRecords()
 {
     for (auto& r : s_records)
@@ -372,11 +391,9 @@ FAKE_EXPORT int usb_control_msg(usb_dev_handle* h, int type, int request, int va
     if (type == 0x40 && bytes && size > 0)
         call.data.assign(bytes, bytes + size);
     int rc = 0;
-    if (Injected(call, rc))
+    zemFakeUsbDevice* d = Transfer(call, h, false, rc);
+    if (!d)
         return rc;
-    zemFakeUsbDevice* d = DeviceOf(h);
-    if (!d || !d->unit)
-        return Fail(-ENODEV, "No such device");
     if (request != 12 || value != 0 || index != 0xB510 || size < 0 || (size && !bytes))
         return Fail(-EPIPE, "Broken pipe");
     if (type == 0x40)
@@ -446,13 +463,9 @@ FAKE_EXPORT int usb_bulk_write(usb_dev_handle* h, int ep, const char* bytes, int
     if (bytes && size > 0)
         call.data.assign(bytes, bytes + size);
     int rc = 0;
-    if (Injected(call, rc))
+    zemFakeUsbDevice* d = Transfer(call, h, true, rc);
+    if (!d)
         return rc;
-    if (s.bulkHook)
-        s.bulkHook();
-    zemFakeUsbDevice* d = DeviceOf(h);
-    if (!d || !d->unit)
-        return Fail(-ENODEV, "No such device");
     if (ep != 3 || size < 0 || h->bulkOut.size() + size_t(size) > h->bulkOutExpected)
         return Fail(-EPIPE, "Broken pipe");
     const int n = s.bulkLimit > 0 ? std::min(size, s.bulkLimit) : size;
@@ -481,13 +494,9 @@ FAKE_EXPORT int usb_bulk_read(usb_dev_handle* h, int ep, char* bytes, int size, 
     call.size = size;
     call.timeout = timeout;
     int rc = 0;
-    if (Injected(call, rc))
+    zemFakeUsbDevice* d = Transfer(call, h, true, rc);
+    if (!d)
         return rc;
-    if (s.bulkHook)
-        s.bulkHook();
-    zemFakeUsbDevice* d = DeviceOf(h);
-    if (!d || !d->unit)
-        return Fail(-ENODEV, "No such device");
     const size_t left = h->bulkIn.size() - h->bulkInPos;
     if (ep != 0x84 || size < 0 || !left)
         return Fail(-ETIMEDOUT, "Connection timed out");

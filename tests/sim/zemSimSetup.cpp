@@ -175,14 +175,7 @@ void zemSimSetup::Install()
                 --m_writeCountdown;
             return;
         }
-        r[2] = b->busyPolls ? 5 : 0;
-        r[3] = uint8_t(b->progress >> 8);
-        r[4] = uint8_t(b->progress);
-        if (b->busyPolls)
-        {
-            --b->busyPolls;
-            ++b->progress;
-        }
+        b->AnswerStatus(r);
     });
     m_unit.SetHandler("RA", [=](zemSimUnit& u, Request q, std::vector<uint8_t>&) {
         notify("RA", q);

@@ -17,12 +17,14 @@ namespace
 // each request in one write, so on loopback the rest is there at once.
 const int kTrailMs = 20;
 
-bool ReadFull(int fd, uint8_t* data, size_t length)
+// Moves all `length` bytes, one `step(done)` at a time, through interruptions;
+// false when the peer closes or the socket fails.
+template <typename Step> bool Whole(size_t length, Step step)
 {
     size_t done = 0;
     while (done < length)
     {
-        const ssize_t n = ::recv(fd, data + done, length - done, 0);
+        const ssize_t n = step(done);
         if (n > 0)
             done += size_t(n);
         else if (n < 0 && errno == EINTR)
@@ -33,20 +35,14 @@ bool ReadFull(int fd, uint8_t* data, size_t length)
     return true;
 }
 
+bool ReadFull(int fd, uint8_t* data, size_t length)
+{
+    return Whole(length, [&](size_t done) { return ::recv(fd, data + done, length - done, 0); });
+}
+
 bool WriteFull(int fd, const uint8_t* data, size_t length)
 {
-    size_t done = 0;
-    while (done < length)
-    {
-        const ssize_t n = ::send(fd, data + done, length - done, MSG_NOSIGNAL);
-        if (n > 0)
-            done += size_t(n);
-        else if (n < 0 && errno == EINTR)
-            continue;
-        else
-            return false;
-    }
-    return true;
+    return Whole(length, [&](size_t done) { return ::send(fd, data + done, length - done, MSG_NOSIGNAL); });
 }
 } // namespace
 

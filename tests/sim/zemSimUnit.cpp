@@ -455,16 +455,7 @@ zemSimUnit::Reply zemSimUnit::Answer(const std::vector<uint8_t>& request, bool& 
         if (!b)
             r[2] = kNoBlock;
         else
-        {
-            r[2] = b->busyPolls ? 5 : 0;
-            r[3] = uint8_t(b->progress >> 8);
-            r[4] = uint8_t(b->progress);
-            if (b->busyPolls)
-            {
-                --b->busyPolls;
-                ++b->progress;
-            }
-        }
+            b->AnswerStatus(r);
     }
     else if (code == "ME")
     {

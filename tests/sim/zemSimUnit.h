@@ -55,6 +55,19 @@ public:
         std::vector<uint8_t> data;
         unsigned busyPolls = 0; // status queries left that answer busy
         uint16_t progress = 0;
+        // A status query's answer: busy (5) or ready, and the progress word;
+        // a busy answer spends a poll and moves the progress on.
+        void AnswerStatus(std::vector<uint8_t>& r)
+        {
+            r[2] = busyPolls ? 5 : 0;
+            r[3] = uint8_t(progress >> 8);
+            r[4] = uint8_t(progress);
+            if (busyPolls)
+            {
+                --busyPolls;
+                ++progress;
+            }
+        }
     };
 
     // What the commands answer with. Set it (under Lock) before or between

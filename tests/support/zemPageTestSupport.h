@@ -107,6 +107,17 @@ struct zemTestRecord
     zemPageClassInfo* info;
 };
 
+// The record of a page class made by `factory`; released with the holder.
+struct zemPageRecord
+{
+    zemPageRecord(int number, zemPageFactory factory, const wxString& className, const wxString& title)
+        : info(CPageClassInfo::Create(number, factory, className, title, wxBitmap(), wxString(), 0, false))
+    {
+    }
+    ~zemPageRecord() { info->Release(); }
+    zemPageClassInfo* info;
+};
+
 // Hosts a page as the setup window does: unit, record, window, controls,
 // read-only state, values; the frame shows it.
 inline void zemHostPage(zemBasePage* page, zemPageTestUnit& t, zemPageClassInfo* info, bool readOnly = false)

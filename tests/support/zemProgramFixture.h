@@ -162,6 +162,18 @@ protected:
             texts.push_back(box.message);
         return texts;
     }
+    // Starts the program, the splash screen gone, and hands its main window the
+    // unit types registered, as the program's own application object would;
+    // the main window, or null.
+    zemConfigDialog* StartWithUnitTypes()
+    {
+        if (!app->StartUp())
+            return nullptr;
+        wxTheApp->ProcessIdle();
+        m_unitTypes = zemUnitManager::GetUnitTypes();
+        zemConfigDialog::SetUnitTypesForTests(&m_unitTypes);
+        return app->GetMainWindow();
+    }
     // Starts the program and connects its main window to the simulated unit,
     // as choosing the unit in the connection dialog does; the unit window or null.
     zemConnectedDialog* StartAndConnect()
@@ -209,16 +221,14 @@ protected:
                 }
             return int(wxID_OK);
         });
-        wxWindow* button = app->GetMainWindow()->FindWindow(zemConfigDialog::ID_SETTINGS);
-        wxCommandEvent click(wxEVT_BUTTON, zemConfigDialog::ID_SETTINGS);
-        click.SetEventObject(button);
-        button->GetEventHandler()->ProcessEvent(click);
+        Press(app->GetMainWindow(), zemConfigDialog::ID_SETTINGS);
         zemSetIdentityForTests(nullptr);
         EXPECT_EQ(1u, editor.titles.size()) << "the user editor was not reached";
     }
-    static void Press(zemConnectionMenu* menu, int id)
+    // Clicks the button `id` of a window: the main window, a unit's menu.
+    static void Press(wxWindow* window, int id)
     {
-        wxWindow* button = menu->FindWindow(id);
+        wxWindow* button = window->FindWindow(id);
         ASSERT_NE(nullptr, button) << id;
         wxCommandEvent click(wxEVT_BUTTON, id);
         click.SetEventObject(button);
@@ -234,4 +244,7 @@ protected:
     zemSimUnit sim;
     std::unique_ptr<zemSimSetup> setup;
     zemSimTcpServer server{sim};
+
+private:
+    std::vector<zemUnitType*> m_unitTypes;
 };

@@ -144,16 +144,10 @@ TEST_F(zemSDCardReadEndToEnd, ReadSDCard_ShowsTheCardsLogBufferAndAlarmDetailsAn
     zemChoiceAnswer types;
     PathAnswers paths;
     zemCardOptionsAnswers options;
-    ASSERT_TRUE(app->StartUp());
-    wxTheApp->ProcessIdle();
-    zemConfigDialog* main = app->GetMainWindow();
+    zemConfigDialog* main = StartWithUnitTypes();
     ASSERT_NE(nullptr, main);
-    const std::vector<zemUnitType*> registered = zemUnitManager::GetUnitTypes();
-    zemConfigDialog::SetUnitTypesForTests(&registered);
     auto readSDCard = [&] {
-        wxCommandEvent read(wxEVT_BUTTON, zemConfigDialog::ID_READ_SD);
-        read.SetEventObject(main->FindWindow(zemConfigDialog::ID_READ_SD));
-        main->GetEventHandler()->ProcessEvent(read);
+        Press(main, zemConfigDialog::ID_READ_SD);
         wxTheApp->ProcessIdle();
     };
 

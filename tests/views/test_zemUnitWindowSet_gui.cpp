@@ -150,16 +150,9 @@ TEST_F(zemUnitWindowSetEndToEnd, ReadSDCard_GoesPastTheOptionsToTheUnitOfTheCard
     zemSetIdentityForTests(&root);
     zemChoiceAnswer types; // should several unit types be registered
     CardAnswers cards;
-    ASSERT_TRUE(app->StartUp());
-    wxTheApp->ProcessIdle();
-    zemConfigDialog* main = app->GetMainWindow();
+    zemConfigDialog* main = StartWithUnitTypes();
     ASSERT_NE(nullptr, main);
-    // The test's own application object stands in for the program's.
-    const std::vector<zemUnitType*> registered = zemUnitManager::GetUnitTypes();
-    zemConfigDialog::SetUnitTypesForTests(&registered);
-    wxCommandEvent read(wxEVT_BUTTON, zemConfigDialog::ID_READ_SD);
-    read.SetEventObject(main->FindWindow(zemConfigDialog::ID_READ_SD));
-    main->GetEventHandler()->ProcessEvent(read);
+    Press(main, zemConfigDialog::ID_READ_SD);
     zemSetIdentityForTests(nullptr);
     zemConfigDialog::SetUnitTypesForTests(nullptr);
 
@@ -200,9 +193,7 @@ TEST_F(zemUnitWindowSetEndToEnd, ReadSDCard_AFailedReadIsToldOverTheOptionsWhich
         inline_.push_back(options.GetInfoLabel(0)->GetLabel());
     };
     zemMessageHandler recorder = zemSetMessageHandler(zemMessageHandler()); // the host's real boxes
-    wxCommandEvent read(wxEVT_BUTTON, zemConfigDialog::ID_READ_SD);
-    read.SetEventObject(main->FindWindow(zemConfigDialog::ID_READ_SD));
-    main->GetEventHandler()->ProcessEvent(read);
+    Press(main, zemConfigDialog::ID_READ_SD);
     zemSetMessageHandler(recorder);
     zemSetIdentityForTests(nullptr);
     zemConfigDialog::SetUnitTypesForTests(nullptr);

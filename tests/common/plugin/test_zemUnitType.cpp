@@ -4,11 +4,12 @@
 
 #include "common/plugin/zemUnitInterfaces.h"
 #include "common/plugin/zemUnitType.h"
+#include "zemStubConnectionMethod.h"
 
 namespace
 {
 // Counts its releases in a counter that outlives it.
-class CountingCreator : public zemUnitCreator
+class CountingCreator : public zemStubCreator
 {
 public:
     explicit CountingCreator(int* releases) : m_releases(releases) {}
@@ -17,11 +18,6 @@ public:
         ++*m_releases;
         delete this;
     }
-    zemUnitInfo* CreateUnitInfo(zemConnectionMethod*, zemUnitType*, zemComms*, zemVersionNumber, uint32_t) override
-    {
-        return nullptr;
-    }
-    zemUnit* CreateUnit() override { return nullptr; }
 
 private:
     int* m_releases;

@@ -17,6 +17,7 @@
 
 #include "common/html/zemHtmlStaticText.h"
 #include "common/threads/zemProgressWindow.h"
+#include "zemProgressWindowDriver.h"
 #include "zemTestSupport.h"
 
 namespace
@@ -36,62 +37,16 @@ private:
     std::function<void(LambdaWorker&)> m_body;
 };
 
-// Calls `step` every 20 ms while a progress window is modal; `step` returns
-// false once it has done its part. Counts the windows shown.
-class Driver : public wxModalDialogHook, public wxTimer
-{
-public:
-    explicit Driver(std::function<bool(zemProgressWindow&)> step = {}) : m_step(std::move(step)) { Register(); }
-    int shown = 0;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        m_window = dynamic_cast<zemProgressWindow*>(dialog);
-        if (m_window)
-        {
-            ++shown;
-            if (m_step)
-                Start(20);
-        }
-        return wxID_NONE;
-    }
-    void Exit(wxDialog*) override
-    {
-        Stop();
-        m_window = nullptr;
-    }
-    void Notify() override
-    {
-        if (m_window && m_step && !m_step(*m_window))
-            Stop();
-    }
-
-private:
-    std::function<bool(zemProgressWindow&)> m_step;
-    zemProgressWindow* m_window = nullptr;
-};
-
-bool Ended(zemProgressWindow& w)
-{
-    return w.GetAbortButton() && w.GetAbortButton()->GetLabel() == "Close";
-}
-
-void Click(zemProgressWindow& w)
-{
-    wxCommandEvent click(wxEVT_BUTTON, ZEM_ID_PROGRESS_ABORT);
-    click.SetEventObject(w.GetAbortButton());
-    w.GetAbortButton()->GetEventHandler()->ProcessEvent(click);
-}
+using Driver = zemProgressWindowDriver;
 
 // Waits for the end, lets `check` look at the open window, then presses Close.
 std::function<bool(zemProgressWindow&)> AtEnd(std::function<void(zemProgressWindow&)> check)
 {
     return [check](zemProgressWindow& w) {
-        if (!Ended(w))
+        if (!zemProgressEnded(w))
             return true;
         check(w);
-        Click(w);
+        zemPressProgressButton(w);
         return false;
     };
 }
@@ -178,7 +133,7 @@ TEST(zemProgressWindow, FailingWorkerLeavesTheWindowOpenAtItsFirstError)
     int height = 0;
     wxString button;
     Driver driver([&](zemProgressWindow& w) {
-        if (!Ended(w))
+        if (!zemProgressEnded(w))
             return true;
         // Let the resize reach the list before looking at its rows.
         wxTheApp->Yield(true);
@@ -190,7 +145,7 @@ TEST(zemProgressWindow, FailingWorkerLeavesTheWindowOpenAtItsFirstError)
         const long errRow = 41;
         EXPECT_EQ("(zemNetworkComms::Allocate) error read 7", list->GetItemText(errRow, 1));
         listVisible = list->GetTopItem() <= errRow && errRow < list->GetTopItem() + list->GetCountPerPage();
-        Click(w);
+        zemPressProgressButton(w);
         return false;
     });
     zemProgressWindow window(nullptr, wxID_ANY, "failing", &worker, 0x2F);
@@ -275,16 +230,16 @@ TEST(zemProgressWindow, AbortReachesTheWorkerThroughItsMonitor)
     Driver driver([&](zemProgressWindow& w) {
         if (phase == 0 && running)
         {
-            Click(w);
+            zemPressProgressButton(w);
             disabledAfterAbort = !w.GetAbortButton()->IsEnabled();
-            Click(w); // ignored: the first press already asked
+            zemPressProgressButton(w); // ignored: the first press already asked
             phase = 1;
         }
-        else if (phase == 1 && Ended(w))
+        else if (phase == 1 && zemProgressEnded(w))
         {
             EXPECT_TRUE(w.GetAbortButton()->IsEnabled());
             closedByButton = true;
-            Click(w);
+            zemPressProgressButton(w);
             return false;
         }
         return true;
@@ -313,9 +268,9 @@ TEST(zemProgressWindow, AbortButtonMirrorsTheWorkersPermission)
             disabledWhileRunning = true;
             step = 2;
         }
-        if (Ended(w))
+        if (zemProgressEnded(w))
         {
-            Click(w);
+            zemPressProgressButton(w);
             return false;
         }
         return true;
@@ -374,11 +329,11 @@ TEST(zemProgressWindow, CopyOnCloseLeavesEveryMessageOnTheClipboard)
         w.AddMessage(ZEM_MSG_ERR, "second");
     });
     Driver driver([](zemProgressWindow& w) {
-        if (!Ended(w))
+        if (!zemProgressEnded(w))
             return true;
         wxCommandEvent copyOnClose(wxEVT_MENU, ZEM_ID_PROGRESS_COPY_ON_CLOSE);
         w.GetEventHandler()->ProcessEvent(copyOnClose);
-        Click(w);
+        zemPressProgressButton(w);
         return false;
     });
     {
