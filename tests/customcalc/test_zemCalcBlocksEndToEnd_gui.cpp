@@ -14,10 +14,12 @@
 #include "ids/zemFCIdManager.h"
 #include "pages/general/zemFatCheckItems.h"
 #include "setup/zemSetupData.h"
+#include "sheet/zemSheetEndToEndFixture.h"
 #include "ui/setupwindow/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
 #include "views/zemTabFrameDialog.h"
-#include "zemFakeUsbLink.h"
+#include "zemCalcSheetCells.h"
+#include "zemCalcSheetEndToEnd.h"
 #include "zemLuacCheck.h"
 #include "zemProgramFixture.h"
 #include "zemSetupWindowDriver.h"
@@ -26,25 +28,18 @@ namespace
 {
 using namespace zemSetupWindowDriver;
 
-class zemCalcBlocksEndToEnd : public zemProgramEndToEnd
+class zemCalcBlocksEndToEnd : public zemSheetEndToEnd
 {
 protected:
     // Connects to the unit holding the image and reads its setup; null when
     // no setup window came.
     zemSetupTabWnd* ReadSetupOf(const std::vector<uint8_t>& image)
     {
-        if (image.empty())
-            return nullptr;
-        setup->StoreImage(image);
-        window = StartAndConnect();
-        if (!window)
-            return nullptr;
-        Press(static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page), zemID_OPS_READ_SETUP);
-        zemSetupTabWnd* setupWnd = SetupWindow(window);
-        if (!setupWnd && !Texts().empty())
+        zemSetupTabWnd* read = image.empty() ? nullptr : ConnectAndReadSetup(image);
+        if (!read && !Texts().empty())
             ADD_FAILURE() << Texts().back().utf8_string();
         Settle();
-        return setupWnd;
+        return read;
     }
     // Uploads without a word from the program and reads what the unit then holds.
     bool UploadAndReadBack(zemSetupData& held)
@@ -56,38 +51,18 @@ protected:
         held.ReadTheSetup(stored.data(), stored.size(), false);
         return !stored.empty() && !held.GetLastError(nullptr, nullptr);
     }
-
-    zemConnectedDialog* window = nullptr;
 };
 
 constexpr uint32_t TAG_CALC = zemMakeTag("CALC");
 constexpr uint32_t TAG_CCAL = zemMakeTag("CCAL");
 const char kUserCode[] = "function run()\n  local flow = 2 * 21\nend\n";
 
-zemCustomCalcCell Formula(uint16_t row, uint16_t column, const wxString& text)
-{
-    zemCustomCalcCell cell;
-    cell.kind = zemCustomCalcCell::KIND_INPUT_FORMULA;
-    cell.row = row;
-    cell.column = column;
-    cell.text = text;
-    return cell;
-}
-
 // A sheet with formulas reading an id, so that the writers keep an emulated id.
 zemCustomCalcBlock* AddSheet(zemFlowComputer& unit, const wxString& name, const wxString& script)
 {
-    zemSetupData* setup = unit.GetSetupData();
-    auto* sheet = dynamic_cast<zemCustomCalcBlock*>(setup->CreateBlock(TAG_CCAL));
-    if (!sheet)
-        return nullptr;
-    sheet->name = name;
-    sheet->cells.push_back(Formula(1, 0, "=GETIDVAL(id_tpv_cycle_time)"));
-    sheet->cells.push_back(Formula(1, 1, "=A2 * 2"));
-    sheet->script = script;
-    if (!setup->AddBlock(sheet))
-        return nullptr;
-    return sheet;
+    return zemAddSheet(
+        unit, name, {zemInputFormulaCell(1, 0, "=GETIDVAL(id_tpv_cycle_time)"), zemInputFormulaCell(1, 1, "=A2 * 2")},
+        script);
 }
 
 std::vector<zemCustomCalcBlock*> SheetsOf(zemSetupData* setup)
@@ -129,35 +104,8 @@ std::vector<std::vector<uint8_t>> BlockImages(const std::vector<uint8_t>& image,
     return blocks;
 }
 
-// The setup window of an offline unit opened since the last call, or null.
-zemUndockedFrame* OfflineSetupFrame()
-{
-    for (wxWindow* window : wxTopLevelWindows)
-        if (auto* frame = dynamic_cast<zemUndockedFrame*>(window))
-            if (!wxPendingDelete.Member(frame) && frame->GetUnit() && frame->GetUnit()->IsOffline())
-                return frame;
-    return nullptr;
-}
-
-// Setups loaded from files go to a unit over USB only, so the simulated unit
-// is also on the fake USB bus.
-class zemCalcBlocksLoadEndToEnd : public zemCalcBlocksEndToEnd
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(usb.Attach(sim));
-        zemCalcBlocksEndToEnd::SetUp();
-    }
-    void TearDown() override
-    {
-        zemConfigDialog::SetUnitTypesForTests(nullptr);
-        zemCalcBlocksEndToEnd::TearDown();
-        usb.Detach();
-    }
-    zemFakeUsbLink usb;
-    std::vector<zemUnitType*> types;
-};
+// Setups loaded from files go to a unit over USB only.
+using zemCalcBlocksLoadEndToEnd = zemCalcUsbEndToEnd<zemCalcBlocksEndToEnd>;
 
 } // namespace
 
@@ -176,12 +124,9 @@ TEST_F(zemCalcBlocksLoadEndToEnd, SavedFilesLoadedByTheProgramAndUploaded_TheUni
     });
     const std::vector<std::vector<uint8_t>> sent = BlockImages(image, {TAG_CALC, TAG_CCAL});
     ASSERT_EQ(3u, sent.size());
-    zemSetupTabWnd* setupWnd = ReadSetupOf(image);
+    ReadSetupOf(image);
     ASSERT_NE(nullptr, setupWnd);
-    // The test's application object is not the program's: the main window
-    // is told the program's unit types.
-    types = zemUnitManager::GetUnitTypes();
-    zemConfigDialog::SetUnitTypesForTests(&types);
+    TellMainWindowTheUnitTypes();
     const std::vector<uint8_t> plain = DefaultSetupImage();
     ASSERT_TRUE(BlockImages(plain, {TAG_CCAL}).empty());
 
@@ -226,7 +171,7 @@ TEST_F(zemCalcBlocksEndToEnd, ReadSaveLoadUpload_BothSheetsAndTheMainCodeSurvive
                 locked->digest[i] = uint8_t(0xA0 + i);
         }
     });
-    zemSetupTabWnd* setupWnd = ReadSetupOf(image);
+    ReadSetupOf(image);
     ASSERT_NE(nullptr, setupWnd);
 
     zemFlowComputer* unit = setupWnd->GetUnit();
@@ -283,7 +228,7 @@ TEST_F(zemCalcBlocksEndToEnd, CompiledSheet_ItsScriptIsStoredByTheUnitAndCompile
 {
     const std::vector<uint8_t> image =
         DefaultSetupImage([](zemFlowComputer& unit) { AddSheet(unit, "Flow sheet", ""); });
-    zemSetupTabWnd* setupWnd = ReadSetupOf(image);
+    ReadSetupOf(image);
     ASSERT_NE(nullptr, setupWnd);
     zemFlowComputer* unit = setupWnd->GetUnit();
     const std::vector<zemCustomCalcBlock*> sheets = SheetsOf(unit->GetSetupData());
@@ -334,7 +279,7 @@ TEST_F(zemCalcBlocksEndToEnd, CompiledSheet_ItsScriptIsStoredByTheUnitAndCompile
 
 TEST_F(zemCalcBlocksEndToEnd, FatCheckItem_TheUploadedCodeCarriesItsTableAndCompilesUnderLua51)
 {
-    zemSetupTabWnd* setupWnd = ReadSetupOf(DefaultSetupImage());
+    ReadSetupOf(DefaultSetupImage());
     ASSERT_NE(nullptr, setupWnd);
     zemFlowComputer* unit = setupWnd->GetUnit();
     zemSetupData* read = unit->GetSetupData();

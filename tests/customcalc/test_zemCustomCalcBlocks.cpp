@@ -5,6 +5,7 @@
 
 #include "customcalc/edit/zemCustomCalcClear.h"
 #include "zemCalcBlocksFixture.h"
+#include "zemCalcSheetQuestions.h"
 
 namespace
 {
@@ -345,12 +346,7 @@ TEST_F(zemCustomCalcBlocksTest, DropOnABlock_AsksOnceNoKeepsAllYesReplacesTheBlo
     {
         zemMessageRecorder boxes(wxNO);
         EXPECT_FALSE(blocks.DropStatusBits(2, 2, bits, both).changed);
-        ASSERT_EQ(1u, boxes.Boxes().size());
-        EXPECT_EQ("Confirm...", boxes.Boxes()[0].caption);
-        EXPECT_EQ("This action will overwrite some Log Data/RW Buffer Access Cells.\nThe Log Data Setup these "
-                  "cells belong to will be deleted in its entirety.\nAre you sure you want to continue?",
-                  boxes.Boxes()[0].message);
-        EXPECT_TRUE(boxes.Boxes()[0].style & wxYES_NO);
+        ASSERT_TRUE(zemAskedToDeleteAccessBlock(boxes.Boxes()));
     }
     EXPECT_EQ(entries, sheet.GetUndoEntries().size());
     EXPECT_FALSE(sheet.RWBufBlocks()[0].deleted);

@@ -9,6 +9,7 @@
 #include "customcalc/testmode/zemCustomCalcLogBlocks.h"
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "zemCalcBlocksFixture.h"
+#include "zemCalcEmuTime.h"
 
 namespace
 {
@@ -23,12 +24,7 @@ protected:
         testMode.SetEmuData(&emuData);
         emuData.SetGenerateLogRecords(true);
         emuData.SetTimeStepOptions(true, false, 60, zemCustomCalcEmuData::STEP_SECONDS);
-        zemCustomCalcTimeDate start;
-        start.year = 26;
-        start.month = 12;
-        start.day = 16;
-        start.hours = 10;
-        emuData.SetTimeDate(start);
+        emuData.SetTimeDate(zemEmuTime(26, 12, 16, 10));
         blocks.SetTestMode(&testMode);
         blocks.SetEmuData(&emuData);
         logBlocks.Install(&blocks);

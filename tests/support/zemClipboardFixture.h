@@ -14,6 +14,7 @@
 #include "customcalc/zemCustomCalcBlocks.h"
 #include "customcalc/zemCustomCalcClipboardBuffer.h"
 #include "customcalc/zemCustomCalcSheet.h"
+#include "zemSheetCellsFixture.h"
 
 // The sheet's own clearing code with setup logs and buffers of the test's
 // choosing; the grid's parts are counted.
@@ -72,12 +73,11 @@ public:
     std::vector<wxString> rechecks;
 };
 
-class zemClipboardFixture : public testing::Test
+class zemClipboardFixture : public zemSheetCellsFixture
 {
 protected:
     zemClipboardFixture()
     {
-        testMode.SetValidation(&validation);
         clipboard.SetSeam(&seam);
         clipboard.SetTestMode(&testMode, &validation);
         m_previous = zemSetMessageHandler([this](const wxString& message, const wxString& caption, long) {
@@ -88,31 +88,6 @@ protected:
     }
     ~zemClipboardFixture() override { zemSetMessageHandler(m_previous); }
 
-    static zemCustomCalcRange At(const char* name)
-    {
-        zemCustomCalcValidation parser(nullptr);
-        parser.ParseCellReference(name);
-        return parser.GetReferenceList().at(0);
-    }
-    zemCustomCalcCell* Put(const char* name, const wxString& text)
-    {
-        const zemCustomCalcRange at = At(name);
-        zemCustomCalcCell* cell = sheet.CreateCell(at.firstRow, at.firstColumn);
-        cell->text = text;
-        wxString message;
-        validation.ValidateCell(cell, message);
-        return cell;
-    }
-    const zemCustomCalcCell* Get(const char* name) const
-    {
-        const zemCustomCalcRange at = At(name);
-        return sheet.GetCell(at.firstRow, at.firstColumn);
-    }
-    wxString Text(const char* name) const
-    {
-        const zemCustomCalcCell* cell = Get(name);
-        return cell ? cell->text : wxString();
-    }
     // A Log Data block of `records` rows and one value column per id, its
     // access cells written as the block commands write them.
     uint32_t PlaceLog(const char* anchor, const wxString& name, uint16_t records, std::vector<uint16_t> ids)
@@ -180,9 +155,6 @@ protected:
         return clipboard.ReadClipboardBuffer(bytes.data(), bytes.size());
     }
 
-    zemCustomCalcSheet sheet;
-    zemCustomCalcTestMode testMode{&sheet};
-    zemCustomCalcValidation validation{&testMode};
     zemClipboardTestSeam seam{sheet};
     zemCustomCalcClipboard clipboard{sheet};
     std::vector<wxString> messages;

@@ -72,6 +72,35 @@ protected:
         return zemCustomCalcClipboardBuffer::BuildBuffer(sheet, nullptr, clipboard.CopyList(),
                                                          clipboard.GetCopyOriginColumn(), clipboard.GetCopyOriginRow());
     }
+    // The buffer of the copy and what a paste reads back from it.
+    struct Copied
+    {
+        std::vector<uint8_t> bytes;
+        std::vector<zemCustomCalcCell> cells;
+        std::vector<zemCustomCalcLogBlock> logs;
+        std::vector<zemCustomCalcRWBufBlock> rws;
+    };
+    // False when the buffer does not read back.
+    bool ReadBack(Copied& copied)
+    {
+        copied.bytes = Buffer();
+        return zemCustomCalcClipboardBuffer::ParseBuffer(copied.bytes.data(), copied.bytes.size(), copied.cells,
+                                                         copied.logs, copied.rws);
+    }
+    // Moves the cells as the grid's mouse drag does: copied, cleared with the
+    // clear chained to the paste at the cursor, which takes the move's offsets.
+    void MoveByMouse(const char* from, int row, int column, int rowOffset, int columnOffset)
+    {
+        clipboard.CopySelection(Select(from), false);
+        clipboard.SetNested(true);
+        ASSERT_TRUE(clipboard.ClearCells(Select(from), 3, true));
+        clipboard.SetNested(false);
+        std::vector<zemCustomCalcUndoEntry> history;
+        const int position = sheet.GetUndoHistory(history);
+        history.at(size_t(position)).chained = true;
+        sheet.SetUndoHistory(history, position);
+        ASSERT_TRUE(clipboard.PasteCells(row, column, true, true, rowOffset, columnOffset));
+    }
 };
 } // namespace
 
@@ -116,11 +145,9 @@ TEST_F(Clipboard, CopyIsRelativeToItsOrigin)
     // And back: the same cells, formats and texts (one outside the BMP).
     sheet.GetCell(3, 2)->text = wxString::FromUTF8("=B3 \xF0\x9F\x98\x80");
     clipboard.CopySelection(Select("B3:C4"), false);
-    const std::vector<uint8_t> bytes = Buffer();
-    std::vector<zemCustomCalcCell> cells;
-    std::vector<zemCustomCalcLogBlock> logs;
-    std::vector<zemCustomCalcRWBufBlock> rws;
-    ASSERT_TRUE(zemCustomCalcClipboardBuffer::ParseBuffer(bytes.data(), bytes.size(), cells, logs, rws));
+    Copied copied;
+    ASSERT_TRUE(ReadBack(copied));
+    const auto& [bytes, cells, logs, rws] = copied;
     ASSERT_EQ(cells.size(), 4u);
     EXPECT_EQ(cells[3].text, sheet.GetCell(3, 2)->text);
     EXPECT_EQ(cells[3].formatFlags, 0x4F);
@@ -143,11 +170,9 @@ TEST_F(Clipboard, AccessCellsBringTheirBlocksOnce)
     zemCustomCalcSelection two;
     two.cells = {{1, 5}, {2, 5}, {1, 7}}; // F2, F3 and H2
     clipboard.CopySelection(two, false);
-    bytes = Buffer();
-    std::vector<zemCustomCalcCell> cells;
-    std::vector<zemCustomCalcLogBlock> logs;
-    std::vector<zemCustomCalcRWBufBlock> rws;
-    ASSERT_TRUE(zemCustomCalcClipboardBuffer::ParseBuffer(bytes.data(), bytes.size(), cells, logs, rws));
+    Copied copied;
+    ASSERT_TRUE(ReadBack(copied));
+    const auto& [second, cells, logs, rws] = copied;
     ASSERT_EQ(rws.size(), 2u);
     ASSERT_EQ(cells.size(), 3u + 4u);
     EXPECT_EQ(cells.front().blockIndex, 0u);
@@ -159,7 +184,7 @@ TEST_F(Clipboard, AccessCellsBringTheirBlocksOnce)
         written += 28 + 2 * c.text.length();
     for (const auto& b : rws)
         written += 26 + 2 * b.name.length() + 2 * b.columnList.size();
-    EXPECT_EQ(bytes.size(), written + 4 * 2);
+    EXPECT_EQ(second.size(), written + 4 * 2);
 }
 
 TEST_F(Clipboard, LogBlockAnchorsRoundTripInTheirOrder)
@@ -171,11 +196,9 @@ TEST_F(Clipboard, LogBlockAnchorsRoundTripInTheirOrder)
     zemCustomCalcSelection s;
     s.cells = {{7, 3}, {9, 7}};
     clipboard.CopySelection(s, false);
-    const std::vector<uint8_t> bytes = Buffer();
-    std::vector<zemCustomCalcCell> cells;
-    std::vector<zemCustomCalcLogBlock> logs;
-    std::vector<zemCustomCalcRWBufBlock> rws;
-    ASSERT_TRUE(zemCustomCalcClipboardBuffer::ParseBuffer(bytes.data(), bytes.size(), cells, logs, rws));
+    Copied copied;
+    ASSERT_TRUE(ReadBack(copied));
+    const auto& [bytes, cells, logs, rws] = copied;
     ASSERT_EQ(logs.size(), 1u);
     ASSERT_EQ(rws.size(), 1u);
     EXPECT_EQ(logs[0], sheet.LogBlocks()[0]);
@@ -218,11 +241,9 @@ TEST_F(Clipboard, EmulationModeCopiesWhatTheCellShows)
     {
         sheet.SetEmulationMode(c.emulation);
         clipboard.CopySelection(Select("B3"), false);
-        const std::vector<uint8_t> bytes = Buffer();
-        std::vector<zemCustomCalcCell> cells;
-        std::vector<zemCustomCalcLogBlock> logs;
-        std::vector<zemCustomCalcRWBufBlock> rws;
-        ASSERT_TRUE(zemCustomCalcClipboardBuffer::ParseBuffer(bytes.data(), bytes.size(), cells, logs, rws));
+        Copied copied;
+        ASSERT_TRUE(ReadBack(copied));
+        const auto& [bytes, cells, logs, rws] = copied;
         ASSERT_EQ(cells.size(), 4u);
         EXPECT_EQ(cells[0].text, "Time/Date"); // the header keeps its own text
         EXPECT_EQ(cells[2].text, c.time);
@@ -514,17 +535,7 @@ TEST_F(Clipboard, EveryWayOfMovingCellsMakesTheirFormulasFollow)
 {
     MemoryClipboard port;
     clipboard.SetPort(&port);
-    const auto mouse = [&] { // as the grid moves: the clear chained to the paste
-        clipboard.CopySelection(Select("A1:A2"), false);
-        clipboard.SetNested(true);
-        ASSERT_TRUE(clipboard.ClearCells(Select("A1:A2"), 3, true));
-        clipboard.SetNested(false);
-        std::vector<zemCustomCalcUndoEntry> history;
-        const int position = sheet.GetUndoHistory(history);
-        history.at(size_t(position)).chained = true;
-        sheet.SetUndoHistory(history, position);
-        ASSERT_TRUE(clipboard.PasteCells(2, 1, true, true, 2, 1)); // to B3
-    };
+    const auto mouse = [&] { MoveByMouse("A1:A2", 2, 1, 2, 1); }; // to B3
     const auto cutAndPaste = [&](zemClipboardPort::Offer offer) {
         return [&, offer] {
             port.offer = offer;
@@ -640,17 +651,7 @@ TEST_F(Clipboard, UndoAndRedoOfPastesGiveBackTheirBlocks)
         ASSERT_TRUE(CopyThroughBuffer("C3"));
         ASSERT_TRUE(clipboard.PasteCopyList(9, 4, false, false));
     };
-    const auto move = [&] { // as the grid moves by mouse: the clear chained to the paste
-        clipboard.CopySelection(Select("B2:C4"), false);
-        clipboard.SetNested(true);
-        ASSERT_TRUE(clipboard.ClearCells(Select("B2:C4"), 3, true));
-        clipboard.SetNested(false);
-        std::vector<zemCustomCalcUndoEntry> history;
-        const int position = sheet.GetUndoHistory(history);
-        history.at(size_t(position)).chained = true;
-        sheet.SetUndoHistory(history, position);
-        ASSERT_TRUE(clipboard.PasteCells(6, 2, true, true, 5, 1)); // C7
-    };
+    const auto move = [&] { MoveByMouse("B2:C4", 6, 2, 5, 1); }; // to C7
     const auto overwrite = [&] {
         ASSERT_TRUE(clipboard.ReadClipboardText("x\ty", 2, 2));
         ASSERT_TRUE(clipboard.PasteCopyList(2, 2, false, false));

@@ -11,6 +11,7 @@
 #include "ids/zemIdFormat.h"
 #include "ids/zemStatusBits.h"
 #include "zemCalcBlocksFixture.h"
+#include "zemCalcSheetQuestions.h"
 
 namespace
 {
@@ -159,12 +160,7 @@ TEST_F(zemCustomCalcDropsTest, OverALogBlock_AsksOnceNoKeepsAllYesDeletesTheWhol
         const zemCustomCalcDrops::IdDropResult result = drops.DropIds(1, 1, logIds, NAME_AND_READ); // B2:C4
         EXPECT_TRUE(result.refused);
         EXPECT_FALSE(result.changed);
-        ASSERT_EQ(1u, boxes.Boxes().size());
-        EXPECT_EQ("Confirm...", boxes.Boxes()[0].caption);
-        EXPECT_EQ("This action will overwrite some Log Data/RW Buffer Access Cells.\nThe Log Data Setup these "
-                  "cells belong to will be deleted in its entirety.\nAre you sure you want to continue?",
-                  boxes.Boxes()[0].message);
-        EXPECT_TRUE(boxes.Boxes()[0].style & wxYES_NO);
+        ASSERT_TRUE(zemAskedToDeleteAccessBlock(boxes.Boxes()));
     }
     EXPECT_EQ(entries, sheet.GetUndoEntries().size());
     EXPECT_FALSE(sheet.LogBlocks()[0].deleted);

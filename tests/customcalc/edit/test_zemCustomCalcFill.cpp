@@ -16,18 +16,22 @@ struct FillCase
     std::vector<const char*> filled; // n = 1, 2, ...
 };
 
-std::vector<wxString> Fill(const FillCase& c, wxString& templateText, std::vector<zemCustomCalcFillStep>& steps)
+// Builds the cell's fill template and fills n = 1, 2, ... from it: the
+// template and each filled text as the case gives them.
+void ExpectFill(const FillCase& c)
 {
     zemCustomCalcValidation validation(nullptr);
     zemCustomCalcCell cell;
     cell.kind = c.kind;
     cell.text = wxString::FromUTF8(c.text);
-    templateText = BuildFillTemplate(validation, cell, steps, c.vertical);
-    EXPECT_TRUE(validation.GetReferenceList().empty()) << "the validator's reference list is left as it was";
-    std::vector<wxString> out;
+    std::vector<zemCustomCalcFillStep> steps;
+    const wxString templateText = BuildFillTemplate(validation, cell, steps, c.vertical);
+    EXPECT_TRUE(validation.GetReferenceList().empty())
+        << c.text << ": the validator's reference list is left as it was";
+    EXPECT_EQ(templateText, wxString::FromUTF8(c.templateText)) << c.text;
     for (size_t n = 1; n <= c.filled.size(); ++n)
-        out.push_back(ApplyFillTemplate(templateText, steps, int(n), c.forward));
-    return out;
+        EXPECT_EQ(ApplyFillTemplate(templateText, steps, int(n), c.forward), wxString::FromUTF8(c.filled[n - 1]))
+            << c.text << " n=" << n;
 }
 
 constexpr uint32_t FORMULA = zemCustomCalcCell::KIND_FORMULA;
@@ -55,14 +59,7 @@ TEST(zemCustomCalcFill, SeriesOfReferencesAndNumbers)
         {"=AZ3", FORMULA, false, true, "=%ls3", {"=BA3"}},
     };
     for (const FillCase& c : cases)
-    {
-        wxString templateText;
-        std::vector<zemCustomCalcFillStep> steps;
-        const std::vector<wxString> got = Fill(c, templateText, steps);
-        EXPECT_EQ(templateText, wxString::FromUTF8(c.templateText)) << c.text;
-        for (size_t i = 0; i < c.filled.size(); ++i)
-            EXPECT_EQ(got[i], wxString::FromUTF8(c.filled[i])) << c.text << " n=" << i + 1;
-    }
+        ExpectFill(c);
 }
 
 TEST(zemCustomCalcFill, StepRecordsFollowThePlaceholders)
@@ -99,14 +96,7 @@ TEST(zemCustomCalcFill, PercentOfTheCellTextIsCopiedNotFormatted)
         {"=A1+B1 \"%n%x\"", FORMULA, true, true, "=A%d+B%d \"%n%x\"", {"=A2+B2 \"%n%x\""}},
     };
     for (const FillCase& c : cases)
-    {
-        wxString templateText;
-        std::vector<zemCustomCalcFillStep> steps;
-        const std::vector<wxString> got = Fill(c, templateText, steps);
-        EXPECT_EQ(templateText, wxString::FromUTF8(c.templateText)) << c.text;
-        for (size_t i = 0; i < c.filled.size(); ++i)
-            EXPECT_EQ(got[i], wxString::FromUTF8(c.filled[i])) << c.text << " n=" << i + 1;
-    }
+        ExpectFill(c);
 }
 
 TEST(zemCustomCalcFill, ResultLengthIsBounded)

@@ -6,39 +6,16 @@
 #include "customcalc/formula/zemCustomCalcValidation.h"
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcSheet.h"
+#include "zemSheetCellsFixture.h"
 
 namespace
 {
-zemCustomCalcRange At(const char* name)
-{
-    zemCustomCalcValidation parser(nullptr);
-    parser.ParseCellReference(name);
-    return parser.GetReferenceList().at(0);
-}
-
 // A sheet with its test mode and checker, and a move done the way the
 // editing commands do it: cells taken from their old places, written at
 // the new ones, then the references updated.
-class ReferenceMove : public testing::Test
+class ReferenceMove : public zemSheetCellsFixture
 {
 protected:
-    ReferenceMove() { testMode.SetValidation(&validation); }
-
-    zemCustomCalcCell* Put(const char* name, const wxString& text)
-    {
-        const zemCustomCalcRange at = At(name);
-        zemCustomCalcCell* cell = sheet.CreateCell(at.firstRow, at.firstColumn);
-        cell->text = text;
-        wxString message;
-        validation.ValidateCell(cell, message);
-        return cell;
-    }
-    wxString Text(const char* name) const
-    {
-        const zemCustomCalcRange at = At(name);
-        const zemCustomCalcCell* cell = sheet.GetCell(at.firstRow, at.firstColumn);
-        return cell ? cell->text : wxString();
-    }
     void Move(const char* range, int rows, int columns)
     {
         const zemCustomCalcRange r = At(range);
@@ -67,9 +44,6 @@ protected:
             .UpdateReferencesAfterMove(moved, undo.after, columns, rows, undo, &refreshed);
     }
 
-    zemCustomCalcSheet sheet;
-    zemCustomCalcTestMode testMode{&sheet};
-    zemCustomCalcValidation validation{&testMode};
     zemCustomCalcUndoEntry undo;
     std::vector<zemCustomCalcCell> moved;
     std::vector<uint32_t> refreshed;
@@ -202,6 +176,7 @@ TEST(ReferenceMoveParts, ReadTheTwoHalves)
 
 TEST(ReferenceMoveRewrite, CountsReferencesAndLeavesOthers)
 {
+    const auto At = &zemSheetCellsFixture::At;
     zemCustomCalcValidation validation(nullptr);
     struct Case
     {

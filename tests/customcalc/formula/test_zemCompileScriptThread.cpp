@@ -18,6 +18,7 @@
 #include "ids/zemIdType.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
+#include "zemCalcSheetCells.h"
 #include "zemCalcTestUnit.h"
 #include "zemLuacCheck.h"
 #include "zemRunningCallback.h"
@@ -27,16 +28,6 @@
 namespace
 {
 const uint32_t TAG_CCAL = zemMakeTag("CCAL");
-
-zemCustomCalcCell Formula(uint16_t row, uint16_t column, const wxString& text)
-{
-    zemCustomCalcCell cell;
-    cell.kind = zemCustomCalcCell::KIND_INPUT_FORMULA;
-    cell.row = row;
-    cell.column = column;
-    cell.text = text;
-    return cell;
-}
 
 const std::vector<wxString> STATUSES = {"Initialising..", "Validating Cells..", "Compiling Cells..", "Updating script.",
                                         "Script updated."};
@@ -103,9 +94,9 @@ TEST_F(CompileScriptThreadTest, EmptySheet_StatusesInOrderNoAbortAndTheEmptyProg
 TEST_F(CompileScriptThreadTest, OneInvalidFormula_OneErrorFalseAndTheOthersRegenerated)
 {
     zemTestClock clock;
-    zemCustomCalcBlock* block =
-        AddSheet(unit.Get(), "Flow",
-                 {Formula(0, 0, "=GETIDVAL(id_tpv_cycle_time)"), Formula(1, 0, "=A1 * 2"), Formula(2, 0, "=A1 +* 3")});
+    zemCustomCalcBlock* block = AddSheet(unit.Get(), "Flow",
+                                         {zemInputFormulaCell(0, 0, "=GETIDVAL(id_tpv_cycle_time)"),
+                                          zemInputFormulaCell(1, 0, "=A1 * 2"), zemInputFormulaCell(2, 0, "=A1 +* 3")});
     ASSERT_NE(nullptr, block);
     auto thread = Run(block);
     EXPECT_EQ(STATUSES, Lines(ZEM_MSG_INFO)) << host.Dump();
@@ -142,8 +133,8 @@ TEST_F(CompileScriptThreadTest, RealClock_TheWaitsLastTheirTime)
 TEST_F(CompileScriptThreadTest, FileOfAnotherMinorVersion_EachSheetRegeneratedUnderItsNamedRun)
 {
     zemTestClock clock;
-    ASSERT_NE(nullptr, AddSheet(unit.Get(), "First", {Formula(0, 0, "=GETIDVAL(id_tpv_cycle_time)")}));
-    ASSERT_NE(nullptr, AddSheet(unit.Get(), "Second", {Formula(0, 1, "=3 * 4")}));
+    ASSERT_NE(nullptr, AddSheet(unit.Get(), "First", {zemInputFormulaCell(0, 0, "=GETIDVAL(id_tpv_cycle_time)")}));
+    ASSERT_NE(nullptr, AddSheet(unit.Get(), "Second", {zemInputFormulaCell(0, 1, "=3 * 4")}));
     const wxString path = dir.File("old.zem");
     {
         zemFileOutPtr out(CFileOut::Create());
@@ -195,7 +186,7 @@ TEST_F(CompileScriptThreadTest, FileOfAnotherMinorVersion_EachSheetRegeneratedUn
 // file version to differ: its sheets keep their programs.
 TEST_F(CompileScriptThreadTest, SetupSectionReadIntoAUnitWithoutFileVersion_NoRegeneration)
 {
-    ASSERT_NE(nullptr, AddSheet(unit.Get(), "First", {Formula(0, 0, "=3 * 4")}));
+    ASSERT_NE(nullptr, AddSheet(unit.Get(), "First", {zemInputFormulaCell(0, 0, "=3 * 4")}));
     const wxString path = dir.File("setup.zem");
     {
         zemFileOutPtr out(CFileOut::Create());
@@ -247,8 +238,8 @@ TEST_F(CompileScriptThreadTest, EditedIds_TheImageCarriesTheListsOfItsProgram)
     }
     ASSERT_EQ(3u, named.size());
     zemCustomCalcBlock* block = AddSheet(unit.Get(), "Ids",
-                                         {Formula(0, 0, "=GETIDVAL(" + named[2]->GetUniqueName() + ")"),
-                                          Formula(0, 1, "=GETIDVAL(" + named[1]->GetUniqueName() + ")")});
+                                         {zemInputFormulaCell(0, 0, "=GETIDVAL(" + named[2]->GetUniqueName() + ")"),
+                                          zemInputFormulaCell(0, 1, "=GETIDVAL(" + named[1]->GetUniqueName() + ")")});
     ASSERT_NE(nullptr, block);
     for (int i : {0, 1})
     {
@@ -294,7 +285,8 @@ TEST_F(CompileScriptThreadTest, ProgramThatDoesNotLoad_TheBlockKeepsItsProgramAn
 {
     zemTestClock clock;
     zemCustomCalcBlock* block =
-        AddSheet(unit.Get(), "Broken", {Formula(0, 0, "=GETIDVAL(id_tpv_cycle_time)"), Formula(0, 1, "=A1 * 2")});
+        AddSheet(unit.Get(), "Broken",
+                 {zemInputFormulaCell(0, 0, "=GETIDVAL(id_tpv_cycle_time)"), zemInputFormulaCell(0, 1, "=A1 * 2")});
     ASSERT_NE(nullptr, block);
     zemIdType* listed = unit.Get()->GetIdManager()->FindByName("id_calc_alarm", true);
     ASSERT_FALSE(zemIdType::IsEmptyId(listed));
@@ -343,10 +335,10 @@ TEST_F(CompileScriptThreadTest, SetAndTestedAlarms_TheImageCarriesTheAlarmsOfIts
     zemTestClock clock;
     zemIdType* alarmId = unit.Get()->GetIdManager()->FindByName("id_calc_alarm", true);
     ASSERT_FALSE(zemIdType::IsEmptyId(alarmId));
-    zemCustomCalcCell set = Formula(0, 0, "SETALARM( id_calc_alarm, \"Hi flow\", 1 )");
+    zemCustomCalcCell set = zemInputFormulaCell(0, 0, "SETALARM( id_calc_alarm, \"Hi flow\", 1 )");
     set.kind = zemCustomCalcCell::KIND_OUTPUT_FORMULA;
     zemCustomCalcBlock* block =
-        AddSheet(unit.Get(), "Alarms", {set, Formula(0, 1, "=ISALARMSET( id_calc_alarm, \"Lo flow\" )")});
+        AddSheet(unit.Get(), "Alarms", {set, zemInputFormulaCell(0, 1, "=ISALARMSET( id_calc_alarm, \"Lo flow\" )")});
     ASSERT_NE(nullptr, block);
     Run(block);
 
@@ -403,8 +395,8 @@ TEST_F(CompileScriptThreadTest, SheetOf140000Numbers_TheBlockCarriesTheProgramTe
     std::vector<zemCustomCalcCell> cells;
     for (uint16_t column = 0; column < 140; ++column)
         for (uint16_t row = 0; row < 1000; ++row)
-            cells.push_back(Formula(row, column, wxString::Format("%d", row * 7 + column)));
-    cells.push_back(Formula(0, 140, "=EJ1000 + A2 * 2"));
+            cells.push_back(zemInputFormulaCell(row, column, wxString::Format("%d", row * 7 + column)));
+    cells.push_back(zemInputFormulaCell(0, 140, "=EJ1000 + A2 * 2"));
     zemCustomCalcBlock* block = AddSheet(unit.Get(), "Numbers", cells);
     ASSERT_NE(nullptr, block);
     auto thread = Run(block);

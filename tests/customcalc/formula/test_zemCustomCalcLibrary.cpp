@@ -5,6 +5,7 @@
 #include "customcalc/formula/zemCustomCalcLibrary.h"
 #include "customcalc/testmode/zemCustomCalcEmuData.h"
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
+#include "zemCalcEmuTime.h"
 
 extern "C"
 {
@@ -45,11 +46,7 @@ protected:
         lua_settop(L, 0);
         EXPECT_EQ(luaL_dostring(L, kCells), 0);
         testMode.SetEmuData(&emu);
-        zemCustomCalcTimeDate td;
-        td.year = 0;
-        td.month = 3;
-        td.day = 1;
-        emu.SetTimeDate(td);
+        emu.SetTimeDate(zemEmuTime(0, 3, 1));
         zemSetCCALCTestMode(&testMode);
     }
     ~Library() override

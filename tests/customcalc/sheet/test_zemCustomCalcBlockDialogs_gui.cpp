@@ -19,6 +19,7 @@
 #include "setup/zemBuffersBlock.h"
 #include "setup/zemLogBlock.h"
 #include "ui/idwidgets/zemIDList.h"
+#include "zemCalcSheetCells.h"
 #include "zemCalcTestUnit.h"
 #include "zemDialogAnswer.h"
 #include "zemTestSupport.h"
@@ -110,17 +111,11 @@ protected:
         }
         for (int b = 0; b < 2; ++b)
         {
-            auto* buffer = dynamic_cast<zemBuffersBlock*>(setup->CreateBlock(zemMakeTag("RWBF")));
-            ASSERT_NE(nullptr, buffer);
-            buffer->SetBufferName(b == 0 ? "Batch" : "Meter");
-            buffer->SetBufferNumber(uint16_t(b));
-            buffer->SetRows(b == 0 ? 10 : 6);
-            std::vector<zemBufferColumn> columns(b == 0 ? 4 : 3);
+            std::vector<wxString> columns(b == 0 ? 4 : 3);
             for (size_t c = 0; c < columns.size(); ++c)
-                columns[c].name = wxString::Format("Col%zu", c);
-            buffer->SetColumnList(columns);
-            buffer->SetColumns(uint32_t(columns.size()));
-            setup->AddBlock(buffer);
+                columns[c] = wxString::Format("Col%zu", c);
+            ASSERT_NE(nullptr,
+                      zemAddSetupBuffer(*setup, b == 0 ? "Batch" : "Meter", uint16_t(b), b == 0 ? 10 : 6, columns));
         }
     }
     zemCustomCalcHighlight Recorder()

@@ -27,6 +27,7 @@
 #include "ui/statusbits/zemStatusBitTree.h"
 #include "zemCalcTestUnit.h"
 #include "zemDialogAnswer.h"
+#include "zemSheetPageDriver.h"
 #include "zemTestSupport.h"
 
 namespace
@@ -62,13 +63,8 @@ protected:
             return wxOK;
         });
         frame = new wxFrame(nullptr, wxID_ANY, "drops", wxPoint(0, 0), wxSize(1100, 700));
-        calc = dynamic_cast<zemCustomCalc*>(zemCustomCalc::Create());
+        calc = zemSheetPageDriver::BuildPage<zemCustomCalc>(unit.Get(), frame);
         ASSERT_NE(nullptr, calc);
-        calc->SetUnit(unit.Get());
-        calc->CreatePageWindow(frame);
-        calc->CreateControls();
-        calc->Extract();
-        calc->SetSize(frame->GetClientSize());
         frame->Show();
         ASSERT_NE(nullptr, calc->GetSheetPage());
         for (int i = 0; i < 200 && calc->GetSheetPage()->IsOpeningPending(); ++i)

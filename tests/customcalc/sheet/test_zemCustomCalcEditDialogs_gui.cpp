@@ -48,15 +48,7 @@ protected:
         e.SetEventObject(dialog->FindWindow(id));
         dialog->GetEventHandler()->ProcessEvent(e);
     }
-    static zemCustomCalcRange Block(int r0, int c0, int r1, int c1)
-    {
-        zemCustomCalcRange r;
-        r.firstRow = r0;
-        r.firstColumn = c0;
-        r.lastRow = r1;
-        r.lastColumn = c1;
-        return r;
-    }
+    static zemCustomCalcRange Block(int r0, int c0, int r1, int c1) { return {r0, c0, r1, c1}; }
 
     zemCalcTestUnit unit;
     zemCustomCalcSheet sheet;

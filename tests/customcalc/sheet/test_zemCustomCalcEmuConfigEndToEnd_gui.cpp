@@ -26,17 +26,18 @@
 #include "ui/setupwindow/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
 #include "views/zemTabFrameDialog.h"
-#include "zemFakeUsbLink.h"
+#include "zemCalcSheetCells.h"
+#include "zemCalcSheetEndToEnd.h"
 #include "zemLuacCheck.h"
 #include "zemProgramFixture.h"
 #include "zemSetupWindowDriver.h"
+#include "zemSheetEndToEndFixture.h"
 #include "zemSheetPageDriver.h"
 
 namespace
 {
 using namespace zemSetupWindowDriver;
 using namespace zemSheetPageDriver;
-constexpr uint32_t TAG_CCAL = zemMakeTag("CCAL");
 constexpr uint32_t TAG_LOGS = zemMakeTag("LOGS");
 constexpr unsigned int kRights = ZEM_RIGHT_CUSTOM_CALCULATIONS | ZEM_RIGHT_EDIT_SETUPS | ZEM_RIGHT_CONNECT |
                                  ZEM_RIGHT_EDIT_OFFLINE | ZEM_RIGHT_LOAD_SETUPS;
@@ -101,51 +102,6 @@ private:
     zemProgressWindow* m_open = nullptr;
 };
 
-zemCustomCalcCell Formula(uint16_t row, uint16_t column, const wxString& text)
-{
-    zemCustomCalcCell cell;
-    cell.kind = zemCustomCalcCell::KIND_INPUT_FORMULA;
-    cell.row = row;
-    cell.column = column;
-    cell.text = text;
-    return cell;
-}
-
-zemCustomCalcCell Number(uint16_t row, uint16_t column, const wxString& text)
-{
-    zemCustomCalcCell cell;
-    cell.kind = zemCustomCalcCell::KIND_NUMBER;
-    cell.row = row;
-    cell.column = column;
-    cell.text = text;
-    return cell;
-}
-
-zemCustomCalcBlock* AddSheet(zemFlowComputer& unit, const wxString& name, const std::vector<zemCustomCalcCell>& cells,
-                             const wxString& script)
-{
-    zemSetupData* data = unit.GetSetupData();
-    auto* sheet = static_cast<zemCustomCalcBlock*>(data->CreateBlock(TAG_CCAL));
-    if (!sheet)
-        return nullptr;
-    sheet->name = name;
-    sheet->cells = cells;
-    sheet->script = script;
-    if (!data->AddBlock(sheet))
-        return nullptr;
-    return sheet;
-}
-
-// The setup window of an offline unit, or null.
-zemUndockedFrame* OfflineSetupFrame()
-{
-    for (wxWindow* window : wxTopLevelWindows)
-        if (auto* frame = dynamic_cast<zemUndockedFrame*>(window))
-            if (!wxPendingDelete.Member(frame) && frame->GetUnit() && frame->GetUnit()->IsOffline())
-                return frame;
-    return nullptr;
-}
-
 void Choose(wxChoice* choice, int index)
 {
     choice->SetSelection(index);
@@ -158,20 +114,9 @@ void Choose(wxChoice* choice, int index)
 const wxString kOldFlowScript = "flow = 1\n";
 const wxString kOldTankScript = "tank = 2\n";
 
-class zemCustomCalcEmuConfigEndToEnd : public zemProgramEndToEnd
+class zemCustomCalcEmuConfigEndToEnd : public zemCalcUsbEndToEnd<zemSheetEndToEnd>
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(usb.Attach(sim));
-        zemProgramEndToEnd::SetUp();
-    }
-    void TearDown() override
-    {
-        zemConfigDialog::SetUnitTypesForTests(nullptr);
-        zemProgramEndToEnd::TearDown();
-        usb.Detach();
-    }
     // Writes a setup file of a unit of that firmware holding two sheets
     // whose stored programs are stand-ins.
     static bool WriteOldFile(const wxString& path, uint32_t firmware)
@@ -179,47 +124,15 @@ protected:
         auto* old = new zemFlowComputer();
         bool written = old->NewOffline(zemVersionNumber(firmware));
         written = written &&
-                  AddSheet(*old, "Flow sheet",
-                           {Formula(1, 0, "=GETIDVAL(id_tpv_cycle_time)"), Formula(1, 1, "=A2 * 2")}, kOldFlowScript) &&
-                  AddSheet(*old, "Tank sheet", {Number(0, 0, "3"), Formula(0, 1, "=A1 * 4")}, kOldTankScript);
+                  zemAddSheet(
+                      *old, "Flow sheet",
+                      {zemInputFormulaCell(1, 0, "=GETIDVAL(id_tpv_cycle_time)"), zemInputFormulaCell(1, 1, "=A2 * 2")},
+                      kOldFlowScript) &&
+                  zemAddSheet(*old, "Tank sheet", {zemNumberCell(0, 0, "3"), zemInputFormulaCell(0, 1, "=A1 * 4")},
+                              kOldTankScript);
         written = written && zemSaveSetupFile(old, path, true).empty();
         old->Release();
         return written;
-    }
-    // Logs on with the rights and connects to the unit holding the image;
-    // the sheet page of its setup or null.
-    zemCustomCalcSetupPage* OpenSheets(const std::vector<uint8_t>& image)
-    {
-        zemWriteTestUsers(dir.File("users.lst"), "admin", kRights);
-        setup->StoreImage(image);
-        window = StartAndConnect();
-        if (!window)
-            return nullptr;
-        Press(static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page), zemID_OPS_READ_SETUP);
-        zemSetupTabWnd* setupWnd = SetupWindow(window);
-        return setupWnd ? OpenSheetTab(setupWnd) : nullptr;
-    }
-    // Picks the cell in the cell name box and types the text into the formula box.
-    static void Type(zemCustomCalcSetupPage* page, const wxString& cell, const wxString& text)
-    {
-        auto* name = static_cast<wxTextCtrl*>(page->FindWindow(zemCustomCalcSetupPage::ID_CELL_NAME));
-        name->ChangeValue(cell);
-        wxCommandEvent enter(wxEVT_TEXT_ENTER, zemCustomCalcSetupPage::ID_CELL_NAME);
-        enter.SetEventObject(name);
-        name->GetEventHandler()->ProcessEvent(enter);
-        auto* formula = static_cast<wxTextCtrl*>(page->FindWindow(zemCustomCalcSetupPage::ID_FORMULA));
-        formula->SetValue(text);
-        Settle();
-    }
-    static void ToggleEmulation(zemCustomCalcSetupPage* page, bool on)
-    {
-        auto* box = static_cast<wxCheckBox*>(page->FindWindow(zemCustomCalcSetupPage::ID_EMULATION));
-        box->SetValue(on);
-        wxCommandEvent tick(wxEVT_CHECKBOX, zemCustomCalcSetupPage::ID_EMULATION);
-        tick.SetEventObject(box);
-        tick.SetInt(on);
-        box->GetEventHandler()->ProcessEvent(tick);
-        Settle();
     }
     // The emulation dialog the page opened, or null.
     static zemCustomCalcEmuConfig* EmuConfigOf(zemCustomCalcSetupPage* page)
@@ -230,10 +143,6 @@ protected:
                 return static_cast<zemCustomCalcEmuConfig*>(top); // the plug-in's own type
         return nullptr;
     }
-
-    zemFakeUsbLink usb;
-    std::vector<zemUnitType*> types;
-    zemConnectedDialog* window = nullptr;
 };
 
 } // namespace
@@ -247,10 +156,7 @@ TEST_F(zemCustomCalcEmuConfigEndToEnd, FileOfAnotherMinorVersion_LoadedRegenerat
     ASSERT_TRUE(app->StartUp());
     wxTheApp->ProcessIdle();
     answers.unitManager = app->GetUnitManager();
-    // The test's application object is not the program's: the main window
-    // is told the program's unit types.
-    types = zemUnitManager::GetUnitTypes();
-    zemConfigDialog::SetUnitTypesForTests(&types);
+    TellMainWindowTheUnitTypes();
     zemConfigDialog* main = app->GetMainWindow();
     ASSERT_NE(nullptr, main);
 
@@ -342,7 +248,7 @@ TEST_F(zemCustomCalcEmuConfigEndToEnd, EmulationConfig_DateTimeSetOneDayGenerate
         }
         data->AddBlock(log);
         zemCustomCalcBlock* sheet =
-            AddSheet(unit, "Log sheet", {Number(0, 0, "5"), Formula(0, 1, "=A1*2")}, wxString());
+            zemAddSheet(unit, "Log sheet", {zemNumberCell(0, 0, "5"), zemInputFormulaCell(0, 1, "=A1*2")}, wxString());
         zemCustomCalcLogBlock block;
         block.name = "Minute Log";
         block.anchorRow = 4;
@@ -355,7 +261,7 @@ TEST_F(zemCustomCalcEmuConfigEndToEnd, EmulationConfig_DateTimeSetOneDayGenerate
     });
     ASSERT_FALSE(image.empty());
     ASSERT_EQ(2u, columnNames.size());
-    zemCustomCalcSetupPage* page = OpenSheets(image);
+    zemCustomCalcSetupPage* page = OpenSheets(image, kRights);
     ASSERT_NE(nullptr, page) << (Texts().empty() ? "" : Texts().back().utf8_string());
     ASSERT_TRUE(page->IsSheetShown());
 
@@ -409,7 +315,7 @@ TEST_F(zemCustomCalcEmuConfigEndToEnd, EmulationConfig_DateTimeSetOneDayGenerate
     ASSERT_NE(nullptr, config->GetScriptText());
     const wxString before = config->GetScriptText()->GetValue();
     EXPECT_NE(wxString::npos, before.find("cc_tab[2] = cc_tab[1] *2")) << before;
-    Type(page, "B1", "=A1*3");
+    TypeByName(page, "B1", "=A1*3");
     EXPECT_EQ(before, config->GetScriptText()->GetValue()) << "only Refresh Script rewrites the page";
     Click(config, zemCustomCalcEmuConfig::ID_REFRESH_SCRIPT);
     const wxString after = config->GetScriptText()->GetValue();

@@ -20,11 +20,15 @@
 #include "customcalc/testmode/zemCustomCalcEmuData.h"
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcSheet.h"
+#include "zemCalcEmuTime.h"
 #include "zemDialogAnswer.h"
+#include "zemSheetPageDriver.h"
 #include "zemTestSupport.h"
 
 namespace
 {
+using zemSheetPageDriver::FieldBeside;
+
 // A sheet in emulation mode with one 1-minute log of two columns, one
 // status bit and one id, as the sheet page would hand them over.
 class TestHost : public zemCustomCalcEmuConfigHost
@@ -47,12 +51,7 @@ public:
         alarm.mask = 0x8;
         alarm.referenceCount = 1;
         testMode.EmulatedAlarms().push_back(alarm);
-        zemCustomCalcTimeDate td;
-        td.day = 31;
-        td.month = 3;
-        td.year = 24;
-        td.hours = 12;
-        data.SetTimeDate(td);
+        data.SetTimeDate(zemEmuTime(24, 3, 31, 12));
     }
     zemCustomCalcTestMode& GetTestMode() override { return testMode; }
     zemCustomCalcEmuData& GetEmuData() override { return data; }
@@ -103,26 +102,6 @@ protected:
         wxCommandEvent event(wxEVT_BUTTON, id);
         event.SetEventObject(dialog.get());
         dialog->ProcessWindowEvent(event);
-    }
-
-    // The text field beside its label in the window.
-    static wxTextCtrl* FieldBeside(wxWindow* root, const wxString& label)
-    {
-        wxWindowList& children = root->GetChildren();
-        for (auto it = children.begin(); it != children.end(); ++it)
-        {
-            if ((*it)->IsKindOf(wxCLASSINFO(wxStaticText)) && (*it)->GetLabel() == label)
-            {
-                auto next = it;
-                ++next;
-                return next != children.end() && (*next)->IsKindOf(wxCLASSINFO(wxTextCtrl))
-                           ? static_cast<wxTextCtrl*>(*next)
-                           : nullptr;
-            }
-            if (wxTextCtrl* found = FieldBeside(*it, label))
-                return found;
-        }
-        return nullptr;
     }
 
     TestHost host;

@@ -29,10 +29,12 @@
 #include "setup/zemSetupTag.h"
 #include "ui/setupwindow/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
+#include "zemCalcSheetCells.h"
 #include "zemDialogAnswer.h"
 #include "zemLuacCheck.h"
 #include "zemProgramFixture.h"
 #include "zemSetupWindowDriver.h"
+#include "zemSheetEndToEndFixture.h"
 #include "zemSheetPageDriver.h"
 #include "zemTestProgram.h"
 
@@ -43,49 +45,9 @@ using namespace zemSheetPageDriver;
 constexpr uint32_t TAG_CCAL = zemMakeTag("CCAL");
 constexpr unsigned int kRights = ZEM_RIGHT_CUSTOM_CALCULATIONS | ZEM_RIGHT_EDIT_SETUPS | ZEM_RIGHT_CONNECT;
 
-class zemCustomCalcEndToEnd : public zemProgramEndToEnd
+class zemCustomCalcEndToEnd : public zemSheetEndToEnd
 {
 protected:
-    // Logs on with these rights, connects, reads the setup the unit holds and
-    // opens the Custom Calculations tab; its sheet page or null.
-    zemCustomCalcSetupPage* OpenSheets(const std::vector<uint8_t>& image, unsigned int rights)
-    {
-        zemWriteTestUsers(dir.File("users.lst"), "admin", rights);
-        setup->StoreImage(image);
-        window = StartAndConnect();
-        if (!window)
-            return nullptr;
-        Press(static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page), zemID_OPS_READ_SETUP);
-        setupWnd = SetupWindow(window);
-        return setupWnd ? OpenSheetTab(setupWnd) : nullptr;
-    }
-    // Picks the cell in the cell name box and types the text into the formula box.
-    void Type(zemCustomCalcSetupPage* page, const wxString& cell, const wxString& text)
-    {
-        auto* name = static_cast<wxTextCtrl*>(page->FindWindow(zemCustomCalcSetupPage::ID_CELL_NAME));
-        name->ChangeValue(cell);
-        wxCommandEvent enter(wxEVT_TEXT_ENTER, zemCustomCalcSetupPage::ID_CELL_NAME);
-        enter.SetEventObject(name);
-        name->GetEventHandler()->ProcessEvent(enter);
-        auto* formula = static_cast<wxTextCtrl*>(page->FindWindow(zemCustomCalcSetupPage::ID_FORMULA));
-        formula->SetValue(text);
-        Settle();
-    }
-    void ToggleEmulation(zemCustomCalcSetupPage* page, bool on)
-    {
-        auto* box = static_cast<wxCheckBox*>(page->FindWindow(zemCustomCalcSetupPage::ID_EMULATION));
-        box->SetValue(on);
-        wxCommandEvent tick(wxEVT_CHECKBOX, zemCustomCalcSetupPage::ID_EMULATION);
-        tick.SetEventObject(box);
-        tick.SetInt(on);
-        box->GetEventHandler()->ProcessEvent(tick);
-        Settle();
-    }
-    wxString Status(zemCustomCalcSetupPage* page)
-    {
-        wxWindow* text = page->FindWindow(zemCustomCalcSetupPage::ID_STATUS_TEXT);
-        return text ? text->GetLabel() : wxString();
-    }
     // The unit's setup with these sheets, each cell (row, column, text).
     struct SheetSpec
     {
@@ -102,14 +64,7 @@ protected:
                 auto* sheet = static_cast<zemCustomCalcBlock*>(data->CreateBlock(TAG_CCAL));
                 sheet->name = spec.name;
                 for (const auto& [row, column, text] : spec.cells)
-                {
-                    zemCustomCalcCell cell;
-                    cell.row = row;
-                    cell.column = column;
-                    cell.text = text;
-                    cell.kind = text.StartsWith("=") ? zemCustomCalcCell::KIND_FORMULA : zemCustomCalcCell::KIND_NUMBER;
-                    sheet->cells.push_back(cell);
-                }
+                    sheet->cells.push_back(zemTypedSheetCell(row, column, text));
                 // Each run steps the emulated clock by one second.
                 sheet->stepTimeAfterRun = spec.secondPerRun;
                 sheet->useSpecificFrequency = spec.secondPerRun;
@@ -144,13 +99,62 @@ protected:
     {
         Tool(window, zemID_TOOL_CLOSE_TAB);
         Settle();
-        Press(static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page), zemID_OPS_READ_SETUP);
-        setupWnd = SetupWindow(window);
-        return setupWnd ? OpenSheetTab(setupWnd) : nullptr;
+        return ReadAndOpen();
     }
 
-    zemConnectedDialog* window = nullptr;
-    zemSetupTabWnd* setupWnd = nullptr;
+    // A cell to type and the value a step gives it.
+    struct TypedCell
+    {
+        int row, column;
+        wxString text;
+        double value;
+    };
+    // Opens the one sheet of the spec, whose check of invalid values is on,
+    // types the cells, validates and steps them to their values, uploads, and
+    // steps the sheet a new setup window reads back to the same values;
+    // `script` is the program the unit got.
+    void TypeStepUploadAndStepAgain(const SheetSpec& spec, const std::vector<TypedCell>& typed, wxString& script)
+    {
+        const std::vector<uint8_t> image = ImageWith({spec});
+        ASSERT_FALSE(image.empty());
+        zemCustomCalcSetupPage* page = OpenSheets(image, kRights);
+        ASSERT_NE(nullptr, page);
+        ASSERT_TRUE(page->IsSheetShown());
+        ASSERT_TRUE(page->GetSheetModel().GetCheckInvalidValues());
+        for (const TypedCell& t : typed)
+            TypeByName(page, zemCustomCalcTestMode::CellName(t.row, t.column), t.text);
+        Click(page, zemCustomCalcSetupPage::ID_VALIDATE);
+        EXPECT_EQ("Calculation sheet validated, no errors.", StatusText(page));
+        const auto expectValues = [&](zemCustomCalcSetupPage* shown, const char* when) {
+            for (const TypedCell& t : typed)
+            {
+                const zemCustomCalcCell* cell = shown->GetSheetModel().GetCell(t.row, t.column);
+                ASSERT_NE(nullptr, cell) << when;
+                EXPECT_EQ(t.value, cell->value) << when << ": " << t.text.Left(60);
+            }
+        };
+        ToggleEmulation(page, true);
+        Click(page, zemCustomCalcSetupPage::ID_STEP);
+        expectValues(page, "typed");
+        ToggleEmulation(page, false);
+
+        zemSetupData held(setupWnd->GetUnit());
+        Upload(held);
+        const std::vector<zemCustomCalcBlock*> sheets = SheetsOf(held);
+        ASSERT_EQ(1u, sheets.size());
+        EXPECT_EQ(1, sheets[0]->checkInvalids);
+        EXPECT_EQ("", zemLuacCheck(sheets[0]->script, dir)) << sheets[0]->script;
+        script = sheets[0]->script;
+
+        page = ReadAgain();
+        ASSERT_NE(nullptr, page);
+        ASSERT_TRUE(page->IsSheetShown());
+        ASSERT_TRUE(page->GetSheetModel().GetCheckInvalidValues());
+        ToggleEmulation(page, true);
+        Click(page, zemCustomCalcSetupPage::ID_STEP);
+        expectValues(page, "read back");
+        EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
+    }
 };
 
 } // namespace
@@ -170,18 +174,18 @@ TEST_F(zemCustomCalcEndToEnd, NewSheet_TypedValidatedEmulatedAndUploaded)
     ASSERT_EQ((std::vector<wxString>{"New Custom Calculation..."}), names.titles);
     ASSERT_TRUE(page->IsSheetShown());
 
-    Type(page, "A1", "5");
-    Type(page, "B1", "=A1*2");
-    Type(page, "C1", "=GETIDVAL(id_tpv_cycle_time)+B1");
-    Type(page, "D1", "=SUM(A1:C1)");
-    Type(page, "E1", "=A1*");
+    TypeByName(page, "A1", "5");
+    TypeByName(page, "B1", "=A1*2");
+    TypeByName(page, "C1", "=GETIDVAL(id_tpv_cycle_time)+B1");
+    TypeByName(page, "D1", "=SUM(A1:C1)");
+    TypeByName(page, "E1", "=A1*");
     Click(page, zemCustomCalcSetupPage::ID_VALIDATE);
-    EXPECT_EQ("Validation Failed, Error(s) found.", Status(page));
+    EXPECT_EQ("Validation Failed, Error(s) found.", StatusText(page));
     Click(page, zemCustomCalcSetupPage::ID_ERROR_LIST);
     ASSERT_NE(nullptr, page->GetErrorsDialog());
-    Type(page, "E1", "=A1*3");
+    TypeByName(page, "E1", "=A1*3");
     Click(page, zemCustomCalcSetupPage::ID_VALIDATE);
-    EXPECT_EQ("Calculation sheet validated, no errors.", Status(page));
+    EXPECT_EQ("Calculation sheet validated, no errors.", StatusText(page));
     Click(page, zemCustomCalcSetupPage::ID_ERROR_LIST);
 
     ToggleEmulation(page, true);
@@ -207,16 +211,11 @@ TEST_F(zemCustomCalcEndToEnd, NewSheet_TypedValidatedEmulatedAndUploaded)
 TEST_F(zemCustomCalcEndToEnd, ProtectedSheetFromTheUnit_CancelRefusesThenTheRightPasswordLoads)
 {
     const std::vector<uint8_t> image = DefaultSetupImage([](zemFlowComputer& unit) {
-        zemSetupData* data = unit.GetSetupData();
-        auto* sheet = static_cast<zemCustomCalcBlock*>(data->CreateBlock(TAG_CCAL));
-        sheet->name = "Locked";
-        zemCustomCalcCell cell;
-        cell.kind = zemCustomCalcCell::KIND_NUMBER;
-        cell.text = "7";
-        sheet->cells.push_back(cell);
-        sheet->passwordEnabled = true;
-        zemMD5OfString("secret", sheet->digest);
-        data->AddBlock(sheet);
+        if (zemCustomCalcBlock* sheet = zemAddSheet(unit, "Locked", {zemNumberCell(0, 0, "7")}, wxString()))
+        {
+            sheet->passwordEnabled = true;
+            zemMD5OfString("secret", sheet->digest);
+        }
     });
     ASSERT_FALSE(image.empty());
     int round = 0;
@@ -277,12 +276,11 @@ protected:
 TEST_F(zemCustomCalcEndToEnd, LockedSheet_RenameDeleteAndSetupChangeNothingUntilThePasswordOpensIt)
 {
     const std::vector<uint8_t> image = DefaultSetupImage([](zemFlowComputer& unit) {
-        zemSetupData* data = unit.GetSetupData();
-        auto* sheet = static_cast<zemCustomCalcBlock*>(data->CreateBlock(TAG_CCAL));
-        sheet->name = "Locked";
-        sheet->passwordEnabled = true;
-        zemMD5OfString("secret", sheet->digest);
-        data->AddBlock(sheet);
+        if (zemCustomCalcBlock* sheet = zemAddSheet(unit, "Locked", {}, wxString()))
+        {
+            sheet->passwordEnabled = true;
+            zemMD5OfString("secret", sheet->digest);
+        }
     });
     ASSERT_FALSE(image.empty());
     // Registered first, so that the password answer sees its dialogs before.
@@ -335,12 +333,8 @@ TEST_F(zemCustomCalcEndToEnd, LockedSheet_RenameDeleteAndSetupChangeNothingUntil
 
 TEST_F(zemCustomCalcEndToEnd, WithoutEditSetups_ThePageIsReadOnlyAndNothingChanges)
 {
-    const std::vector<uint8_t> image = DefaultSetupImage([](zemFlowComputer& unit) {
-        zemSetupData* data = unit.GetSetupData();
-        auto* sheet = static_cast<zemCustomCalcBlock*>(data->CreateBlock(TAG_CCAL));
-        sheet->name = "Kept";
-        data->AddBlock(sheet);
-    });
+    const std::vector<uint8_t> image =
+        DefaultSetupImage([](zemFlowComputer& unit) { zemAddSheet(unit, "Kept", {}, wxString()); });
     ASSERT_FALSE(image.empty());
     zemCustomCalcSetupPage* page = OpenSheets(image, kRights & ~ZEM_RIGHT_EDIT_SETUPS);
     ASSERT_NE(nullptr, page);
@@ -348,7 +342,7 @@ TEST_F(zemCustomCalcEndToEnd, WithoutEditSetups_ThePageIsReadOnlyAndNothingChang
     for (int id : {zemCustomCalcSetupPage::ID_NEW, zemCustomCalcSetupPage::ID_RENAME, zemCustomCalcSetupPage::ID_DELETE,
                    zemCustomCalcSetupPage::ID_SETUP})
         EXPECT_FALSE(page->FindWindow(id)->IsEnabled()) << id;
-    Type(page, "A1", "5");
+    TypeByName(page, "A1", "5");
     zemSetupData* data = setupWnd->GetUnit()->GetSetupData();
     ASSERT_EQ(1u, SheetsOf(*data).size());
     page->Store();
@@ -430,7 +424,7 @@ TEST_F(zemCustomCalcEndToEnd, ReadOfTheSetup_StaysOnTheShownSheetWithItsEditAndN
     ASSERT_NE(nullptr, page);
     ChooseSheet(page, 1);
     ASSERT_TRUE(page->IsSheetShown());
-    Type(page, "B1", "=A1+1");
+    TypeByName(page, "B1", "=A1+1");
     zemSetupData* data = setupWnd->GetUnit()->GetSetupData();
     const std::vector<wxString> names{"First", "Second"};
     auto staysOnTheSecond = [&](const wxString& edit) {
@@ -456,22 +450,13 @@ TEST_F(zemCustomCalcEndToEnd, ReadOfTheSetup_StaysOnTheShownSheetWithItsEditAndN
         // Another PC changes the shown sheet on the unit while an edit of it
         // is unstored; a tool reads the setup again.
         SCOPED_TRACE("read by a tool");
-        Type(page, "C1", "=B1*2");
+        TypeByName(page, "C1", "=B1*2");
         const uint32_t firstId = SheetsOf(*data)[0]->sheetId, secondId = SheetsOf(*data)[1]->sheetId;
         setup->StoreImage(DefaultSetupImage([&](zemFlowComputer& unit) {
-            zemSetupData* other = unit.GetSetupData();
             for (const auto& [id, name, text] :
                  {std::make_tuple(firstId, "First", "5"), std::make_tuple(secondId, "Second", "70")})
-            {
-                auto* sheet = static_cast<zemCustomCalcBlock*>(other->CreateBlock(TAG_CCAL));
-                sheet->sheetId = id;
-                sheet->name = name;
-                zemCustomCalcCell cell;
-                cell.text = text;
-                cell.kind = zemCustomCalcCell::KIND_NUMBER;
-                sheet->cells.push_back(cell);
-                other->AddBlock(sheet);
-            }
+                if (zemCustomCalcBlock* sheet = zemAddSheet(unit, name, {zemNumberCell(0, 0, text)}, wxString()))
+                    sheet->sheetId = id;
         }));
         ASSERT_TRUE(RunUnitTool(static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page), "Read Audit Log"));
         Settle();
@@ -523,7 +508,7 @@ TEST_F(zemCustomCalcEndToEnd, Sheets_SecondAndBackDeleteUploadAndReadAgain)
     EXPECT_EQ(1, page->GetCurrentIndex());
     EXPECT_EQ(0u, page->GetSheetModel().GetUsedCount());
     EXPECT_EQ(standard, grid->GetColSize(2)) << "the new sheet has its own widths";
-    Type(page, "A1", "=1+2");
+    TypeByName(page, "A1", "=1+2");
 
     // Back to the first: its cells and the widened column return; then the
     // second's cell, written back at the switch.
@@ -589,7 +574,7 @@ TEST_F(zemCustomCalcEndToEnd, Delete_AnUnstoredNewSheetThenTheOnlyOneWhileEmulat
     });
     Click(page, zemCustomCalcSetupPage::ID_NEW);
     WaitOpened(page);
-    Type(page, "B2", "=3*3");
+    TypeByName(page, "B2", "=3*3");
     answers.messageAnswer = wxID_YES;
     Click(page, zemCustomCalcSetupPage::ID_DELETE);
     WaitOpened(page);
@@ -638,19 +623,7 @@ TEST_F(zemCustomCalcEndToEnd, CheckedFormulas_TypedSteppedUploadedAndSteppedAgai
         total += value;
     }
     sum += ")";
-    const std::vector<uint8_t> image = ImageWith({spec});
-    ASSERT_FALSE(image.empty());
-    zemCustomCalcSetupPage* page = OpenSheets(image, kRights);
-    ASSERT_NE(nullptr, page);
-    ASSERT_TRUE(page->IsSheetShown());
-    ASSERT_TRUE(page->GetSheetModel().GetCheckInvalidValues());
-
-    const struct
-    {
-        int row, column;
-        wxString text;
-        double value;
-    } typed[] = {
+    const std::vector<TypedCell> typed = {
         {0, 0, "1", 1},
         {0, 2, "=B4 * 2", 80},
         {0, 3, "=A2 - SQRT(A5) + 1", 7},
@@ -661,40 +634,9 @@ TEST_F(zemCustomCalcEndToEnd, CheckedFormulas_TypedSteppedUploadedAndSteppedAgai
         {5, 3, chain, total},
         {0, 4, "IF (A1 > 0) THEN =CELLVAL(3, 1) + A1 ELSE =0", 81},
     };
-    for (const auto& t : typed)
-        Type(page, zemCustomCalcTestMode::CellName(t.row, t.column), t.text);
-    Click(page, zemCustomCalcSetupPage::ID_VALIDATE);
-    EXPECT_EQ("Calculation sheet validated, no errors.", Status(page));
-    const auto expectValues = [&](zemCustomCalcSetupPage* shown, const char* when) {
-        for (const auto& t : typed)
-        {
-            const zemCustomCalcCell* cell = shown->GetSheetModel().GetCell(t.row, t.column);
-            ASSERT_NE(nullptr, cell) << when;
-            EXPECT_EQ(t.value, cell->value) << when << ": " << t.text.Left(60);
-        }
-    };
-    ToggleEmulation(page, true);
-    Click(page, zemCustomCalcSetupPage::ID_STEP);
-    expectValues(page, "typed");
-    ToggleEmulation(page, false);
-
-    zemSetupData held(setupWnd->GetUnit());
-    Upload(held);
-    const std::vector<zemCustomCalcBlock*> sheets = SheetsOf(held);
-    ASSERT_EQ(1u, sheets.size());
-    EXPECT_EQ(1, sheets[0]->checkInvalids);
-    EXPECT_NE(wxString::npos, sheets[0]->script.find("HasInvalidVal")) << "the program the unit runs is guarded";
-    EXPECT_EQ("", zemLuacCheck(sheets[0]->script, dir)) << sheets[0]->script;
-
-    // A new setup window reads the unit again: the sheet steps to the same values.
-    page = ReadAgain();
-    ASSERT_NE(nullptr, page);
-    ASSERT_TRUE(page->IsSheetShown());
-    ASSERT_TRUE(page->GetSheetModel().GetCheckInvalidValues());
-    ToggleEmulation(page, true);
-    Click(page, zemCustomCalcSetupPage::ID_STEP);
-    expectValues(page, "read back");
-    EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
+    wxString script;
+    ASSERT_NO_FATAL_FAILURE(TypeStepUploadAndStepAgain(spec, typed, script));
+    EXPECT_NE(wxString::npos, script.find("HasInvalidVal")) << "the program the unit runs is guarded";
 }
 
 TEST_F(zemCustomCalcEndToEnd, CheckedInvalidValues_TypedSteppedUploadedAndSteppedAgain)
@@ -707,19 +649,12 @@ TEST_F(zemCustomCalcEndToEnd, CheckedInvalidValues_TypedSteppedUploadedAndSteppe
     SheetSpec spec{
         "Invalid values",
         {{0, 0, invalid}, {1, 0, "3"}, {3, 0, "7"}, {4, 0, invalid}, {0, 1, invalid}, {1, 1, invalid}, {2, 1, "4"}}};
-    const std::vector<uint8_t> image = ImageWith({spec});
-    ASSERT_FALSE(image.empty());
-    zemCustomCalcSetupPage* page = OpenSheets(image, kRights);
-    ASSERT_NE(nullptr, page);
-    ASSERT_TRUE(page->IsSheetShown());
-    ASSERT_TRUE(page->GetSheetModel().GetCheckInvalidValues());
-
     const double I = 1e38;
     const struct
     {
         wxString text;
         double value;
-    } typed[] = {
+    } column[] = {
         {"IF (A1 = 1e38) THEN =1 ELSE =0", 1},
         {"IF (A1 > 1) THEN =5 ELSE =6", 5},
         {"IF (A4 > 1) THEN =A4 ELSE IF (A5 > 1) THEN =A1 ELSE =0", 7},
@@ -734,36 +669,9 @@ TEST_F(zemCustomCalcEndToEnd, CheckedInvalidValues_TypedSteppedUploadedAndSteppe
         {"=A2 + 1", 4},
     };
     // Column D, one formula a row.
-    for (size_t i = 0; i < std::size(typed); ++i)
-        Type(page, zemCustomCalcTestMode::CellName(int(i), 3), typed[i].text);
-    Click(page, zemCustomCalcSetupPage::ID_VALIDATE);
-    EXPECT_EQ("Calculation sheet validated, no errors.", Status(page));
-    const auto expectValues = [&](zemCustomCalcSetupPage* shown, const char* when) {
-        for (size_t i = 0; i < std::size(typed); ++i)
-        {
-            const zemCustomCalcCell* cell = shown->GetSheetModel().GetCell(int(i), 3);
-            ASSERT_NE(nullptr, cell) << when;
-            EXPECT_EQ(typed[i].value, cell->value) << when << ": " << typed[i].text;
-        }
-    };
-    ToggleEmulation(page, true);
-    Click(page, zemCustomCalcSetupPage::ID_STEP);
-    expectValues(page, "typed");
-    ToggleEmulation(page, false);
-
-    zemSetupData held(setupWnd->GetUnit());
-    Upload(held);
-    const std::vector<zemCustomCalcBlock*> sheets = SheetsOf(held);
-    ASSERT_EQ(1u, sheets.size());
-    EXPECT_EQ(1, sheets[0]->checkInvalids);
-    EXPECT_EQ("", zemLuacCheck(sheets[0]->script, dir)) << sheets[0]->script;
-
-    page = ReadAgain();
-    ASSERT_NE(nullptr, page);
-    ASSERT_TRUE(page->IsSheetShown());
-    ASSERT_TRUE(page->GetSheetModel().GetCheckInvalidValues());
-    ToggleEmulation(page, true);
-    Click(page, zemCustomCalcSetupPage::ID_STEP);
-    expectValues(page, "read back");
-    EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
+    std::vector<TypedCell> typed;
+    for (const auto& c : column)
+        typed.push_back({int(typed.size()), 3, c.text, c.value});
+    wxString script;
+    TypeStepUploadAndStepAgain(spec, typed, script);
 }

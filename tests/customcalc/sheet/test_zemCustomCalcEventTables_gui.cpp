@@ -42,22 +42,14 @@
 #include "ui/idwidgets/zemLogTree.h"
 #include "ui/statusbits/zemStatusBitTree.h"
 #include "ui/statusbits/zemStatusDragEvent.h"
+#include "zemCalcSheetCells.h"
 #include "zemCalcTestUnit.h"
+#include "zemSheetPageDriver.h"
 #include "zemTestSupport.h"
 
 namespace
 {
 constexpr uint32_t TAG_CCAL = zemMakeTag("CCAL");
-
-zemCustomCalcCell Cell(uint16_t row, uint16_t column, const wxString& text, uint32_t kind)
-{
-    zemCustomCalcCell cell;
-    cell.row = row;
-    cell.column = column;
-    cell.text = text;
-    cell.kind = kind;
-    return cell;
-}
 
 // Plays the user of every modal dialog through `answer`; without one, Cancel.
 class User : public wxModalDialogHook
@@ -100,17 +92,12 @@ protected:
         zemSetupData* setup = unit.Get()->GetSetupData();
         auto* sheet = dynamic_cast<zemCustomCalcBlock*>(setup->CreateBlock(TAG_CCAL));
         sheet->name = "Events";
-        sheet->cells = {Cell(0, 0, "5", zemCustomCalcCell::KIND_NUMBER),
-                        Cell(0, 1, "=A1*2", zemCustomCalcCell::KIND_FORMULA),
-                        Cell(0, 2, "a\nb", zemCustomCalcCell::KIND_TEXT)};
+        sheet->cells = {zemSheetCell(0, 0, "5", zemCustomCalcCell::KIND_NUMBER),
+                        zemSheetCell(0, 1, "=A1*2", zemCustomCalcCell::KIND_FORMULA),
+                        zemSheetCell(0, 2, "a\nb", zemCustomCalcCell::KIND_TEXT)};
         ASSERT_TRUE(setup->AddBlock(sheet));
-        calc = dynamic_cast<zemCustomCalc*>(zemCustomCalc::Create());
+        calc = zemSheetPageDriver::BuildPage<zemCustomCalc>(unit.Get(), frame);
         ASSERT_NE(nullptr, calc);
-        calc->SetUnit(unit.Get());
-        calc->CreatePageWindow(frame);
-        calc->CreateControls();
-        calc->Extract();
-        calc->SetSize(frame->GetClientSize());
         frame->Show();
         page = calc->GetSheetPage();
         ASSERT_NE(nullptr, page);
@@ -401,8 +388,7 @@ TEST_F(zemCustomCalcEventTablesTest, EveryRowReachesItsBehaviour)
              grid->EnableCellEditControl();
              Pump();
              ASSERT_TRUE(grid->IsCellEditControlShown());
-             wxGridCellEditor* editor = grid->GetCellEditor(0, 2);
-             auto* text = wxDynamicCast(editor->GetControl(), wxTextCtrl);
+             wxTextCtrl* text = zemSheetPageDriver::CellEditorText(grid, 0, 2);
              ASSERT_NE(nullptr, text);
              EXPECT_EQ("a\\nb", text->GetValue()) << "the stored text, line break escaped";
              // Typed text is checked as the cursor cell's formula.
@@ -415,7 +401,6 @@ TEST_F(zemCustomCalcEventTablesTest, EveryRowReachesItsBehaviour)
              EXPECT_EQ("=A1+1", page->GetFormulaEditBox()->GetValue()) << "mirrored into the formula box";
              const int before = Sheet().GetUndoPosition();
              grid->DisableCellEditControl();
-             editor->DecRef();
              Pump();
              EXPECT_EQ("=A1+1", TextAt(0, 2));
              EXPECT_EQ(before + 1, Sheet().GetUndoPosition());
@@ -818,18 +803,7 @@ TEST_F(zemCustomCalcEventTablesTest, ReadOnlyPage_GridRefusesChanges)
 // its block: the page's button offers the block's setup at once.
 TEST_F(zemCustomCalcEventTablesTest, RWBufferPlaced_ButtonReadsRWBufSetup)
 {
-    zemSetupData* setup = unit.Get()->GetSetupData();
-    auto* buffer = dynamic_cast<zemBuffersBlock*>(setup->CreateBlock(zemMakeTag("RWBF")));
-    ASSERT_NE(nullptr, buffer);
-    buffer->SetBufferName("Batch");
-    buffer->SetBufferNumber(0);
-    buffer->SetRows(3);
-    std::vector<zemBufferColumn> columns(2);
-    columns[0].name = "Col0";
-    columns[1].name = "Col1";
-    buffer->SetColumnList(columns);
-    buffer->SetColumns(2);
-    ASSERT_TRUE(setup->AddBlock(buffer));
+    ASSERT_NE(nullptr, zemAddSetupBuffer(*unit.Get()->GetSetupData(), "Batch", 0, 3, {"Col0", "Col1"}));
     wxButton* button = page->GetButton(zemCustomCalcSetupPage::ID_EQUATION);
     ASSERT_NE(nullptr, button);
     user.answer = [](wxDialog& dialog) {

@@ -3,6 +3,7 @@
 // and emulation values.
 #include "customcalc/sheet/rules/zemCustomCalcGridRules.h"
 #include "zemCustomCalcGridFixture.h"
+#include "zemSheetPageDriver.h"
 
 namespace
 {
@@ -21,9 +22,7 @@ protected:
         grid->SetGridCursor(row, column);
         grid->EnableCellEditControl();
         ASSERT_TRUE(grid->IsCellEditControlShown());
-        wxGridCellEditor* editor = grid->GetCellEditor(row, column);
-        auto* control = wxDynamicCast(editor->GetControl(), wxTextCtrl);
-        editor->DecRef();
+        wxTextCtrl* control = zemSheetPageDriver::CellEditorText(grid, row, column);
         ASSERT_NE(nullptr, control);
         control->SetValue(text);
         grid->DisableCellEditControl();

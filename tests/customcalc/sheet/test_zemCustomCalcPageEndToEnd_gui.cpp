@@ -53,10 +53,12 @@ extern "C"
 #include "ui/idwidgets/zemLogTree.h"
 #include "ui/setupwindow/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
+#include "zemCalcSheetCells.h"
 #include "zemDialogAnswer.h"
 #include "zemLuacCheck.h"
 #include "zemProgramFixture.h"
 #include "zemSetupWindowDriver.h"
+#include "zemSheetEndToEndFixture.h"
 #include "zemSheetPageDriver.h"
 
 namespace
@@ -135,10 +137,6 @@ std::vector<uint8_t> ImageWithBufferAndDailyLog()
             data->RemoveBlock(old);
             delete old;
         }
-        auto* buffer = static_cast<zemBuffersBlock*>(data->CreateBlock(zemMakeTag("RWBF")));
-        buffer->SetBufferName("Tank Buffer");
-        buffer->SetBufferNumber(0);
-        buffer->SetRows(kBufferRows);
         std::vector<zemBufferColumn> columns(kBufferColumns);
         for (size_t c = 0; c < columns.size(); ++c)
         {
@@ -146,9 +144,7 @@ std::vector<uint8_t> ImageWithBufferAndDailyLog()
             columns[c].type = 1; // a number of 8 bytes
             columns[c].size = 8;
         }
-        buffer->SetColumnList(columns);
-        buffer->SetColumns(kBufferColumns);
-        data->AddBlock(buffer);
+        zemAddTypedSetupBuffer(*data, "Tank Buffer", 0, kBufferRows, columns);
         auto* log = static_cast<zemLogBlock*>(data->CreateBlock(zemMakeTag("LOGS")));
         log->setupName = kDailyLog;
         log->numberOfRecords = 3;
@@ -172,16 +168,9 @@ void Choose(wxWindow* in, int id, const wxString& entry)
     Settle();
 }
 
-class zemCustomCalcPageEndToEnd : public zemProgramEndToEnd
+class zemCustomCalcPageEndToEnd : public zemSheetEndToEnd
 {
 protected:
-    // Reads the setup the unit holds and opens the Custom Calculations tab.
-    zemCustomCalcSetupPage* ReadAndOpen()
-    {
-        Press(static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page), zemID_OPS_READ_SETUP);
-        setupWnd = SetupWindow(window);
-        return setupWnd ? OpenSheetTab(setupWnd) : nullptr;
-    }
     // Uploads without a word from the program; the sheets the unit then
     // holds, read into `held`.
     std::vector<zemCustomCalcBlock*> UploadAndReadSheets(zemSetupData& held)
@@ -239,9 +228,7 @@ protected:
         Pick(row, column);
         grid->EnableCellEditControl();
         ASSERT_TRUE(grid->IsCellEditControlShown());
-        wxGridCellEditor* editor = grid->GetCellEditor(row, column);
-        auto* control = wxDynamicCast(editor->GetControl(), wxTextCtrl);
-        editor->DecRef();
+        wxTextCtrl* control = zemSheetPageDriver::CellEditorText(grid, row, column);
         ASSERT_NE(nullptr, control);
         control->ChangeValue(wxString());
         for (wxUniChar c : text)
@@ -312,27 +299,6 @@ protected:
                 return static_cast<zemCustomCalcEmuConfig*>(top);
         return nullptr;
     }
-    // The text field beside its label in the window.
-    static wxTextCtrl* FieldBeside(wxWindow* root, const wxString& label)
-    {
-        wxWindowList& children = root->GetChildren();
-        for (auto it = children.begin(); it != children.end(); ++it)
-        {
-            if ((*it)->IsKindOf(wxCLASSINFO(wxStaticText)) && (*it)->GetLabel() == label)
-            {
-                auto next = it;
-                ++next;
-                return next != children.end() && (*next)->IsKindOf(wxCLASSINFO(wxTextCtrl))
-                           ? static_cast<wxTextCtrl*>(*next)
-                           : nullptr;
-            }
-            if (wxTextCtrl* found = FieldBeside(*it, label))
-                return found;
-        }
-        return nullptr;
-    }
-    zemConnectedDialog* window = nullptr;
-    zemSetupTabWnd* setupWnd = nullptr;
     zemCustomCalcSetupPage* page = nullptr;
 };
 

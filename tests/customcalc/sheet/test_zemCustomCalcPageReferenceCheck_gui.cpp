@@ -15,6 +15,7 @@
 #include "customcalc/zemCustomCalcSheet.h"
 #include "zemCalcTestUnit.h"
 #include "zemDialogAnswer.h"
+#include "zemSheetPageDriver.h"
 #include "zemSimSheetReferences.h"
 #include "zemTestSupport.h"
 
@@ -43,13 +44,8 @@ protected:
     // reference-check timer runs the check once the sheet is shown.
     void Open(bool readOnly = false)
     {
-        page = dynamic_cast<zemCustomCalcSetupPage*>(zemCustomCalcSetupPage::Create());
-        page->SetUnit(unit.Get());
-        page->CreatePageWindow(frame);
-        page->CreateControls();
-        page->SetReadOnly(readOnly);
-        page->Extract();
-        page->SetSize(frame->GetClientSize());
+        page = zemSheetPageDriver::BuildPage<zemCustomCalcSetupPage>(unit.Get(), frame, readOnly);
+        ASSERT_NE(nullptr, page);
         frame->Show();
         for (int i = 0; i < 400 && !checked(); ++i)
         {
@@ -70,6 +66,17 @@ protected:
             if (!block.deleted)
                 return &block;
         return nullptr;
+    }
+    // The stale blocks as the unit holds them: the log of the missing name
+    // and the buffer at its old first row.
+    void ExpectTheStaleBlocks() const
+    {
+        const zemCustomCalcLogBlock* log = LiveLog();
+        ASSERT_NE(nullptr, log);
+        EXPECT_EQ(wxString(refs::MISSING_LOG), log->name);
+        const zemCustomCalcRWBufBlock* buffer = LiveBuffer();
+        ASSERT_NE(nullptr, buffer);
+        EXPECT_EQ(refs::BLOCK_FIRST_ROW, buffer->firstRow);
     }
 
     zemCalcTestUnit unit;
@@ -140,12 +147,7 @@ TEST_F(PageReferenceCheckTest, CancelledDialogs_KeepTheOldBlocks)
     checked = [&] { return !rwSetup.titles.empty(); };
     Open();
     ASSERT_EQ(1u, rwSetup.titles.size());
-    const zemCustomCalcLogBlock* log = LiveLog();
-    ASSERT_NE(nullptr, log);
-    EXPECT_EQ(wxString(refs::MISSING_LOG), log->name);
-    const zemCustomCalcRWBufBlock* buffer = LiveBuffer();
-    ASSERT_NE(nullptr, buffer);
-    EXPECT_EQ(refs::BLOCK_FIRST_ROW, buffer->firstRow);
+    ASSERT_NO_FATAL_FAILURE(ExpectTheStaleBlocks());
     const zemCustomCalcCell* anchor = page->GetSheetModel().GetCell(1, 1);
     ASSERT_NE(nullptr, anchor);
     EXPECT_EQ(uint32_t(zemCustomCalcCell::KIND_LOG_DATA), anchor->kind);
@@ -172,12 +174,7 @@ TEST_F(PageReferenceCheckTest, ReadOnlyPage_AsksNothingAndChangesNothing)
     EXPECT_TRUE(logSetup.titles.empty());
     EXPECT_TRUE(rwSetup.titles.empty());
     EXPECT_TRUE(boxes.Boxes().empty());
-    const zemCustomCalcLogBlock* log = LiveLog();
-    ASSERT_NE(nullptr, log);
-    EXPECT_EQ(wxString(refs::MISSING_LOG), log->name);
-    const zemCustomCalcRWBufBlock* buffer = LiveBuffer();
-    ASSERT_NE(nullptr, buffer);
-    EXPECT_EQ(refs::BLOCK_FIRST_ROW, buffer->firstRow);
+    ASSERT_NO_FATAL_FAILURE(ExpectTheStaleBlocks());
     EXPECT_EQ(1u, page->GetSheetModel().LogBlocks().size());
     EXPECT_EQ(1u, page->GetSheetModel().RWBufBlocks().size());
 }

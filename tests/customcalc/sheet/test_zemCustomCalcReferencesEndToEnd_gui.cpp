@@ -46,6 +46,7 @@
 #include "zemDialogAnswer.h"
 #include "zemProgramFixture.h"
 #include "zemSetupWindowDriver.h"
+#include "zemSheetEndToEndFixture.h"
 #include "zemSheetPageDriver.h"
 #include "zemSimSheetReferences.h"
 #include "zemTestProgram.h"
@@ -137,16 +138,9 @@ template <class Block> size_t LiveCount(const std::vector<Block>& blocks)
     return size_t(std::count_if(blocks.begin(), blocks.end(), [](const Block& b) { return !b.deleted; }));
 }
 
-class zemCustomCalcReferencesEndToEnd : public zemProgramEndToEnd
+class zemCustomCalcReferencesEndToEnd : public zemSheetEndToEnd
 {
 protected:
-    // Reads the setup the unit holds and opens the Custom Calculations tab.
-    zemCustomCalcSetupPage* ReadAndOpen()
-    {
-        Press(static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page), zemID_OPS_READ_SETUP);
-        setupWnd = SetupWindow(window);
-        return setupWnd ? OpenSheetTab(setupWnd) : nullptr;
-    }
     // Gives the page's reference-check timer its ticks until `done` holds.
     static void WaitFor(const std::function<bool()>& done)
     {
@@ -169,9 +163,6 @@ protected:
         data->ReadTheSetup(image.data(), image.size(), false);
         return data;
     }
-
-    zemConnectedDialog* window = nullptr;
-    zemSetupTabWnd* setupWnd = nullptr;
 };
 } // namespace
 

@@ -25,16 +25,17 @@
 #include "ui/idwidgets/zemIDComboBox.h"
 #include "ui/setupwindow/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
+#include "zemCalcSheetCells.h"
 #include "zemDialogAnswer.h"
 #include "zemProgramFixture.h"
 #include "zemSetupWindowDriver.h"
+#include "zemSheetEndToEndFixture.h"
 #include "zemSheetPageDriver.h"
 #include "zemTestProgram.h"
 
 namespace
 {
 using namespace zemSetupWindowDriver;
-constexpr uint32_t TAG_CCAL = zemMakeTag("CCAL");
 constexpr unsigned int kRights = ZEM_RIGHT_CUSTOM_CALCULATIONS | ZEM_RIGHT_EDIT_SETUPS | ZEM_RIGHT_CONNECT;
 
 // "Select parts to save..." keeps its preselection.
@@ -64,16 +65,9 @@ void DigestOfAscii(const char* text, uint8_t digest[16])
     zemMD5Digest(bytes.data(), bytes.size(), digest);
 }
 
-class zemCustomCalcSettingsEndToEnd : public zemProgramEndToEnd
+class zemCustomCalcSettingsEndToEnd : public zemSheetEndToEnd
 {
 protected:
-    // Reads the setup the unit holds and opens the Custom Calculations tab.
-    zemCustomCalcSetupPage* ReadAndOpen()
-    {
-        Press(static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page), zemID_OPS_READ_SETUP);
-        setupWnd = SetupWindow(window);
-        return setupWnd ? zemSheetPageDriver::OpenSheetTab(setupWnd) : nullptr;
-    }
     // The setup saved as PDF, read back as text.
     std::string SavedReport(const char* name)
     {
@@ -82,28 +76,15 @@ protected:
         EXPECT_TRUE(setupWnd->SaveTo(file));
         return zemRunOutput("pdftotext -layout '" + file + "' - 2>&1");
     }
-
-    zemConnectedDialog* window = nullptr;
-    zemSetupTabWnd* setupWnd = nullptr;
 };
 } // namespace
 
 TEST_F(zemCustomCalcSettingsEndToEnd, SetupUploadPasswordAndReport)
 {
     const std::vector<uint8_t> image = DefaultSetupImage([](zemFlowComputer& unit) {
-        zemSetupData* data = unit.GetSetupData();
-        auto* sheet = static_cast<zemCustomCalcBlock*>(data->CreateBlock(TAG_CCAL));
-        sheet->name = "Flow sheet";
-        zemCustomCalcCell a1;
-        a1.kind = zemCustomCalcCell::KIND_NUMBER;
-        a1.text = "5";
-        sheet->cells.push_back(a1);
-        zemCustomCalcCell ac1;
-        ac1.kind = zemCustomCalcCell::KIND_FORMULA;
-        ac1.column = 28;
-        ac1.text = "=A1+1";
-        sheet->cells.push_back(ac1);
-        data->AddBlock(sheet);
+        zemAddSheet(unit, "Flow sheet",
+                    {zemNumberCell(0, 0, "5"), zemSheetCell(0, 28, "=A1+1", zemCustomCalcCell::KIND_FORMULA)},
+                    wxString());
     });
     ASSERT_FALSE(image.empty());
     zemWriteTestUsers(dir.File("users.lst"), "admin", kRights);

@@ -39,25 +39,17 @@
 #include "setup/zemSetupTag.h"
 #include "ui/idwidgets/zemIDTree.h"
 #include "ui/setupwindow/zemSetupWindow.h"
+#include "zemCalcSheetCells.h"
 #include "zemCalcTestUnit.h"
 #include "zemDialogAnswer.h"
 #include "zemFakeMainCallback.h"
 #include "zemSetupWindowDriver.h"
+#include "zemSheetPageDriver.h"
 #include "zemTestSupport.h"
 
 namespace
 {
 constexpr uint32_t TAG_CCAL = zemMakeTag("CCAL");
-
-zemCustomCalcCell Cell(uint16_t row, uint16_t column, const wxString& text)
-{
-    zemCustomCalcCell cell;
-    cell.row = row;
-    cell.column = column;
-    cell.text = text;
-    cell.kind = text.StartsWith("=") ? zemCustomCalcCell::KIND_FORMULA : zemCustomCalcCell::KIND_NUMBER;
-    return cell;
-}
 
 // While it lives, the statement made for every cell of that formula does
 // not load: cells that pass their checks and a program that does not.
@@ -158,13 +150,8 @@ protected:
     // The page as the Custom Calculations page builds it, extracted.
     void Open(bool readOnly = false)
     {
-        page = dynamic_cast<zemCustomCalcSetupPage*>(zemCustomCalcSetupPage::Create());
-        page->SetUnit(unit.Get());
-        page->CreatePageWindow(frame);
-        page->CreateControls();
-        page->SetReadOnly(readOnly);
-        page->Extract();
-        page->SetSize(frame->GetClientSize());
+        page = zemSheetPageDriver::BuildPage<zemCustomCalcSetupPage>(unit.Get(), frame, readOnly);
+        ASSERT_NE(nullptr, page);
         Pump();
     }
     // Events handled, and a pending load done by the grid's timer.
@@ -252,7 +239,7 @@ TEST_F(zemCustomCalcSetupPageTest, NoSheets_OnlyNewIsUsable)
 // refreshes of the page and the grid then painted the shown sheet again.
 TEST_F(zemCustomCalcSetupPageTest, Opening_PaintsTheShownSheetOnce)
 {
-    AddSheet("Shown", {Cell(0, 0, "5"), Cell(0, 1, "=A1*2")});
+    AddSheet("Shown", {zemTypedSheetCell(0, 0, "5"), zemTypedSheetCell(0, 1, "=A1*2")});
     frame->Show();
     page = dynamic_cast<zemCustomCalcSetupPage*>(zemCustomCalcSetupPage::Create());
     page->SetUnit(unit.Get());
@@ -293,9 +280,9 @@ TEST_F(zemCustomCalcSetupPageTest, Opening_PaintsTheShownSheetOnce)
 // sheet it showed; when that sheet is gone it shows the first.
 TEST_F(zemCustomCalcSetupPageTest, ExtractAgain_StaysOnTheShownSheet)
 {
-    AddSheet("One", {Cell(0, 0, "1")});
-    AddSheet("Two", {Cell(0, 0, "2")});
-    AddSheet("Two", {Cell(0, 0, "3")}); // a name may repeat: the place decides
+    AddSheet("One", {zemTypedSheetCell(0, 0, "1")});
+    AddSheet("Two", {zemTypedSheetCell(0, 0, "2")});
+    AddSheet("Two", {zemTypedSheetCell(0, 0, "3")}); // a name may repeat: the place decides
     Open();
     for (int shown : {1, 2})
     {
@@ -372,7 +359,7 @@ TEST_F(zemCustomCalcSetupPageTest, FormulaBox_ManyKeystrokesOneUndoEntryAndTrail
 
 TEST_F(zemCustomCalcSetupPageTest, FailingCompilePass_KeepsScriptAndUsedCellsAndRefusesTheSwitch)
 {
-    zemCustomCalcBlock* first = AddSheet("First", {Cell(0, 0, "5")});
+    zemCustomCalcBlock* first = AddSheet("First", {zemTypedSheetCell(0, 0, "5")});
     AddSheet("Second");
     first->script = "kept = 1\n";
     first->usedCells = {7};
@@ -399,7 +386,7 @@ TEST_F(zemCustomCalcSetupPageTest, FailingCompilePass_KeepsScriptAndUsedCellsAnd
 
 TEST_F(zemCustomCalcSetupPageTest, SecondSheetAndBack_CellsAndWidthsReturn)
 {
-    zemCustomCalcBlock* first = AddSheet("First", {Cell(0, 0, "5"), Cell(4, 27, "=A1+1")});
+    zemCustomCalcBlock* first = AddSheet("First", {zemTypedSheetCell(0, 0, "5"), zemTypedSheetCell(4, 27, "=A1+1")});
     first->columnWidths = {{2, 140}};
     AddSheet("Second");
     Open();
@@ -416,7 +403,7 @@ TEST_F(zemCustomCalcSetupPageTest, SecondSheetAndBack_CellsAndWidthsReturn)
 
 TEST_F(zemCustomCalcSetupPageTest, PasswordGate_CancelRefusesWrongTwiceThenLoads)
 {
-    zemCustomCalcBlock* locked = AddSheet("Locked", {Cell(0, 0, "5")});
+    zemCustomCalcBlock* locked = AddSheet("Locked", {zemTypedSheetCell(0, 0, "5")});
     Protect(locked, "secret");
     zemDialogAnswer<wxPasswordEntryDialog> cancel([](wxPasswordEntryDialog&) { return wxID_CANCEL; });
     Open();
@@ -430,7 +417,7 @@ TEST_F(zemCustomCalcSetupPageTest, PasswordGate_CancelRefusesWrongTwiceThenLoads
 
 TEST_F(zemCustomCalcSetupPageTest, PasswordGate_TwoWrongPasswordsThenTheRightOne)
 {
-    zemCustomCalcBlock* locked = AddSheet("Locked", {Cell(0, 0, "5")});
+    zemCustomCalcBlock* locked = AddSheet("Locked", {zemTypedSheetCell(0, 0, "5")});
     Protect(locked, "secret");
     const wxString tries[] = {"wrong", "Secret", "secret"};
     int round = 0;
@@ -469,7 +456,7 @@ TEST_F(zemCustomCalcSetupPageTest, Delete_SecondOfThreeSelectsTheFirstAndLeavesT
 
 TEST_F(zemCustomCalcSetupPageTest, ReadOnly_NoNewRenameDeleteSetupAndNothingStored)
 {
-    zemCustomCalcBlock* sheet = AddSheet("Locked down", {Cell(0, 0, "5")});
+    zemCustomCalcBlock* sheet = AddSheet("Locked down", {zemTypedSheetCell(0, 0, "5")});
     Open(true);
     for (int id : {zemCustomCalcSetupPage::ID_NEW, zemCustomCalcSetupPage::ID_RENAME, zemCustomCalcSetupPage::ID_DELETE,
                    zemCustomCalcSetupPage::ID_SETUP})
@@ -484,7 +471,7 @@ TEST_F(zemCustomCalcSetupPageTest, ReadOnly_NoNewRenameDeleteSetupAndNothingStor
 
 TEST_F(zemCustomCalcSetupPageTest, RunControls_FirstPlayRunAtTheFirstTickAndStepWhileRunning)
 {
-    zemCustomCalcBlock* sheet = AddSheet("Run", {Cell(0, 0, "5"), Cell(0, 1, "=A1*2")});
+    zemCustomCalcBlock* sheet = AddSheet("Run", {zemTypedSheetCell(0, 0, "5"), zemTypedSheetCell(0, 1, "=A1*2")});
     // Each run steps the emulated clock by one second.
     sheet->stepTimeAfterRun = true;
     sheet->useSpecificFrequency = true;
@@ -545,7 +532,7 @@ TEST_F(zemCustomCalcSetupPageTest, EmulationMode_ASheetThatDidNotValidateIsNotRu
 {
     // Test mode used to run the sheet whatever its validation found: a
     // program that does not load halted with a Lua error on entry.
-    AddSheet("Checked", {Cell(0, 0, "5"), Cell(0, 1, "=A1*2")});
+    AddSheet("Checked", {zemTypedSheetCell(0, 0, "5"), zemTypedSheetCell(0, 1, "=A1*2")});
     Open();
     wxCommandEvent tick(wxEVT_CHECKBOX, zemCustomCalcSetupPage::ID_EMULATION);
     auto enter = [&] {
@@ -587,7 +574,7 @@ TEST_F(zemCustomCalcSetupPageTest, EmulationMode_ASheetThatDidNotValidateIsNotRu
 
 TEST_F(zemCustomCalcSetupPageTest, ErrorList_ListsTheMistypedFormulaAndItsLinePicksTheCell)
 {
-    AddSheet("Errors", {Cell(0, 0, "5")});
+    AddSheet("Errors", {zemTypedSheetCell(0, 0, "5")});
     Open();
     Type(11, 27, "=A1*");
     Press(zemCustomCalcSetupPage::ID_VALIDATE);
@@ -688,7 +675,7 @@ TEST_F(zemCustomCalcSetupPageTest, CustomCalculationsPage_OptionsTreesAndTheHost
 
 TEST_F(zemCustomCalcSetupPageTest, SwitchWhilePlaying_LeavesEmulationAndUnticksTheBox)
 {
-    AddSheet("Playing", {Cell(0, 0, "5")});
+    AddSheet("Playing", {zemTypedSheetCell(0, 0, "5")});
     AddSheet("Other");
     Open();
     page->GetEmulationBox()->SetValue(true);
@@ -707,7 +694,7 @@ TEST_F(zemCustomCalcSetupPageTest, SwitchWhilePlaying_LeavesEmulationAndUnticksT
 
 TEST_F(zemCustomCalcSetupPageTest, EquationAndFormatButtons_OpenTheHelperOnceAndFormatCellsModally)
 {
-    AddSheet("Helpers", {Cell(0, 0, "5")});
+    AddSheet("Helpers", {zemTypedSheetCell(0, 0, "5")});
     Open();
     page->GetGrid()->SetGridCursor(2, 2);
 
@@ -738,7 +725,7 @@ TEST_F(zemCustomCalcSetupPageTest, EquationAndFormatButtons_OpenTheHelperOnceAnd
 // sheet's own stored size or the default, never 0 nor the other sheet's.
 TEST_F(zemCustomCalcSetupPageTest, FirstResizeUndone_GivesBackTheSizeShown)
 {
-    zemCustomCalcBlock* first = AddSheet("First", {Cell(0, 0, "5")});
+    zemCustomCalcBlock* first = AddSheet("First", {zemTypedSheetCell(0, 0, "5")});
     first->columnWidths = {{2, 140}};
     first->rowHeights = {{3, 40}};
     AddSheet("Second");
@@ -792,8 +779,8 @@ TEST_F(zemCustomCalcSetupPageTest, FirstResizeUndone_GivesBackTheSizeShown)
 // writing into the sheet shown next.
 TEST_F(zemCustomCalcSetupPageTest, EquationHelper_OwnsItsCellAndClosesWithItsSheet)
 {
-    AddSheet("First", {Cell(0, 0, "5")});
-    AddSheet("Second", {Cell(0, 0, "7")});
+    AddSheet("First", {zemTypedSheetCell(0, 0, "5")});
+    AddSheet("Second", {zemTypedSheetCell(0, 0, "7")});
     Open();
     zemCustomCalcGrid* grid = page->GetGrid();
     auto textAt = [this](int row, int column) {
@@ -876,18 +863,9 @@ TEST_F(zemCustomCalcSetupPageTest, ValidatePage_LinksBlocksAndTellsTheOutcome)
     log->numberOfRecords = 24;
     log->intervalType = 9;
     ASSERT_TRUE(setup->AddBlock(log));
-    auto* buffer = dynamic_cast<zemBuffersBlock*>(setup->CreateBlock(zemMakeTag("RWBF")));
-    ASSERT_NE(nullptr, buffer);
-    buffer->SetBufferName("Batch");
-    buffer->SetBufferNumber(3);
-    buffer->SetRows(2);
-    std::vector<zemBufferColumn> columns(1);
-    columns[0].name = "Value";
-    buffer->SetColumnList(columns);
-    buffer->SetColumns(1);
-    ASSERT_TRUE(setup->AddBlock(buffer));
+    ASSERT_NE(nullptr, zemAddSetupBuffer(*setup, "Batch", 3, 2, {"Value"}));
 
-    zemCustomCalcBlock* first = AddSheet("First", {Cell(0, 0, "5")});
+    zemCustomCalcBlock* first = AddSheet("First", {zemTypedSheetCell(0, 0, "5")});
     zemCustomCalcLogBlock logBlock;
     logBlock.name = "Hourly Log";
     logBlock.rows = 6;
@@ -902,7 +880,7 @@ TEST_F(zemCustomCalcSetupPageTest, ValidatePage_LinksBlocksAndTellsTheOutcome)
     bufferBlock.columnList = {0};
     bufferBlock.anchorRow = 20;
     first->rwBufBlocks = {bufferBlock};
-    AddSheet("Second", {Cell(5, 5, "=1+")}); // the cursor's A1 is empty: no cell information
+    AddSheet("Second", {zemTypedSheetCell(5, 5, "=1+")}); // the cursor's A1 is empty: no cell information
     Open();
     ASSERT_FALSE(page->IsEmulationMode());
 
@@ -1039,7 +1017,7 @@ TEST_F(zemCustomCalcSetupPageTest, PageTexts_NamesNoticeAndCellNameBox)
 // is at least as wide as the widest text in it.
 TEST_F(zemCustomCalcSetupPageTest, ErrorList_ColumnsFitHeadingAndMessages)
 {
-    AddSheet("Errors", {Cell(0, 0, "5")});
+    AddSheet("Errors", {zemTypedSheetCell(0, 0, "5")});
     Open();
     Type(11, 27, "=A1*");
     Type(12, 27, "=SUM(A1;B1;C1;D1;E1;F1;G1;H1;I1;J1;K1;L1;M1;N1;O1;P1;Q1;R1;S1;T1;U1;V1;W1;X1;Y1;Z1)*(");
@@ -1077,7 +1055,7 @@ TEST_F(zemCustomCalcSetupPageTest, ErrorList_ColumnsFitHeadingAndMessages)
 // lists and program that belong together; mended, the store goes through.
 TEST_F(zemCustomCalcSetupPageTest, ProgramThatDoesNotLoad_RefusedAndTheBlockKeepsItsOwnProgram)
 {
-    zemCustomCalcBlock* first = AddSheet("First", {Cell(0, 0, "5"), Cell(0, 1, "=A1*2")});
+    zemCustomCalcBlock* first = AddSheet("First", {zemTypedSheetCell(0, 0, "5"), zemTypedSheetCell(0, 1, "=A1*2")});
     AddSheet("Second");
     first->script = "kept = 1\n";
     first->usedCells = {7};
@@ -1142,7 +1120,7 @@ TEST_F(zemCustomCalcSetupPageTest, ProgramThatDoesNotLoad_TheSetupWindowStaysOnT
     zemRegisterCustomCalcPageFactories();
     CountingHost host;
     zemScopedMainCallback installed(&host);
-    zemCustomCalcBlock* sheet = AddSheet("Sheet", {Cell(0, 0, "5"), Cell(0, 1, "=A1*2")});
+    zemCustomCalcBlock* sheet = AddSheet("Sheet", {zemTypedSheetCell(0, 0, "5"), zemTypedSheetCell(0, 1, "=A1*2")});
     sheet->script = "kept = 1\n";
     auto* window = new zemFlowComputerSetupWnd(unit.Get(), zemSetupTabWnd::MODE_OFFLINE, frame);
     window->SetSize(frame->GetClientSize());
@@ -1220,8 +1198,9 @@ TEST_F(zemCustomCalcSetupPageTest, EditedIdsAndAlarms_TheStoredImageCarriesTheLi
     ASSERT_FALSE(zemIdType::IsEmptyId(alarm));
     auto reads = [](zemIdType* id) { return "=GETIDVAL(" + id->GetUniqueName() + ")"; };
     auto tests = [](const char* bit) { return wxString("=ISALARMSET(id_calc_alarm, \"") + bit + "\")"; };
-    zemCustomCalcBlock* sheet = AddSheet("Ids", {Cell(0, 0, reads(ids[0])), Cell(0, 1, reads(ids[1])),
-                                                 Cell(0, 2, tests("Hi flow")), Cell(0, 3, tests("Lo flow"))});
+    zemCustomCalcBlock* sheet =
+        AddSheet("Ids", {zemTypedSheetCell(0, 0, reads(ids[0])), zemTypedSheetCell(0, 1, reads(ids[1])),
+                         zemTypedSheetCell(0, 2, tests("Hi flow")), zemTypedSheetCell(0, 3, tests("Lo flow"))});
     AddSheet("Other");
     // The lists as the sheet's last store left them.
     for (zemIdType* id : {ids[0], ids[1]})
@@ -1306,7 +1285,7 @@ TEST_F(zemCustomCalcSetupPageTest, EditedIdsAndAlarms_TheStoredImageCarriesTheLi
 // failed ends on the failure, so that the row says why the page is not left.
 TEST_F(zemCustomCalcSetupPageTest, ValidatePage_TheRowShowsEachStepAndEndsOnTheOutcome)
 {
-    AddSheet("Steps", {Cell(0, 0, "5")});
+    AddSheet("Steps", {zemTypedSheetCell(0, 0, "5")});
     Open();
     const wxString validating = "Validating Sheet...", failed = "Validation Failed, Error(s) found.",
                    compiling = "Compiling LUA Script...", passed = "Calculation sheet validated, no errors.";
@@ -1335,7 +1314,7 @@ TEST_F(zemCustomCalcSetupPageTest, ValidatePage_TheRowShowsEachStepAndEndsOnTheO
 // the sheet is checked again after the update.
 TEST_F(zemCustomCalcSetupPageTest, Paste_TheProgressTextLeavesTheRowWithTheBar)
 {
-    AddSheet("Paste", {Cell(0, 0, "5"), Cell(0, 1, "=A1*2")});
+    AddSheet("Paste", {zemTypedSheetCell(0, 0, "5"), zemTypedSheetCell(0, 1, "=A1*2")});
     Open();
     zemCustomCalcGrid* grid = page->GetGrid();
     auto menu = [&](int id) {
@@ -1374,7 +1353,7 @@ TEST_F(zemCustomCalcSetupPageTest, Paste_TheProgressTextLeavesTheRowWithTheBar)
 // is refused for sending until the page compiles one for this unit.
 TEST_F(zemCustomCalcSetupPageTest, SheetOfAnotherFirmware_SentOnceThePageCompiledItsProgram)
 {
-    zemCustomCalcBlock* sheet = AddSheet("Old", {Cell(0, 0, "5"), Cell(0, 1, "=A1*2")});
+    zemCustomCalcBlock* sheet = AddSheet("Old", {zemTypedSheetCell(0, 0, "5"), zemTypedSheetCell(0, 1, "=A1*2")});
     sheet->script = "old = 1\n";
     sheet->SetFileVersion(zemVersionNumber(0x00080000), zemVersionNumber(0x00090000));
     ASSERT_FALSE(sheet->IsValid());
@@ -1398,7 +1377,7 @@ TEST_F(zemCustomCalcSetupPageTest, FormulaChangedInEmulation_NoWindowLeavesItsRu
     zemIdType* id = unit.Get()->GetIdManager()->FindByName("id_tpv_cycle_time", true);
     ASSERT_FALSE(zemIdType::IsEmptyId(id));
     // A1 reads the id, so the emulation holds it.
-    AddSheet("Writes", {Cell(0, 0, "=GETIDVAL(" + id->GetUniqueName() + ")")});
+    AddSheet("Writes", {zemTypedSheetCell(0, 0, "=GETIDVAL(" + id->GetUniqueName() + ")")});
     Open();
     page->GetEmulationBox()->SetValue(true);
     wxCommandEvent tick(wxEVT_CHECKBOX, zemCustomCalcSetupPage::ID_EMULATION);
@@ -1478,7 +1457,7 @@ TEST_F(zemCustomCalcSetupPageTest, FormulaChangedInEmulation_NoWindowLeavesItsRu
 // and below the screen's edge under a page low on it.
 TEST_F(zemCustomCalcSetupPageTest, ErrorList_OpensAtThePagesLowerLeftInsideTheScreenEachTime)
 {
-    AddSheet("Faulty", {Cell(0, 0, "=A2*")});
+    AddSheet("Faulty", {zemTypedSheetCell(0, 0, "=A2*")});
     Open();
     const wxRect area = wxDisplay(0u).GetClientArea();
     const struct

@@ -1,15 +1,19 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/grid.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/treebase.h>
 #include <wx/utils.h>
 
@@ -28,6 +32,24 @@
 // Reaching the sheet page of the real program's setup window, as a user does.
 namespace zemSheetPageDriver
 {
+// The page as the setup window builds it: made for the unit in the window,
+// its controls made, read-only when that is given, extracted and sized to
+// the window; null when the factory makes no page of that type.
+template <class Page> Page* BuildPage(zemFlowComputer* unit, wxWindow* in, std::optional<bool> readOnly = std::nullopt)
+{
+    auto* page = dynamic_cast<Page*>(Page::Create());
+    if (!page)
+        return nullptr;
+    page->SetUnit(unit);
+    page->CreatePageWindow(in);
+    page->CreateControls();
+    if (readOnly)
+        page->SetReadOnly(*readOnly);
+    page->Extract();
+    page->SetSize(in->GetClientSize());
+    return page;
+}
+
 // The grid's timer opens a chosen sheet.
 inline void WaitOpened(zemCustomCalcSetupPage* page)
 {
@@ -111,6 +133,65 @@ inline void Click(wxWindow* within, int id)
     click.SetEventObject(control);
     control->GetEventHandler()->ProcessEvent(click);
     zemSetupWindowDriver::Settle();
+}
+
+// Picks the cell in the cell name box and types the text into the formula box.
+inline void TypeByName(zemCustomCalcSetupPage* page, const wxString& cell, const wxString& text)
+{
+    auto* name = static_cast<wxTextCtrl*>(page->FindWindow(zemCustomCalcSetupPage::ID_CELL_NAME));
+    name->ChangeValue(cell);
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, zemCustomCalcSetupPage::ID_CELL_NAME);
+    enter.SetEventObject(name);
+    name->GetEventHandler()->ProcessEvent(enter);
+    auto* formula = static_cast<wxTextCtrl*>(page->FindWindow(zemCustomCalcSetupPage::ID_FORMULA));
+    formula->SetValue(text);
+    zemSetupWindowDriver::Settle();
+}
+// Ticks or clears the Emulation box as a user's click does.
+inline void ToggleEmulation(zemCustomCalcSetupPage* page, bool on)
+{
+    auto* box = static_cast<wxCheckBox*>(page->FindWindow(zemCustomCalcSetupPage::ID_EMULATION));
+    box->SetValue(on);
+    wxCommandEvent tick(wxEVT_CHECKBOX, zemCustomCalcSetupPage::ID_EMULATION);
+    tick.SetEventObject(box);
+    tick.SetInt(on);
+    box->GetEventHandler()->ProcessEvent(tick);
+    zemSetupWindowDriver::Settle();
+}
+// The page's status line.
+inline wxString StatusText(zemCustomCalcSetupPage* page)
+{
+    wxWindow* text = page->FindWindow(zemCustomCalcSetupPage::ID_STATUS_TEXT);
+    return text ? text->GetLabel() : wxString();
+}
+
+// The text field beside its label in the window.
+inline wxTextCtrl* FieldBeside(wxWindow* root, const wxString& label)
+{
+    wxWindowList& children = root->GetChildren();
+    for (auto it = children.begin(); it != children.end(); ++it)
+    {
+        if ((*it)->IsKindOf(wxCLASSINFO(wxStaticText)) && (*it)->GetLabel() == label)
+        {
+            auto next = it;
+            ++next;
+            return next != children.end() && (*next)->IsKindOf(wxCLASSINFO(wxTextCtrl))
+                       ? static_cast<wxTextCtrl*>(*next)
+                       : nullptr;
+        }
+        if (wxTextCtrl* found = FieldBeside(*it, label))
+            return found;
+    }
+    return nullptr;
+}
+
+// The text control of the cell's in-cell editor, once shown; or null.
+inline wxTextCtrl* CellEditorText(wxGrid* grid, int row, int column)
+{
+    wxGridCellEditor* editor = grid->GetCellEditor(row, column);
+    auto* control = wxDynamicCast(editor->GetControl(), wxTextCtrl);
+    editor->DecRef();
+    return control;
 }
 
 // The centre of a cell on the screen, scrolled into view first.

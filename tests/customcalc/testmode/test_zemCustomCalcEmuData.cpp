@@ -5,6 +5,7 @@
 #include "setup/zemDateTimeBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
+#include "zemCalcEmuTime.h"
 #include "zemCalcTestUnit.h"
 
 namespace
@@ -14,14 +15,7 @@ using Emu = zemCustomCalcEmuData;
 
 TD At(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
 {
-    TD td;
-    td.year = uint8_t(year - 2000);
-    td.month = uint8_t(month);
-    td.day = uint8_t(day);
-    td.hours = uint8_t(hour);
-    td.minutes = uint8_t(minute);
-    td.seconds = uint8_t(second);
-    return td;
+    return zemEmuTime(year - 2000, month, day, hour, minute, second);
 }
 
 std::string Text(const TD& td)

@@ -8,28 +8,17 @@
 #include "customcalc/testmode/zemCustomCalcLogBlocks.h"
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcSheet.h"
+#include "zemCalcEmuTime.h"
 
 namespace
 {
 using TimeDate = zemCustomCalcTimeDate;
 constexpr double INVALID = zemCustomCalcCell::INVALID_VALUE;
 
+// In March 2012.
 TimeDate At(int day, int hour, int minute, int second = 0)
 {
-    TimeDate td;
-    td.year = 12;
-    td.month = 3;
-    td.day = uint8_t(day);
-    td.hours = uint8_t(hour);
-    td.minutes = uint8_t(minute);
-    td.seconds = uint8_t(second);
-    return td;
-}
-
-bool Same(const TimeDate& a, const TimeDate& b)
-{
-    return a.year == b.year && a.month == b.month && a.day == b.day && a.hours == b.hours && a.minutes == b.minutes &&
-           a.seconds == b.seconds;
+    return zemEmuTime(12, 3, day, hour, minute, second);
 }
 
 std::string Text(const TimeDate& td)
@@ -168,16 +157,7 @@ TEST_F(zemCustomCalcLogBlocksTest, Refill_RowsCarryThePackedTimeAndTextsOfAnyLen
 // over placeholders and around the ring. An all-zero record is a record.
 TEST_F(zemCustomCalcLogBlocksTest, RowTexts_AreThePatternOfEachRecordAcrossDateChanges)
 {
-    const auto make = [](int year, int month, int day, int hour, int minute, int second) {
-        TimeDate td;
-        td.year = uint8_t(year);
-        td.month = uint8_t(month);
-        td.day = uint8_t(day);
-        td.hours = uint8_t(hour);
-        td.minutes = uint8_t(minute);
-        td.seconds = uint8_t(second);
-        return td;
-    };
+    const auto make = &zemEmuTime; // year, month, day, hour, minute, second
     const auto pattern = [](const TimeDate& td) {
         char text[64];
         std::snprintf(text, sizeof text, "(%02d/%02d/%02d) %02d:%02d.%02d", td.day, td.month, td.year, td.hours,
@@ -263,6 +243,11 @@ TEST_F(zemCustomCalcLogBlocksTest, NoEmulatedLog_ShowsNothingAndReadsInvalid)
 
 TEST_F(zemCustomCalcLogBlocksTest, PeriodStart_HoursDaysWeeksAndMonths)
 {
+    auto in = [](int month, int day, int hour) {
+        TimeDate td = At(day, hour, 0);
+        td.month = uint8_t(month);
+        return td;
+    };
     const struct
     {
         uint32_t mode;
@@ -274,6 +259,11 @@ TEST_F(zemCustomCalcLogBlocksTest, PeriodStart_HoursDaysWeeksAndMonths)
         {zemCustomCalcLogBlocks::MODE_HOURS, 0, At(5, 10, 1, 0), At(5, 10, 0)},
         {zemCustomCalcLogBlocks::MODE_DAYS, 7, At(5, 5, 30), At(4, 6, 0)},
         {zemCustomCalcLogBlocks::MODE_DAYS, 7, At(5, 6, 30), At(5, 6, 0)},
+        // Weeks and months at the contract hour (0 without a 'TIME' block).
+        {zemCustomCalcLogBlocks::MODE_WEEKS, 0, in(3, 1, 10), in(2, 26, 0)}, // Thursday back to Sunday
+        {zemCustomCalcLogBlocks::MODE_WEEKS, 4, in(3, 1, 10), in(3, 1, 0)},  // that Thursday itself
+        {zemCustomCalcLogBlocks::MODE_MONTHS, 14, in(3, 20, 10), in(3, 15, 0)},
+        {zemCustomCalcLogBlocks::MODE_MONTHS, 14, in(3, 10, 10), in(2, 15, 0)},
     };
     for (const auto& c : cases)
     {
@@ -282,40 +272,14 @@ TEST_F(zemCustomCalcLogBlocksTest, PeriodStart_HoursDaysWeeksAndMonths)
         block.periodOption1 = c.option1;
         emuData.SetTimeDate(c.now);
         const TimeDate start = logBlocks.GetBlockPeriodStart(block);
-        EXPECT_TRUE(Same(c.start, start)) << Text(c.now) << " gave " << Text(start);
-    }
-    // Weeks and months at the contract hour (0 without a 'TIME' block).
-    auto in = [](int month, int day, int hour) {
-        TimeDate td = At(day, hour, 0);
-        td.month = uint8_t(month);
-        return td;
-    };
-    const struct
-    {
-        uint32_t mode;
-        uint8_t option1;
-        TimeDate now, start;
-    } calendar[] = {
-        {zemCustomCalcLogBlocks::MODE_WEEKS, 0, in(3, 1, 10), in(2, 26, 0)}, // Thursday back to Sunday
-        {zemCustomCalcLogBlocks::MODE_WEEKS, 4, in(3, 1, 10), in(3, 1, 0)},  // that Thursday itself
-        {zemCustomCalcLogBlocks::MODE_MONTHS, 14, in(3, 20, 10), in(3, 15, 0)},
-        {zemCustomCalcLogBlocks::MODE_MONTHS, 14, in(3, 10, 10), in(2, 15, 0)},
-    };
-    for (const auto& c : calendar)
-    {
-        zemCustomCalcLogBlock block;
-        block.retrievalMode = c.mode;
-        block.periodOption1 = c.option1;
-        emuData.SetTimeDate(c.now);
-        const TimeDate start = logBlocks.GetBlockPeriodStart(block);
-        EXPECT_TRUE(Same(c.start, start)) << c.mode << ": " << Text(c.now) << " gave " << Text(start);
+        EXPECT_TRUE(zemSameEmuTime(c.start, start)) << c.mode << ": " << Text(c.now) << " gave " << Text(start);
     }
     zemCustomCalcLogBlock back;
     back.retrievalMode = zemCustomCalcLogBlocks::MODE_DAYS;
     back.periodOption1 = 1; // hour 0
     back.periodsBack = 2;
     emuData.SetTimeDate(At(5, 5, 30));
-    EXPECT_TRUE(Same(At(3, 0, 0), logBlocks.GetBlockPeriodStart(back)));
+    EXPECT_TRUE(zemSameEmuTime(At(3, 0, 0), logBlocks.GetBlockPeriodStart(back)));
 }
 
 TEST_F(zemCustomCalcLogBlocksTest, PeriodMode_AMissingMomentShowsAPlaceholder)
@@ -407,13 +371,7 @@ TEST(zemCustomCalcLogBlocksText, FormatRecordTime_MatchesTheUnitsPattern)
     };
     for (const auto& c : cases)
     {
-        zemCustomCalcTimeDate td;
-        td.day = c.day;
-        td.month = c.month;
-        td.year = c.year;
-        td.hours = c.hour;
-        td.minutes = c.minute;
-        td.seconds = c.second;
+        const zemCustomCalcTimeDate td = zemEmuTime(c.year, c.month, c.day, c.hour, c.minute, c.second);
         EXPECT_EQ(c.text, zemCustomCalcLogBlocks::FormatRecordTime(td).utf8_string());
         EXPECT_EQ(
             wxString::Format("(%02d/%02d/%02d) %02d:%02d.%02d", c.day, c.month, c.year, c.hour, c.minute, c.second),

@@ -22,6 +22,7 @@
 #include "setup/zemLogBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
+#include "zemCalcEmuTime.h"
 #include "zemCalcTestUnit.h"
 #include "zemTestSupport.h"
 
@@ -506,12 +507,7 @@ TEST_F(Run, EmulationStep_ThreeRunsOfOneMinute)
     const double start = id.value;
     const double writtenStart = emulated(writtenRef).value;
 
-    zemCustomCalcTimeDate clock;
-    clock.year = 13;
-    clock.month = 5;
-    clock.day = 20;
-    clock.hours = 10;
-    emu.SetTimeDate(clock);
+    emu.SetTimeDate(zemEmuTime(13, 5, 20, 10));
     emu.SetTimeStepOptions(true, false, 60, zemCustomCalcEmuData::STEP_SECONDS);
     // Switching emulation on: one run without stepping, its outputs dropped.
     testMode.BuildScript(nullptr, true);
@@ -754,14 +750,7 @@ namespace
 {
 zemCustomCalcTimeDate At(int year, int month, int day, int hours, int minutes, int seconds = 0)
 {
-    zemCustomCalcTimeDate td;
-    td.year = uint8_t(year - 2000);
-    td.month = uint8_t(month);
-    td.day = uint8_t(day);
-    td.hours = uint8_t(hours);
-    td.minutes = uint8_t(minutes);
-    td.seconds = uint8_t(seconds);
-    return td;
+    return zemEmuTime(year - 2000, month, day, hours, minutes, seconds);
 }
 } // namespace
 

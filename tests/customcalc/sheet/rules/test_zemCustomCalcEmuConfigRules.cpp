@@ -5,6 +5,7 @@
 #include "customcalc/sheet/rules/zemCustomCalcEmuConfigRules.h"
 #include "customcalc/testmode/zemCustomCalcEmuData.h"
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
+#include "zemCalcEmuTime.h"
 #include "zemDecimalCommaLocale.h"
 
 using namespace zemEmuConfigRules;
@@ -13,20 +14,7 @@ namespace
 {
 zemCustomCalcTimeDate At(int day, int month, int year, int hour = 0, int minute = 0, int second = 0)
 {
-    zemCustomCalcTimeDate td;
-    td.day = uint8_t(day);
-    td.month = uint8_t(month);
-    td.year = uint8_t(year);
-    td.hours = uint8_t(hour);
-    td.minutes = uint8_t(minute);
-    td.seconds = uint8_t(second);
-    return td;
-}
-
-bool Same(const zemCustomCalcTimeDate& a, const zemCustomCalcTimeDate& b)
-{
-    return a.day == b.day && a.month == b.month && a.year == b.year && a.hours == b.hours && a.minutes == b.minutes &&
-           a.seconds == b.seconds;
+    return zemEmuTime(year, month, day, hour, minute, second);
 }
 
 // A 1-minute log of two columns holding at most `max` records.
@@ -228,10 +216,10 @@ TEST(zemEmuConfigRules, RecordsView_TextsOfEachColumn)
 TEST(zemEmuConfigRules, MonthMoves_KeepTheDayInsideTheNewMonth)
 {
     const Period month{1, 1};
-    EXPECT_TRUE(Same(At(29, 2, 24, 8), MoveByPeriod(At(31, 3, 24, 8), month, -1)));
-    EXPECT_TRUE(Same(At(28, 2, 23, 8), MoveByPeriod(At(31, 3, 23, 8), month, -1)));
-    EXPECT_TRUE(Same(At(30, 4, 23), MoveByPeriod(At(31, 3, 23), month, 1)));
-    EXPECT_TRUE(Same(At(1, 1, 24), MoveByPeriod(At(31, 12, 23, 23, 59, 30), {30, 0}, 1)));
+    EXPECT_TRUE(zemSameEmuTime(At(29, 2, 24, 8), MoveByPeriod(At(31, 3, 24, 8), month, -1)));
+    EXPECT_TRUE(zemSameEmuTime(At(28, 2, 23, 8), MoveByPeriod(At(31, 3, 23, 8), month, -1)));
+    EXPECT_TRUE(zemSameEmuTime(At(30, 4, 23), MoveByPeriod(At(31, 3, 23), month, 1)));
+    EXPECT_TRUE(zemSameEmuTime(At(1, 1, 24), MoveByPeriod(At(31, 12, 23, 23, 59, 30), {30, 0}, 1)));
 }
 
 TEST(zemEmuConfigRules, LogButtons_ClearUpdateGenerateAndAdd)
@@ -244,18 +232,18 @@ TEST(zemEmuConfigRules, LogButtons_ClearUpdateGenerateAndAdd)
     // No logs: nothing to fill, but "Add" still moves the clock on.
     EXPECT_EQ(0u, UpdateLogs(data));
     EXPECT_EQ(0u, RegenerateLogs(data, {1, 1}));
-    EXPECT_TRUE(Same(At(31, 3, 24, 12), data.GetTimeDate()));
+    EXPECT_TRUE(zemSameEmuTime(At(31, 3, 24, 12), data.GetTimeDate()));
     EXPECT_EQ(0u, AddLogPeriod(data, {3600, 0}));
-    EXPECT_TRUE(Same(At(31, 3, 24, 13), data.GetTimeDate()));
+    EXPECT_TRUE(zemSameEmuTime(At(31, 3, 24, 13), data.GetTimeDate()));
 
     testMode.EmulatedLogs() = {MinuteLog(1000), MinuteLog(1000)};
     // "1 Day" before the clock: one record a minute, the clock stays.
     EXPECT_EQ(2u * 1440, RegenerateLogs(data, {86400, 0}));
-    EXPECT_TRUE(Same(At(31, 3, 24, 13), data.GetTimeDate()));
+    EXPECT_TRUE(zemSameEmuTime(At(31, 3, 24, 13), data.GetTimeDate()));
     const auto& logs = testMode.EmulatedLogs();
     ASSERT_EQ(1000u, logs[0].records.size()); // trimmed to the log's maximum
     EXPECT_EQ(1440u, logs[0].records.back().recordNumber);
-    EXPECT_TRUE(Same(At(31, 3, 24, 13), zemCustomCalcEmuData::RecordTime(logs[0].records.back())));
+    EXPECT_TRUE(zemSameEmuTime(At(31, 3, 24, 13), zemCustomCalcEmuData::RecordTime(logs[0].records.back())));
 
     // "Update" grows only the logs that hold records.
     ClearLog(testMode.EmulatedLogs()[1]);
@@ -269,7 +257,7 @@ TEST(zemEmuConfigRules, LogButtons_ClearUpdateGenerateAndAdd)
 
     // "Add": ten minutes more for every log, the clock moved with them.
     EXPECT_EQ(20u, AddLogPeriod(data, {600, 0}));
-    EXPECT_TRUE(Same(At(31, 3, 24, 13, 20), data.GetTimeDate()));
+    EXPECT_TRUE(zemSameEmuTime(At(31, 3, 24, 13, 20), data.GetTimeDate()));
     EXPECT_EQ(10u, logs[1].records.size());
 
     ClearAllLogs(testMode);
@@ -296,7 +284,7 @@ TEST(zemEmuConfigRules, LogButtons_AYearOfASecondLogCostsWhatTheLogHolds)
     ASSERT_EQ(1000u, made.records.size());
     EXPECT_EQ(moments, made.records.back().recordNumber);
     EXPECT_EQ(1.0 + moments, made.records.back().values[0]) << "every moment stepped the column";
-    EXPECT_TRUE(Same(At(1, 1, 25), zemCustomCalcEmuData::RecordTime(made.records.back())));
+    EXPECT_TRUE(zemSameEmuTime(At(1, 1, 25), zemCustomCalcEmuData::RecordTime(made.records.back())));
     EXPECT_LE(data.GetWork().records, 1000u + 60u);
     EXPECT_LE(data.GetWork().steps, 2 * (1000u + 60u + 2u));
 }

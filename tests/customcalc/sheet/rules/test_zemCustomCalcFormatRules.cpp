@@ -10,12 +10,7 @@ using F = zemCustomCalcFormatRules;
 
 zemCustomCalcRange Block(int r0, int c0, int r1, int c1)
 {
-    zemCustomCalcRange r;
-    r.firstRow = r0;
-    r.firstColumn = c0;
-    r.lastRow = r1;
-    r.lastColumn = c1;
-    return r;
+    return {r0, c0, r1, c1};
 }
 
 zemCustomCalcCell* Put(zemCustomCalcSheet& sheet, int row, int column, const char* text)

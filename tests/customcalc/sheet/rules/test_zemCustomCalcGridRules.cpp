@@ -5,6 +5,7 @@
 #include "customcalc/formula/zemCustomCalcValidation.h"
 #include "customcalc/sheet/rules/zemCustomCalcGridRules.h"
 #include "customcalc/zemCustomCalcRecords.h"
+#include "zemCalcSheetCells.h"
 
 using namespace zemCustomCalcGridRules;
 
@@ -19,9 +20,7 @@ uint64_t Bits(double value)
 
 zemCustomCalcCell Cell(uint32_t kind, const wxString& text, uint8_t status = 0, double value = 0)
 {
-    zemCustomCalcCell cell;
-    cell.kind = kind;
-    cell.text = text;
+    zemCustomCalcCell cell = zemSheetCell(0, 0, text, kind);
     cell.status = status;
     cell.value = value;
     return cell;

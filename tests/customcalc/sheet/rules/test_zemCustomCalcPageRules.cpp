@@ -10,6 +10,7 @@
 #include "setup/zemBuffersBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
+#include "zemCalcSheetCells.h"
 #include "zemCalcTestUnit.h"
 
 namespace
@@ -18,12 +19,7 @@ constexpr uint32_t TAG_CCAL = zemMakeTag("CCAL");
 
 zemCustomCalcRange Range(int r1, int c1, int r2, int c2)
 {
-    zemCustomCalcRange r;
-    r.firstRow = r1;
-    r.firstColumn = c1;
-    r.lastRow = r2;
-    r.lastColumn = c2;
-    return r;
+    return {r1, c1, r2, c2};
 }
 
 zemCustomCalcBlock* NewSheet(zemSetupData* setup, const wxString& name)
@@ -214,6 +210,16 @@ class zemCustomCalcSheetListTest : public testing::Test
 {
 protected:
     zemSetupData* Held() { return unit.Get()->GetSetupData(); }
+    // Sheets S0, S1 and S2 added to the setup and extracted into the list.
+    void ExtractThreeSheets(zemCustomCalcSheetList& list, zemCustomCalcBlock* (&sheets)[3])
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            sheets[i] = NewSheet(Held(), wxString::Format("S%d", i));
+            ASSERT_TRUE(Held()->AddBlock(sheets[i]));
+        }
+        list.Extract(Held());
+    }
     zemCalcTestUnit unit;
 };
 
@@ -264,13 +270,8 @@ TEST_F(zemCustomCalcSheetListTest, Store_AddsNewReplacesChangedByIdAndKeepsTheRe
 TEST_F(zemCustomCalcSheetListTest, Delete_TheSecondOfThreeLeavesTheOthersAndTheSetupWithout)
 {
     zemCustomCalcBlock* sheets[3];
-    for (int i = 0; i < 3; ++i)
-    {
-        sheets[i] = NewSheet(Held(), wxString::Format("S%d", i));
-        ASSERT_TRUE(Held()->AddBlock(sheets[i]));
-    }
     zemCustomCalcSheetList list;
-    list.Extract(Held());
+    ASSERT_NO_FATAL_FAILURE(ExtractThreeSheets(list, sheets));
     list.Delete(1, Held());
     ASSERT_EQ(2, list.GetCount());
     EXPECT_EQ(sheets[0], list.GetSheet(0));
@@ -290,13 +291,8 @@ TEST_F(zemCustomCalcSheetListTest, Delete_TheSecondOfThreeLeavesTheOthersAndTheS
 TEST_F(zemCustomCalcSheetListTest, ReadOfTheSetup_TheShownSheetGoesOnAsACopyAndTheOthersFollowTheRead)
 {
     zemCustomCalcBlock* sheets[3];
-    for (int i = 0; i < 3; ++i)
-    {
-        sheets[i] = NewSheet(Held(), wxString::Format("S%d", i));
-        ASSERT_TRUE(Held()->AddBlock(sheets[i]));
-    }
     zemCustomCalcSheetList list;
-    list.Extract(Held());
+    ASSERT_NO_FATAL_FAILURE(ExtractThreeSheets(list, sheets));
     zemCustomCalcBlock* fresh = NewSheet(Held(), "New");
     list.AppendNew(fresh);
 
@@ -448,12 +444,8 @@ protected:
     zemCustomCalcCell Cell(uint16_t row, uint16_t column, uint32_t kind, uint32_t blockIndex = 0,
                            const wxString& text = "x")
     {
-        zemCustomCalcCell cell;
-        cell.row = row;
-        cell.column = column;
-        cell.kind = kind;
+        zemCustomCalcCell cell = zemSheetCell(row, column, text, kind);
         cell.blockIndex = blockIndex;
-        cell.text = text;
         return cell;
     }
 };

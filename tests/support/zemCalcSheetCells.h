@@ -1,0 +1,90 @@
+#pragma once
+
+// Sheet cells, sheets and the buffer definitions sheets read, as a test
+// writes them into a unit's setup.
+#include <cstdint>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "customcalc/zemCustomCalcBlock.h"
+#include "customcalc/zemCustomCalcCell.h"
+#include "setup/zemBuffersBlock.h"
+#include "setup/zemSetupData.h"
+#include "setup/zemSetupTag.h"
+#include "unit/zemFlowComputer.h"
+
+// A cell of that kind holding the text at (row, column); every other field
+// as a new cell has it.
+inline zemCustomCalcCell zemSheetCell(uint16_t row, uint16_t column, const wxString& text, uint32_t kind)
+{
+    zemCustomCalcCell cell;
+    cell.row = row;
+    cell.column = column;
+    cell.text = text;
+    cell.kind = kind;
+    return cell;
+}
+
+// A formula when the text starts with "=", else a number: the kinds the
+// cell box gives what is typed into it.
+inline zemCustomCalcCell zemTypedSheetCell(uint16_t row, uint16_t column, const wxString& text)
+{
+    return zemSheetCell(row, column, text,
+                        text.StartsWith("=") ? zemCustomCalcCell::KIND_FORMULA : zemCustomCalcCell::KIND_NUMBER);
+}
+
+inline zemCustomCalcCell zemInputFormulaCell(uint16_t row, uint16_t column, const wxString& text)
+{
+    return zemSheetCell(row, column, text, zemCustomCalcCell::KIND_INPUT_FORMULA);
+}
+
+inline zemCustomCalcCell zemNumberCell(uint16_t row, uint16_t column, const wxString& text)
+{
+    return zemSheetCell(row, column, text, zemCustomCalcCell::KIND_NUMBER);
+}
+
+// Adds a sheet of that name, cells and stored program to the unit's setup;
+// null when the setup makes or takes no sheet.
+inline zemCustomCalcBlock* zemAddSheet(zemFlowComputer& unit, const wxString& name,
+                                       const std::vector<zemCustomCalcCell>& cells, const wxString& script)
+{
+    zemSetupData* data = unit.GetSetupData();
+    auto* sheet = dynamic_cast<zemCustomCalcBlock*>(data->CreateBlock(zemMakeTag("CCAL")));
+    if (!sheet)
+        return nullptr;
+    sheet->name = name;
+    sheet->cells = cells;
+    sheet->script = script;
+    if (!data->AddBlock(sheet))
+        return nullptr;
+    return sheet;
+}
+
+// A read/write buffer definition added to the setup; null when the setup
+// makes or takes none.
+inline zemBuffersBlock* zemAddTypedSetupBuffer(zemSetupData& setup, const wxString& name, uint16_t number,
+                                               uint32_t rows, const std::vector<zemBufferColumn>& columns)
+{
+    auto* buffer = dynamic_cast<zemBuffersBlock*>(setup.CreateBlock(zemMakeTag("RWBF")));
+    if (!buffer)
+        return nullptr;
+    buffer->SetBufferName(name);
+    buffer->SetBufferNumber(number);
+    buffer->SetRows(rows);
+    buffer->SetColumnList(columns);
+    buffer->SetColumns(uint32_t(columns.size()));
+    if (!setup.AddBlock(buffer))
+        return nullptr;
+    return buffer;
+}
+
+// The same with columns of those names and the default type.
+inline zemBuffersBlock* zemAddSetupBuffer(zemSetupData& setup, const wxString& name, uint16_t number, uint32_t rows,
+                                          const std::vector<wxString>& columnNames)
+{
+    std::vector<zemBufferColumn> columns(columnNames.size());
+    for (size_t c = 0; c < columns.size(); ++c)
+        columns[c].name = columnNames[c];
+    return zemAddTypedSetupBuffer(setup, name, number, rows, columns);
+}
