@@ -6,6 +6,7 @@
 #include "common/files/zemTextCodec.h"
 #include "report/zemReport.h"
 #include "setup/zemModbusMasterBlock.h"
+#include "zemBlockTestHelpers.h"
 #include "zemFakeMainCallback.h"
 #include "zemSetupDictionary.h"
 
@@ -185,16 +186,11 @@ TEST_F(ModbusMasterBlockTest, CompareAndCopy)
     };
     for (size_t i = 0; i < changes.size(); ++i)
     {
+        SCOPED_TRACE(i);
         auto a = NewBlock(), b = NewBlock();
         a->SetMasterType("GC1");
         a->SetDefaults();
-        b->CopyFrom(a.get());
-        ASSERT_TRUE(b->IsEqual(a.get())) << i;
-        changes[i](*b);
-        EXPECT_FALSE(b->IsEqual(a.get())) << i;
-        EXPECT_FALSE(a->IsEqual(b.get())) << i;
-        a->CopyFrom(b.get());
-        EXPECT_TRUE(a->IsEqual(b.get())) << i;
+        zemBlockTest::ExpectCopyTellsChange(*a, *b, changes[i]);
     }
     EXPECT_TRUE(NewBlock()->IsEqual(NewBlock().get())) << "two new blocks";
 }
