@@ -12,14 +12,10 @@
 
 namespace
 {
-class ModbusMasterBlockTest : public testing::Test
+class ModbusMasterBlockTest : public zemBlockTest::SetupTestOf<zemDictionarySetupUnit>
 {
 protected:
-    std::unique_ptr<zemModbusMasterBlock> NewBlock()
-    {
-        return std::unique_ptr<zemModbusMasterBlock>(
-            static_cast<zemModbusMasterBlock*>(m_setup.CreateBlock(zemMakeTag("MBMA"))));
-    }
+    std::unique_ptr<zemModbusMasterBlock> NewBlock() { return NewOf<zemModbusMasterBlock>("MBMA"); }
     static Bytes Payload(zemModbusMasterBlock& block)
     {
         block.ResetCachedSize();
@@ -40,9 +36,6 @@ protected:
 
     zemFakeMainCallback m_host;
     zemScopedMainCallback m_hostScope{&m_host};
-    zemDictionarySetupUnit m_unit;
-    zemSetupData m_setup{&m_unit};
-    zemTempDir m_dir;
 };
 } // namespace
 
