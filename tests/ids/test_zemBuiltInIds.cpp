@@ -467,6 +467,19 @@ std::vector<int> SortedDescending(std::vector<int> v)
     std::sort(v.rbegin(), v.rend());
     return v;
 }
+
+// How many ids the contents serve in all, and how many each serves, most first.
+template <class Contents> std::pair<int, std::vector<int>> Uses(const Contents& contents)
+{
+    int ids = 0;
+    std::vector<int> uses;
+    for (const auto& c : contents)
+    {
+        ids += c.second;
+        uses.push_back(c.second);
+    }
+    return {ids, SortedDescending(uses)};
+}
 } // namespace
 
 TEST_F(zemBuiltInIds, LabelTextsAndFixedUnits_CountsOfTheTable)
@@ -538,13 +551,7 @@ TEST_F(zemBuiltInIds, UnitTables_UsesContentsAndSelectors)
         const size_t rows = UnitTableContent(d->unitTable).size();
         EXPECT_TRUE(kind1 == int(rows) || (rows == 2 && kind1 == 1)) << id->GetUniqueName();
     }
-    int ids = 0;
-    std::vector<int> uses;
-    for (const auto& c : contents)
-    {
-        ids += c.second;
-        uses.push_back(c.second);
-    }
+    const auto [ids, uses] = Uses(contents);
     // Every id measuring a selectable quantity has its table (the table's
     // figures give 1,672 ids; density 111, temperature 65, pressure 33 + 31 + 1).
     // Four ids whose pages name a fixed unit and the twenty correction points
@@ -558,7 +565,7 @@ TEST_F(zemBuiltInIds, UnitTables_UsesContentsAndSelectors)
                                      21,  20,  20,  9,   9,  9,  9,  7,  7,  7,  7,  7,  7,  7,  7,  4};
     expectedUses.resize(50, 3);
     expectedUses.insert(expectedUses.end(), {2, 2, 2, 1});
-    EXPECT_EQ(SortedDescending(uses), expectedUses);
+    EXPECT_EQ(uses, expectedUses);
     std::set<int> expected = {70, 1160};
     for (int n = 1161; n <= 1214; ++n)
         if (n != 1164 && (n < 1166 || n > 1168) && n != 1176 && n != 1198)
@@ -580,13 +587,7 @@ TEST_F(zemBuiltInIds, ChoiceLists_UsesContentsAndExamples)
         ++lists[c];
         ++contents[std::vector<uint32_t>(c, c + ZeroTerminatedLength(c))];
     }
-    int ids = 0;
-    std::vector<int> uses;
-    for (const auto& c : contents)
-    {
-        ids += c.second;
-        uses.push_back(c.second);
-    }
+    const auto [ids, uses] = Uses(contents);
     // The stream pages name the choices of their selectors and switches:
     // 37 ids left the status list for them, and the two HART unit
     // corrections gained "No", "Yes" (the table's figures, as before:
@@ -597,7 +598,7 @@ TEST_F(zemBuiltInIds, ChoiceLists_UsesContentsAndExamples)
     std::vector<int> expectedUses = {565, 165, 125, 15, 15, 14, 14, 12, 11, 8, 8, 8, 7, 7, 5, 5, 5, 5, 4,
                                      4,   4,   4,   4,  4,  4,  4,  4,  4,  4, 3, 3, 3, 3, 3, 2, 2, 2};
     expectedUses.resize(65, 1);
-    EXPECT_EQ(SortedDescending(uses), expectedUses);
+    EXPECT_EQ(uses, expectedUses);
 
     // One id of each list with the number of values the list names.
     const std::pair<const char*, size_t> examples[] = {{"id_sav_pressure_display_status1", 3},

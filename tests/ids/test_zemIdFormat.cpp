@@ -360,22 +360,16 @@ TEST_F(FormatFixture, FormatValue_TimesGoThroughTheDateFormatter)
 
 TEST_F(FormatFixture, GetUnitText_WalksTheRules)
 {
-    zemIdDefinition p = Row(2000, "id_sav_pressure_input1", 7);
-    p.unitTable = kPressureTable;
-    p.unitRules = kPressureRules;
-    zemIdType* pressure = Add(p);
-    p.idNumber = 2001;
-    p.uniqueName = rows.Keep("id_missing_selector");
-    p.unitRules = kMissingRules;
-    zemIdType* missing = Add(p);
-    zemIdDefinition mass = Row(2002, "id_mass_flow", 7);
-    mass.unitTable = kMassTable;
-    mass.unitRules = kMassRules;
-    zemIdType* flow = Add(mass);
-    mass.idNumber = 2003;
-    mass.uniqueName = rows.Keep("id_row_picked");
-    mass.unitRules = kRowRules;
-    zemIdType* picked = Add(mass);
+    auto ruled = [&](uint32_t number, const char* name, const uint32_t* const* table, const zemUnitRule* rules) {
+        zemIdDefinition d = Row(number, name, 7);
+        d.unitTable = table;
+        d.unitRules = rules;
+        return Add(d);
+    };
+    zemIdType* pressure = ruled(2000, "id_sav_pressure_input1", kPressureTable, kPressureRules);
+    zemIdType* missing = ruled(2001, "id_missing_selector", kPressureTable, kMissingRules);
+    zemIdType* flow = ruled(2002, "id_mass_flow", kMassTable, kMassRules);
+    zemIdType* picked = ruled(2003, "id_row_picked", kMassTable, kRowRules);
     zemIdDefinition fixed = Row(2004, "id_fixed", 12);
     fixed.unitTextId = 201;
     zemIdType* fixedUnit = Add(fixed);

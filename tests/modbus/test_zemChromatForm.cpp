@@ -4,11 +4,11 @@
 #include "ids/zemIdValue.h"
 #include "modbus/zemChromatForm.h"
 #include "zemDecimalCommaLocale.h"
-#include "zemModbusTestSupport.h"
+#include "zemMasterBlockFixture.h"
 
 namespace
 {
-class ChromatFormTest : public testing::Test
+class ChromatFormTest : public zemMasterBlockTestOf<zemStreamsTestUnit>
 {
 protected:
     ChromatFormTest()
@@ -38,13 +38,6 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-
-    zemFakeMainCallback m_host;
-    zemScopedMainCallback m_hostScope{&m_host};
-    zemStreamsTestUnit m_unit;
-    zemSetupData m_setup{&m_unit};
-    std::unique_ptr<zemModbusMasterBlock> m_block{
-        static_cast<zemModbusMasterBlock*>(m_setup.CreateBlock(zemMakeTag("MBMA")))};
 };
 
 const std::vector<wxString> kShared = {"CHROMAT_CONFIG",    "CHROMAT_ID", "CHROMAT_TIME", "CHROMAT_DELAY",

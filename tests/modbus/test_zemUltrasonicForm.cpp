@@ -1,20 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "modbus/zemUltrasonicForm.h"
-#include "zemModbusTestSupport.h"
+#include "zemMasterBlockFixture.h"
 
 namespace
 {
-class UltrasonicFormTest : public testing::Test
-{
-protected:
-    zemFakeMainCallback m_host;
-    zemScopedMainCallback m_hostScope{&m_host};
-    zemTestSetupUnit m_unit;
-    zemSetupData m_setup{&m_unit};
-    std::unique_ptr<zemModbusMasterBlock> m_block{
-        static_cast<zemModbusMasterBlock*>(m_setup.CreateBlock(zemMakeTag("MBMA")))};
-};
+using UltrasonicFormTest = zemMasterBlockTestOf<zemTestSetupUnit>;
 } // namespace
 
 TEST_F(UltrasonicFormTest, Load_DefaultsAndStoredValues)

@@ -9,15 +9,9 @@ using namespace zemBlockTest;
 
 namespace
 {
-class AuditTest : public testing::Test
+class AuditTest : public SetupTestOf<DictionaryUnit>
 {
 protected:
-    template <class T> std::unique_ptr<T> New(const char (&tag)[5])
-    {
-        zemSetupBlock* block = m_setup.CreateBlock(zemMakeTag(tag));
-        EXPECT_NE(dynamic_cast<T*>(block), nullptr) << tag;
-        return std::unique_ptr<T>(static_cast<T*>(block));
-    }
     std::vector<zemIdReference> FirstIds(size_t count)
     {
         std::vector<zemIdReference> ids;
@@ -25,10 +19,6 @@ protected:
             ids.push_back(m_unit.ids.FindById(n, 0)->GetReference());
         return ids;
     }
-
-    DictionaryUnit m_unit;
-    zemSetupData m_setup{&m_unit};
-    zemTempDir m_dir;
 };
 
 Bytes IdBytes(const std::vector<zemIdReference>& ids, size_t upTo)
@@ -46,8 +36,8 @@ Bytes IdBytes(const std::vector<zemIdReference>& ids, size_t upTo)
 
 TEST_F(AuditTest, NewBlocks_HaveTheirPayloads)
 {
-    auto audit = New<zemAuditBlock>("AUD ");
-    auto power = New<zemPowerBlock>("POW ");
+    auto audit = NewOf<zemAuditBlock>("AUD ");
+    auto power = NewOf<zemPowerBlock>("POW ");
     Bytes auditPayload(4 + 40, 0), powerPayload(40, 0);
     for (Bytes* p : {&auditPayload, &powerPayload})
         p->insert(p->end(), {0x00, 0x64, 0x00, 0x00});
@@ -86,7 +76,7 @@ TEST_F(AuditTest, NewBlocks_HaveTheirPayloads)
 
 TEST_F(AuditTest, Image_CarriesTheFirstTenIdsTheFileAll)
 {
-    auto audit = New<zemAuditBlock>("AUD ");
+    auto audit = NewOf<zemAuditBlock>("AUD ");
     audit->m_mask = zemAuditBlock::MASK_FAULTS | zemAuditBlock::MASK_WARNINGS;
     audit->m_readAccess = 0x1234;
     audit->m_writeAccess = 7;
@@ -101,7 +91,7 @@ TEST_F(AuditTest, Image_CarriesTheFirstTenIdsTheFileAll)
         const Bytes image = WriteBlockImage(m_setup, *audit);
         EXPECT_EQ(Payload(image), expected);
 
-        auto back = New<zemAuditBlock>("AUD ");
+        auto back = NewOf<zemAuditBlock>("AUD ");
         ASSERT_TRUE(back->ReadImage(image.data(), image.size()));
         EXPECT_EQ(back->m_ids, FirstIds(std::min<size_t>(count, 10)));
         EXPECT_EQ(back->m_mask, 9u);
@@ -110,7 +100,7 @@ TEST_F(AuditTest, Image_CarriesTheFirstTenIdsTheFileAll)
 
         for (int mode : {0, 1})
         {
-            auto fromFile = New<zemAuditBlock>("AUD ");
+            auto fromFile = NewOf<zemAuditBlock>("AUD ");
             fromFile->m_ids = FirstIds(1);
             ASSERT_TRUE(SectionRoundTrip(m_dir.File("aud"), mode, *audit, *fromFile)) << mode;
             EXPECT_TRUE(fromFile->IsEqual(audit.get())) << mode;
@@ -121,7 +111,7 @@ TEST_F(AuditTest, Image_CarriesTheFirstTenIdsTheFileAll)
     // The unit's ids stay as read, even those the dictionary lacks.
     Bytes payload = IdBytes({zemIdReference(60000, 2), zemIdReference(0, 0), zemIdReference(0, 1)}, 10);
     payload.insert(payload.end(), {0, 1, 0, 2});
-    auto power = New<zemPowerBlock>("POW ");
+    auto power = NewOf<zemPowerBlock>("POW ");
     ASSERT_TRUE(power->ReadImage(ImageOf("POW ", m_unit.version, payload).data(), 16 + payload.size()));
     EXPECT_EQ(power->m_ids, std::vector<zemIdReference>({zemIdReference(60000, 2), zemIdReference(0, 1)}));
     EXPECT_EQ(power->m_writeAccess, 2);
@@ -129,10 +119,10 @@ TEST_F(AuditTest, Image_CarriesTheFirstTenIdsTheFileAll)
 
 TEST_F(AuditTest, Equality_ComparesTheMaskOfTheAuditLogOnly)
 {
-    auto a = New<zemAuditBlock>("AUD ");
-    auto b = New<zemAuditBlock>("AUD ");
-    auto p = New<zemPowerBlock>("POW ");
-    auto q = New<zemPowerBlock>("POW ");
+    auto a = NewOf<zemAuditBlock>("AUD ");
+    auto b = NewOf<zemAuditBlock>("AUD ");
+    auto p = NewOf<zemPowerBlock>("POW ");
+    auto q = NewOf<zemPowerBlock>("POW ");
     EXPECT_TRUE(a->IsEqual(b.get()));
     EXPECT_FALSE(a->IsEqual(p.get()));
     EXPECT_FALSE(p->IsEqual(a.get()));
@@ -170,7 +160,7 @@ TEST_F(AuditTest, Equality_ComparesTheMaskOfTheAuditLogOnly)
 
 TEST_F(AuditTest, File_DropsUnknownIdsAndStopsAtItsEnd)
 {
-    auto audit = New<zemAuditBlock>("AUD ");
+    auto audit = NewOf<zemAuditBlock>("AUD ");
     audit->m_mask = 4;
     const wxString known = m_unit.ids.FindById(62, 0)->GetUniqueName();
     ReadSectionBody(m_dir.File("ids"), *audit, [&](zemFileOut& out) {
@@ -184,13 +174,13 @@ TEST_F(AuditTest, File_DropsUnknownIdsAndStopsAtItsEnd)
     EXPECT_EQ(audit->m_readAccess, 3);
 
     // The power log has no mask, in files neither.
-    auto power = New<zemPowerBlock>("POW ");
+    auto power = NewOf<zemPowerBlock>("POW ");
     ReadSectionBody(m_dir.File("pow"), *power, [](zemFileOut& out) {
         out.WriteKeyUInt32("MASK", 5);
         out.WriteKeyUInt16("WRITEACCESS", 8);
     });
     EXPECT_EQ(power->m_writeAccess, 8);
-    auto otherPower = New<zemPowerBlock>("POW ");
+    auto otherPower = NewOf<zemPowerBlock>("POW ");
     otherPower->m_writeAccess = 8;
     EXPECT_TRUE(power->IsEqual(otherPower.get()));
 

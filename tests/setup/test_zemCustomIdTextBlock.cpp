@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "setup/zemCustomIdTextBlock.h"
+#include "zemHandSections.h"
 #include "zemSetupTestSupport.h"
 #include "zemTestSupport.h"
 
@@ -114,22 +115,8 @@ TEST_F(CustomIdTextTest, File_RoundTripsAndTheCountIsOnlyAHint)
     for (int mode : {1, 0})
     {
         SCOPED_TRACE(mode);
-        const wxString path = m_dir.File("text");
-        {
-            zemFileOutPtr out(CFileOut::Create());
-            out->SetTyped(mode == 1);
-            ASSERT_TRUE(out->Open(path, mode));
-            block->WriteFileSection(*out);
-            ASSERT_TRUE(out->Close(false));
-        }
-        zemFileInPtr in(CFileIn::Create());
-        ASSERT_TRUE(in->OpenFile(path));
-        const char* const type[] = {"_BLOCK_TYPE", nullptr};
-        ASSERT_EQ(in->ReadKeyChoice(type), 0);
-        uint8_t tag[4];
-        ASSERT_TRUE(in->ReadBuffer(tag, 4));
         std::unique_ptr<zemCustomIdTextBlock> back(NewBlock());
-        ASSERT_TRUE(back->InitReadFile(*in));
+        ASSERT_TRUE(zemFileRoundTrip(*block, *back, m_dir.File("text"), mode));
         EXPECT_TRUE(back->IsEqual(block.get()));
     }
 
@@ -159,15 +146,11 @@ TEST_F(CustomIdTextTest, File_RoundTripsAndTheCountIsOnlyAHint)
     EXPECT_FALSE(m_setup.GetLastError(nullptr, nullptr));
 
     // Cut off inside the section: the texts read so far stay.
-    zemFileInPtr again(CFileIn::Create());
     const Bytes whole = zemReadBytes(m_dir.File("text"));
     zemWriteBytes(m_dir.File("cut"), Bytes(whole.begin(), whole.end() - 40));
-    ASSERT_TRUE(again->OpenFile(m_dir.File("cut")));
+    zemFileInPtr again = zemOpenSectionData(m_dir.File("cut"));
+    ASSERT_NE(again, nullptr);
     std::unique_ptr<zemCustomIdTextBlock> cut(NewBlock());
-    const char* const type[] = {"_BLOCK_TYPE", nullptr};
-    again->ReadKeyChoice(type);
-    uint8_t tag[4];
-    again->ReadBuffer(tag, 4);
     EXPECT_FALSE(cut->InitReadFile(*again));
     wxString message, detail;
     m_setup.GetLastError(&message, &detail);

@@ -10,6 +10,7 @@
 #include "setup/zemPresetDataBlock.h"
 #include "zemBlockTestHelpers.h"
 #include "zemDictionaryTestUnit.h"
+#include "zemHandSections.h"
 #include "zemSetupTestSupport.h"
 #include "zemTestSupport.h"
 #include "zemTypedForms.h"
@@ -537,19 +538,10 @@ TEST_F(CustomIdsTest, Read_ABlockOfMoreIdsThanNumbersIsRefusedAndTheIdsOfBeforeS
             if (fromFile)
             {
                 const wxString path = m_dir.File("ids.zem");
-                {
-                    FileOut out(CFileOut::Create());
-                    out->SetTyped(true);
-                    ASSERT_TRUE(out->Open(path, 1));
-                    big->WriteFileSection(*out);
-                    ASSERT_TRUE(out->Close(false));
-                }
-                FileIn in(CFileIn::Create());
-                ASSERT_TRUE(in->OpenFile(path));
-                const char* const type[] = {"_BLOCK_TYPE", nullptr};
-                ASSERT_EQ(in->ReadKeyChoice(type), 0);
-                uint8_t tag[4];
-                ASSERT_TRUE(in->ReadBuffer(tag, 4));
+                ASSERT_NO_FATAL_FAILURE(
+                    zemBlockTest::WriteTypedFile(path, 1, [&](zemFileOut& out) { big->WriteFileSection(out); }));
+                FileIn in = zemOpenSectionData(path);
+                ASSERT_NE(in, nullptr);
                 back->InitReadFile(*in);
             }
             else

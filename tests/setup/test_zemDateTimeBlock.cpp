@@ -10,27 +10,16 @@ using namespace zemBlockTest;
 
 namespace
 {
-class DateTimeTest : public testing::Test
+class DateTimeTest : public SetupTestOf<zemTestSetupUnit>
 {
 protected:
-    std::unique_ptr<zemDateTimeBlock> New()
-    {
-        zemSetupBlock* block = m_setup.CreateBlock(zemMakeTag("TIME"));
-        EXPECT_NE(dynamic_cast<zemDateTimeBlock*>(block), nullptr);
-        return std::unique_ptr<zemDateTimeBlock>(static_cast<zemDateTimeBlock*>(block));
-    }
+    std::unique_ptr<zemDateTimeBlock> New() { return NewOf<zemDateTimeBlock>("TIME"); }
     std::unique_ptr<zemDateTimeBlock> FromPayload(const Bytes& payload)
     {
-        auto block = New();
-        const Bytes image = ImageOf("TIME", m_unit.version, payload);
-        EXPECT_TRUE(block->ReadImage(image.data(), image.size()));
-        return block;
+        return FromPayloadOf<zemDateTimeBlock>("TIME", payload);
     }
 
     zemTestClock m_clock;
-    zemTestSetupUnit m_unit;
-    zemSetupData m_setup{&m_unit};
-    zemTempDir m_dir;
 };
 
 const Bytes kDefaultPayload = {0, 0, 4, 15, 7, 2, 10, 15, 7, 2};

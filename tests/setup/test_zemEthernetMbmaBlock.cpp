@@ -7,6 +7,7 @@
 #include "report/zemReport.h"
 #include "setup/zemEthernetMbmaBlock.h"
 #include "setup/zemEthernetMbslBlock.h"
+#include "zemBlockTestHelpers.h"
 #include "zemEthernetTestSupport.h"
 #include "zemSetupDictionary.h"
 
@@ -139,25 +140,10 @@ TEST_F(EthernetMbmaTest, WholePort_BothModbusInnerTypesRoundTrip)
     record.id = zemIdReference(10, 0);
     slave->GetRecords().push_back(new zemModbusEntry(record));
 
-    const Bytes image = Image(*port);
-    auto fromImage = NewPort();
-    ASSERT_TRUE(fromImage->ReadImage(image.data(), image.size()));
-    EXPECT_TRUE(fromImage->IsEqual(port.get()));
-    EXPECT_EQ(Image(*fromImage), image);
-
-    for (int mode : {0, 1})
-    {
-        auto in = ReadFrom(mode, [&](zemFileOut& out) { port->WriteFileSection(out); });
-        const char* const type[] = {"_BLOCK_TYPE", nullptr};
-        uint8_t tag[4];
-        ASSERT_EQ(in->ReadKeyChoice(type), 0);
-        ASSERT_TRUE(in->ReadBuffer(tag, 4));
-        auto back = NewPort();
-        ASSERT_TRUE(back->InitReadFile(*in)) << mode;
-        EXPECT_TRUE(back->IsEqual(port.get())) << mode;
-        EXPECT_EQ(MasterOf(*back, 0)->GetParameter("Name", ""), "GC \"east\"") << mode;
-        EXPECT_EQ(MasterOf(*back, 1)->GetServerAddress(), 0xC0A80001u) << mode;
-    }
+    ExpectWholePortRoundTrips(*port, [](zemEthernetBlock& back) {
+        EXPECT_EQ(MasterOf(back, 0)->GetParameter("Name", ""), "GC \"east\"");
+        EXPECT_EQ(MasterOf(back, 1)->GetServerAddress(), 0xC0A80001u);
+    });
     EXPECT_FALSE(m_setup.GetLastError(nullptr, nullptr));
 }
 
@@ -181,17 +167,10 @@ TEST_F(EthernetMbmaTest, CompareAndCopy_EveryFieldAndTheDescription)
     };
     for (size_t i = 0; i < changes.size(); ++i)
     {
+        SCOPED_TRACE(i);
         auto first = NewPort(), second = NewPort();
-        Mbma* a = MasterOf(*first, 0);
-        Mbma* b = MasterOf(*second, 0);
-        Configure(*a);
-        b->CopyFrom(a);
-        ASSERT_TRUE(b->IsEqual(a)) << i;
-        changes[i](*b);
-        EXPECT_FALSE(b->IsEqual(a)) << i;
-        EXPECT_FALSE(a->IsEqual(b)) << i;
-        a->CopyFrom(b);
-        EXPECT_TRUE(a->IsEqual(b)) << i;
+        Configure(*MasterOf(*first, 0));
+        zemBlockTest::ExpectCopyTellsChange(*MasterOf(*first, 0), *MasterOf(*second, 0), changes[i]);
     }
     auto port = NewPort();
     EXPECT_FALSE(MasterOf(*port, 0)->IsEqual(MasterOf(*port, 1))) << "ids and ports differ";
@@ -214,17 +193,7 @@ TEST_F(EthernetMbmaTest, Image_CountsAndLengthsBeyondTheBytesAreRefused)
         {master + 8 + 12, {0x7F, 0xFE}}, // a parameter name beyond the end
     };
     for (const auto& c : cases)
-    {
-        Bytes image = good;
-        std::copy(c.bytes.begin(), c.bytes.end(), image.begin() + long(c.at));
-        std::fill(image.begin() + 8, image.begin() + 12, 0); // no CRC to check
-        zemSetupData setup(&m_unit);
-        std::unique_ptr<zemSetupBlock> back(setup.CreateBlock(zemMakeTag("NET1")));
-        back->ReadImage(image.data(), image.size());
-        wxString message;
-        setup.GetLastError(&message, nullptr);
-        EXPECT_EQ(message, "Read failed!") << c.at;
-    }
+        EXPECT_EQ(ReadErrorOfPatched(good, c.at, c.bytes), "Read failed!") << c.at;
 
     // A script length beyond the bytes takes what is there, up to the zero.
     Bytes image = good;

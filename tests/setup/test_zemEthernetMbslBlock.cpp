@@ -5,7 +5,9 @@
 
 #include "report/zemReport.h"
 #include "setup/zemEthernetMbslBlock.h"
+#include "zemBlockTestHelpers.h"
 #include "zemEthernetTestSupport.h"
+#include "zemSampleModbusRecord.h"
 #include "zemSetupDictionary.h"
 
 namespace
@@ -15,16 +17,7 @@ using Mbsl = zemEthernetBlock::zemMbslBlock;
 // A record whose 26 device bytes are written out by hand below.
 zemModbusEntry Record(uint16_t addr)
 {
-    zemModbusEntry r;
-    r.flags = 0x80000001u;
-    r.addr = addr;
-    r.id = zemIdReference(0x0102, 3);
-    r.type = 5;
-    r.size = 2;
-    r.order = 1;
-    r.latch = 1;
-    r.latchAddr = 0x1234;
-    return r;
+    return zemSampleModbusRecord(addr);
 }
 
 Bytes RecordBytes(uint16_t addr)
@@ -112,25 +105,10 @@ TEST_F(EthernetMbslTest, WholePort_ImageAndFileRoundTrips)
     for (uint16_t addr : {7, 5, 9})
         SlaveOf(*port, 3)->GetRecords().push_back(new zemModbusEntry(Record(addr)));
 
-    const Bytes image = Image(*port);
-    auto fromImage = NewPort();
-    ASSERT_TRUE(fromImage->ReadImage(image.data(), image.size()));
-    EXPECT_TRUE(fromImage->IsEqual(port.get()));
-    EXPECT_EQ(Image(*fromImage), image);
-
-    for (int mode : {0, 1})
-    {
-        auto in = ReadFrom(mode, [&](zemFileOut& out) { port->WriteFileSection(out); });
-        const char* const type[] = {"_BLOCK_TYPE", nullptr};
-        uint8_t tag[4];
-        ASSERT_EQ(in->ReadKeyChoice(type), 0);
-        ASSERT_TRUE(in->ReadBuffer(tag, 4));
-        auto back = NewPort();
-        ASSERT_TRUE(back->InitReadFile(*in)) << mode;
-        EXPECT_TRUE(back->IsEqual(port.get())) << mode;
-        ASSERT_EQ(SlaveOf(*back, 3)->GetRecords().size(), 3u);
-        EXPECT_EQ(SlaveOf(*back, 3)->GetRecords()[1]->addr, 5) << "records keep their file order";
-    }
+    ExpectWholePortRoundTrips(*port, [](zemEthernetBlock& back) {
+        ASSERT_EQ(SlaveOf(back, 3)->GetRecords().size(), 3u);
+        EXPECT_EQ(SlaveOf(back, 3)->GetRecords()[1]->addr, 5) << "records keep their file order";
+    });
 }
 
 TEST_F(EthernetMbslTest, CompareAndCopy_EverySettingNameAndMap)
@@ -148,17 +126,12 @@ TEST_F(EthernetMbslTest, CompareAndCopy_EverySettingNameAndMap)
     };
     for (size_t i = 0; i < changes.size(); ++i)
     {
+        SCOPED_TRACE(i);
         auto first = NewPort(), second = NewPort();
         Mbsl* a = SlaveOf(*first, 0);
         Mbsl* b = SlaveOf(*second, 0);
         a->GetRecords().push_back(new zemModbusEntry(Record(1)));
-        b->CopyFrom(a);
-        ASSERT_TRUE(b->IsEqual(a)) << i;
-        changes[i](*b);
-        EXPECT_FALSE(b->IsEqual(a)) << i;
-        EXPECT_FALSE(a->IsEqual(b)) << i;
-        a->CopyFrom(b);
-        EXPECT_TRUE(a->IsEqual(b)) << i;
+        zemBlockTest::ExpectCopyTellsChange(*a, *b, changes[i]);
         EXPECT_NE(a->GetRecords()[0], b->GetRecords()[0]) << "copied records are not shared";
         second.reset();
         EXPECT_EQ(a->GetRecords()[0]->addr, i == 7 ? 2 : 1) << i;
@@ -223,17 +196,7 @@ TEST_F(EthernetMbslTest, Image_CountsAndNamesBeyondTheBytesAreRefused)
         {nameAt, {0xFF, 0xFE}},              // a name longer than the payload
     };
     for (const auto& c : cases)
-    {
-        Bytes image = good;
-        std::copy(c.bytes.begin(), c.bytes.end(), image.begin() + long(c.at));
-        std::fill(image.begin() + 8, image.begin() + 12, 0); // no CRC to check
-        zemSetupData setup(&m_unit);
-        std::unique_ptr<zemSetupBlock> back(setup.CreateBlock(zemMakeTag("NET1")));
-        back->ReadImage(image.data(), image.size());
-        wxString message;
-        setup.GetLastError(&message, nullptr);
-        EXPECT_EQ(message, "Read failed!") << c.at;
-    }
+        EXPECT_EQ(ReadErrorOfPatched(good, c.at, c.bytes), "Read failed!") << c.at;
 }
 
 TEST_F(EthernetMbslTest, Print_OnlySlavesWithRecords)

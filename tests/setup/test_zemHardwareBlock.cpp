@@ -9,15 +9,10 @@ using namespace zemBlockTest;
 
 namespace
 {
-class HardwareTest : public testing::Test
+class HardwareTest : public SetupTestOf<DictionaryUnit>
 {
 protected:
-    std::unique_ptr<zemHardwareBlock> New()
-    {
-        zemSetupBlock* block = m_setup.CreateBlock(zemMakeTag("HARD"));
-        EXPECT_NE(dynamic_cast<zemHardwareBlock*>(block), nullptr);
-        return std::unique_ptr<zemHardwareBlock>(static_cast<zemHardwareBlock*>(block));
-    }
+    std::unique_ptr<zemHardwareBlock> New() { return NewOf<zemHardwareBlock>("HARD"); }
     zemDigitalOutput* Dop(zemHardwareBlock& block) { return block.GetStage()->GetDigitalOutput(); }
     // The payload from the digital output on: the stage's last part and the unwritten byte.
     Bytes DopBytes(zemHardwareBlock& block)
@@ -31,10 +26,6 @@ protected:
     }
     zemIdReference IdOf(uint16_t number) { return m_unit.ids.FindById(number, 0)->GetReference(); }
     wxString NameOf(uint16_t number) { return m_unit.ids.FindById(number, 0)->GetUniqueName(); }
-
-    DictionaryUnit m_unit;
-    zemSetupData m_setup{&m_unit};
-    zemTempDir m_dir;
 };
 
 void AddAlarm(zemDigitalOutput& dop, const zemIdReference& id, uint32_t mask)

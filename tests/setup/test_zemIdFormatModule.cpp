@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "setup/zemIdFormatModule.h"
+#include "zemHandSections.h"
 #include "zemSetupDictionary.h"
 
 namespace
@@ -120,38 +121,27 @@ TEST_F(IdFormatTest, File_SectionsRoundTripAndUnknownNamesStay)
     for (const Case& c : cases)
     {
         const wxString path = m_dir.File("hand");
-        {
-            zemFileOutPtr out(CFileOut::Create());
-            ASSERT_TRUE(out->Open(path, 0));
-            out->WriteKey("_BLOCK_TYPE");
-            const uint8_t tag[4] = {'I', 'D', 'F', 'M'};
-            out->WriteBuffer(tag, 4);
-            out->WriteKey("_BLOCK_DATA_BEGIN");
-            out->WriteKey("IDFMT");
-            out->WriteKey("ID");
-            out->WriteString("id_nothing");
-            out->WriteKey("SIGFIGS");
-            out->WriteUInt8(4);
-            out->WriteKey("ENDIDFMT");
-            out->WriteKey("IDFMT");
-            out->WriteKey("ID");
-            out->WriteString("id_count");
+        ASSERT_TRUE(zemWriteHandSection(path, "IDFM", [&c](zemFileOut& out) {
+            out.WriteKey("IDFMT");
+            out.WriteKey("ID");
+            out.WriteString("id_nothing");
+            out.WriteKey("SIGFIGS");
+            out.WriteUInt8(4);
+            out.WriteKey("ENDIDFMT");
+            out.WriteKey("IDFMT");
+            out.WriteKey("ID");
+            out.WriteString("id_count");
             if (!c.cut)
             {
-                out->WriteKey("ENDIDFMT");
-                out->WriteKey("_BLOCK_DATA_END");
-                out->WriteKey("_END_BLOCK");
+                out.WriteKey("ENDIDFMT");
+                out.WriteKey("_BLOCK_DATA_END");
+                out.WriteKey("_END_BLOCK");
             }
-            ASSERT_TRUE(out->Close(false));
-        }
+        }));
         zemSetupData setup(&m_unit);
         zemIdFormatModule back(&setup);
-        zemFileInPtr in(CFileIn::Create());
-        ASSERT_TRUE(in->OpenFile(path));
-        const char* const type[] = {"_BLOCK_TYPE", nullptr};
-        ASSERT_EQ(in->ReadKeyChoice(type), 0);
-        uint8_t tag[4];
-        ASSERT_TRUE(in->ReadBuffer(tag, 4));
+        zemFileInPtr in = zemOpenSectionData(path);
+        ASSERT_NE(in, nullptr);
         EXPECT_EQ(back.InitReadFile(*in), !c.cut);
         wxString message, detail;
         EXPECT_EQ(setup.GetLastError(&message, &detail), c.cut);

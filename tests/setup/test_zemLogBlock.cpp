@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "setup/zemLogBlock.h"
+#include "zemHandSections.h"
 #include "zemSetupDictionary.h"
 
 namespace
@@ -235,26 +236,15 @@ TEST_F(LogBlockTest, Equality_NameAuditAndErrorText)
 TEST_F(LogBlockTest, File_CutOffSectionKeepsWhatWasRead)
 {
     const wxString path = m_dir.File("cut");
-    {
-        zemFileOutPtr out(CFileOut::Create());
-        ASSERT_TRUE(out->Open(path, 0));
-        out->WriteKey("_BLOCK_TYPE");
-        const uint8_t tag[4] = {'L', 'O', 'G', 'S'};
-        out->WriteBuffer(tag, 4);
-        out->WriteKey("_BLOCK_DATA_BEGIN");
-        out->WriteKey("SETUPNAME");
-        out->WriteString("Cut");
-        out->WriteKey("UNKNOWNKEY");
-        out->WriteKey("ID");
-        out->WriteString("id_pressure");
-        ASSERT_TRUE(out->Close(false));
-    }
-    zemFileInPtr in(CFileIn::Create());
-    ASSERT_TRUE(in->OpenFile(path));
-    const char* const type[] = {"_BLOCK_TYPE", nullptr};
-    ASSERT_EQ(in->ReadKeyChoice(type), 0);
-    uint8_t tag[4];
-    ASSERT_TRUE(in->ReadBuffer(tag, 4));
+    ASSERT_TRUE(zemWriteHandSection(path, "LOGS", [](zemFileOut& out) {
+        out.WriteKey("SETUPNAME");
+        out.WriteString("Cut");
+        out.WriteKey("UNKNOWNKEY");
+        out.WriteKey("ID");
+        out.WriteString("id_pressure");
+    }));
+    zemFileInPtr in = zemOpenSectionData(path);
+    ASSERT_NE(in, nullptr);
     std::unique_ptr<zemLogBlock> block = NewBlock();
     EXPECT_FALSE(block->InitReadFile(*in));
     wxString message, detail;

@@ -6,19 +6,16 @@
 #include "common/files/zemTextCodec.h"
 #include "report/zemReport.h"
 #include "setup/zemModbusMasterBlock.h"
+#include "zemBlockTestHelpers.h"
 #include "zemFakeMainCallback.h"
 #include "zemSetupDictionary.h"
 
 namespace
 {
-class ModbusMasterBlockTest : public testing::Test
+class ModbusMasterBlockTest : public zemBlockTest::SetupTestOf<zemDictionarySetupUnit>
 {
 protected:
-    std::unique_ptr<zemModbusMasterBlock> NewBlock()
-    {
-        return std::unique_ptr<zemModbusMasterBlock>(
-            static_cast<zemModbusMasterBlock*>(m_setup.CreateBlock(zemMakeTag("MBMA"))));
-    }
+    std::unique_ptr<zemModbusMasterBlock> NewBlock() { return NewOf<zemModbusMasterBlock>("MBMA"); }
     static Bytes Payload(zemModbusMasterBlock& block)
     {
         block.ResetCachedSize();
@@ -39,9 +36,6 @@ protected:
 
     zemFakeMainCallback m_host;
     zemScopedMainCallback m_hostScope{&m_host};
-    zemDictionarySetupUnit m_unit;
-    zemSetupData m_setup{&m_unit};
-    zemTempDir m_dir;
 };
 } // namespace
 
@@ -185,16 +179,11 @@ TEST_F(ModbusMasterBlockTest, CompareAndCopy)
     };
     for (size_t i = 0; i < changes.size(); ++i)
     {
+        SCOPED_TRACE(i);
         auto a = NewBlock(), b = NewBlock();
         a->SetMasterType("GC1");
         a->SetDefaults();
-        b->CopyFrom(a.get());
-        ASSERT_TRUE(b->IsEqual(a.get())) << i;
-        changes[i](*b);
-        EXPECT_FALSE(b->IsEqual(a.get())) << i;
-        EXPECT_FALSE(a->IsEqual(b.get())) << i;
-        a->CopyFrom(b.get());
-        EXPECT_TRUE(a->IsEqual(b.get())) << i;
+        zemBlockTest::ExpectCopyTellsChange(*a, *b, changes[i]);
     }
     EXPECT_TRUE(NewBlock()->IsEqual(NewBlock().get())) << "two new blocks";
 }

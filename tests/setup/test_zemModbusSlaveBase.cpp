@@ -8,6 +8,7 @@
 #include "ids/zemIdFormat.h"
 #include "report/zemReport.h"
 #include "setup/zemModbusSlaveBase.h"
+#include "zemSampleModbusRecord.h"
 #include "zemSetupDictionary.h"
 
 namespace
@@ -32,16 +33,7 @@ private:
 // The record the edge cases are built on.
 zemModbusEntry Sample()
 {
-    zemModbusEntry r;
-    r.flags = 0x80000001u;
-    r.addr = 40001;
-    r.id = zemIdReference(0x0102, 3);
-    r.type = 5;
-    r.size = 2;
-    r.order = 1;
-    r.latch = 1;
-    r.latchAddr = 0x1234;
-    return r;
+    return zemSampleModbusRecord(40001);
 }
 
 const char* const kSampleLine =

@@ -6,6 +6,7 @@
 #include "report/zemReport.h"
 #include "setup/zemModbusSlaveBlock.h"
 #include "setup/zemSerialSettingNames.h"
+#include "zemBlockTestHelpers.h"
 #include "zemFakeMainCallback.h"
 #include "zemSetupDictionary.h"
 
@@ -22,14 +23,10 @@ zemModbusEntry Record(uint16_t addr)
     return r;
 }
 
-class ModbusSlaveBlockTest : public testing::Test
+class ModbusSlaveBlockTest : public zemBlockTest::SetupTestOf<zemDictionarySetupUnit>
 {
 protected:
-    std::unique_ptr<zemModbusSlaveBlock> NewBlock()
-    {
-        return std::unique_ptr<zemModbusSlaveBlock>(
-            static_cast<zemModbusSlaveBlock*>(m_setup.CreateBlock(zemMakeTag("MBSL"))));
-    }
+    std::unique_ptr<zemModbusSlaveBlock> NewBlock() { return NewOf<zemModbusSlaveBlock>("MBSL"); }
     static void AddRecords(zemModbusSlaveBlock& block, std::initializer_list<uint16_t> addrs)
     {
         for (uint16_t addr : addrs)
@@ -44,9 +41,6 @@ protected:
 
     zemFakeMainCallback m_host;
     zemScopedMainCallback m_hostScope{&m_host};
-    zemDictionarySetupUnit m_unit;
-    zemSetupData m_setup{&m_unit};
-    zemTempDir m_dir;
 };
 } // namespace
 

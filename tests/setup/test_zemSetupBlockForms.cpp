@@ -953,39 +953,30 @@ protected:
                         values();
                         f.WriteKey("\n");
                     };
-                    line("USERNAMES", [&f] {
-                        f.WriteString(wxString::FromUTF8("J\u00FCrgen"));
-                        f.WriteString("op");
-                    });
-                    line("PASSWORDS", [&f] {
-                        f.WriteString("s3cret");
-                        f.WriteString("");
-                    });
-                    line("ACCESS_LEVELS", [&f] {
-                        f.WriteUInt16(2);
-                        f.WriteUInt16(1);
-                    });
-                    line("ENCRYPT_METHODS", [&f] {
-                        f.WriteUInt16(0);
-                        f.WriteUInt16(0);
-                    });
+                    auto texts = [&](const char* key, std::initializer_list<wxString> values) {
+                        line(key, [&] {
+                            for (const wxString& v : values)
+                                f.WriteString(v);
+                        });
+                    };
+                    auto u16s = [&](const char* key, std::initializer_list<uint16_t> values) {
+                        line(key, [&] {
+                            for (uint16_t v : values)
+                                f.WriteUInt16(v);
+                        });
+                    };
+                    texts("USERNAMES", {wxString::FromUTF8("J\u00FCrgen"), "op"});
+                    texts("PASSWORDS", {"s3cret", ""});
+                    u16s("ACCESS_LEVELS", {2, 1});
+                    u16s("ENCRYPT_METHODS", {0, 0});
                     LineU16(f, "NUM_FILES", 2);
-                    line("FILENAMES", [&f] {
-                        f.WriteString("page.htm");
-                        f.WriteString("empty.htm");
-                    });
-                    line("WEB_PATHS", [&f] {
-                        f.WriteString("/p");
-                        f.WriteString("/e");
-                    });
+                    texts("FILENAMES", {"page.htm", "empty.htm"});
+                    texts("WEB_PATHS", {"/p", "/e"});
                     line("FILE_SIZES", [&f] {
                         f.WriteUInt32(4);
                         f.WriteUInt32(0);
                     });
-                    line("DEF_HTML_FILE", [&f] {
-                        f.WriteUInt16(0);
-                        f.WriteUInt16(1);
-                    });
+                    u16s("DEF_HTML_FILE", {0, 1});
                     line("BINARY_FILE_DATA", [&f, &page] {
                         f.WriteUInt32(4);
                         f.WriteBuffer(page.data(), 4);

@@ -18,26 +18,14 @@ public:
     zemTextTable table;
 };
 
-class LanguageTest : public testing::Test
+class LanguageTest : public SetupTestOf<TextTableUnit>
 {
 protected:
-    std::unique_ptr<zemTextBlock> New()
-    {
-        zemSetupBlock* block = m_setup.CreateBlock(zemMakeTag("LANG"));
-        EXPECT_NE(dynamic_cast<zemTextBlock*>(block), nullptr);
-        return std::unique_ptr<zemTextBlock>(static_cast<zemTextBlock*>(block));
-    }
+    std::unique_ptr<zemTextBlock> New() { return NewOf<zemTextBlock>("LANG"); }
     std::unique_ptr<zemTextBlock> FromPayload(const Bytes& payload)
     {
-        auto block = New();
-        const Bytes image = ImageOf("LANG", m_unit.version, payload);
-        EXPECT_TRUE(block->ReadImage(image.data(), image.size()));
-        return block;
+        return FromPayloadOf<zemTextBlock>("LANG", payload);
     }
-
-    TextTableUnit m_unit;
-    zemSetupData m_setup{&m_unit};
-    zemTempDir m_dir;
 };
 
 void PutWide(Bytes& bytes, const std::u16string& units)

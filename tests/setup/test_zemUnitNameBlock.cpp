@@ -9,20 +9,7 @@ using namespace zemBlockTest;
 
 namespace
 {
-class UnitNameTest : public testing::Test
-{
-protected:
-    template <class T> std::unique_ptr<T> New(const char (&tag)[5])
-    {
-        zemSetupBlock* block = m_setup.CreateBlock(zemMakeTag(tag));
-        EXPECT_NE(dynamic_cast<T*>(block), nullptr) << tag;
-        return std::unique_ptr<T>(static_cast<T*>(block));
-    }
-
-    zemTestSetupUnit m_unit;
-    zemSetupData m_setup{&m_unit};
-    zemTempDir m_dir;
-};
+using UnitNameTest = SetupTestOf<zemTestSetupUnit>;
 
 Bytes WideUnits(const wxString& text, size_t units)
 {
@@ -38,7 +25,7 @@ const wxString kForty = "0123456789abcdefghijABCDEFGHIJklmnopqrst";
 
 TEST_F(UnitNameTest, Name_ImageKeepsThirtyOneCharactersTheFileAll)
 {
-    auto name = New<zemUnitNameBlock>("NAME");
+    auto name = NewOf<zemUnitNameBlock>("NAME");
     EXPECT_EQ(name->m_unitName, "VELTRANOX T36");
     EXPECT_EQ(name->GetName(), "Unit Name");
 
@@ -58,20 +45,20 @@ TEST_F(UnitNameTest, Name_ImageKeepsThirtyOneCharactersTheFileAll)
         const Bytes expected = WideUnits(c.inImage, 32);
         EXPECT_EQ(Payload(image), expected);
         EXPECT_EQ(zemGetBE32(&image[8]), zemZlibCrc(expected.data(), expected.size()));
-        auto back = New<zemUnitNameBlock>("NAME");
+        auto back = NewOf<zemUnitNameBlock>("NAME");
         ASSERT_TRUE(back->ReadImage(image.data(), image.size()));
         EXPECT_EQ(back->m_unitName, c.inImage);
 
         for (int mode : {0, 1})
         {
-            auto fromFile = New<zemUnitNameBlock>("NAME");
+            auto fromFile = NewOf<zemUnitNameBlock>("NAME");
             ASSERT_TRUE(SectionRoundTrip(m_dir.File("name"), mode, *name, *fromFile)) << mode;
             EXPECT_EQ(fromFile->m_unitName, c.name) << mode;
         }
     }
 
     // 32 units without a zero read as 32 characters; units behind a zero are ignored.
-    auto full = New<zemUnitNameBlock>("NAME");
+    auto full = NewOf<zemUnitNameBlock>("NAME");
     Bytes payload = WideUnits(kForty.Left(32), 32);
     ASSERT_TRUE(full->ReadImage(ImageOf("NAME", 0x00090000u, payload).data(), 80));
     EXPECT_EQ(full->m_unitName, kForty.Left(32));
@@ -82,14 +69,14 @@ TEST_F(UnitNameTest, Name_ImageKeepsThirtyOneCharactersTheFileAll)
 
 TEST_F(UnitNameTest, Name_ComparesCaseSensitivelyAndNamesItself)
 {
-    auto a = New<zemUnitNameBlock>("NAME");
-    auto b = New<zemUnitNameBlock>("NAME");
+    auto a = NewOf<zemUnitNameBlock>("NAME");
+    auto b = NewOf<zemUnitNameBlock>("NAME");
     a->m_unitName = "Station North";
     b->m_unitName = "Station North";
     EXPECT_TRUE(a->IsEqual(b.get()));
     b->m_unitName = "station north";
     EXPECT_FALSE(a->IsEqual(b.get()));
-    auto dog = New<zemWatchDogBlock>("WDOG");
+    auto dog = NewOf<zemWatchDogBlock>("WDOG");
     EXPECT_FALSE(a->IsEqual(dog.get()));
 
     RecordingAuditFactory factory;
@@ -102,7 +89,7 @@ TEST_F(UnitNameTest, Name_ComparesCaseSensitivelyAndNamesItself)
 
 TEST_F(UnitNameTest, Watchdog_PayloadIsEnabledThenTimeout)
 {
-    auto dog = New<zemWatchDogBlock>("WDOG");
+    auto dog = NewOf<zemWatchDogBlock>("WDOG");
     EXPECT_EQ(dog->GetName(), "Watchdog");
     struct Case
     {
@@ -120,7 +107,7 @@ TEST_F(UnitNameTest, Watchdog_PayloadIsEnabledThenTimeout)
         const Bytes payload = {c.enabled, c.timeout};
         EXPECT_EQ(Payload(image), payload);
         EXPECT_EQ(zemGetBE32(&image[8]), zemZlibCrc(payload.data(), 2));
-        auto back = New<zemWatchDogBlock>("WDOG");
+        auto back = NewOf<zemWatchDogBlock>("WDOG");
         back->SetTimeout(0);
         ASSERT_TRUE(back->ReadImage(image.data(), image.size()));
         EXPECT_EQ(back->GetEnabled(), c.enabled);
@@ -128,7 +115,7 @@ TEST_F(UnitNameTest, Watchdog_PayloadIsEnabledThenTimeout)
         EXPECT_TRUE(back->IsEqual(dog.get()));
         for (int mode : {0, 1})
         {
-            auto fromFile = New<zemWatchDogBlock>("WDOG");
+            auto fromFile = NewOf<zemWatchDogBlock>("WDOG");
             ASSERT_TRUE(SectionRoundTrip(m_dir.File("wdog"), mode, *dog, *fromFile)) << mode;
             EXPECT_TRUE(fromFile->IsEqual(dog.get())) << mode;
         }
@@ -137,8 +124,8 @@ TEST_F(UnitNameTest, Watchdog_PayloadIsEnabledThenTimeout)
 
 TEST_F(UnitNameTest, Watchdog_EveryChangeGivesBothRecords)
 {
-    auto current = New<zemWatchDogBlock>("WDOG");
-    auto unitCopy = New<zemWatchDogBlock>("WDOG");
+    auto current = NewOf<zemWatchDogBlock>("WDOG");
+    auto unitCopy = NewOf<zemWatchDogBlock>("WDOG");
     current->SetTimeout(30);
     EXPECT_FALSE(current->IsEqual(unitCopy.get()));
     unitCopy->SetTimeout(30);
@@ -158,7 +145,7 @@ TEST_F(UnitNameTest, Watchdog_EveryChangeGivesBothRecords)
 TEST_F(UnitNameTest, Files_KeepWhatWasReadBeforeTheyEnd)
 {
     // A key the reader does not know is passed over.
-    auto dog = New<zemWatchDogBlock>("WDOG");
+    auto dog = NewOf<zemWatchDogBlock>("WDOG");
     ReadSectionBody(m_dir.File("dog"), *dog, [](zemFileOut& out) {
         out.WriteKeyUInt8("WDOGTIMEOUT", 20);
         out.WriteKeyUInt32("WDOGSOMETHING", 9);
@@ -168,13 +155,13 @@ TEST_F(UnitNameTest, Files_KeepWhatWasReadBeforeTheyEnd)
     EXPECT_EQ(dog->GetEnabled(), 1);
     EXPECT_FALSE(m_setup.GetLastError(nullptr, nullptr));
 
-    auto cut = New<zemWatchDogBlock>("WDOG");
+    auto cut = NewOf<zemWatchDogBlock>("WDOG");
     EXPECT_EQ(ReadCutSection(m_dir.File("cut"), *cut, [](zemFileOut& out) { out.WriteKeyUInt8("WDOGTIMEOUT", 15); }),
               "pFile->Switch returned -2 (zemWatchDogBlock::DoReadFile)");
     EXPECT_EQ(cut->GetTimeout(), 15);
 
     m_setup.ClearError();
-    auto name = New<zemUnitNameBlock>("NAME");
+    auto name = NewOf<zemUnitNameBlock>("NAME");
     EXPECT_EQ(ReadCutSection(m_dir.File("cutname"), *name, [](zemFileOut& out) { out.WriteKeyString("NAME", "Kept"); }),
               "pFile->Switch returned -2 (zemUnitNameBlock::DoReadFile)");
     EXPECT_EQ(name->m_unitName, "Kept");

@@ -9,19 +9,10 @@ using namespace zemBlockTest;
 
 namespace
 {
-class SecurityTest : public testing::Test
+class SecurityTest : public SetupTestOf<zemTestSetupUnit>
 {
 protected:
-    std::unique_ptr<zemWindowsSecuityBlock> New()
-    {
-        zemSetupBlock* block = m_setup.CreateBlock(zemMakeTag("SECU"));
-        EXPECT_NE(dynamic_cast<zemWindowsSecuityBlock*>(block), nullptr);
-        return std::unique_ptr<zemWindowsSecuityBlock>(static_cast<zemWindowsSecuityBlock*>(block));
-    }
-
-    zemTestSetupUnit m_unit;
-    zemSetupData m_setup{&m_unit};
-    zemTempDir m_dir;
+    std::unique_ptr<zemWindowsSecuityBlock> New() { return NewOf<zemWindowsSecuityBlock>("SECU"); }
 };
 } // namespace
 

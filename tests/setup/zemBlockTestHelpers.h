@@ -91,6 +91,31 @@ inline Bytes ImageOf(const char (&tag)[5], uint32_t version, const Bytes& payloa
     return image;
 }
 
+// A setup of a `Unit` to make blocks in, and a folder for their files.
+template <class Unit> class SetupTestOf : public testing::Test
+{
+protected:
+    // A new block of that tag, which must be a `T`.
+    template <class T> std::unique_ptr<T> NewOf(const char (&tag)[5])
+    {
+        zemSetupBlock* block = m_setup.CreateBlock(zemMakeTag(tag));
+        EXPECT_NE(dynamic_cast<T*>(block), nullptr) << tag;
+        return std::unique_ptr<T>(static_cast<T*>(block));
+    }
+    // A new block of that tag read from an image around `payload`.
+    template <class T> std::unique_ptr<T> FromPayloadOf(const char (&tag)[5], const Bytes& payload)
+    {
+        std::unique_ptr<T> block = NewOf<T>(tag);
+        const Bytes image = ImageOf(tag, m_unit.version, payload);
+        EXPECT_TRUE(block->ReadImage(image.data(), image.size()));
+        return block;
+    }
+
+    Unit m_unit;
+    zemSetupData m_setup{&m_unit};
+    zemTempDir m_dir;
+};
+
 // Writes a typed file in the text (0) or binary (1) form.
 inline void WriteTypedFile(const wxString& path, int mode, const std::function<void(zemFileOut&)>& write)
 {
@@ -126,6 +151,19 @@ inline void ReadSectionBody(const wxString& path, zemSetupBlock& block, const st
     });
     FileIn in = OpenTypedFile(path);
     block.DoReadFile(*in);
+}
+
+// `b` copied from `a` equals it; `change` to `b` makes the two differ both
+// ways; `a` copied from `b` equals it again.
+template <class Block> void ExpectCopyTellsChange(Block& a, Block& b, const std::function<void(Block&)>& change)
+{
+    b.CopyFrom(&a);
+    ASSERT_TRUE(b.IsEqual(&a));
+    change(b);
+    EXPECT_FALSE(b.IsEqual(&a));
+    EXPECT_FALSE(a.IsEqual(&b));
+    a.CopyFrom(&b);
+    EXPECT_TRUE(a.IsEqual(&b));
 }
 
 // A section cut short inside its body: the block reports the file error.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -95,6 +96,40 @@ protected:
     {
         auto in = OpenFile(WriteFile(mode, [&](zemFileOut& out) { port.WriteFileSection(out); }));
         return zemReadFileSection(*in, back);
+    }
+
+    // The port read back from its image, and from its file section in either
+    // form, equals it; `check` looks further at each port a file gives back.
+    void ExpectWholePortRoundTrips(zemEthernetBlock& port, const std::function<void(zemEthernetBlock&)>& check)
+    {
+        const Bytes image = Image(port);
+        auto fromImage = NewPort();
+        ASSERT_TRUE(fromImage->ReadImage(image.data(), image.size()));
+        EXPECT_TRUE(fromImage->IsEqual(&port));
+        EXPECT_EQ(Image(*fromImage), image);
+        for (int mode : {0, 1})
+        {
+            SCOPED_TRACE(mode);
+            auto back = NewPort();
+            ASSERT_TRUE(FileRoundTrip(mode, port, *back));
+            EXPECT_TRUE(back->IsEqual(&port));
+            check(*back);
+        }
+    }
+
+    // The error a port of a fresh setup reports for the image `good` with
+    // `bytes` written at `at` (its CRC zero: none to check).
+    wxString ReadErrorOfPatched(const Bytes& good, size_t at, const Bytes& bytes)
+    {
+        Bytes image = good;
+        std::copy(bytes.begin(), bytes.end(), image.begin() + long(at));
+        std::fill(image.begin() + 8, image.begin() + 12, 0);
+        zemSetupData setup(&m_unit);
+        std::unique_ptr<zemSetupBlock> back(setup.CreateBlock(zemMakeTag("NET1")));
+        back->ReadImage(image.data(), image.size());
+        wxString message;
+        setup.GetLastError(&message, nullptr);
+        return message;
     }
 
     // Reads a port's data section written by `write` (which ends it).

@@ -18,8 +18,8 @@
 #include "ui/setupwindow/zemSetupWindow.h"
 #include "views/zemTabFrameDialog.h"
 #include "zemModbusTestSupport.h"
-#include "zemProgramFixture.h"
 #include "zemProgramSearch.h"
+#include "zemReadSetupEndToEnd.h"
 #include "zemSetupWindowDriver.h"
 #include "zemTestPaths.h"
 
@@ -72,30 +72,21 @@ wxString ScriptAround(const std::vector<uint8_t>& image, const std::string& insi
     auto end = std::find(at, image.end(), uint8_t(0));
     return zemFromCp1252(std::string(begin, end));
 }
-class zemModbusMasterEndToEnd : public zemProgramEndToEnd
+class zemModbusMasterEndToEnd : public zemReadSetupEndToEnd
 {
 protected:
-    // Connects once, then reads the unit's setup into a new setup window.
-    zemSetupTabWnd* ReadSetup()
+    // Reads the unit's setup into a new setup window showing serial port 2.
+    zemSetupTabWnd* ReadSerialPort2()
     {
-        if (!window)
-            window = StartAndConnect();
-        if (!window)
-            return nullptr;
-        auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
-        Press(menu, zemID_OPS_READ_SETUP);
-        zemSetupTabWnd* setupWnd = SetupWindow(window);
-        Settle();
+        zemSetupTabWnd* setupWnd = ReadSetup();
         return setupWnd && ShowSerialPort2(setupWnd) ? setupWnd : nullptr;
     }
-
-    zemConnectedDialog* window = nullptr;
 };
 } // namespace
 
 TEST_F(zemModbusMasterEndToEnd, CustomMaster_CheckedUploadedAndReadAgain)
 {
-    zemSetupTabWnd* setupWnd = ReadSetup();
+    zemSetupTabWnd* setupWnd = ReadSerialPort2();
     ASSERT_NE(nullptr, setupWnd);
     ASSERT_TRUE(Choose(ComboWith(setupWnd, "Modbus Master"), "Modbus Master"));
     Settle();
@@ -131,7 +122,7 @@ TEST_F(zemModbusMasterEndToEnd, CustomMaster_CheckedUploadedAndReadAgain)
 
     // A new setup window reads the unit again: the port is still the custom master.
     Tool(window, zemID_TOOL_CLOSE_TAB);
-    setupWnd = ReadSetup();
+    setupWnd = ReadSerialPort2();
     ASSERT_NE(nullptr, setupWnd);
     wxComboBox* type = ComboWith(setupWnd, "Custom...");
     ASSERT_NE(nullptr, type);
@@ -149,7 +140,7 @@ TEST_F(zemModbusMasterEndToEnd, CustomMaster_CheckedUploadedAndReadAgain)
 TEST_F(zemModbusMasterEndToEnd, CustomMaster_ChosenAndItsScriptStoredOnlyWhileTheUserMayEditScripts)
 {
     const wxString refusal = "You are not allowed to edit scripts: the right \"Edit/Debug Scripts\" is missing.";
-    zemSetupTabWnd* setupWnd = ReadSetup();
+    zemSetupTabWnd* setupWnd = ReadSerialPort2();
     ASSERT_NE(nullptr, setupWnd);
     ASSERT_TRUE(Choose(ComboWith(setupWnd, "Modbus Master"), "Modbus Master"));
     Settle();
@@ -215,7 +206,7 @@ TEST_F(zemModbusMasterEndToEnd, Chromatograph_KeptAcrossATypeSwitchMasksEditedUp
     masks.Register();
     // The plug-in reads its script templates from the archive beside it.
     ASSERT_TRUE(wxCopyFile(zemTestPluginDir() + "/zemConfig-varQ-FC.zip", dir.Path() + "/zemConfig-varQ-FC.zip"));
-    zemSetupTabWnd* setupWnd = ReadSetup();
+    zemSetupTabWnd* setupWnd = ReadSerialPort2();
     ASSERT_NE(nullptr, setupWnd);
     ASSERT_TRUE(Choose(ComboWith(setupWnd, "Modbus Master"), "Modbus Master"));
     Settle();
@@ -257,7 +248,7 @@ TEST_F(zemModbusMasterEndToEnd, Chromatograph_KeptAcrossATypeSwitchMasksEditedUp
     EXPECT_EQ("", zemLuacCheck(script, scratch));
 
     Tool(window, zemID_TOOL_CLOSE_TAB);
-    setupWnd = ReadSetup();
+    setupWnd = ReadSerialPort2();
     ASSERT_NE(nullptr, setupWnd);
     type = ComboWith(setupWnd, "Chromat (Daniels 2350)");
     ASSERT_NE(nullptr, type);
@@ -283,7 +274,7 @@ TEST_F(zemModbusMasterEndToEnd, SerialMaster_ReadFromTheUnitEditedAndUploaded)
     });
     ASSERT_FALSE(image.empty());
     setup->StoreImage(image);
-    zemSetupTabWnd* setupWnd = ReadSetup();
+    zemSetupTabWnd* setupWnd = ReadSerialPort2();
     ASSERT_NE(nullptr, setupWnd);
     wxComboBox* port = ComboWith(setupWnd, "Modbus Master");
     ASSERT_NE(nullptr, port);

@@ -27,26 +27,13 @@
 #include "ui/setupwindow/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
 #include "views/zemTabFrameDialog.h"
-#include "zemProgramFixture.h"
+#include "zemReadSetupEndToEnd.h"
 
 namespace
 {
-// Read Setup pressed; the setup window it opens once drawn.
-class zemModbusSlaveEndToEnd : public zemProgramEndToEnd
-{
-protected:
-    zemSetupTabWnd* ReadSetup(zemConnectedDialog* window, zemConnectionMenu* menu);
-};
-
 // The plug-in's objects carry the plug-in's type records: they are reached
 // by static casts, accessors and events, never by dynamic casts.
-zemSetupTabWnd* SetupTab(zemConnectedDialog* window)
-{
-    for (zemTabPageRecord* record : window->GetRecords())
-        if (record->title == "Setup")
-            return static_cast<zemSetupTabWnd*>(record->page);
-    return nullptr;
-}
+using zemModbusSlaveEndToEnd = zemReadSetupEndToEnd;
 
 void Idle()
 {
@@ -120,21 +107,9 @@ std::vector<Row> Rows(const std::vector<zemModbusEntry*>& records, bool position
 }
 } // namespace
 
-zemSetupTabWnd* zemModbusSlaveEndToEnd::ReadSetup(zemConnectedDialog* window, zemConnectionMenu* menu)
-{
-    Press(menu, zemID_OPS_READ_SETUP);
-    zemSetupTabWnd* setupWnd = SetupTab(window);
-    if (setupWnd)
-        Idle();
-    return setupWnd;
-}
-
 TEST_F(zemModbusSlaveEndToEnd, SerialSlave_MapFromTheTreesUploadedAndReadBackInRowOrder)
 {
-    zemConnectedDialog* window = StartAndConnect();
-    ASSERT_NE(nullptr, window);
-    auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
-    zemSetupTabWnd* setupWnd = ReadSetup(window, menu);
+    zemSetupTabWnd* setupWnd = ReadSetup();
     ASSERT_NE(nullptr, setupWnd);
 
     zemModbusSlavePage* slave = ChooseSlave(ShowSerialPort2(setupWnd));
@@ -175,9 +150,7 @@ TEST_F(zemModbusSlaveEndToEnd, SerialSlave_MapFromTheTreesUploadedAndReadBackInR
     }
 
     // Read again: the same rows in the same order.
-    Tool(window, zemID_TOOL_CLOSE_TAB);
-    ASSERT_EQ(nullptr, SetupTab(window));
-    setupWnd = ReadSetup(window, menu);
+    setupWnd = CloseAndReadAgain();
     ASSERT_NE(nullptr, setupWnd);
     zemSerialPortSetupPage* port = ShowSerialPort2(setupWnd);
     ASSERT_NE(nullptr, port);
@@ -279,10 +252,7 @@ TEST_F(zemModbusSlaveEndToEnd, SerialSlave_StartAddressCastAndDuplicatedLogRowsU
         free(image);
         maker->Release();
     }
-    zemConnectedDialog* window = StartAndConnect();
-    ASSERT_NE(nullptr, window);
-    auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
-    zemSetupTabWnd* setupWnd = ReadSetup(window, menu);
+    zemSetupTabWnd* setupWnd = ReadSetup();
     ASSERT_NE(nullptr, setupWnd);
     zemModbusSlavePage* slave = ChooseSlave(ShowSerialPort2(setupWnd));
     ASSERT_NE(nullptr, slave);
@@ -338,8 +308,7 @@ TEST_F(zemModbusSlaveEndToEnd, SerialSlave_StartAddressCastAndDuplicatedLogRowsU
     EXPECT_EQ(texts, std::vector<wxString>{"Automatically fill down all addresses?"});
     EXPECT_NE(before, setup->StoredImage()) << "the unit stored the uploaded image";
 
-    Tool(window, zemID_TOOL_CLOSE_TAB);
-    setupWnd = ReadSetup(window, menu);
+    setupWnd = CloseAndReadAgain();
     ASSERT_NE(nullptr, setupWnd);
     // The block as read from the unit holds the rows sorted by address, with
     // their logs and records; the page shows them in row order.

@@ -4,25 +4,13 @@
 // setup window and a page of the "Hardware" tab shown.
 #include <wx/notebook.h>
 
-#include "zemProgramFixture.h"
 #include "zemProgramSearch.h"
+#include "zemReadSetupEndToEnd.h"
 #include "zemSetupWindowDriver.h"
 
-class zemHardwareEndToEnd : public zemProgramEndToEnd
+class zemHardwareEndToEnd : public zemReadSetupEndToEnd
 {
 protected:
-    // Connects once, then reads the unit's setup into a new setup window.
-    zemSetupTabWnd* ReadSetup()
-    {
-        if (!window)
-            window = StartAndConnect();
-        if (!window)
-            return nullptr;
-        Press(static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page), zemID_OPS_READ_SETUP);
-        zemSetupTabWnd* setupWnd = zemSetupWindowDriver::SetupWindow(window);
-        zemSetupWindowDriver::Settle();
-        return setupWnd;
-    }
     // The "Hardware" tab with the child page of that title selected.
     static bool ShowHardwarePage(zemSetupTabWnd* setupWnd, const wxString& title)
     {
@@ -36,6 +24,4 @@ protected:
         zemSetupWindowDriver::Settle();
         return true;
     }
-
-    zemConnectedDialog* window = nullptr;
 };

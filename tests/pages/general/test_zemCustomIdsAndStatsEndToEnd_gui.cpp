@@ -8,7 +8,7 @@
 #include <wx/notebook.h>
 
 #include "zemCustomIdSeed.h"
-#include "zemProgramFixture.h"
+#include "zemReadSetupEndToEnd.h"
 #include "zemSetupWindowDriver.h"
 #include <wx/checkbox.h>
 #include <wx/textctrl.h>
@@ -31,7 +31,7 @@ namespace
 {
 constexpr uint32_t kCustomStatsPage = 104;
 constexpr uint32_t kCustomIdPage = 85;
-using zemCustomIdsAndStatsEndToEnd = zemProgramEndToEnd;
+using zemCustomIdsAndStatsEndToEnd = zemReadSetupEndToEnd;
 using namespace zemSetupWindowDriver;
 
 // A page of the "General" tab, shown as a click in its page tree does.
@@ -111,13 +111,8 @@ TEST_F(zemCustomIdsAndStatsEndToEnd, Upload_AnItemWhoseHourlyMinimumGoesToACusto
     const std::vector<uint8_t> output{0x17, 0xD7, 0x00, 0x00}; // 6103, element 0
     setup->StoreImage(image);
 
-    zemConnectedDialog* window = StartAndConnect();
-    ASSERT_NE(nullptr, window);
-    auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
-    Press(menu, zemID_OPS_READ_SETUP);
-    zemSetupTabWnd* setupWnd = SetupWindow(window);
-    ASSERT_NE(nullptr, setupWnd) << (Texts().empty() ? "" : Texts().back().utf8_string());
-    Settle();
+    zemSetupTabWnd* setupWnd = ReadSetup();
+    ASSERT_NE(nullptr, setupWnd) << LastText();
 
     zemCustomStatsPage* page = ShowCustomStats(setupWnd);
     ASSERT_NE(nullptr, page);
@@ -137,12 +132,8 @@ TEST_F(zemCustomIdsAndStatsEndToEnd, Upload_AnItemWhoseHourlyMinimumGoesToACusto
     EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
     EXPECT_TRUE(Holds(setup->StoredImage(), output)) << "the unit stored the item's output";
 
-    Tool(window, zemID_TOOL_CLOSE_TAB);
-    ASSERT_EQ(nullptr, SetupWindow(window));
-    Press(menu, zemID_OPS_READ_SETUP);
-    setupWnd = SetupWindow(window);
+    setupWnd = CloseAndReadAgain();
     ASSERT_NE(nullptr, setupWnd);
-    Settle();
     page = ShowCustomStats(setupWnd);
     ASSERT_NE(nullptr, page);
     ASSERT_EQ(page->GetItems().size(), 1u);
@@ -154,13 +145,8 @@ TEST_F(zemCustomIdsAndStatsEndToEnd, Upload_AnItemWhoseHourlyMinimumGoesToACusto
 
 TEST_F(zemCustomIdsAndStatsEndToEnd, Upload_CustomIdsAndAStatisticOnThemComeBackOnTheNextRead)
 {
-    zemConnectedDialog* window = StartAndConnect();
-    ASSERT_NE(nullptr, window);
-    auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
-    Press(menu, zemID_OPS_READ_SETUP);
-    zemSetupTabWnd* setupWnd = SetupWindow(window);
-    ASSERT_NE(nullptr, setupWnd) << (Texts().empty() ? "" : Texts().back().utf8_string());
-    Settle();
+    zemSetupTabWnd* setupWnd = ReadSetup();
+    ASSERT_NE(nullptr, setupWnd) << LastText();
 
     // A group holding an array id of 4 elements and an alarm id with two bits.
     auto* ids = ShowGeneralPage<zemCustomIdPage>(setupWnd, kCustomIdPage);
@@ -233,12 +219,8 @@ TEST_F(zemCustomIdsAndStatsEndToEnd, Upload_CustomIdsAndAStatisticOnThemComeBack
         EXPECT_TRUE(Holds(stored, std::vector<uint8_t>(tag, tag + 4))) << tag;
     EXPECT_TRUE(ImageHoldsText(stored, "cust_id_trips"));
 
-    Tool(window, zemID_TOOL_CLOSE_TAB);
-    ASSERT_EQ(nullptr, SetupWindow(window));
-    Press(menu, zemID_OPS_READ_SETUP);
-    setupWnd = SetupWindow(window);
+    setupWnd = CloseAndReadAgain();
     ASSERT_NE(nullptr, setupWnd);
-    Settle();
     ids = ShowGeneralPage<zemCustomIdPage>(setupWnd, kCustomIdPage);
     ASSERT_NE(nullptr, ids);
     const auto groups = Children(ids->GetTree(), ids->GetTopFolder());
@@ -269,13 +251,8 @@ TEST_F(zemCustomIdsAndStatsEndToEnd, Upload_WhileTheCustomIdPageIsShown_OneTreeK
     });
     ASSERT_FALSE(image.empty());
     setup->StoreImage(image);
-    zemConnectedDialog* window = StartAndConnect();
-    ASSERT_NE(nullptr, window);
-    auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
-    Press(menu, zemID_OPS_READ_SETUP);
-    zemSetupTabWnd* setupWnd = SetupWindow(window);
-    ASSERT_NE(nullptr, setupWnd) << (Texts().empty() ? "" : Texts().back().utf8_string());
-    Settle();
+    zemSetupTabWnd* setupWnd = ReadSetup();
+    ASSERT_NE(nullptr, setupWnd) << LastText();
 
     auto* ids = ShowGeneralPage<zemCustomIdPage>(setupWnd, kCustomIdPage);
     ASSERT_NE(nullptr, ids);

@@ -27,13 +27,13 @@
 #include "ui/statusbits/zemStatusBitTree.h"
 #include "unit/zemFlowComputer.h"
 #include "views/zemTabFrameDialog.h"
-#include "zemProgramFixture.h"
+#include "zemReadSetupEndToEnd.h"
 #include "zemSetupWindowDriver.h"
 #include "zemTriggerBits.h"
 
 namespace
 {
-using zemLoggingPageEndToEnd = zemProgramEndToEnd;
+using zemLoggingPageEndToEnd = zemReadSetupEndToEnd;
 
 // The "Logging" tab's "Data Logs" page.
 zemLoggingPage* ShowDataLogs(zemSetupTabWnd* setup)
@@ -104,13 +104,8 @@ protected:
 
 TEST_F(zemLoggingPageEndToEnd, Upload_ADataLogReachesTheUnitComesBackAndIsInTheReport)
 {
-    zemConnectedDialog* window = StartAndConnect();
-    ASSERT_NE(nullptr, window);
-    auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
-    Press(menu, zemID_OPS_READ_SETUP);
-    zemSetupTabWnd* setupWnd = zemSetupWindowDriver::SetupWindow(window);
-    ASSERT_NE(nullptr, setupWnd) << (Texts().empty() ? "" : Texts().back().utf8_string());
-    zemSetupWindowDriver::Settle();
+    zemSetupTabWnd* setupWnd = ReadSetup();
+    ASSERT_NE(nullptr, setupWnd) << LastText();
 
     zemLoggingPage* page = ShowDataLogs(setupWnd);
     ASSERT_NE(nullptr, page);
@@ -151,13 +146,8 @@ TEST_F(zemLoggingPageEndToEnd, Upload_ADataLogReachesTheUnitComesBackAndIsInTheR
         EXPECT_EQ(uploaded, data->GetContentDigest());
     }
     // A new setup window reads the unit again.
-    zemSetupWindowDriver::Tool(window, zemID_TOOL_CLOSE_TAB);
-    ASSERT_EQ(nullptr, zemSetupWindowDriver::SetupWindow(window))
-        << (answers.messagesShown.empty() ? "" : answers.messagesShown[0].utf8_string());
-    Press(menu, zemID_OPS_READ_SETUP);
-    setupWnd = zemSetupWindowDriver::SetupWindow(window);
+    setupWnd = CloseAndReadAgain();
     ASSERT_NE(nullptr, setupWnd);
-    zemSetupWindowDriver::Settle();
     page = ShowDataLogs(setupWnd);
     ASSERT_NE(nullptr, page);
     EXPECT_EQ("Hourly flow", page->GetList()->GetLabel(0));
@@ -182,13 +172,8 @@ TEST_F(zemLoggingPageEndToEnd, Upload_ADataLogReachesTheUnitComesBackAndIsInTheR
 
 TEST_F(zemLoggingPageEndToEnd, Upload_TheFixedLogPagesReachTheUnitAndComeBack)
 {
-    zemConnectedDialog* window = StartAndConnect();
-    ASSERT_NE(nullptr, window);
-    auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
-    Press(menu, zemID_OPS_READ_SETUP);
-    zemSetupTabWnd* setupWnd = zemSetupWindowDriver::SetupWindow(window);
-    ASSERT_NE(nullptr, setupWnd) << (Texts().empty() ? "" : Texts().back().utf8_string());
-    zemSetupWindowDriver::Settle();
+    zemSetupTabWnd* setupWnd = ReadSetup();
+    ASSERT_NE(nullptr, setupWnd) << LastText();
     zemLoggingTab* folder = ShowLogging(setupWnd);
     ASSERT_NE(nullptr, folder);
     // Ids from the page's own tree through its "ID List" entry.
@@ -233,13 +218,8 @@ TEST_F(zemLoggingPageEndToEnd, Upload_TheFixedLogPagesReachTheUnitAndComeBack)
         EXPECT_TRUE(Holds(image, std::vector<uint8_t>(tag, tag + 4))) << tag;
 
     // A new read: the unit's image holds what the pages were left with.
-    zemSetupWindowDriver::Tool(window, zemID_TOOL_CLOSE_TAB);
-    ASSERT_EQ(nullptr, zemSetupWindowDriver::SetupWindow(window))
-        << (answers.messagesShown.empty() ? "" : answers.messagesShown[0].utf8_string());
-    Press(menu, zemID_OPS_READ_SETUP);
-    setupWnd = zemSetupWindowDriver::SetupWindow(window);
+    setupWnd = CloseAndReadAgain();
     ASSERT_NE(nullptr, setupWnd);
-    zemSetupWindowDriver::Settle();
     folder = ShowLogging(setupWnd);
     ASSERT_NE(nullptr, folder);
     zemSetupData* data = folder->GetUnit()->GetSetupData();
@@ -274,13 +254,8 @@ TEST_F(zemLoggingPageEndToEnd, Upload_TheFixedLogPagesReachTheUnitAndComeBack)
 
 TEST_F(zemLoggingPageEndToEnd, Upload_AnRWBufferDefinitionReachesTheUnitAndComesBack)
 {
-    zemConnectedDialog* window = StartAndConnect();
-    ASSERT_NE(nullptr, window);
-    auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
-    Press(menu, zemID_OPS_READ_SETUP);
-    zemSetupTabWnd* setupWnd = zemSetupWindowDriver::SetupWindow(window);
-    ASSERT_NE(nullptr, setupWnd) << (Texts().empty() ? "" : Texts().back().utf8_string());
-    zemSetupWindowDriver::Settle();
+    zemSetupTabWnd* setupWnd = ReadSetup();
+    ASSERT_NE(nullptr, setupWnd) << LastText();
     const uint32_t tag = zemMakeTag("RWBF");
     auto* page = static_cast<zemBuffersPage*>(ClickButton(ShowLogging(setupWnd), 6003, "zemBuffersPage"));
     ASSERT_NE(nullptr, page);
@@ -326,12 +301,8 @@ TEST_F(zemLoggingPageEndToEnd, Upload_AnRWBufferDefinitionReachesTheUnitAndComes
     EXPECT_TRUE(Holds(image, {'R', 'W', 'B', 'F'}));
     EXPECT_TRUE(zemSetupWindowDriver::ImageHoldsText(image, "Batches"));
 
-    zemSetupWindowDriver::Tool(window, zemID_TOOL_CLOSE_TAB);
-    ASSERT_EQ(nullptr, zemSetupWindowDriver::SetupWindow(window));
-    Press(menu, zemID_OPS_READ_SETUP);
-    setupWnd = zemSetupWindowDriver::SetupWindow(window);
+    setupWnd = CloseAndReadAgain();
     ASSERT_NE(nullptr, setupWnd);
-    zemSetupWindowDriver::Settle();
     page = static_cast<zemBuffersPage*>(ClickButton(ShowLogging(setupWnd), 6003, "zemBuffersPage"));
     ASSERT_NE(nullptr, page);
     const std::vector<zemSetupBlock*> blocks = page->GetUnit()->GetSetupData()->FindBlocks({tag});

@@ -13,7 +13,7 @@
 #include "ui/page/zemPageList.h"
 #include "ui/setupwindow/zemSetupWindow.h"
 #include "views/zemTabFrameDialog.h"
-#include "zemProgramFixture.h"
+#include "zemReadSetupEndToEnd.h"
 #include "zemSimSample.h"
 
 namespace
@@ -39,36 +39,13 @@ protected:
     void Exit(wxDialog*) override {}
 };
 
-class zemGasPagesEndToEnd : public zemProgramEndToEnd
+// The plug-in's objects carry its own type records: static casts and
+// virtual calls only.
+using namespace zemSetupWindowDriver;
+
+class zemGasPagesEndToEnd : public zemReadSetupEndToEnd
 {
 protected:
-    // The plug-in's objects carry its own type records: static casts and
-    // virtual calls only.
-    zemSetupTabWnd* SetupWindow(zemConnectedDialog* window)
-    {
-        for (zemTabPageRecord* record : window->GetRecords())
-            if (record->title == "Setup")
-                return static_cast<zemSetupTabWnd*>(record->page);
-        return nullptr;
-    }
-    zemSetupTabWnd* ReadSetup(zemConnectedDialog* window)
-    {
-        Press(static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page), zemID_OPS_READ_SETUP);
-        zemSetupTabWnd* setupWnd = SetupWindow(window);
-        Settle();
-        return setupWnd;
-    }
-    static void Settle()
-    {
-        for (int i = 0; i < 3; ++i)
-            wxYield();
-    }
-    static void Tool(wxWindow* frame, int id)
-    {
-        wxCommandEvent tool(wxEVT_TOOL, id);
-        tool.SetEventObject(frame);
-        frame->GetEventHandler()->ProcessEvent(tool);
-    }
     static bool ShowStream(zemSetupTabWnd* setupWnd)
     {
         wxNotebook* book = setupWnd->GetNotebook();
@@ -132,10 +109,8 @@ protected:
 TEST_F(zemGasPagesEndToEnd, GasSources_EditedUploadedReadAgainAndSaved)
 {
     ASSERT_TRUE(zemSimSample::Store(sim, *setup));
-    zemConnectedDialog* window = StartAndConnect();
-    ASSERT_NE(nullptr, window);
-    zemSetupTabWnd* setupWnd = ReadSetup(window);
-    ASSERT_NE(nullptr, setupWnd) << (Texts().empty() ? "" : Texts().back().utf8_string());
+    zemSetupTabWnd* setupWnd = ReadSetup();
+    ASSERT_NE(nullptr, setupWnd) << LastText();
     ASSERT_TRUE(ShowStream(setupWnd));
 
     // Gas Data: the methane keypad typed, the ethane keypad set to "not set"
@@ -172,9 +147,7 @@ TEST_F(zemGasPagesEndToEnd, GasSources_EditedUploadedReadAgainAndSaved)
     EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
 
     // A new setup window reads the unit again.
-    Tool(window, zemID_TOOL_CLOSE_TAB);
-    ASSERT_EQ(nullptr, SetupWindow(window));
-    setupWnd = ReadSetup(window);
+    setupWnd = CloseAndReadAgain();
     ASSERT_NE(nullptr, setupWnd);
     ASSERT_TRUE(ShowStream(setupWnd));
     EXPECT_TRUE(Listed(setupWnd, 0x3E)) << "the stored selection lists the page";
@@ -220,9 +193,7 @@ bool HoldsDouble(const std::vector<uint8_t>& image, double value)
 TEST_F(zemGasPagesEndToEnd, Gpa2145_TheEditionButtonFillsTheConstantsThatReachTheUnit)
 {
     ASSERT_TRUE(zemSimSample::Store(sim, *setup));
-    zemConnectedDialog* window = StartAndConnect();
-    ASSERT_NE(nullptr, window);
-    zemSetupTabWnd* setupWnd = ReadSetup(window);
+    zemSetupTabWnd* setupWnd = ReadSetup();
     ASSERT_NE(nullptr, setupWnd);
     ASSERT_TRUE(ShowStream(setupWnd));
     zemGenericPage* density = Open(setupWnd, 0x10);
@@ -261,9 +232,7 @@ TEST_F(zemGasPagesEndToEnd, Gpa2145_TheEditionButtonFillsTheConstantsThatReachTh
     EXPECT_TRUE(HoldsDouble(setup->StoredImage(), 16.043));
     EXPECT_FALSE(HoldsDouble(setup->StoredImage(), 1.515625));
 
-    Tool(window, zemID_TOOL_CLOSE_TAB);
-    ASSERT_EQ(nullptr, SetupWindow(window));
-    setupWnd = ReadSetup(window);
+    setupWnd = CloseAndReadAgain();
     ASSERT_NE(nullptr, setupWnd);
     ASSERT_TRUE(ShowStream(setupWnd));
     gpa = Open(setupWnd, 0x3E);

@@ -11,6 +11,7 @@
 #include "ids/zemTextTable.h"
 #include "pages/stream/zemGasReports.h"
 #include "report/zemReport.h"
+#include "zemReportTables.h"
 
 namespace
 {
@@ -23,41 +24,6 @@ public:
 private:
     zemTextTable m_table;
 };
-
-struct Table
-{
-    std::vector<std::vector<wxString>> rows; // cell texts, empty cells included
-    std::vector<std::vector<int>> spans;
-};
-
-// The report's tables, cell by cell; texts inside styles count for their cell.
-std::vector<Table> Tables(const zemReport& report)
-{
-    std::vector<Table> tables;
-    bool inCell = false;
-    for (int i = 0; i < report.GetElementCount(); ++i)
-    {
-        const zemReportElement& e = report.GetElement(i);
-        if (e.kind == zemRK_TableBegin)
-            tables.emplace_back();
-        else if (e.kind == zemRK_RowBegin)
-        {
-            tables.back().rows.emplace_back();
-            tables.back().spans.emplace_back();
-        }
-        else if (e.kind == zemRK_CellBegin)
-        {
-            tables.back().rows.back().emplace_back();
-            tables.back().spans.back().push_back(e.extent);
-            inCell = true;
-        }
-        else if (e.kind == zemRK_CellEnd)
-            inCell = false;
-        else if (e.kind == zemRK_Text && inCell)
-            tables.back().rows.back().back() += e.text;
-    }
-    return tables;
-}
 
 // A report written from a real dictionary, the way a page built for printing
 // answers: the id's full name and its own formatted value.
@@ -91,7 +57,7 @@ protected:
 TEST_F(zemGasReportsTest, TwoTablesOfSixAndFiftyEightRows)
 {
     auto report = Write(0);
-    const std::vector<Table> tables = Tables(*report);
+    const std::vector<zemReportTable> tables = zemReportTables(*report);
     ASSERT_EQ(tables.size(), 2u);
     ASSERT_EQ(tables[0].rows.size(), 6u);
     ASSERT_EQ(tables[1].rows.size(), 58u);
@@ -101,7 +67,7 @@ TEST_F(zemGasReportsTest, TwoTablesOfSixAndFiftyEightRows)
     for (size_t r = 1; r < 6; ++r)
         EXPECT_NE(tables[0].rows[r][0], "Normalise Gas") << "the normalisation is not printed";
 
-    const Table& gas = tables[1];
+    const zemReportTable& gas = tables[1];
     EXPECT_EQ(gas.rows[0], std::vector<wxString>{"Standard"});
     EXPECT_EQ(gas.spans[0], std::vector<int>{6});
     EXPECT_EQ(gas.rows[1], (std::vector<wxString>{"", "Keypad", "Max", "Min", "High", "Low"}));
@@ -127,7 +93,7 @@ TEST_F(zemGasReportsTest, ValuesUseTheIdsOwnFormats)
     Id(560, stream)->GetValue()->SetDouble(-5);
     Id(466, stream)->GetValue()->SetUShort(1);
     Id(467, stream)->GetValue()->SetUShort(9); // past the list
-    const std::vector<Table> tables = Tables(*Write(stream));
+    const std::vector<zemReportTable> tables = zemReportTables(*Write(stream));
     ASSERT_EQ(tables.size(), 2u);
     EXPECT_EQ(tables[0].rows[1][1], "Chromatograph");
     EXPECT_EQ(tables[0].rows[2][1], "Unknown (9)");
@@ -151,7 +117,7 @@ TEST_F(zemGasReportsTest, MissingIdsPrintUnknown)
         return zemIdType::IsEmptyId(id) ? wxString("Unknown") : wxString("known");
     };
     zemWriteGasDataReport(*report, 0, text, text);
-    const std::vector<Table> tables = Tables(*report);
+    const std::vector<zemReportTable> tables = zemReportTables(*report);
     ASSERT_EQ(tables.size(), 2u);
     ASSERT_EQ(tables[0].rows.size(), 6u);
     ASSERT_EQ(tables[1].rows.size(), 58u);
@@ -181,9 +147,9 @@ TEST_F(zemGasReportsTest, Gpa2145_OneTableOfBothFamilies)
     Id(1132, 1)->GetValue()->SetDouble(1e38);  // sulfur dioxide bi
     Id(913, 1)->GetValue()->SetDouble(23891);  // methane Hmid, third column
     auto report = WriteGpa(ids, 1);
-    const std::vector<Table> tables = Tables(*report);
+    const std::vector<zemReportTable> tables = zemReportTables(*report);
     ASSERT_EQ(tables.size(), 1u);
-    const Table& table = tables[0];
+    const zemReportTable& table = tables[0];
     ASSERT_EQ(table.rows.size(), 58u);
     EXPECT_EQ(table.rows[0], std::vector<wxString>{"Standard"});
     EXPECT_EQ(table.spans[0], std::vector<int>{6});

@@ -6,6 +6,7 @@
 
 #include "pages/stream/zemHugeTableRules.h"
 #include "report/zemReport.h"
+#include "zemReportTables.h"
 
 namespace
 {
@@ -121,31 +122,6 @@ TEST(zemTitlePieces, TheTitleRunsDownTheRowsInEqualPieces)
         EXPECT_EQ(zemTitlePieces(c.title, c.pieces), c.expected) << c.title << " " << c.pieces;
 }
 
-// The text cells of each row of each table, in order.
-std::vector<std::vector<std::vector<wxString>>> Tables(const zemReport& report)
-{
-    std::vector<std::vector<std::vector<wxString>>> tables;
-    bool inCell = false;
-    for (int k = 0; k < report.GetElementCount(); ++k)
-    {
-        const zemReportElement& e = report.GetElement(k);
-        if (e.kind == zemRK_TableBegin)
-            tables.emplace_back();
-        else if (e.kind == zemRK_RowBegin)
-            tables.back().emplace_back();
-        else if (e.kind == zemRK_CellBegin)
-        {
-            tables.back().back().emplace_back();
-            inCell = true;
-        }
-        else if (e.kind == zemRK_CellEnd)
-            inCell = false;
-        else if (e.kind == zemRK_Text && inCell)
-            tables.back().back().back() += e.text;
-    }
-    return tables;
-}
-
 TEST(zemWriteTablePrint, TwoTablesOfTheShownSamplesWithTheTitleDownTheSide)
 {
     zemTablePrint print;
@@ -164,15 +140,15 @@ TEST(zemWriteTablePrint, TwoTablesOfTheShownSamplesWithTheTitleDownTheSide)
     {
         std::unique_ptr<zemReport, void (*)(zemReport*)> report(zemReport::Create(), &zemReport::Delete);
         zemWriteTablePrint(*report, print, own);
-        const auto tables = Tables(*report);
+        const auto tables = zemReportTables(*report);
         ASSERT_EQ(tables.size(), 2u);
-        EXPECT_EQ(tables[0],
+        EXPECT_EQ(tables[0].rows,
                   (std::vector<std::vector<wxString>>{{"Temperature Samples", "2"}, {"Pressure Samples", "3"}}));
-        EXPECT_EQ(tables[1], (std::vector<std::vector<wxString>>{{"", "Temperature"},
-                                                                 {"", "", "10", "20"},
-                                                                 {"Pre", "1", "0.91", "0.94"},
-                                                                 {"ssu", "2", kDashes, "0.95"},
-                                                                 {"re", "3", "0.93", "0.96"}}));
+        EXPECT_EQ(tables[1].rows, (std::vector<std::vector<wxString>>{{"", "Temperature"},
+                                                                      {"", "", "10", "20"},
+                                                                      {"Pre", "1", "0.91", "0.94"},
+                                                                      {"ssu", "2", kDashes, "0.95"},
+                                                                      {"re", "3", "0.93", "0.96"}}));
         // The row-axis title spans the shown samples; own reports start with the page title.
         int spans = 0;
         for (int k = 0; k < report->GetElementCount(); ++k)

@@ -24,7 +24,7 @@
 #include "ui/setupwindow/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
 #include "views/zemTabFrameDialog.h"
-#include "zemProgramFixture.h"
+#include "zemReadSetupEndToEnd.h"
 #include "zemSetupWindowDriver.h"
 
 namespace
@@ -80,12 +80,12 @@ protected:
     void Exit(wxDialog*) override {}
 };
 
-class zemStreamFolderEndToEnd : public zemProgramEndToEnd
+class zemStreamFolderEndToEnd : public zemReadSetupEndToEnd
 {
 protected:
     void SetUp() override
     {
-        zemProgramEndToEnd::SetUp();
+        zemReadSetupEndToEnd::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
         // A new unit's setup: one gas ultrasonic stream, every selection 0.
@@ -98,22 +98,16 @@ protected:
     }
 
     // Reads the setup and opens the "Stream 1" tab; its folder page or null.
-    zemSetupWindowPage* ReadAndOpenStream1(zemConnectedDialog* window)
+    zemSetupWindowPage* ReadAndOpenStream1()
     {
-        Press(Menu(window), zemID_OPS_READ_SETUP);
-        setupWnd = zemSetupWindowDriver::SetupWindow(window);
+        setupWnd = ReadSetup();
         if (!setupWnd)
             return nullptr;
-        zemSetupWindowDriver::Settle();
         auto* book = dynamic_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
         if (!book || !zemSetupWindowDriver::ClickTab(book, "Stream 1"))
             return nullptr;
         zemSetupWindowDriver::Settle();
         return static_cast<zemSetupWindowPage*>(setupWnd->GetCurrentPage());
-    }
-    static zemConnectionMenu* Menu(zemConnectedDialog* window)
-    {
-        return static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
     }
     // Selects the page of the folder as a click in its tree does; the page or null.
     zemPage* Show(zemSetupWindowPage* folder, uint32_t pageNumber)
@@ -201,10 +195,8 @@ protected:
 
 TEST_F(zemStreamFolderEndToEnd, StreamPages_EditedUploadedReadAgainAndSaved)
 {
-    zemConnectedDialog* window = StartAndConnect();
-    ASSERT_NE(nullptr, window);
-    zemSetupWindowPage* folder = ReadAndOpenStream1(window);
-    ASSERT_NE(nullptr, folder) << (Texts().empty() ? "" : Texts().back().utf8_string());
+    zemSetupWindowPage* folder = ReadAndOpenStream1();
+    ASSERT_NE(nullptr, folder) << LastText();
     int entries = 0;
     for (zemPageClassInfo* info : folder->GetPageTree()->GetPageList())
         entries += folder->GetPageTree()->GetPageItem(info).IsOk() ? 1 : 0;
@@ -269,7 +261,7 @@ TEST_F(zemStreamFolderEndToEnd, StreamPages_EditedUploadedReadAgainAndSaved)
     zemSetupWindowDriver::Tool(window, zemID_TOOL_CLOSE_TAB);
     EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
     ASSERT_EQ(nullptr, zemSetupWindowDriver::SetupWindow(window));
-    folder = ReadAndOpenStream1(window);
+    folder = ReadAndOpenStream1();
     ASSERT_NE(nullptr, folder);
     units = Show(folder, kUnits);
     ASSERT_NE(nullptr, units);
@@ -303,9 +295,7 @@ TEST_F(zemStreamFolderEndToEnd, FlowAndPressure_CalculatedPointsAndASensorUpload
 {
     constexpr uint32_t kFlowRate = kStream1 | 0x17, kPressure = kStream1 | 0x13;
     constexpr uint16_t kLinSetting = 81, kFirstX = 103, kFirstY = 83, kSensors = 127, kRange = 139;
-    zemConnectedDialog* window = StartAndConnect();
-    ASSERT_NE(nullptr, window);
-    zemSetupWindowPage* folder = ReadAndOpenStream1(window);
+    zemSetupWindowPage* folder = ReadAndOpenStream1();
     ASSERT_NE(nullptr, folder);
 
     zemPage* flow = Show(folder, kFlowRate);
@@ -356,7 +346,7 @@ TEST_F(zemStreamFolderEndToEnd, FlowAndPressure_CalculatedPointsAndASensorUpload
     EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
     ASSERT_EQ(nullptr, zemSetupWindowDriver::SetupWindow(window));
 
-    folder = ReadAndOpenStream1(window);
+    folder = ReadAndOpenStream1();
     ASSERT_NE(nullptr, folder);
     flow = Show(folder, kFlowRate);
     ASSERT_NE(nullptr, flow);

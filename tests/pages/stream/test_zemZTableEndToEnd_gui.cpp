@@ -15,7 +15,7 @@
 #include "ui/setupwindow/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
 #include "views/zemTabFrameDialog.h"
-#include "zemProgramFixture.h"
+#include "zemReadSetupEndToEnd.h"
 #include "zemSetupWindowDriver.h"
 #include "zemStreamPagesFixture.h"
 
@@ -59,7 +59,7 @@ protected:
     void Exit(wxDialog*) override {}
 };
 
-class zemZTableEndToEnd : public zemProgramEndToEnd
+class zemZTableEndToEnd : public zemReadSetupEndToEnd
 {
 protected:
     // Shows the page of "Stream 1" with that number; the page or null.
@@ -103,13 +103,8 @@ TEST_F(zemZTableEndToEnd, ZTable_EditedUploadedReadAgainAndSavedAsPdf)
     });
     ASSERT_FALSE(image.empty());
     setup->StoreImage(image);
-    zemConnectedDialog* window = StartAndConnect();
-    ASSERT_NE(nullptr, window);
-    auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
-    Press(menu, zemID_OPS_READ_SETUP);
-    zemSetupTabWnd* setupWnd = SetupWindow(window);
-    ASSERT_NE(nullptr, setupWnd) << (Texts().empty() ? "" : Texts().back().utf8_string());
-    Settle();
+    zemSetupTabWnd* setupWnd = ReadSetup();
+    ASSERT_NE(nullptr, setupWnd) << LastText();
 
     // Line density: source 1 "Calculated using AGA8", Z Select "Z Table".
     zemPage* density = ShowStreamPage(setupWnd, kLineDensityPage);
@@ -136,12 +131,8 @@ TEST_F(zemZTableEndToEnd, ZTable_EditedUploadedReadAgainAndSavedAsPdf)
     EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
 
     // A new setup window reads the unit again.
-    Tool(window, zemID_TOOL_CLOSE_TAB);
-    ASSERT_EQ(nullptr, SetupWindow(window));
-    Press(menu, zemID_OPS_READ_SETUP);
-    setupWnd = SetupWindow(window);
+    setupWnd = CloseAndReadAgain();
     ASSERT_NE(nullptr, setupWnd);
-    Settle();
     table = static_cast<zemHugeTablePage*>(ShowStreamPage(setupWnd, kZTablePage));
     ASSERT_NE(nullptr, table) << "the stored selections list the Z table";
     EXPECT_EQ("3", table->GetRowCountList()->GetStringSelection());

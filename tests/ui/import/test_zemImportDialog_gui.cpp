@@ -148,6 +148,27 @@ protected:
         return zemIdReference();
     }
 
+    // A new setup of one gas stream whose pages are all made; its presets, or null.
+    zemPresetDataBlock* NewOneStreamSetup()
+    {
+        t->unit->SetStreamConfiguration(0x01, 0);
+        zemNewSetup(*setup, nullptr);
+        setup->ApplyIdValues();
+        for (const zemStreamPageEntry& entry : zemStreamPageEntries)
+            zemRegisterPageFactory(entry.className, &AnyStreamPage::Create);
+        auto* presets = dynamic_cast<zemPresetDataBlock*>(setup->FindBlock(zemMakeTag("PRST")));
+        if (presets)
+            presets->BuildEntries();
+        return presets;
+    }
+    // Sets an id of stream 1 and its preset alike.
+    void SetWithPreset(zemPresetDataBlock* presets, uint16_t number, uint16_t value)
+    {
+        zemIdType* id = t->Ids().FindById(number, 0);
+        id->GetValue()->SetUShort(value);
+        presets->GetValue(id)->SetUShort(value);
+    }
+
     // Drags the source entry onto the current tree's entry, as the mouse does.
     void Drag(zemNewImportDialog& dialog, const wxTreeItemId& from, const wxTreeItemId& onto)
     {
@@ -583,14 +604,8 @@ TEST_F(zemImportDialogTest, StreamPagesLockedOrHidden_BarTheStreamAndTheStreamsG
 // whose relative density source needs the GPA 2145 page left its constants behind.
 TEST_F(zemImportDialogTest, StreamPages_EveryImportPageWhateverTheSelectionsWhichOnlyDecideTheCheck)
 {
-    t->unit->SetStreamConfiguration(0x01, 0);
-    zemNewSetup(*setup, nullptr);
-    setup->ApplyIdValues();
-    for (const zemStreamPageEntry& entry : zemStreamPageEntries)
-        zemRegisterPageFactory(entry.className, &AnyStreamPage::Create);
-    auto* presets = dynamic_cast<zemPresetDataBlock*>(setup->FindBlock(zemMakeTag("PRST")));
+    zemPresetDataBlock* presets = NewOneStreamSetup();
     ASSERT_NE(nullptr, presets);
-    presets->BuildEntries();
     struct Setting
     {
         uint16_t number, value;
@@ -611,15 +626,10 @@ TEST_F(zemImportDialogTest, StreamPages_EveryImportPageWhateverTheSelectionsWhic
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        auto set = [&](uint16_t number, uint16_t value) {
-            zemIdType* id = t->Ids().FindById(number, 0);
-            id->GetValue()->SetUShort(value);
-            presets->GetValue(id)->SetUShort(value);
-        };
         for (uint16_t number : {163, 164, 165, 171, 428, 429, 430, 439, 440, 441})
-            set(number, 0);
+            SetWithPreset(presets, number, 0);
         for (const Setting& setting : c.settings)
-            set(setting.number, setting.value);
+            SetWithPreset(presets, setting.number, setting.value);
         zemNewImportDialog dialog(t->frame, t->unit);
         const std::vector<zemImportStream*> streams = PartsOf<zemImportStream>(dialog.GetCurrentParts());
         ASSERT_EQ(1u, streams.size());
@@ -649,23 +659,13 @@ TEST_F(zemImportDialogTest, StreamPages_EveryImportPageWhateverTheSelectionsWhic
 // left its constants behind.
 TEST_F(zemImportDialogTest, StreamDrop_EveryPageOfTheDroppedStreamFindsItsPartner)
 {
-    t->unit->SetStreamConfiguration(0x01, 0);
-    zemNewSetup(*setup, nullptr);
-    setup->ApplyIdValues();
-    for (const zemStreamPageEntry& entry : zemStreamPageEntries)
-        zemRegisterPageFactory(entry.className, &AnyStreamPage::Create);
-    auto* presets = dynamic_cast<zemPresetDataBlock*>(setup->FindBlock(zemMakeTag("PRST")));
+    zemPresetDataBlock* presets = NewOneStreamSetup();
     ASSERT_NE(nullptr, presets);
-    presets->BuildEntries();
-    auto set = [&](uint16_t value) {
-        zemIdType* id = t->Ids().FindById(429, 0); // the second relative density source
-        id->GetValue()->SetUShort(value);
-        presets->GetValue(id)->SetUShort(value);
-    };
-    set(7);
+    const uint16_t kSecondDensitySource = 429;
+    SetWithPreset(presets, kSecondDensitySource, 7);
     const wxString path = dir.File("gpa.t36");
     ASSERT_EQ(wxString(), zemSaveSetupFile(t->unit, path, true));
-    set(0);
+    SetWithPreset(presets, kSecondDensitySource, 0);
 
     zemNewImportDialog dialog(t->frame, t->unit);
     ASSERT_TRUE(dialog.LoadFile(path));

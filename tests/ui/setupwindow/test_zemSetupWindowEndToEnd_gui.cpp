@@ -22,7 +22,7 @@
 #include "ui/setupwindow/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
 #include "views/zemTabFrameDialog.h"
-#include "zemProgramFixture.h"
+#include "zemReadSetupEndToEnd.h"
 #include "zemSetupSweep.h"
 #include "zemSetupWindowDriver.h"
 
@@ -32,26 +32,19 @@ constexpr uint32_t kUnitIdentificationPage = 50;
 
 using namespace zemSetupWindowDriver;
 
-class zemSetupWindowEndToEnd : public zemProgramEndToEnd
+class zemSetupWindowEndToEnd : public zemReadSetupEndToEnd
 {
 protected:
     // Connects to a unit holding a whole setup, so that no page adds a block
     // it lacks, and reads it; null when a step fails. `adjust` changes the
     // setup first.
-    zemSetupTabWnd* ReadWholeSetup(zemConnectedDialog*& window,
-                                   const std::function<void(zemFlowComputer&)>& adjust = {})
+    zemSetupTabWnd* ReadWholeSetup(const std::function<void(zemFlowComputer&)>& adjust = {})
     {
         const std::vector<uint8_t> image = DefaultSetupImage(adjust);
         if (image.empty())
             return nullptr;
         setup->StoreImage(image);
-        window = StartAndConnect();
-        if (!window)
-            return nullptr;
-        Press(static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page), zemID_OPS_READ_SETUP);
-        zemSetupTabWnd* setupWnd = SetupWindow(window);
-        Settle();
-        return setupWnd;
+        return ReadSetup();
     }
     // Opens in turn every shown page of the tree `list` heads and calls `at` on it.
     void OpenEachPage(zemSetupTabWnd* setupWnd, const std::vector<zemPageClassInfo*>& list,
@@ -94,13 +87,8 @@ wxTextCtrl* ShowUnitIdentification(zemSetupTabWnd* setup)
 
 TEST_F(zemSetupWindowEndToEnd, Upload_AGeneralPageEditReachesTheUnitAndComesBackOnTheNextRead)
 {
-    zemConnectedDialog* window = StartAndConnect();
-    ASSERT_NE(nullptr, window);
-    auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
-    Press(menu, zemID_OPS_READ_SETUP);
-    zemSetupTabWnd* setupWnd = SetupWindow(window);
-    ASSERT_NE(nullptr, setupWnd) << (Texts().empty() ? "" : Texts().back().utf8_string());
-    Settle();
+    zemSetupTabWnd* setupWnd = ReadSetup();
+    ASSERT_NE(nullptr, setupWnd) << LastText();
     auto* book = dynamic_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
     ASSERT_NE(nullptr, book);
     EXPECT_EQ("Summary", book->GetPageText(0));
@@ -116,12 +104,8 @@ TEST_F(zemSetupWindowEndToEnd, Upload_AGeneralPageEditReachesTheUnitAndComesBack
     EXPECT_TRUE(ImageHoldsText(setup->StoredImage(), "Depot 7")) << "the unit stored the uploaded image";
 
     // A new setup window reads the unit again.
-    Tool(window, zemID_TOOL_CLOSE_TAB);
-    ASSERT_EQ(nullptr, SetupWindow(window));
-    Press(menu, zemID_OPS_READ_SETUP);
-    setupWnd = SetupWindow(window);
+    setupWnd = CloseAndReadAgain();
     ASSERT_NE(nullptr, setupWnd);
-    Settle();
     name = ShowUnitIdentification(setupWnd);
     ASSERT_NE(nullptr, name);
     EXPECT_EQ("Depot 7", name->GetValue());
@@ -131,8 +115,7 @@ TEST_F(zemSetupWindowEndToEnd, Upload_AGeneralPageEditReachesTheUnitAndComesBack
 TEST_F(zemSetupWindowEndToEnd, Upload_OnTheHardwareAndLoggingTabsTheUserStaysOnThePageShown)
 {
     // Regression: the upload read the tab's folder again, which showed its first page.
-    zemConnectedDialog* window = nullptr;
-    zemSetupTabWnd* setupWnd = ReadWholeSetup(window);
+    zemSetupTabWnd* setupWnd = ReadWholeSetup();
     ASSERT_NE(nullptr, setupWnd);
     auto* book = dynamic_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
     ASSERT_NE(nullptr, book);
@@ -178,10 +161,8 @@ TEST_F(zemSetupWindowEndToEnd, Close_AsksToDiscardAnEditThatWasNotUploadedAndNot
 {
     // Regression: Close Tab and "Log off and close" right after an edit closed
     // at once, and the edit was gone.
-    zemConnectedDialog* window = nullptr;
-    zemSetupTabWnd* setupWnd = ReadWholeSetup(window);
+    zemSetupTabWnd* setupWnd = ReadWholeSetup();
     ASSERT_NE(nullptr, setupWnd);
-    auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
 
     // Every tab and every General page seen, nothing edited: no question.
     auto* book = dynamic_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
@@ -197,10 +178,8 @@ TEST_F(zemSetupWindowEndToEnd, Close_AsksToDiscardAnEditThatWasNotUploadedAndNot
     EXPECT_EQ(nullptr, SetupWindow(window));
     EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
 
-    Press(menu, zemID_OPS_READ_SETUP);
-    setupWnd = SetupWindow(window);
+    setupWnd = ReadSetup();
     ASSERT_NE(nullptr, setupWnd);
-    Settle();
     wxTextCtrl* name = ShowUnitIdentification(setupWnd);
     ASSERT_NE(nullptr, name);
     name->ChangeValue("Depot 9"); // still in the page, not yet stored
@@ -224,8 +203,7 @@ TEST_F(zemSetupWindowEndToEnd, Exit_AsksToDiscardAnEditThatWasNotUploaded)
 {
     // Regression: the main window's Exit asked only whether to exit and closed
     // the unit window with the edit in it.
-    zemConnectedDialog* window = nullptr;
-    zemSetupTabWnd* setupWnd = ReadWholeSetup(window);
+    zemSetupTabWnd* setupWnd = ReadWholeSetup();
     ASSERT_NE(nullptr, setupWnd);
     wxTextCtrl* name = ShowUnitIdentification(setupWnd);
     ASSERT_NE(nullptr, name);
@@ -395,9 +373,7 @@ TEST_F(zemSetupWindowEndToEnd, Locked_EveryPageOfEveryTabShowsReadOnlyAndLeavesT
     // Regression: a folder loaded its child before making it read-only, so a
     // locked R/W Buffers page stored its buffer while it opened.
     sim.GetState().securitySwitches = 0x0C; // both switches: every page is locked
-    zemConnectedDialog* window = nullptr;
-    zemSetupTabWnd* setupWnd =
-        ReadWholeSetup(window, [](zemFlowComputer& unit) { AddUnnamedBuffer(*unit.GetSetupData(), 0); });
+    zemSetupTabWnd* setupWnd = ReadWholeSetup([](zemFlowComputer& unit) { AddUnnamedBuffer(*unit.GetSetupData(), 0); });
     ASSERT_NE(nullptr, setupWnd);
     const zemPageSweep sweep = ShowEveryPage(setupWnd);
     printf("[ sweep    ] locked: %d pages shown\n", sweep.shown);
@@ -413,10 +389,9 @@ TEST_F(zemSetupWindowEndToEnd, Locked_OnASetupWithoutThePagesBlocksEveryPageShow
     // Regression: locked pages added the blocks they show when the setup
     // lacked them ('HARD', 'NET1', 'NAME', 'TIME').
     sim.GetState().securitySwitches = 0x0C;
-    zemConnectedDialog* window = nullptr;
     std::vector<uint32_t> removed;
     zemSetupTabWnd* setupWnd =
-        ReadWholeSetup(window, [&](zemFlowComputer& unit) { removed = RemovePageBlocks(*unit.GetSetupData()); });
+        ReadWholeSetup([&](zemFlowComputer& unit) { removed = RemovePageBlocks(*unit.GetSetupData()); });
     ASSERT_NE(nullptr, setupWnd);
     for (uint32_t tag : {zemMakeTag("HARD"), zemMakeTag("NET1"), zemMakeTag("NAME"), zemMakeTag("TIME")})
         ASSERT_NE(removed.end(), std::find(removed.begin(), removed.end(), tag)) << zemTagText(tag) << " was not there";
@@ -507,8 +482,7 @@ TEST_F(zemSetupWindowEndToEnd, Print_EveryPageLeavesTheSetupsBytesAndShowsNoMess
 {
     // Regression: the R/W Buffers page stored what it printed: an unnamed
     // buffer took the name the page shows, an odd RAW column showed its message.
-    zemConnectedDialog* window = nullptr;
-    zemSetupTabWnd* setupWnd = ReadWholeSetup(window, SeedForPrinting);
+    zemSetupTabWnd* setupWnd = ReadWholeSetup(SeedForPrinting);
     ASSERT_NE(nullptr, setupWnd);
     zemSetupData* data = setupWnd->GetUnit()->GetSetupData();
     const std::vector<uint8_t> before = ImageOf(data);
@@ -526,9 +500,8 @@ TEST_F(zemSetupWindowEndToEnd, Print_OnASetupWithoutThePagesBlocksAddsNothing)
 {
     // Regression: a printed folder showed its first page writable, which
     // added the 'HARD' and 'NAME' blocks it lacked.
-    zemConnectedDialog* window = nullptr;
     std::vector<uint32_t> removed;
-    zemSetupTabWnd* setupWnd = ReadWholeSetup(window, [&](zemFlowComputer& unit) {
+    zemSetupTabWnd* setupWnd = ReadWholeSetup([&](zemFlowComputer& unit) {
         SeedForPrinting(unit);
         removed = RemovePageBlocks(*unit.GetSetupData());
     });
@@ -554,8 +527,7 @@ TEST_F(zemSetupWindowEndToEnd, EveryPage_ChoicesOfAFixedListTakeNoTypedText)
     // The pages' combo boxes offer the lists their ids or blocks give (the
     // master type, "Set date from", units, ports): none may take a text of
     // the user's own, which the page could not store.
-    zemConnectedDialog* window = nullptr;
-    zemSetupTabWnd* setupWnd = ReadWholeSetup(window);
+    zemSetupTabWnd* setupWnd = ReadWholeSetup();
     ASSERT_NE(nullptr, setupWnd);
     auto* book = dynamic_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
     ASSERT_NE(nullptr, book);
