@@ -10,7 +10,7 @@ namespace
 using Pair = std::unique_ptr<zemIdValuePair>;
 using Block = zemAdditionalDataBlock;
 
-class AdditionalDataTest : public zemBlockTest
+class AdditionalDataTest : public zemSmallBlockFixture
 {
 protected:
     std::unique_ptr<Block> Make(uint8_t type)

@@ -3,7 +3,7 @@
 
 namespace
 {
-class AlarmLogTest : public zemBlockTest
+class AlarmLogTest : public zemSmallBlockFixture
 {
 };
 

@@ -8,7 +8,7 @@
 
 namespace
 {
-class BuffersTest : public zemBlockTest
+class BuffersTest : public zemSmallBlockFixture
 {
 };
 

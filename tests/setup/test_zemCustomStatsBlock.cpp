@@ -3,7 +3,7 @@
 
 namespace
 {
-class CustomStatsTest : public zemBlockTest
+class CustomStatsTest : public zemSmallBlockFixture
 {
 protected:
     static zemCustomStatItem Item(uint16_t input, uint8_t discard)

@@ -10,7 +10,7 @@
 
 namespace
 {
-class SetupMiscBlocksTest : public zemBlockTest
+class SetupMiscBlocksTest : public zemSmallBlockFixture
 {
 protected:
     template <class T> T* Add(const char (&tag)[5])

@@ -3,7 +3,7 @@
 
 namespace
 {
-class SilverlightTest : public zemBlockTest
+class SilverlightTest : public zemSmallBlockFixture
 {
 protected:
     // A file on disk with the given bytes; its path.

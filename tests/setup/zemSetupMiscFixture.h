@@ -80,7 +80,7 @@ private:
 };
 
 // A setup with a dictionary, and the round trips every block test needs.
-class zemBlockTest : public testing::Test
+class zemSmallBlockFixture : public testing::Test
 {
 protected:
     template <class T> std::unique_ptr<T> New(const char (&tag)[5])
