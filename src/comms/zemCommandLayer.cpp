@@ -86,17 +86,8 @@ bool zemCommandLayer::Cancelled()
 
 bool zemCommandLayer::Pause(unsigned long ms)
 {
-    zemClock& clock = zemGetClock();
-    const wxLongLong end = clock.MonotonicMs() + wxLongLong(ms);
-    for (;;)
-    {
-        if ((m_monitor && m_monitor->IsCancelled()) || m_transport.Aborting())
-            return false;
-        const unsigned long left = zemCancellableWait::Left(end);
-        if (left == 0)
-            return true;
-        clock.SleepMs(std::min(left, zemCancellableWait::kSliceMs));
-    }
+    return zemCancellableWait::SleepUnless(
+        [this]() { return (m_monitor && m_monitor->IsCancelled()) || m_transport.Aborting(); }, ms);
 }
 
 bool zemCommandLayer::CancelRequested()
@@ -466,9 +457,7 @@ bool zemCommandLayer::WaitForMemoryReady(zemMemoryHandle* block, uint8_t* progre
             return true;
         // The block was polled once more after a cancel, so a finished one
         // can still be freed; a busy one is not waited for.
-        if (Cancelled())
-            return false;
-        if (m_transport.Aborting())
+        if (Cancelled() || m_transport.Aborting())
         {
             m_lastError = "Aborted!";
             return false;

@@ -14,16 +14,21 @@ bool Cancelled(zemProgressMonitor* monitor)
 
 bool Sleep(zemProgressMonitor* monitor, unsigned long ms)
 {
+    return SleepUnless([monitor]() { return Cancelled(monitor); }, ms);
+}
+
+bool SleepUnless(const std::function<bool()>& stop, unsigned long ms)
+{
     zemClock& clock = zemGetClock();
     const wxLongLong end = clock.MonotonicMs() + wxLongLong(ms);
     for (;;)
     {
-        if (Cancelled(monitor))
+        if (stop())
             return false;
-        const wxLongLong left = end - clock.MonotonicMs();
-        if (left <= 0)
+        const unsigned long left = Left(end);
+        if (left == 0)
             return true;
-        clock.SleepMs((unsigned long)std::min<wxLongLong>(left, wxLongLong(kSliceMs)).ToLong());
+        clock.SleepMs(std::min(left, kSliceMs));
     }
 }
 
@@ -31,10 +36,5 @@ unsigned long Left(wxLongLong deadline)
 {
     const wxLongLong left = deadline - zemGetClock().MonotonicMs();
     return left > 0 ? (unsigned long)left.ToLong() : 0;
-}
-
-wxLongLong After(unsigned long ms)
-{
-    return zemGetClock().MonotonicMs() + wxLongLong(ms);
 }
 } // namespace zemCancellableWait

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <wx/longlong.h>
 
 class zemProgressMonitor;
@@ -17,8 +19,8 @@ bool Cancelled(zemProgressMonitor* monitor);
 // Sleeps ms in slices; false as soon as the monitor is cancelled, before or
 // during the sleep (then it returns within one slice).
 bool Sleep(zemProgressMonitor* monitor, unsigned long ms);
+// The same for any reason to stop: false as soon as `stop` returns true.
+bool SleepUnless(const std::function<bool()>& stop, unsigned long ms);
 // Milliseconds on zemGetClock() from now to `deadline`; 0 once it has passed.
 unsigned long Left(wxLongLong deadline);
-// zemGetClock()'s time `ms` from now.
-wxLongLong After(unsigned long ms);
 } // namespace zemCancellableWait
