@@ -31,6 +31,12 @@ const int kPollSliceMs = 50;
 // When the clock does not see a slice pass (a test clock), it is moved on by this much.
 const unsigned long kTestClockStepMs = 250;
 
+void StepClockThatStoodStill(zemClock& clock, wxLongLong before, int slice)
+{
+    if (clock.MonotonicMs() - before < slice / 2)
+        clock.SleepMs(kTestClockStepMs);
+}
+
 bool LookUp(const std::string& host, in_addr& ip)
 {
     addrinfo hints{};
@@ -255,8 +261,7 @@ bool zemNetworkComms::Resolve(in_addr& ip, wxLongLong deadline)
             m_socketError = wxSOCKET_TIMEDOUT;
             return false;
         }
-        if (clock.MonotonicMs() - before < kPollSliceMs / 2)
-            clock.SleepMs(kTestClockStepMs);
+        StepClockThatStoodStill(clock, before, kPollSliceMs);
     }
 }
 
@@ -313,8 +318,8 @@ bool zemNetworkComms::Wait(short events, wxLongLong deadline)
             m_socketError = wxSOCKET_IOERR;
             return false;
         }
-        if (rc == 0 && clock.MonotonicMs() - before < slice / 2)
-            clock.SleepMs(kTestClockStepMs);
+        if (rc == 0)
+            StepClockThatStoodStill(clock, before, slice);
     }
 }
 
