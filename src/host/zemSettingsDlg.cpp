@@ -238,13 +238,12 @@ zemSettingsDlg::zemSettingsDlg(wxWindow* parent)
 
     const zemUser* user = zemUserManager::GetInstance()->GetCurrentUser();
     const unsigned int rights = user ? user->rights : 0;
-    const zemUnitAction programSettings = zemUnitAction::EditProgramSettings, users = zemUnitAction::EditUsers;
-    if (rights & ZEM_RIGHT_EDIT_PROGRAM_SETTINGS)
-        AddPage(new zemAppearancePage(m_book), zemTranslate("Appearance"), &programSettings);
-    if (rights & ZEM_RIGHT_EDIT_USERS)
-        AddPage(new zemUsersSettingPage(m_book), zemTranslate("Users"), &users);
+    if (zemRightsAllow(zemUnitAction::EditProgramSettings, rights))
+        AddPage(new zemAppearancePage(m_book), zemTranslate("Appearance"), zemUnitAction::EditProgramSettings);
+    if (zemRightsAllow(zemUnitAction::EditUsers, rights))
+        AddPage(new zemUsersSettingPage(m_book), zemTranslate("Users"), zemUnitAction::EditUsers);
     if (rights & ZEM_RIGHT_HIDDEN_SERVICE)
-        AddPage(new zemDebugPage(m_book), zemTranslate("Debug"), nullptr);
+        AddPage(new zemDebugPage(m_book), zemTranslate("Debug"), std::nullopt);
 
     grid->AddGrowableCol(0);
     grid->AddGrowableRow(0);
@@ -257,7 +256,7 @@ zemSettingsDlg::zemSettingsDlg(wxWindow* parent)
     Bind(wxEVT_BUTTON, &zemSettingsDlg::OnOK, this, wxID_CANCEL);
 }
 
-void zemSettingsDlg::AddPage(zemSettingsPage* page, const wxString& title, const zemUnitAction* needs)
+void zemSettingsDlg::AddPage(zemSettingsPage* page, const wxString& title, std::optional<zemUnitAction> needs)
 {
     page->LoadSettings();
     m_pages.push_back(page);
@@ -268,13 +267,12 @@ void zemSettingsDlg::AddPage(zemSettingsPage* page, const wxString& title, const
 
 void zemSettingsDlg::OnOK(wxCommandEvent&)
 {
-    for (zemValidatedPage* page : m_pages)
+    for (zemSettingsPage* page : m_pages)
     {
         if (!page->Validate())
             return;
-        auto needs = m_needs.find(page);
-        auto* settings = dynamic_cast<zemSettingsPage*>(page);
-        if (needs != m_needs.end() && settings && settings->Changed() && !CurrentUserMay(needs->second))
+        const auto needs = m_needs.find(page);
+        if (needs != m_needs.end() && page->Changed() && !CurrentUserMay(needs->second))
             continue;
         page->SaveSettings();
     }

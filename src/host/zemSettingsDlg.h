@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <vector>
 
 #include <wx/dialog.h>
@@ -111,12 +112,13 @@ public:
     void OnOK(wxCommandEvent& event);
 
     wxNotebook* GetBook() const { return m_book; }
-    const std::vector<zemValidatedPage*>& GetPages() const { return m_pages; }
+    const std::vector<zemSettingsPage*>& GetPages() const { return m_pages; }
 
 private:
-    void AddPage(zemSettingsPage* page, const wxString& title, const zemUnitAction* needs);
+    // `needs`: the right a change on the page asks for at OK.
+    void AddPage(zemSettingsPage* page, const wxString& title, std::optional<zemUnitAction> needs);
 
     wxNotebook* m_book;
-    std::vector<zemValidatedPage*> m_pages; // the notebook owns the windows
-    std::map<zemValidatedPage*, zemUnitAction> m_needs;
+    std::vector<zemSettingsPage*> m_pages; // the notebook owns the windows
+    std::map<const zemSettingsPage*, zemUnitAction> m_needs;
 };
