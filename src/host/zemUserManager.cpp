@@ -99,8 +99,7 @@ bool zemUserManager::Load()
     first->rights = editor.GetRights();
     m_current = first.get();
     m_users.push_back(std::move(first));
-    m_changed = true;
-    Save();
+    SaveChange();
     return true;
 }
 
@@ -211,6 +210,12 @@ bool zemUserManager::Save()
     return false;
 }
 
+bool zemUserManager::SaveChange()
+{
+    m_changed = true;
+    return Save();
+}
+
 bool zemUserManager::SaveAtExit()
 {
     return !m_changed || Save();
@@ -270,8 +275,7 @@ bool zemUserManager::AddUser(wxWindow* parent)
     zemPasswordDigest(editor.GetPassword(), user->digest);
     user->rights = editor.GetRights();
     m_users.push_back(std::move(user));
-    m_changed = true;
-    Save();
+    SaveChange();
     return true;
 }
 
@@ -291,8 +295,7 @@ bool zemUserManager::EditUser(const wxString& name, wxWindow* parent)
     user->rights = editor.GetRights();
     if (!editor.GetPassword().empty())
         zemPasswordDigest(editor.GetPassword(), user->digest);
-    m_changed = true;
-    Save();
+    SaveChange();
     return true;
 }
 
@@ -309,9 +312,8 @@ bool zemUserManager::DeleteUser(const wxString& name)
         if ((*it)->name.CmpNoCase(name) == 0)
         {
             m_users.erase(it);
-            m_changed = true;
             // Saved at once, so a deleted account cannot come back after a crash.
-            Save();
+            SaveChange();
             return true;
         }
     }

@@ -70,6 +70,8 @@ private:
         NotAllowed,
     };
     SaveResult Write();
+    // Marks the list as changed here, then saves it.
+    bool SaveChange();
     zemUser* Find(const wxString& name) const;
 
     std::vector<std::unique_ptr<zemUser>> m_users;
