@@ -269,17 +269,18 @@ fi
 # In the program wx's default log target shows these as message boxes that no
 # test can answer; folders without windows tell the user through the message
 # seam or a progress monitor instead.
+box_logs='wxLog(Error|Warning|Message|Status|SysError|FatalError)'
 while IFS= read -r entry; do
   file=${entry%%:*}
   window_free "${file%/*}" || continue
   rest=${entry#*:}
   line=${rest#*:}
   [[ $line =~ ^[[:space:]]*// ]] && continue
-  [[ $line =~ (wxLog(Error|Warning|Message|Status|SysError|FatalError))[[:space:]]*\( ]] || continue
+  [[ $line =~ ($box_logs)[[:space:]]*\( ]] || continue
   report "$file:${rest%%:*}: calls ${BASH_REMATCH[1]}, which shows a message box, in a folder without windows"
 done < <(
   if [[ -n $files ]]; then
-    xargs -d '\n' grep -HnE 'wxLog(Error|Warning|Message|Status|SysError|FatalError)' <<<"$files" 2>/dev/null || true
+    xargs -d '\n' grep -HnE "$box_logs" <<<"$files" 2>/dev/null || true
   fi
 )
 
