@@ -30,6 +30,12 @@ const int kWidth = 400;
 const int kHeight = 200;
 const int kListHeight = 335;
 
+// A copy that shares no buffer with the worker's string.
+wxString Unshared(const wxString& text)
+{
+    return wxString(text.wc_str(), text.length());
+}
+
 // Image of a message type in the list's image list.
 int ImageOfType(int type)
 {
@@ -241,14 +247,14 @@ void zemProgressWindow::OnTimer(wxTimerEvent&)
     taken.swap(m_worker->m_messages);
     const unsigned int range = m_worker->m_range;
     const unsigned int position = m_worker->m_position;
-    const wxString status(m_worker->m_status.wc_str(), m_worker->m_status.length());
+    const wxString status = Unshared(m_worker->m_status);
     const bool workerError = m_worker->m_error;
     const bool abortEnabled = m_worker->m_abortEnabled;
     wxString failedStep, failure;
     if (ended && workerError)
     {
-        failedStep = wxString(m_worker->m_failedStep.wc_str(), m_worker->m_failedStep.length());
-        failure = wxString(m_worker->m_firstErrorText.wc_str(), m_worker->m_firstErrorText.length());
+        failedStep = Unshared(m_worker->m_failedStep);
+        failure = Unshared(m_worker->m_firstErrorText);
     }
     m_worker->m_lock.Post();
 
