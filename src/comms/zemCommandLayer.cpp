@@ -87,7 +87,7 @@ bool zemCommandLayer::Cancelled()
 bool zemCommandLayer::Pause(unsigned long ms)
 {
     return zemCancellableWait::SleepUnless(
-        [this]() { return (m_monitor && m_monitor->IsCancelled()) || m_transport.Aborting(); }, ms);
+        [this]() { return zemCancellableWait::Cancelled(m_monitor) || m_transport.Aborting(); }, ms);
 }
 
 bool zemCommandLayer::CancelRequested()
@@ -447,6 +447,10 @@ bool zemCommandLayer::WaitForMemoryReady(zemMemoryHandle* block, uint8_t* progre
     const wxLongLong begun = clock.MonotonicMs();
     wxLongLong start = begun;
     uint16_t last = 0;
+    const auto timedOut = [this](unsigned long ms) {
+        m_lastError = Prefix("WaitForMemoryReady") + wxString::Format(" waited for %lu seconds (timeout)", ms / 1000);
+        return false;
+    };
     for (;;)
     {
         uint16_t word = last;
@@ -471,16 +475,9 @@ bool zemCommandLayer::WaitForMemoryReady(zemMemoryHandle* block, uint8_t* progre
         if (word != last)
             start = now;
         else if (now - start >= wxLongLong(kReadyStallMs))
-        {
-            m_lastError = Prefix("WaitForMemoryReady") + " waited for 60 seconds (timeout)";
-            return false;
-        }
+            return timedOut(kReadyStallMs);
         if (now - begun >= wxLongLong(kReadyLimitMs))
-        {
-            m_lastError = Prefix("WaitForMemoryReady") +
-                          wxString::Format(" waited for %lu seconds (timeout)", kReadyLimitMs / 1000);
-            return false;
-        }
+            return timedOut(kReadyLimitMs);
         if (!Pause(kReadyPollMs))
         {
             m_lastError = "Aborted!";
