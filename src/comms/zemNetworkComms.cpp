@@ -252,10 +252,7 @@ bool zemNetworkComms::Resolve(in_addr& ip, wxLongLong deadline)
         }
         // A lookup that hangs is left to finish on its own thread.
         if (StopRequested())
-        {
-            m_cancelled = true;
             return false;
-        }
         if (clock.MonotonicMs() >= deadline)
         {
             m_socketError = wxSOCKET_TIMEDOUT;
@@ -268,11 +265,11 @@ bool zemNetworkComms::Resolve(in_addr& ip, wxLongLong deadline)
 bool zemNetworkComms::StopRequested()
 {
     if (m_abortRequest)
-    {
         m_aborted = true;
-        return true;
-    }
-    return m_commands.CancelRequested();
+    else if (!m_commands.CancelRequested())
+        return false;
+    m_cancelled = true;
+    return true;
 }
 
 void zemNetworkComms::Close()
@@ -297,10 +294,7 @@ bool zemNetworkComms::Wait(short events, wxLongLong deadline)
         // Asked between partial transfers as well, so a unit that trickles
         // its bytes never outlasts the user's cancel.
         if (StopRequested())
-        {
-            m_cancelled = true;
             return false;
-        }
         const wxLongLong left = deadline - clock.MonotonicMs();
         if (left <= 0)
         {

@@ -68,6 +68,8 @@ private:
 
     bool Resolve(in_addr& ip, wxLongLong deadline);
     bool Connect();
+    // True, with m_cancelled set (and m_aborted for an Abort), when the
+    // running wait must end for an Abort or the user's cancel.
     bool StopRequested();
     wxLongLong Deadline() const;
     // Until the socket is ready, the deadline passes or a cancel comes.
