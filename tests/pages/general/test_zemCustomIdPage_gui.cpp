@@ -192,10 +192,14 @@ TEST_F(zemCustomIdPageTest, NestedGroups_EveryGroupEndCountsInTheIndexAndTheNumb
         std::vector<Step> steps;
         std::vector<uint16_t> index;
     };
+    // The steps that build G1{G2{A}} (items 0, 1 and 2), then `more`.
+    const auto nested = [](std::vector<Step> more) {
+        std::vector<Step> steps = {{P::ID_NEW_GROUP_INTO, -1}, {P::ID_NEW_GROUP_INTO, 0}, {P::ID_NEW_ID_INTO, 1}};
+        steps.insert(steps.end(), more.begin(), more.end());
+        return steps;
+    };
     const std::vector<Case> cases = {
-        {"G1{G2{A}} B",
-         {{P::ID_NEW_GROUP_INTO, -1}, {P::ID_NEW_GROUP_INTO, 0}, {P::ID_NEW_ID_INTO, 1}, {P::ID_NEW_ID_AFTER, 0}},
-         {2, 5}},
+        {"G1{G2{A}} B", nested({{P::ID_NEW_ID_AFTER, 0}}), {2, 5}},
         {"G1{G2{G3{A}}} B",
          {{P::ID_NEW_GROUP_INTO, -1},
           {P::ID_NEW_GROUP_INTO, 0},
@@ -203,42 +207,16 @@ TEST_F(zemCustomIdPageTest, NestedGroups_EveryGroupEndCountsInTheIndexAndTheNumb
           {P::ID_NEW_ID_INTO, 2},
           {P::ID_NEW_ID_AFTER, 0}},
          {3, 7}},
-        {"G1{G2{A}} G3{B}",
-         {{P::ID_NEW_GROUP_INTO, -1},
-          {P::ID_NEW_GROUP_INTO, 0},
-          {P::ID_NEW_ID_INTO, 1},
-          {P::ID_NEW_GROUP_AFTER, 0},
-          {P::ID_NEW_ID_INTO, 3}},
-         {2, 6}},
-        {"G1{G2{A} C} D",
-         {{P::ID_NEW_GROUP_INTO, -1},
-          {P::ID_NEW_GROUP_INTO, 0},
-          {P::ID_NEW_ID_INTO, 1},
-          {P::ID_NEW_ID_AFTER, 1},
-          {P::ID_NEW_ID_AFTER, 0}},
-         {2, 4, 6}},
+        {"G1{G2{A}} G3{B}", nested({{P::ID_NEW_GROUP_AFTER, 0}, {P::ID_NEW_ID_INTO, 3}}), {2, 6}},
+        {"G1{G2{A} C} D", nested({{P::ID_NEW_ID_AFTER, 1}, {P::ID_NEW_ID_AFTER, 0}}), {2, 4, 6}},
         // Groups made in front of an id move its record.
         {"G1{G2{B}} A",
          {{P::ID_NEW_ID_INTO, -1}, {P::ID_NEW_GROUP_INTO, -1}, {P::ID_NEW_GROUP_INTO, 1}, {P::ID_NEW_ID_INTO, 2}},
          {5, 2}},
         // The other road to an id after the groups: a copy pasted there.
-        {"G1{G2{A}} A'",
-         {{P::ID_NEW_GROUP_INTO, -1},
-          {P::ID_NEW_GROUP_INTO, 0},
-          {P::ID_NEW_ID_INTO, 1},
-          {SELECT, 2},
-          {P::ID_COPY, 2},
-          {P::ID_PASTE_AFTER, 0}},
-         {2, 5}},
+        {"G1{G2{A}} A'", nested({{SELECT, 2}, {P::ID_COPY, 2}, {P::ID_PASTE_AFTER, 0}}), {2, 5}},
         {"G1{G2{A}} G1'{G2'{A'}}",
-         {{P::ID_NEW_GROUP_INTO, -1},
-          {P::ID_NEW_GROUP_INTO, 0},
-          {P::ID_NEW_ID_INTO, 1},
-          {SELECT, 0},
-          {SELECT_TOO, 1},
-          {SELECT_TOO, 2},
-          {P::ID_COPY, 0},
-          {P::ID_PASTE_AFTER, 0}},
+         nested({{SELECT, 0}, {SELECT_TOO, 1}, {SELECT_TOO, 2}, {P::ID_COPY, 0}, {P::ID_PASTE_AFTER, 0}}),
          {2, 7}},
     };
     for (const Case& c : cases)
