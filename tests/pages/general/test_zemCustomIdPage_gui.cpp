@@ -60,6 +60,20 @@ protected:
         event.SetKeyEvent(key);
         page->OnTreeKeyDown(event);
     }
+    // A new offline unit whose setup holds neither the ids block nor their texts.
+    void NewUnitWithoutCustomIds()
+    {
+        t.reset(); // the host services of one unit at a time
+        t.reset(new zemPageTestUnit());
+        t->unit->NewOffline(zemVersionNumber(0x00090000, 0));
+        for (uint32_t tag : {zemMakeTag("IDS "), zemMakeTag("TEXT")})
+        {
+            zemSetupBlock* block = Current().FindBlock(tag);
+            ASSERT_NE(block, nullptr) << tag;
+            Current().RemoveBlock(block);
+            delete block;
+        }
+    }
     zemCustomIdsBlock* Ids() { return Find<zemCustomIdsBlock>("IDS "); }
     wxString UniqueAt(uint16_t number) { return t->Ids().FindById(number, 0)->GetUniqueName(); }
     static std::vector<wxTreeItemId> Children(zemIDTree* tree, const wxTreeItemId& parent)
@@ -222,16 +236,7 @@ TEST_F(zemCustomIdPageTest, NestedGroups_EveryGroupEndCountsInTheIndexAndTheNumb
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.shape);
-        t.reset();
-        t.reset(new zemPageTestUnit());
-        t->unit->NewOffline(zemVersionNumber(0x00090000, 0));
-        for (uint32_t tag : {zemMakeTag("IDS "), zemMakeTag("TEXT")})
-        {
-            zemSetupBlock* block = Current().FindBlock(tag);
-            ASSERT_NE(block, nullptr) << tag;
-            Current().RemoveBlock(block);
-            delete block;
-        }
+        ASSERT_NO_FATAL_FAILURE(NewUnitWithoutCustomIds());
         auto* page = Open();
         std::vector<wxTreeItemId> made;
         std::vector<wxString> names; // in the order the ids were made
@@ -374,16 +379,7 @@ TEST_F(zemCustomIdPageTest, Visit_ToASetupWithoutItsBlocks_IsNoEdit)
     for (Mode mode : {EDITABLE, READ_ONLY, PRINTING})
     {
         SCOPED_TRACE(mode);
-        t.reset(); // the host services of one unit at a time
-        t.reset(new zemPageTestUnit());
-        t->unit->NewOffline(zemVersionNumber(0x00090000, 0));
-        for (uint32_t tag : {zemMakeTag("IDS "), zemMakeTag("TEXT")})
-        {
-            zemSetupBlock* block = Current().FindBlock(tag);
-            ASSERT_NE(block, nullptr) << tag;
-            Current().RemoveBlock(block);
-            delete block;
-        }
+        ASSERT_NO_FATAL_FAILURE(NewUnitWithoutCustomIds());
         records.emplace_back(CPageClassInfo::Create(85, &zemCustomIdPage::Create, "zemCustomIdPage", "Custom IDs",
                                                     wxBitmap(), wxString(), 0, false));
         auto* page = static_cast<zemCustomIdPage*>(zemCustomIdPage::Create());
