@@ -689,6 +689,40 @@ TEST_F(zemCustomCalcPageEndToEnd, SheetOfSubtractionsAListCallABufferAndADailyLo
     EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
 }
 
+namespace
+{
+// The id trees under the window, in window order.
+void IdTreesOf(wxWindow* window, std::vector<zemIDTree*>& trees)
+{
+    for (wxWindow* child : window->GetChildren())
+    {
+        if (auto* tree = dynamic_cast<zemIDTree*>(child))
+            trees.push_back(tree);
+        IdTreesOf(child, trees);
+    }
+}
+// The first item under `parent` that has items of its own, or none.
+wxTreeItemId FirstFolder(zemIDTree* tree, const wxTreeItemId& parent)
+{
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId item = tree->GetFirstChild(parent, cookie); item.IsOk();
+         item = tree->GetNextChild(parent, cookie))
+        if (tree->HasChildren(item))
+            return item;
+    return wxTreeItemId();
+}
+// The item under `parent` of that text, or none.
+wxTreeItemId ChildNamed(zemIDTree* tree, const wxTreeItemId& parent, const wxString& text)
+{
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId item = tree->GetFirstChild(parent, cookie); item.IsOk();
+         item = tree->GetNextChild(parent, cookie))
+        if (tree->GetItemText(item) == text)
+            return item;
+    return wxTreeItemId();
+}
+} // namespace
+
 // Regression: another tab and back put the selector on the first sheet, the
 // cursor on its cell and the Variables tree's folders shut.
 TEST_F(zemCustomCalcPageEndToEnd, AnotherTabAndBack_TheSheetItsCursorAndTheOpenFoldersStay)
@@ -711,16 +745,10 @@ TEST_F(zemCustomCalcPageEndToEnd, AnotherTabAndBack_TheSheetItsCursorAndTheOpenF
     // The first folder under the first folder, opened with its parent.
     const wxTreeItemId root = tree->GetRootItem();
     ASSERT_TRUE(root.IsOk());
-    wxTreeItemIdValue cookie;
-    wxTreeItemId folder = tree->GetFirstChild(root, cookie);
-    while (folder.IsOk() && !tree->HasChildren(folder))
-        folder = tree->GetNextChild(root, cookie);
+    const wxTreeItemId folder = FirstFolder(tree, root);
     ASSERT_TRUE(folder.IsOk());
     tree->Expand(folder);
-    wxTreeItemIdValue inner;
-    wxTreeItemId nested = tree->GetFirstChild(folder, inner);
-    while (nested.IsOk() && !tree->HasChildren(nested))
-        nested = tree->GetNextChild(folder, inner);
+    const wxTreeItemId nested = FirstFolder(tree, folder);
     ASSERT_TRUE(nested.IsOk());
     tree->Expand(nested);
     const wxString outerName = tree->GetItemText(folder), innerName = tree->GetItemText(nested);
@@ -741,44 +769,15 @@ TEST_F(zemCustomCalcPageEndToEnd, AnotherTabAndBack_TheSheetItsCursorAndTheOpenF
         EXPECT_EQ(3, page->GetGrid()->GetGridCursorCol());
         calc = static_cast<zemCustomCalc*>(setupWnd->GetCurrentPage());
         tree = calc->GetIdTree();
-        wxTreeItemIdValue c1, c2;
-        wxTreeItemId outer = tree->GetFirstChild(tree->GetRootItem(), c1);
-        while (outer.IsOk() && tree->GetItemText(outer) != outerName)
-            outer = tree->GetNextChild(tree->GetRootItem(), c1);
+        const wxTreeItemId outer = ChildNamed(tree, tree->GetRootItem(), outerName);
         ASSERT_TRUE(outer.IsOk());
         EXPECT_TRUE(tree->IsExpanded(outer));
-        wxTreeItemId in = tree->GetFirstChild(outer, c2);
-        while (in.IsOk() && tree->GetItemText(in) != innerName)
-            in = tree->GetNextChild(outer, c2);
+        const wxTreeItemId in = ChildNamed(tree, outer, innerName);
         ASSERT_TRUE(in.IsOk());
         EXPECT_TRUE(tree->IsExpanded(in));
     }
     EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
 }
-
-namespace
-{
-// The id trees under the window, in window order.
-void IdTreesOf(wxWindow* window, std::vector<zemIDTree*>& trees)
-{
-    for (wxWindow* child : window->GetChildren())
-    {
-        if (auto* tree = dynamic_cast<zemIDTree*>(child))
-            trees.push_back(tree);
-        IdTreesOf(child, trees);
-    }
-}
-// The first folder under the root that holds folders, or none.
-wxTreeItemId FirstFolder(zemIDTree* tree)
-{
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId item = tree->GetFirstChild(tree->GetRootItem(), cookie); item.IsOk();
-         item = tree->GetNextChild(tree->GetRootItem(), cookie))
-        if (tree->HasChildren(item))
-            return item;
-    return wxTreeItemId();
-}
-} // namespace
 
 // Regression: Logging's Select Id tree came back shut after another tab.
 TEST_F(zemCustomCalcPageEndToEnd, AnotherTabAndBack_LoggingsIdTreeKeepsItsOpenFolder)
@@ -791,7 +790,7 @@ TEST_F(zemCustomCalcPageEndToEnd, AnotherTabAndBack_LoggingsIdTreeKeepsItsOpenFo
     std::vector<zemIDTree*> trees;
     IdTreesOf(setupWnd->GetCurrentPage(), trees);
     ASSERT_FALSE(trees.empty());
-    const wxTreeItemId folder = FirstFolder(trees[0]);
+    const wxTreeItemId folder = FirstFolder(trees[0], trees[0]->GetRootItem());
     ASSERT_TRUE(folder.IsOk());
     trees[0]->Expand(folder);
     const wxString name = trees[0]->GetItemText(folder);
@@ -802,10 +801,7 @@ TEST_F(zemCustomCalcPageEndToEnd, AnotherTabAndBack_LoggingsIdTreeKeepsItsOpenFo
     trees.clear();
     IdTreesOf(setupWnd->GetCurrentPage(), trees);
     ASSERT_FALSE(trees.empty());
-    wxTreeItemIdValue cookie;
-    wxTreeItemId again = trees[0]->GetFirstChild(trees[0]->GetRootItem(), cookie);
-    while (again.IsOk() && trees[0]->GetItemText(again) != name)
-        again = trees[0]->GetNextChild(trees[0]->GetRootItem(), cookie);
+    const wxTreeItemId again = ChildNamed(trees[0], trees[0]->GetRootItem(), name);
     ASSERT_TRUE(again.IsOk());
     EXPECT_TRUE(trees[0]->IsExpanded(again));
 }

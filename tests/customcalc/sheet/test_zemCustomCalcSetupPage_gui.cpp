@@ -1409,35 +1409,24 @@ TEST_F(zemCustomCalcSetupPageTest, FormulaChangedInEmulation_NoWindowLeavesItsRu
     const struct
     {
         const char* way;
-        std::function<void()> edit; // C3 reads the write, then 2
+        std::function<void(int, int, const wxString&)> put; // C3 reads the write, then 2
+        bool undoRedo;                                      // and then both are undone and done again
     } ways[] = {
-        {"formula box",
-         [&] {
-             Type(2, 2, writes);
-             Type(2, 2, "2");
-         }},
-        {"Equation Helper",
-         [&] {
-             helper(2, 2, writes);
-             helper(2, 2, "2");
-         }},
-        {"in-cell editor",
-         [&] {
-             inCell(2, 2, writes);
-             inCell(2, 2, "2");
-         }},
-        {"undo and redo",
-         [&] {
-             inCell(2, 2, writes);
-             inCell(2, 2, "2");
-             key('Z');
-             key('Y');
-         }},
+        {"formula box", [&](int row, int column, const wxString& text) { Type(row, column, text); }, false},
+        {"Equation Helper", helper, false},
+        {"in-cell editor", inCell, false},
+        {"undo and redo", inCell, true},
     };
     for (const auto& w : ways)
     {
         SCOPED_TRACE(w.way);
-        w.edit();
+        w.put(2, 2, writes);
+        w.put(2, 2, "2");
+        if (w.undoRedo)
+        {
+            key('Z');
+            key('Y');
+        }
         ASSERT_NE(nullptr, page->GetSheetModel().GetCell(2, 2));
         ASSERT_EQ("2", page->GetSheetModel().GetCell(2, 2)->text);
         zemCustomCalcEmuId* emulated = nullptr;

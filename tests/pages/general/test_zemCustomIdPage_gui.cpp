@@ -60,6 +60,20 @@ protected:
         event.SetKeyEvent(key);
         page->OnTreeKeyDown(event);
     }
+    // A new offline unit whose setup holds neither the ids block nor their texts.
+    void NewUnitWithoutCustomIds()
+    {
+        t.reset(); // the host services of one unit at a time
+        t.reset(new zemPageTestUnit());
+        t->unit->NewOffline(zemVersionNumber(0x00090000, 0));
+        for (uint32_t tag : {zemMakeTag("IDS "), zemMakeTag("TEXT")})
+        {
+            zemSetupBlock* block = Current().FindBlock(tag);
+            ASSERT_NE(block, nullptr) << tag;
+            Current().RemoveBlock(block);
+            delete block;
+        }
+    }
     zemCustomIdsBlock* Ids() { return Find<zemCustomIdsBlock>("IDS "); }
     wxString UniqueAt(uint16_t number) { return t->Ids().FindById(number, 0)->GetUniqueName(); }
     static std::vector<wxTreeItemId> Children(zemIDTree* tree, const wxTreeItemId& parent)
@@ -192,10 +206,14 @@ TEST_F(zemCustomIdPageTest, NestedGroups_EveryGroupEndCountsInTheIndexAndTheNumb
         std::vector<Step> steps;
         std::vector<uint16_t> index;
     };
+    // The steps that build G1{G2{A}} (items 0, 1 and 2), then `more`.
+    const auto nested = [](std::vector<Step> more) {
+        std::vector<Step> steps = {{P::ID_NEW_GROUP_INTO, -1}, {P::ID_NEW_GROUP_INTO, 0}, {P::ID_NEW_ID_INTO, 1}};
+        steps.insert(steps.end(), more.begin(), more.end());
+        return steps;
+    };
     const std::vector<Case> cases = {
-        {"G1{G2{A}} B",
-         {{P::ID_NEW_GROUP_INTO, -1}, {P::ID_NEW_GROUP_INTO, 0}, {P::ID_NEW_ID_INTO, 1}, {P::ID_NEW_ID_AFTER, 0}},
-         {2, 5}},
+        {"G1{G2{A}} B", nested({{P::ID_NEW_ID_AFTER, 0}}), {2, 5}},
         {"G1{G2{G3{A}}} B",
          {{P::ID_NEW_GROUP_INTO, -1},
           {P::ID_NEW_GROUP_INTO, 0},
@@ -203,57 +221,22 @@ TEST_F(zemCustomIdPageTest, NestedGroups_EveryGroupEndCountsInTheIndexAndTheNumb
           {P::ID_NEW_ID_INTO, 2},
           {P::ID_NEW_ID_AFTER, 0}},
          {3, 7}},
-        {"G1{G2{A}} G3{B}",
-         {{P::ID_NEW_GROUP_INTO, -1},
-          {P::ID_NEW_GROUP_INTO, 0},
-          {P::ID_NEW_ID_INTO, 1},
-          {P::ID_NEW_GROUP_AFTER, 0},
-          {P::ID_NEW_ID_INTO, 3}},
-         {2, 6}},
-        {"G1{G2{A} C} D",
-         {{P::ID_NEW_GROUP_INTO, -1},
-          {P::ID_NEW_GROUP_INTO, 0},
-          {P::ID_NEW_ID_INTO, 1},
-          {P::ID_NEW_ID_AFTER, 1},
-          {P::ID_NEW_ID_AFTER, 0}},
-         {2, 4, 6}},
+        {"G1{G2{A}} G3{B}", nested({{P::ID_NEW_GROUP_AFTER, 0}, {P::ID_NEW_ID_INTO, 3}}), {2, 6}},
+        {"G1{G2{A} C} D", nested({{P::ID_NEW_ID_AFTER, 1}, {P::ID_NEW_ID_AFTER, 0}}), {2, 4, 6}},
         // Groups made in front of an id move its record.
         {"G1{G2{B}} A",
          {{P::ID_NEW_ID_INTO, -1}, {P::ID_NEW_GROUP_INTO, -1}, {P::ID_NEW_GROUP_INTO, 1}, {P::ID_NEW_ID_INTO, 2}},
          {5, 2}},
         // The other road to an id after the groups: a copy pasted there.
-        {"G1{G2{A}} A'",
-         {{P::ID_NEW_GROUP_INTO, -1},
-          {P::ID_NEW_GROUP_INTO, 0},
-          {P::ID_NEW_ID_INTO, 1},
-          {SELECT, 2},
-          {P::ID_COPY, 2},
-          {P::ID_PASTE_AFTER, 0}},
-         {2, 5}},
+        {"G1{G2{A}} A'", nested({{SELECT, 2}, {P::ID_COPY, 2}, {P::ID_PASTE_AFTER, 0}}), {2, 5}},
         {"G1{G2{A}} G1'{G2'{A'}}",
-         {{P::ID_NEW_GROUP_INTO, -1},
-          {P::ID_NEW_GROUP_INTO, 0},
-          {P::ID_NEW_ID_INTO, 1},
-          {SELECT, 0},
-          {SELECT_TOO, 1},
-          {SELECT_TOO, 2},
-          {P::ID_COPY, 0},
-          {P::ID_PASTE_AFTER, 0}},
+         nested({{SELECT, 0}, {SELECT_TOO, 1}, {SELECT_TOO, 2}, {P::ID_COPY, 0}, {P::ID_PASTE_AFTER, 0}}),
          {2, 7}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.shape);
-        t.reset();
-        t.reset(new zemPageTestUnit());
-        t->unit->NewOffline(zemVersionNumber(0x00090000, 0));
-        for (uint32_t tag : {zemMakeTag("IDS "), zemMakeTag("TEXT")})
-        {
-            zemSetupBlock* block = Current().FindBlock(tag);
-            ASSERT_NE(block, nullptr) << tag;
-            Current().RemoveBlock(block);
-            delete block;
-        }
+        ASSERT_NO_FATAL_FAILURE(NewUnitWithoutCustomIds());
         auto* page = Open();
         std::vector<wxTreeItemId> made;
         std::vector<wxString> names; // in the order the ids were made
@@ -396,16 +379,7 @@ TEST_F(zemCustomIdPageTest, Visit_ToASetupWithoutItsBlocks_IsNoEdit)
     for (Mode mode : {EDITABLE, READ_ONLY, PRINTING})
     {
         SCOPED_TRACE(mode);
-        t.reset(); // the host services of one unit at a time
-        t.reset(new zemPageTestUnit());
-        t->unit->NewOffline(zemVersionNumber(0x00090000, 0));
-        for (uint32_t tag : {zemMakeTag("IDS "), zemMakeTag("TEXT")})
-        {
-            zemSetupBlock* block = Current().FindBlock(tag);
-            ASSERT_NE(block, nullptr) << tag;
-            Current().RemoveBlock(block);
-            delete block;
-        }
+        ASSERT_NO_FATAL_FAILURE(NewUnitWithoutCustomIds());
         records.emplace_back(CPageClassInfo::Create(85, &zemCustomIdPage::Create, "zemCustomIdPage", "Custom IDs",
                                                     wxBitmap(), wxString(), 0, false));
         auto* page = static_cast<zemCustomIdPage*>(zemCustomIdPage::Create());
