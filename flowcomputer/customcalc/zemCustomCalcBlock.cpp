@@ -167,10 +167,8 @@ template <typename T> size_t CountReferenced(const std::vector<T>& list)
 {
     return size_t(std::count_if(list.begin(), list.end(), [](const T& r) { return r.referenceCount != 0; }));
 }
-} // namespace
 
-namespace
-{
+// Whether a record carries a reference count.
 template <class R, class = void> struct HasReferences : std::false_type
 {
 };
@@ -1248,17 +1246,12 @@ const wxString FILE_ERROR_DETAIL = "pFile->Switch returned -2 (zemCustomCalcBloc
 
 template <class Part> int zemCustomCalcBlock::ReadSection(zemFileIn& f, Part& part, const char* end)
 {
-    switch (zemReadFileFields(f, part, {"_BLOCK_DATA_END", end}))
-    {
-    case 0:
-        return 0;
-    case 1:
-        return 1;
-    default:
-        // The first error stays: a refusal told before keeps its own words.
-        ReportError(zemTranslate("Internal File Error"), FILE_ERROR_DETAIL);
-        return -1;
-    }
+    const int read = zemReadFileFields(f, part, {"_BLOCK_DATA_END", end});
+    if (read >= 0)
+        return read;
+    // The first error stays: a refusal told before keeps its own words.
+    ReportError(zemTranslate("Internal File Error"), FILE_ERROR_DETAIL);
+    return -1;
 }
 
 int zemCustomCalcBlock::ReadSetupSection(zemFileIn& f)
