@@ -1096,6 +1096,16 @@ template <class B> struct zemCustomCalcBlock::EmuSection
     {
         B* b;
         template <class List> bool Hold(zemFileIn&, uint32_t, const List&) const { return true; }
+        template <class R> void SetId(R& r, const wxString& name) const
+        {
+            const zemIdReference ref = b->ByName(name);
+            r.idNumber = ref.GetIdNumber();
+            r.element = ref.GetElementIndex();
+        }
+        template <class R> void WriteId(zemFileOut& f, const R& r) const
+        {
+            f.WriteString(b->UniqueName(zemIdReference(r.idNumber, r.element)));
+        }
     };
     struct Held
     {
@@ -1110,20 +1120,17 @@ template <class B> struct zemCustomCalcBlock::EmuSection
     struct Ids : Any
     {
         static constexpr uint64_t LEAST = 2;
-        using Any::b;
         bool Read(zemFileIn& f, zemCustomCalcEmuId& e) const
         {
             wxString text;
             const bool ok = f.ReadString(text) && f.ReadDouble(e.value) && ReadSettingsFile(f, e.settings);
-            const zemIdReference ref = b->ByName(text);
-            e.idNumber = ref.GetIdNumber();
-            e.element = ref.GetElementIndex();
+            this->SetId(e, text);
             return ok;
         }
         void Write(zemFileOut& f, const zemCustomCalcEmuId& e) const
         {
             FileOut out{f};
-            f.WriteString(b->UniqueName(zemIdReference(e.idNumber, e.element)));
+            this->WriteId(f, e);
             f.WriteDouble(e.value);
             zemCustomCalcSettingsFields(out, e.settings);
         }
@@ -1131,20 +1138,17 @@ template <class B> struct zemCustomCalcBlock::EmuSection
     struct Alarms : Any
     {
         static constexpr uint64_t LEAST = 2;
-        using Any::b;
         bool Read(zemFileIn& f, zemCustomCalcEmuAlarm& a) const
         {
             wxString text;
             const bool ok =
                 f.ReadString(text) && f.ReadUInt32(a.mask) && f.ReadUInt32(a.alarmWord) && f.ReadUInt8(a.state);
-            const zemIdReference ref = b->ByName(text);
-            a.idNumber = ref.GetIdNumber();
-            a.element = ref.GetElementIndex();
+            this->SetId(a, text);
             return ok;
         }
         void Write(zemFileOut& f, const zemCustomCalcEmuAlarm& a) const
         {
-            f.WriteString(b->UniqueName(zemIdReference(a.idNumber, a.element)));
+            this->WriteId(f, a);
             f.WriteUInt32(a.mask);
             f.WriteUInt32(a.alarmWord);
             f.WriteUInt8(a.state);
