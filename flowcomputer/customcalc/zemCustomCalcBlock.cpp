@@ -167,10 +167,8 @@ template <typename T> size_t CountReferenced(const std::vector<T>& list)
 {
     return size_t(std::count_if(list.begin(), list.end(), [](const T& r) { return r.referenceCount != 0; }));
 }
-} // namespace
 
-namespace
-{
+// Whether a record carries a reference count.
 template <class R, class = void> struct HasReferences : std::false_type
 {
 };
@@ -1098,6 +1096,16 @@ template <class B> struct zemCustomCalcBlock::EmuSection
     {
         B* b;
         template <class List> bool Hold(zemFileIn&, uint32_t, const List&) const { return true; }
+        template <class R> void SetId(R& r, const wxString& name) const
+        {
+            const zemIdReference ref = b->ByName(name);
+            r.idNumber = ref.GetIdNumber();
+            r.element = ref.GetElementIndex();
+        }
+        template <class R> void WriteId(zemFileOut& f, const R& r) const
+        {
+            f.WriteString(b->UniqueName(zemIdReference(r.idNumber, r.element)));
+        }
     };
     struct Held
     {
@@ -1112,20 +1120,17 @@ template <class B> struct zemCustomCalcBlock::EmuSection
     struct Ids : Any
     {
         static constexpr uint64_t LEAST = 2;
-        using Any::b;
         bool Read(zemFileIn& f, zemCustomCalcEmuId& e) const
         {
             wxString text;
             const bool ok = f.ReadString(text) && f.ReadDouble(e.value) && ReadSettingsFile(f, e.settings);
-            const zemIdReference ref = b->ByName(text);
-            e.idNumber = ref.GetIdNumber();
-            e.element = ref.GetElementIndex();
+            this->SetId(e, text);
             return ok;
         }
         void Write(zemFileOut& f, const zemCustomCalcEmuId& e) const
         {
             FileOut out{f};
-            f.WriteString(b->UniqueName(zemIdReference(e.idNumber, e.element)));
+            this->WriteId(f, e);
             f.WriteDouble(e.value);
             zemCustomCalcSettingsFields(out, e.settings);
         }
@@ -1133,20 +1138,17 @@ template <class B> struct zemCustomCalcBlock::EmuSection
     struct Alarms : Any
     {
         static constexpr uint64_t LEAST = 2;
-        using Any::b;
         bool Read(zemFileIn& f, zemCustomCalcEmuAlarm& a) const
         {
             wxString text;
             const bool ok =
                 f.ReadString(text) && f.ReadUInt32(a.mask) && f.ReadUInt32(a.alarmWord) && f.ReadUInt8(a.state);
-            const zemIdReference ref = b->ByName(text);
-            a.idNumber = ref.GetIdNumber();
-            a.element = ref.GetElementIndex();
+            this->SetId(a, text);
             return ok;
         }
         void Write(zemFileOut& f, const zemCustomCalcEmuAlarm& a) const
         {
-            f.WriteString(b->UniqueName(zemIdReference(a.idNumber, a.element)));
+            this->WriteId(f, a);
             f.WriteUInt32(a.mask);
             f.WriteUInt32(a.alarmWord);
             f.WriteUInt8(a.state);
@@ -1248,17 +1250,12 @@ const wxString FILE_ERROR_DETAIL = "pFile->Switch returned -2 (zemCustomCalcBloc
 
 template <class Part> int zemCustomCalcBlock::ReadSection(zemFileIn& f, Part& part, const char* end)
 {
-    switch (zemReadFileFields(f, part, {"_BLOCK_DATA_END", end}))
-    {
-    case 0:
-        return 0;
-    case 1:
-        return 1;
-    default:
-        // The first error stays: a refusal told before keeps its own words.
-        ReportError(zemTranslate("Internal File Error"), FILE_ERROR_DETAIL);
-        return -1;
-    }
+    const int read = zemReadFileFields(f, part, {"_BLOCK_DATA_END", end});
+    if (read >= 0)
+        return read;
+    // The first error stays: a refusal told before keeps its own words.
+    ReportError(zemTranslate("Internal File Error"), FILE_ERROR_DETAIL);
+    return -1;
 }
 
 int zemCustomCalcBlock::ReadSetupSection(zemFileIn& f)

@@ -131,8 +131,15 @@ void zemCustomCalcClipboard::EndProgress()
 
 bool zemCustomCalcClipboard::CopySelection(const zemCustomCalcSelection& selection, bool toClipboard)
 {
+    std::vector<uint8_t> put;
+    return CopyAndPut(selection, toClipboard, put);
+}
+
+bool zemCustomCalcClipboard::CopyAndPut(const zemCustomCalcSelection& selection, bool toClipboard,
+                                        std::vector<uint8_t>& put)
+{
     m_cut.pending = false;
-    m_putBytes.clear();
+    put.clear();
     m_copyList.clear();
     m_copyListOwn = true;
     m_originRow = m_originColumn = m_bottomRow = m_rightColumn = -1;
@@ -200,13 +207,14 @@ bool zemCustomCalcClipboard::CopySelection(const zemCustomCalcSelection& selecti
         zemCustomCalcClipboardBuffer::BuildBuffer(m_sheet, m_buffers, m_copyList, m_originColumn, m_originRow);
     if (!m_port || !m_port->Put(ClipboardText(selection), zemCustomCalcClipboardBuffer::FormatName(), bytes))
         return false;
-    m_putBytes = std::move(bytes);
+    put = std::move(bytes);
     return true;
 }
 
 bool zemCustomCalcClipboard::CutSelection(const zemCustomCalcSelection& selection)
 {
-    const bool copied = CopySelection(selection, true);
+    std::vector<uint8_t> put;
+    const bool copied = CopyAndPut(selection, true, put);
     const int before = m_sheet.GetUndoPosition();
     ClearCells(selection, 3, true);
     const int after = m_sheet.GetUndoPosition();
@@ -218,7 +226,7 @@ bool zemCustomCalcClipboard::CutSelection(const zemCustomCalcSelection& selectio
         m_cut.undoPosition = after;
         m_cut.originRow = m_originRow;
         m_cut.originColumn = m_originColumn;
-        m_cut.bytes = m_putBytes;
+        m_cut.bytes = std::move(put);
     }
     return copied;
 }

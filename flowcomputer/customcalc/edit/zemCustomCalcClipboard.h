@@ -166,6 +166,9 @@ public:
 private:
     // The selected positions in visiting order (copy order when `forward`).
     std::vector<std::pair<int, int>> Positions(const zemCustomCalcSelection& selection, bool forward) const;
+    // CopySelection; `put` receives the bytes the clipboard took, empty when
+    // it took none.
+    bool CopyAndPut(const zemCustomCalcSelection& selection, bool toClipboard, std::vector<uint8_t>& put);
     // The TSV text a copy of the selection puts on the clipboard.
     wxString ClipboardText(const zemCustomCalcSelection& selection) const;
     void ShowProgress(int range, const wxString& text);
@@ -194,8 +197,6 @@ private:
     bool m_copyListOwn = false;
     int m_originRow = -1;
     int m_originColumn = -1;
-    // The bytes the last copy put on the clipboard.
-    std::vector<uint8_t> m_putBytes;
     // A cut not yet pasted: its clear's entry (the cut cells at their old
     // places), the undo position after it, its origin and clipboard bytes.
     struct PendingCut

@@ -144,6 +144,15 @@ void AppendGuardTest(wxString& out, const std::vector<wxString>& operands)
     out += L") then\n\t";
 }
 
+// The value calls whose generators read them to their closing bracket: no
+// token of theirs comes back to the token loop.
+bool IsWholeValueCall(const wxString& name)
+{
+    using V = zemCustomCalcValidation;
+    return V::IsToken(name, L"GETIDVAL") || V::IsToken(name, L"ISALARMSET") || V::IsToken(name, L"LOOKUP") ||
+           V::IsToken(name, L"INTPOL") || V::IsToken(name, L"COLINDX");
+}
+
 } // namespace
 
 wxString zemCustomCalcValidation::LuaStringLiteral(const wxString& text)
@@ -900,8 +909,14 @@ void zemCustomCalcValidation::CodeGen::Separator()
 
 void zemCustomCalcValidation::CodeGen::FunctionWithValue(const wxString& name)
 {
-    if (IsToken(name, L"GETIDVAL") || IsToken(name, L"ISALARMSET") || IsToken(name, L"LOOKUP") ||
-        IsToken(name, L"INTPOL"))
+    if (IsToken(name, L"COLINDX"))
+    {
+        const wxString column = v.GenerateColumnIndex(formula, position);
+        NoteInvalidNumber(column);
+        pending += column;
+        return;
+    }
+    if (IsWholeValueCall(name))
     {
         const size_t at = At();
         const int call = check ? int(nodes.size()) : -1;
@@ -912,13 +927,6 @@ void zemCustomCalcValidation::CodeGen::FunctionWithValue(const wxString& name)
                                                   : v.GenerateInterpolationCall(formula, position);
         Close();
         NoteCopiedCells(at, call);
-        return;
-    }
-    if (IsToken(name, L"COLINDX"))
-    {
-        const wxString column = v.GenerateColumnIndex(formula, position);
-        NoteInvalidNumber(column);
-        pending += column;
         return;
     }
     // A list call over many cells passes them through a table.
@@ -1241,11 +1249,8 @@ void zemCustomCalcValidation::CodeGen::Run(wxString& out)
             break;
         }
         afterOperator = kind == CCT_OPERATOR;
-        // The calls whose generators read them to their closing bracket.
         afterOperand = kind == CCT_NUMBER || kind == CCT_SINGLE_CELL || kind == CCT_CLOSE ||
-                       (kind == CCT_FUNCTION_VALUE &&
-                        (IsToken(token, L"GETIDVAL") || IsToken(token, L"ISALARMSET") || IsToken(token, L"LOOKUP") ||
-                         IsToken(token, L"INTPOL") || IsToken(token, L"COLINDX")));
+                       (kind == CCT_FUNCTION_VALUE && IsWholeValueCall(token));
         first = false;
     } while (position != END);
 

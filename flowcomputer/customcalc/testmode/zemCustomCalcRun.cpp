@@ -44,11 +44,19 @@ zemCustomCalcRunStateHook& StateHook()
 // instruction past the limit. Once it fires it stays armed for every further
 // instruction: a pcall in the program that catches it is ended by the next
 // instruction after it.
-void CountHook(lua_State* L, lua_Debug*)
+void CountHook(lua_State* L, lua_Debug*);
+
+// The limit's error, the hook armed as when it fired.
+int RaiseInstructionLimit(lua_State* L)
 {
     lua_sethook(L, CountHook, LUA_MASKCOUNT, 1);
     lua_pushstring(L, "Infinite loop protection triggered!");
-    lua_error(L);
+    return lua_error(L);
+}
+
+void CountHook(lua_State* L, lua_Debug*)
+{
+    RaiseInstructionLimit(L);
 }
 
 // After a refused allocation every further instruction fails as well, so a
@@ -149,11 +157,7 @@ int RunPart(lua_State* L)
         return lua_error(L);
     }
     if (budget.left == 0)
-    {
-        lua_sethook(L, CountHook, LUA_MASKCOUNT, 1);
-        lua_pushstring(L, "Infinite loop protection triggered!");
-        return lua_error(L);
-    }
+        return RaiseInstructionLimit(L);
     --budget.left;
     lua_State* part = lua_newthread(L);
     lua_pushvalue(L, 1);
