@@ -144,16 +144,6 @@ int zemCalibrationThread::Write(const std::vector<uint8_t>& image, bool presets)
     });
 }
 
-int zemCalibrationThread::WritePresetValues(zemMemMap* map)
-{
-    return Write(Image(map), true);
-}
-
-int zemCalibrationThread::WriteDACValues(zemMemMap* map)
-{
-    return Write(Image(map), false);
-}
-
 int zemCalibrationThread::ReadActive(zemMemoryHandle* handle, std::vector<uint8_t>& buffer)
 {
     if (!m_comms || !handle || buffer.empty())

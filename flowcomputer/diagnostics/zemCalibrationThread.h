@@ -84,8 +84,6 @@ public:
     // The transfers: 0 on success, else the failed step (1 allocate, 2 the
     // calibration command, 3 the wait, 4 the memory transfer).
     int ReadPresetValues(zemMemMap* map);
-    int WritePresetValues(zemMemMap* map);
-    int WriteDACValues(zemMemMap* map);
     int ReadActiveValues(zemMemoryHandle* handle, zemMemMap* map);
 
 protected:

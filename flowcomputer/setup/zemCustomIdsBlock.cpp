@@ -245,10 +245,10 @@ bool zemCustomIdsBlock::HoldsTooManyIds()
 void zemCustomIdsBlock::DoRead()
 {
     const size_t entriesBefore = m_entries.size();
-    std::vector<zemCustomAlarm> alarmsBefore = m_alarms;
-    std::vector<uint16_t> indexBefore = m_indexList;
-    m_alarms.clear();
-    m_indexList.clear();
+    std::vector<zemCustomAlarm> alarmsBefore;
+    std::vector<uint16_t> indexBefore;
+    alarmsBefore.swap(m_alarms);
+    indexBefore.swap(m_indexList);
     ListedBlock listed{*this, nullptr};
     zemReadImageFields(*this, listed);
     // What an entry derives from its count and flags.

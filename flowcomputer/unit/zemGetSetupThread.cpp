@@ -19,13 +19,15 @@ uint32_t GetBE32(const uint8_t* p)
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
-// Gives the unit's buffer back on every path, as a batch does.
-void Release(zemComms* channel, zemMemoryHandle*& handle)
+// Gives the unit's buffer back on every path, as a batch does; false when
+// the unit refused the release.
+bool Release(zemComms* channel, zemMemoryHandle*& handle)
 {
     channel->WaitForMemoryReady(handle, nullptr);
-    channel->Deallocate(handle);
+    const bool released = channel->Deallocate(handle);
     delete handle;
     handle = nullptr;
+    return released;
 }
 } // namespace
 
@@ -70,12 +72,10 @@ bool zemGetSetupThread::ReadImage(uint32_t address, uint32_t size, std::vector<u
         }
         position += chunk;
     }
-    m_channel->WaitForMemoryReady(handle, nullptr);
-    const bool released = m_channel->Deallocate(handle);
-    delete handle;
-    if (!released)
-        ReportChannelError();
-    return released;
+    if (Release(m_channel, handle))
+        return true;
+    ReportChannelError();
+    return false;
 }
 
 wxThread::ExitCode zemGetSetupThread::Work()

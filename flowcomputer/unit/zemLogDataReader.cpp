@@ -228,11 +228,10 @@ bool zemReadLogData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemLog& 
             new zemReadLogDataThead(unit, chosen->ids, recordSize, 0, log, logNumber, nullptr));
         // Opening, the log's size and its first and newest records are asked
         // in the read's own progress window, so a silent unit holds no window.
+        thread->SetOpenFirst(true);
         thread->SetPrelude([&](zemComms& c, uint32_t& count, zemMemoryHandle*& taken) {
             try
             {
-                if (!c.Open())
-                    throw LogReadError("Error opening the communications to the unit!");
                 uint32_t second = 0;
                 if (!c.GetLogInfo(logNumber, &count, &second))
                     throw LogReadError("Error reading log information!");
@@ -262,6 +261,8 @@ bool zemReadLogData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemLog& 
                                   kRecordProgressStyle);
         const bool ok = thread->Succeeded();
         const bool aborted = thread->IsCancelled();
+        if (thread->OpenFailed())
+            failure = kOpenFailureText;
         if (aborted)
         {
             // A unit that does not answer is asked nothing more.
@@ -273,7 +274,7 @@ bool zemReadLogData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemLog& 
         cleanUp();
         thread.reset();
         // A cancel is no failure to tell.
-        if (!failure.empty() && !probed && !aborted)
+        if (!failure.empty() && !aborted)
             throw LogReadError(failure.c_str());
         if (probed)
             title = chosen->name;

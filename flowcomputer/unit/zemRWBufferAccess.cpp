@@ -248,29 +248,16 @@ bool zemSelectRWBuffersToClear(zemMultiSelectChooser& chooser, wxWindow* parent,
     names.Clear();
     if (!zemCheckUserMay(zemUnitAction::ClearRWBuffers))
         return false;
-    const wxString fully = zemSecurityRefusal(zemUnitAction::ClearRWBuffers, switches);
-    if (!fully.empty())
-    {
-        zemMessageBox(fully, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+    if (zemRefusedBySwitches(zemUnitAction::ClearRWBuffers, switches))
         return false;
-    }
     std::vector<uint16_t> ticked;
     wxArrayString tickedNames;
     if (!chooser.Choose(parent, zemTranslate("Select RW Buffers to Clear..."), numbers, offered, ticked, tickedNames))
         return false;
     // The user may have been long over the choice: the switches are judged
     // as they are now.
-    if (readSwitches)
-    {
-        if (!readSwitches(switches))
-            return false;
-        const wxString now = zemSecurityRefusal(zemUnitAction::ClearRWBuffers, switches);
-        if (!now.empty())
-        {
-            zemMessageBox(now, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
-            return false;
-        }
-    }
+    if (readSwitches && (!readSwitches(switches) || zemRefusedBySwitches(zemUnitAction::ClearRWBuffers, switches)))
+        return false;
     wxString refused, kept;
     for (size_t i = 0; i < ticked.size(); ++i)
     {

@@ -116,7 +116,6 @@ bool zemReadSetupFromUnit(zemSetupTransferUnit* unit, wxWindow* parent)
                               : zemTranslate("Error reading security switches!"));
         return false;
     }
-    channel.reset();
     if (unit->IsCalcRepaired())
         zemMessageBox(zemTranslate("WARNING: An error/errors in this configurations Custom Calculation Pages has been "
                                    "detected and fixed.\nSelect \"Read Setup\" and then \"Upload\" to update the "

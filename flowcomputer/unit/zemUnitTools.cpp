@@ -84,9 +84,9 @@ bool OpenAndReadSwitches(zemRecordUnit& unit, zemComms* channel, uint8_t& switch
     unit.SetSecuritySwitches(switches);
     return true;
 }
+} // namespace
 
-// The refusal of an action by the switches, told to the user; true when refused.
-bool RefusedBySwitches(zemUnitAction action, uint8_t switches)
+bool zemRefusedBySwitches(zemUnitAction action, uint8_t switches)
 {
     const wxString refused = zemSecurityRefusal(action, switches);
     if (refused.empty())
@@ -94,7 +94,6 @@ bool RefusedBySwitches(zemUnitAction action, uint8_t switches)
     zemMessageBox(refused, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
     return true;
 }
-} // namespace
 
 zemComms* zemOpenChannelAndReadSwitches(zemRecordUnit& unit, uint8_t& switches)
 {
@@ -173,7 +172,7 @@ void zemCalibrate(zemRecordUnit& unit, const std::function<void(zemComms* channe
     if (!channel)
         return;
     // The right counts as it is after the waits, when the dialog opens.
-    if (RefusedBySwitches(zemUnitAction::Calibrate, switches) || !zemCheckUserMay(zemUnitAction::Calibrate))
+    if (zemRefusedBySwitches(zemUnitAction::Calibrate, switches) || !zemCheckUserMay(zemUnitAction::Calibrate))
     {
         CloseChannel(channel);
         return;
@@ -233,7 +232,7 @@ void zemClearData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemMultiSe
     if (!channel)
         return;
     CloseChannel(channel);
-    if (RefusedBySwitches(zemUnitAction::ClearData, switches))
+    if (zemRefusedBySwitches(zemUnitAction::ClearData, switches))
         return;
     if (!unit.ReadSetup())
         return;
@@ -305,7 +304,7 @@ void zemClearData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemMultiSe
         Show("Error reading security switches!");
         return;
     case Outcome::Refused:
-        RefusedBySwitches(zemUnitAction::ClearData, switches);
+        zemRefusedBySwitches(zemUnitAction::ClearData, switches);
         return;
     case Outcome::Failed: {
         // The failed entry and those after it.

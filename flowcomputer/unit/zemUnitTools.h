@@ -5,6 +5,7 @@
 
 #include <wx/arrstr.h>
 
+#include "common/plugin/zemActionRights.h"
 #include "common/plugin/zemUnitMenuEntry.h"
 
 class zemComms;
@@ -43,6 +44,8 @@ void zemCalibrate(zemRecordUnit& unit, const std::function<void(zemComms* channe
 zemComms* zemOpenChannelAndReadSwitches(zemRecordUnit& unit, uint8_t& switches);
 // The same, the channel closed again: the switches as they are now.
 bool zemReadSecuritySwitchesNow(zemRecordUnit& unit, uint8_t& switches);
+// The refusal of an action by the switches, told to the user; true when refused.
+bool zemRefusedBySwitches(zemUnitAction action, uint8_t switches);
 
 // Asks the unit for its battery status and tells the user.
 void zemShowBatteryStatus(zemRecordUnit& unit);

@@ -290,3 +290,22 @@ TEST(LogRecordDecode, SkippedRecordsStillAdvance)
     EXPECT_EQ(r.data() + 18, zemDecodeLogRecord(unit, r.data(), *log, ids));
     EXPECT_EQ(1u, log->GetRowCount());
 }
+
+// The opening runs under the read's own window; its failure is told once.
+TEST_F(LogDataTest, AUnitThatDoesNotAnswerTheConnectionIsToldOnceAndAskedNothing)
+{
+    Serve({Record(1, 1, 1.5, 7)}, 1);
+    zemUnitInfo* deaf = new zemSimUnitInfo(1); // nobody listens there
+    std::swap(unit->info, deaf);
+    auto log = NewLog();
+    int selection = -1;
+    wxString title;
+    EXPECT_FALSE(zemReadLogData(*unit, setup, *log, selection, title, nullptr));
+    std::swap(unit->info, deaf);
+    delete deaf;
+    EXPECT_EQ("Reading Log Data...", host.titles.at(0)) << "the opening runs under the progress window";
+    EXPECT_EQ(std::vector<wxString>{"Error opening the communications to the unit!"}, Messages());
+    EXPECT_TRUE(title.empty());
+    EXPECT_EQ(0u, log->GetRowCount());
+    EXPECT_TRUE(Codes().empty());
+}

@@ -10,7 +10,6 @@
 #include "common/plugin/zemActionRights.h"
 #include "common/plugin/zemMainCallback.h"
 #include "common/plugin/zemPageClassInfo.h"
-#include "common/threads/zemMessageSeam.h"
 #include "common/widgets/zemAutoLayoutWnd.h"
 #include "common/zemCommon.h"
 #include "report/zemReport.h"
@@ -21,6 +20,7 @@
 #include "ui/page/zemStreamPageTable.h"
 #include "ui/setupwindow/zemPrintable.h"
 #include "unit/zemFlowComputer.h"
+#include "unit/zemUnitTools.h"
 
 namespace
 {
@@ -212,13 +212,9 @@ void zemWindowsSecurityPage::Store()
     if (!zemCheckUserMay(zemUnitAction::EditConfigSecurity))
         return;
     zemFlowComputer* unit = GetUnit();
-    const wxString refused = zemSecurityRefusal(zemUnitAction::EditConfigSecurity,
-                                                unit && !unit->IsOffline() ? unit->GetSecuritySwitches() : 0);
-    if (!refused.empty())
-    {
-        zemMessageBox(refused, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+    if (zemRefusedBySwitches(zemUnitAction::EditConfigSecurity,
+                             unit && !unit->IsOffline() ? unit->GetSecuritySwitches() : 0))
         return;
-    }
     // Rows of a shared page id show the same level, so every row writes the same entry.
     for (const Row& row : m_rows)
         block->SetPageAccess(row.pageId, uint32_t(std::max(0, row.choice->GetSelection())));

@@ -26,17 +26,21 @@ zemSetupWindowCallback* zemGetSetupWindowCallback(zemUnit* unit)
 
 namespace
 {
-// The text fields at and below the window that take typing now. A choice
-// keeps its own text: it is chosen, not typed. An editor of its own (a code
-// page's) has its own read-only state: a locked one would not even load.
-void CollectTypingFields(wxWindow* window, std::vector<wxWindow*>& fields)
+// Locks the text fields at and below the window that take typing now, and
+// notes them. A choice keeps its own text: it is chosen, not typed. An editor
+// of its own (a code page's) has its own read-only state: a locked one would
+// not even load.
+void LockTypingFields(wxWindow* window, std::vector<wxWeakRef<wxWindow>>& locked)
 {
     if (dynamic_cast<wxComboBox*>(window) || dynamic_cast<wxComboCtrl*>(window))
         return;
     if (auto* text = dynamic_cast<wxTextCtrl*>(window); text && text->IsEditable())
-        fields.push_back(window);
+    {
+        text->SetEditable(false);
+        locked.emplace_back(window);
+    }
     for (wxWindow* child : window->GetChildren())
-        CollectTypingFields(child, fields);
+        LockTypingFields(child, locked);
 }
 } // namespace
 
@@ -57,13 +61,7 @@ void zemBasePage::LockTyping(wxWindow* from, bool locked)
         m_lockedFields.clear();
         return;
     }
-    std::vector<wxWindow*> fields;
-    CollectTypingFields(from, fields);
-    for (wxWindow* field : fields)
-    {
-        static_cast<wxTextCtrl*>(field)->SetEditable(false);
-        m_lockedFields.emplace_back(field);
-    }
+    LockTypingFields(from, m_lockedFields);
 }
 
 void zemBasePage::OnWindowCreated(wxWindowCreateEvent& event)

@@ -15,9 +15,8 @@ wxString OwnerName(wxWindow* window, wxWindow* top)
     {
         if (auto* page = dynamic_cast<zemPage*>(w))
         {
-            zemPageClassInfo* info = page->GetClassInfo();
-            if (info)
-                return info->GetClassName() + wxString::Format(":%d:%d", info->GetPageNumber(), info->GetValue());
+            if (zemPageClassInfo* info = page->GetClassInfo())
+                return zemPageViewKey(*info);
             return wxString(w->GetClassInfo()->GetClassName());
         }
         if (w == top)
@@ -56,11 +55,11 @@ void SaveOpen(const zemTreeListCtrl& tree, const wxTreeItemId& item, std::vector
               std::vector<std::vector<wxString>>& open)
 {
     path.push_back(tree.GetItemText(item));
-    const bool root = item == tree.GetRootItem();
-    if (root || tree.IsExpanded(item))
+    const bool expanded = tree.IsExpanded(item);
+    if (expanded)
+        open.push_back(path);
+    if (expanded || item == tree.GetRootItem())
     {
-        if (tree.IsExpanded(item))
-            open.push_back(path);
         wxTreeItemIdValue cookie;
         for (wxTreeItemId child = tree.GetFirstChild(item, cookie); child.IsOk();
              child = tree.GetNextChild(item, cookie))
@@ -85,6 +84,11 @@ wxTreeItemId Find(const zemTreeListCtrl& tree, const std::vector<wxString>& path
     return item;
 }
 } // namespace
+
+wxString zemPageViewKey(zemPageClassInfo& record)
+{
+    return record.GetClassName() + wxString::Format(":%d:%d", record.GetPageNumber(), record.GetValue());
+}
 
 zemPageView zemSavePageView(wxWindow* page)
 {

@@ -6,6 +6,7 @@
 #include <wx/string.h>
 
 class wxWindow;
+class zemPageClassInfo;
 
 // A page whose view (what it shows, not what it stores: the sheet on
 // display, say) outlives its window while the setup window lives. The setup
@@ -30,6 +31,9 @@ struct zemPageView
     wxString own;
     bool kept = false;
 };
+
+// The name a page's views are kept by: its class, page number and value.
+wxString zemPageViewKey(zemPageClassInfo& record);
 
 zemPageView zemSavePageView(wxWindow* page);
 // Opens again the folders that still exist; folders of trees the page no

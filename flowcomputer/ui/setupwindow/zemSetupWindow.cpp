@@ -257,11 +257,6 @@ wxString zemSetupTabWnd::UploadRefusedMessage(const wxString& page)
                             page);
 }
 
-wxString zemSetupTabWnd::ViewKey(zemPageClassInfo* record)
-{
-    return record->GetClassName() + wxString::Format(":%d:%d", record->GetPageNumber(), record->GetValue());
-}
-
 void zemSetupTabWnd::ShowPage(zemPageClassInfo* record, zemPageContainer* container)
 {
     m_currentRecord = record;
@@ -276,7 +271,7 @@ void zemSetupTabWnd::ShowPage(zemPageClassInfo* record, zemPageContainer* contai
         m_currentPage = page;
         page->SetReadOnly(locked);
         page->Extract();
-        const auto kept = m_views.find(ViewKey(record));
+        const auto kept = m_views.find(zemPageViewKey(*record));
         if (kept != m_views.end())
             zemRestorePageView(page, kept->second);
     });
@@ -289,7 +284,7 @@ void zemSetupTabWnd::DestroyCurrentPage()
     if (zemPage* page = m_currentPage)
     {
         if (m_currentRecord)
-            m_views[ViewKey(m_currentRecord)] = zemSavePageView(page);
+            m_views[zemPageViewKey(*m_currentRecord)] = zemSavePageView(page);
         m_currentPage = nullptr;
         page->BeforeDestroy();
         page->DestroyPage();

@@ -138,7 +138,6 @@ private:
     void OnTabChanging(wxBookCtrlEvent& event);
     void OnTabChanged(wxBookCtrlEvent& event);
     void DestroyCurrentPage();
-    static wxString ViewKey(zemPageClassInfo* record);
     void DeleteRoots();
     bool IsEditable() const;
 
