@@ -268,8 +268,9 @@ fi
 
 # In the program wx's default log target shows these as message boxes that no
 # test can answer; folders without windows tell the user through the message
-# seam or a progress monitor instead.
-box_logs='wxLog(Error|Warning|Message|Status|SysError|FatalError)'
+# seam or a progress monitor instead. The generic and va_list forms take the
+# level as a value, so they are refused whatever level they name.
+box_logs='wxV?Log(Error|Warning|Message|Status|SysError|FatalError|Generic)'
 while IFS= read -r entry; do
   file=${entry%%:*}
   window_free "${file%/*}" || continue
@@ -277,7 +278,7 @@ while IFS= read -r entry; do
   line=${rest#*:}
   [[ $line =~ ^[[:space:]]*// ]] && continue
   [[ $line =~ ($box_logs)[[:space:]]*\( ]] || continue
-  report "$file:${rest%%:*}: calls ${BASH_REMATCH[1]}, which shows a message box, in a folder without windows"
+  report "$file:${rest%%:*}: calls ${BASH_REMATCH[1]}, which can show a message box, in a folder without windows"
 done < <(
   if [[ -n $files ]]; then
     xargs -d '\n' grep -HnE "$box_logs" <<<"$files" 2>/dev/null || true

@@ -54,6 +54,11 @@ cases=(
   "flowcomputer/ids/zemA.h|inline void Tell() { wxLogStatus(\"x\"); }|flowcomputer/ids/zemB.h|flowcomputer/ids/zemA.h:2: calls wxLogStatus"
   "flowcomputer/customcalc/sheet/rules/zemA.cpp|wxLogMessage(\"x\");|flowcomputer/ids/zemB.h|flowcomputer/customcalc/sheet/rules/zemA.cpp:2: calls wxLogMessage"
   "flowcomputer/sdcard/zemA.cpp|wxLogSysError(\"x\");|flowcomputer/ids/zemB.h|flowcomputer/sdcard/zemA.cpp:2: calls wxLogSysError"
+  # The level of these is a value: an error level shows a box as wxLogError does.
+  "flowcomputer/setup/zemA.cpp|    wxLogGeneric(wxLOG_Error, \"lost %d\", n);|flowcomputer/ids/zemB.h|flowcomputer/setup/zemA.cpp:2: calls wxLogGeneric"
+  "flowcomputer/unit/zemA.cpp|wxLogGeneric (level, \"x\");|flowcomputer/ids/zemB.h|flowcomputer/unit/zemA.cpp:2: calls wxLogGeneric"
+  "flowcomputer/modbus/zemA.cpp|wxVLogWarning(format, args);|flowcomputer/ids/zemB.h|flowcomputer/modbus/zemA.cpp:2: calls wxVLogWarning"
+  "flowcomputer/ui/zemA.cpp|wxLogGeneric(wxLOG_Error, \"x\");|flowcomputer/ids/zemB.h|ok"
   "flowcomputer/customcalc/sheet/zemA.cpp|wxLogWarning(\"x\");|flowcomputer/ids/zemB.h|ok"
   "flowcomputer/ui/zemA.cpp|wxLogError(\"x\");|flowcomputer/ids/zemB.h|ok"
   "flowcomputer/setup/zemA.cpp|wxLogDebug(\"x\");|flowcomputer/ids/zemB.h|ok"

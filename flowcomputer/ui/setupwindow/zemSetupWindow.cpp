@@ -91,7 +91,7 @@ wxString zemSaveSetupFile(zemFlowComputer* unit, const wxString& path, bool bina
     if (FILE* stream = out->GetFile())
         std::setvbuf(stream, nullptr, _IOFBF, kSetupFileBuffer);
     const bool written = unit->SaveConfigFile(out);
-    static_cast<CFileOut*>(out)->packed = true;
+    out->SetPacked(true);
     // A failed write discards the new file; the old one stays.
     const bool closed = out->Close(!written);
     out->Release();

@@ -16,7 +16,7 @@
 #include "common/plugin/zemExport.h"
 
 // Writer of a typed data file: text form (mode 0) or binary form (mode 1),
-// the binary form packed on Close when the writer's `packed` flag is set.
+// the binary form packed on Close when SetPacked asked for it.
 // Slot order is part of the plug-in ABI; append only.
 class ZEM_INTERFACE zemFileOut
 {
@@ -57,6 +57,8 @@ public:
     virtual bool WriteKeyUInt8(const wxString& key, uint8_t value) = 0;                                // 31
     virtual bool WriteKeyBool(const wxString& key, bool value) = 0;                                    // 32
     virtual bool WriteKeyString(const wxString& key, const wxString& text) = 0;                        // 33
+    // Set before Close: a binary file is then packed; no effect on the text form.
+    virtual void SetPacked(bool packed) = 0; // 34
 };
 
 // The one implementation, compiled into both deliverables. Create with
@@ -108,6 +110,7 @@ public:
     bool WriteKeyUInt8(const wxString& key, uint8_t value) override;
     bool WriteKeyBool(const wxString& key, bool value) override;
     bool WriteKeyString(const wxString& key, const wxString& text) override;
+    void SetPacked(bool pack) override { packed = pack; }
 
 private:
     CFileOut() = default;

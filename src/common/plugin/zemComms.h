@@ -73,7 +73,10 @@ public:
     virtual bool ModuleActivateStatus(uint8_t* status) = 0;      // 27
     virtual bool ModuleActivateInfo(zemMemoryHandle* block) = 0; // 28
     // Polls QueryStatus once a second until ready; fails after 60 s without a
-    // change of the progress word. No cancel test. progress may be null.
+    // change of the progress word, after 600 s in all, or on the progress
+    // monitor's cancel (last error "Aborted!"), which is tested after each
+    // query and during each pause: a block already ready still succeeds.
+    // progress may be null.
     virtual bool WaitForMemoryReady(zemMemoryHandle* block, uint8_t* progress) = 0; // 29
     virtual bool EraseSector(zemMemoryHandle* block, uint32_t deviceAddress) = 0;   // 30
     // Frees the unit's block, not the record. No cancel test.

@@ -450,7 +450,7 @@ TEST_F(TypedFileTest, AllKinds_RoundTripInEveryForm)
         out->SetTyped(form.typed);
         ASSERT_TRUE(out->Open(File("f"), form.mode));
         WriteAllKinds(out.get(), text);
-        static_cast<CFileOut*>(out.get())->packed = form.packed;
+        out->SetPacked(form.packed); // through the interface, as the plug-in sets it
         ASSERT_TRUE(out->Close(false));
         const Bytes bytes = zemReadBytes(File("f"));
         const char* magic = form.mode == 0 ? "ZEMTEXT" : form.packed ? ZEM_PACKED_MAGIC : "ZEMBINARY";
@@ -1627,7 +1627,7 @@ TEST_F(TypedFileTest, Binary_ValuesAcrossReadChunkEdgesAndLargeValues)
             out->WriteKeyBuffer("PAD", pad.data(), (uint32_t)pad.size());
             const bool large = shift % 30 == 0;
             writeTail(out.get(), large);
-            static_cast<CFileOut*>(out.get())->packed = form.packed;
+            out->SetPacked(form.packed);
             ASSERT_TRUE(out->Close(false));
             auto in = NewReader();
             ASSERT_TRUE(in->OpenFile(File("e")));
@@ -1653,7 +1653,7 @@ TEST_F(TypedFileTest, Reader_OneReaderForManyFiles)
         for (int i = 0; i < records; ++i)
             out->WriteKeyUInt32(wxString::Format("R%d", i % 50), uint32_t(i * 3));
         out->WriteKey("END");
-        static_cast<CFileOut*>(out.get())->packed = form.packed;
+        out->SetPacked(form.packed);
         EXPECT_TRUE(out->Close(false));
     };
     const Form packed{"packed", 1, true, true}, binary{"binary", 1, false, false}, text{"text", 0, false, false};
