@@ -14,7 +14,7 @@ wxString zemSerialSettingNames::GetBaudRateName(uint32_t rate)
 {
     if (rate < 19200)
         return wxString::Format(zemTranslate("%u bps"), unsigned(rate));
-    return wxString::Format(zemTranslate("%2.1f kbps"), double(rate) / 1000.0);
+    return wxString::Format(zemTranslate("%2.1f kbps"), double(float(rate) / 1000.0f));
 }
 
 wxString zemSerialSettingNames::GetParityName(uint8_t code)

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -225,6 +226,34 @@ TEST_F(ModbusMasterBlockTest, Texts_ChangeLineErrorReasonsAndPrint)
     expected = {"Modbus Master: Port 3: Modbus Master: Unknown"};
     expected.insert(expected.end(), rows.begin(), rows.end());
     EXPECT_EQ(PrintTexts(*block), expected);
+}
+
+TEST_F(ModbusMasterBlockTest, Print_SpellsTheBaudRateAsTheSerialPortPageShowsIt)
+{
+    // Regression: the printout had a copy of the page's spelling that divided
+    // in double precision, so 20050 printed "20.1 kbps" where the page showed "20.0 kbps".
+    // Expected texts: the page divides in single precision, 20.05f being
+    // 20.0499992..., 20.45f 20.4500007...
+    const struct
+    {
+        uint32_t rate;
+        const char* text;
+    } rates[] = {{0, "0 bps"},           {9600, "9600 bps"},
+                 {19199, "19199 bps"},   {19200, "19.2 kbps"},
+                 {20050, "20.0 kbps"},   {20450, "20.5 kbps"},
+                 {20250, "20.2 kbps"},   {38400, "38.4 kbps"},
+                 {115200, "115.2 kbps"}, {4294967295u, "4294967.5 kbps"}};
+    auto block = NewBlock();
+    block->SetDefaults();
+    for (const auto& r : rates)
+    {
+        block->SetBaudRate(r.rate);
+        const std::vector<wxString> texts = PrintTexts(*block);
+        const auto label = std::find(texts.begin(), texts.end(), "Baud Rate:");
+        ASSERT_NE(label, texts.end());
+        ASSERT_NE(label + 1, texts.end());
+        EXPECT_EQ(label[1], wxString(r.text)) << r.rate;
+    }
 }
 
 TEST_F(ModbusMasterBlockTest, Image_ShortOrLyingPayloadIsReported)

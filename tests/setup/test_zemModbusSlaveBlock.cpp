@@ -261,7 +261,8 @@ TEST(zemSerialSettingNames, Names_OfEveryCodeAndUnknownOnes)
     {
         uint32_t rate;
         const char* text;
-    } rates[] = {{0, "0 bps"}, {9600, "9600 bps"}, {19199, "19199 bps"}, {19200, "19.2 kbps"}, {115200, "115.2 kbps"}};
+    } rates[] = {{0, "0 bps"},           {9600, "9600 bps"},   {19199, "19199 bps"}, {19200, "19.2 kbps"},
+                 {115200, "115.2 kbps"}, {20050, "20.0 kbps"}, {20450, "20.5 kbps"}};
     for (const auto& r : rates)
         EXPECT_EQ(GetBaudRateName(r.rate), r.text);
     const std::vector<wxString> parity = {"None", "Even", "Odd", "Mark", "Space", "Unknown"};

@@ -8,37 +8,6 @@
 
 #include "common/zemCommon.h"
 
-namespace
-{
-// The text of a code that indexes `names`; "Unknown" past them.
-wxString NameOf(uint8_t code, std::initializer_list<const char*> names)
-{
-    return zemTranslate(code < names.size() ? names.begin()[code] : "Unknown");
-}
-} // namespace
-
-wxString zemSerialSettings::GetParityName(uint8_t code)
-{
-    return NameOf(code, {"None", "Even", "Odd", "Mark", "Space"});
-}
-
-wxString zemSerialSettings::GetStopBitsName(uint8_t code)
-{
-    return NameOf(code, {"1 Stop bit", "2 Stop bits"});
-}
-
-wxString zemSerialSettings::GetWordSizeName(uint8_t code)
-{
-    return NameOf(code, {"7 bits", "8 bits"});
-}
-
-wxString zemSerialSettings::GetBaudRateName(uint32_t rate)
-{
-    if (rate < 19200)
-        return wxString::Format(zemTranslate("%u bps"), rate);
-    return wxString::Format(zemTranslate("%2.1f kbps"), double(float(rate) / 1000.0f));
-}
-
 std::vector<zemSerialSettings::Entry> zemSerialSettings::BaudRateEntries()
 {
     std::vector<Entry> entries;

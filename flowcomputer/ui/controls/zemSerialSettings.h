@@ -5,6 +5,8 @@
 
 #include <wx/string.h>
 
+#include "setup/zemSerialSettingNames.h"
+
 class wxComboBox;
 class wxStaticText;
 class wxWindow;
@@ -39,10 +41,11 @@ public:
     // The code of the selected entry; 0 without a selection.
     static uint32_t GetComboValue(wxComboBox* choice);
 
-    static wxString GetParityName(uint8_t code);
-    static wxString GetStopBitsName(uint8_t code);
-    static wxString GetWordSizeName(uint8_t code);
-    static wxString GetBaudRateName(uint32_t rate);
+    // The texts the Modbus blocks print too.
+    static wxString GetParityName(uint8_t code) { return zemSerialSettingNames::GetParityName(code); }
+    static wxString GetStopBitsName(uint8_t code) { return zemSerialSettingNames::GetStopBitsName(code); }
+    static wxString GetWordSizeName(uint8_t code) { return zemSerialSettingNames::GetWordSizeName(code); }
+    static wxString GetBaudRateName(uint32_t rate) { return zemSerialSettingNames::GetBaudRateName(rate); }
 
     // The entries of each choice in list order.
     static std::vector<Entry> BaudRateEntries();

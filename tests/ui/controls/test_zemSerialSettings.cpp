@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "setup/zemSerialSettingNames.h"
 #include "ui/controls/zemSerialSettings.h"
 
 TEST(zemSerialSettings, Names_OfStoredCodes)
@@ -8,8 +9,9 @@ TEST(zemSerialSettings, Names_OfStoredCodes)
     {
         uint32_t rate;
         const char* text;
-    } rates[] = {{0, "0 bps"},         {300, "300 bps"},     {9600, "9600 bps"},    {19199, "19199 bps"},
-                 {19200, "19.2 kbps"}, {38400, "38.4 kbps"}, {115200, "115.2 kbps"}};
+    } rates[] = {{0, "0 bps"},           {300, "300 bps"},     {9600, "9600 bps"},
+                 {19199, "19199 bps"},   {19200, "19.2 kbps"}, {38400, "38.4 kbps"},
+                 {115200, "115.2 kbps"}, {20050, "20.0 kbps"}, {20450, "20.5 kbps"}};
     for (const auto& c : rates)
         EXPECT_EQ(zemSerialSettings::GetBaudRateName(c.rate), c.text) << c.rate;
 
@@ -41,4 +43,21 @@ TEST(zemSerialSettings, Entries_InListOrderWithTheirCodes)
                                      "9600 bps=9600", "19.2 kbps=19200", "38.4 kbps=38400"}));
     EXPECT_EQ(texts(zemSerialSettings::StopBitsEntries()), (std::vector<wxString>{"1 Stop bit=0", "2 Stop bits=1"}));
     EXPECT_EQ(texts(zemSerialSettings::WordSizeEntries()), (std::vector<wxString>{"7 bits=0", "8 bits=1"}));
+}
+
+TEST(zemSerialSettings, Names_TheBlocksPrintEveryCodeAsThePageShowsIt)
+{
+    // Regression: the blocks' printout kept a copy of these texts that rounded otherwise.
+    for (uint32_t rate = 0; rate <= 400000; rate += 25)
+        ASSERT_EQ(zemSerialSettings::GetBaudRateName(rate), zemSerialSettingNames::GetBaudRateName(rate)) << rate;
+    for (uint32_t rate : {0xFFFFFFFFu, 0x80000000u, 16777217u})
+        EXPECT_EQ(zemSerialSettings::GetBaudRateName(rate), zemSerialSettingNames::GetBaudRateName(rate)) << rate;
+    for (unsigned code = 0; code < 256; ++code)
+    {
+        EXPECT_EQ(zemSerialSettings::GetParityName(uint8_t(code)), zemSerialSettingNames::GetParityName(uint8_t(code)));
+        EXPECT_EQ(zemSerialSettings::GetStopBitsName(uint8_t(code)),
+                  zemSerialSettingNames::GetStopBitsName(uint8_t(code)));
+        EXPECT_EQ(zemSerialSettings::GetWordSizeName(uint8_t(code)),
+                  zemSerialSettingNames::GetWordSizeName(uint8_t(code)));
+    }
 }
