@@ -40,8 +40,7 @@ zemModbusListPage::zemModbusListPage(wxWindow* parent, zemFlowComputer* unit, ze
     // Sized from the start: GTK refuses to lay a notebook out in no room.
     auto* trees = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxSize(300, 240), wxNB_BOTTOM);
     trees->SetMinSize(wxSize(300, 240));
-    // 0x800 is the id tree's hidden root.
-    m_idTree = new zemIDTree(trees, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0xC009 | wxTR_HIDE_ROOT);
+    m_idTree = new zemIDTree(trees, wxID_ANY, wxDefaultPosition, wxDefaultSize, zemIDTree::PAGE_STYLE);
     m_logTree =
         new zemLogTree(unit, trees, wxID_ANY, false, false, true, true, true, wxDefaultPosition, wxDefaultSize, 0xC009);
     m_statusTree = new zemStatusBitTree(trees, wxID_ANY, wxDefaultPosition, wxDefaultSize, 9);

@@ -205,10 +205,7 @@ void zemIDFilterDlg::Build(zemFCIdManager* ids)
     gridRow->AddGrowableCol(0);
     m_grid = new zemGridListWndw(this, wxID_ANY, m_model.get(), true, true);
     gridRow->Add(m_grid, 1, wxEXPAND);
-    m_tree =
-        new zemIDTree(this, wxID_ANY, wxDefaultPosition, wxSize(300, -1),
-                      wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT | wxTR_FULL_ROW_HIGHLIGHT | wxTR_MULTIPLE);
-    m_tree->AddColumn(zemTranslate("ID"), 280);
+    m_tree = new zemIDTree(this, wxID_ANY, wxDefaultPosition, wxSize(300, -1), zemIDTree::PAGE_STYLE);
     m_tree->SetUnit(unit);
     gridRow->Add(m_tree, 0, wxEXPAND);
 

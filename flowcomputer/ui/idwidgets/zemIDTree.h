@@ -41,6 +41,11 @@ public:
     static constexpr int ID_RECEIVER_LAST = 6100;
     static constexpr int ID_COPY_UNIQUE_NAME = 6101;
     static constexpr size_t MAX_MENU_RECEIVERS = 100;
+    // The id trees of the setup pages, which the ID Information window shares:
+    // buttons, lines at the root, no root and no header, the one column
+    // ("Select Id") across the whole width.
+    static constexpr long PAGE_STYLE =
+        wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT | zemTR_HIDE_HEADER | zemTR_SPAN_COLUMN;
     enum
     {
         IMAGE_ID,

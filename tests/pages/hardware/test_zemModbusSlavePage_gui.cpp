@@ -235,6 +235,9 @@ TEST_F(zemModbusSlavePageTest, Receivers_IdTreeAndLogTreeEntries)
 
     ASSERT_EQ(addresses->GetIdTree()->GetRecievers().size(), 1u);
     EXPECT_EQ(addresses->GetIdTree()->GetRecievers()[0]->text, "Modbus list");
+    // The style the ID Information window's tree shares.
+    EXPECT_EQ(zemIDTree::PAGE_STYLE, addresses->GetIdTree()->GetWindowStyleFlag() & 0xFFFF & ~zemTR_VIRTUAL);
+    EXPECT_EQ(0xC809, zemIDTree::PAGE_STYLE);
     zemIdType* shortId = t->unit->GetIdManager()->FindById(SHORT_ID, 0);
     addresses->GetIdTree()->GetRecievers()[0]->target->ReceiveIds({shortId});
 

@@ -110,6 +110,19 @@ TEST_F(zemIDFilterDlgTest, Construction_EveryIdInTheGridAndTheTree)
     EXPECT_TRUE(window->GetStatistics().words.empty());
 }
 
+TEST_F(zemIDFilterDlgTest, Construction_TheTreeHasTheSetupPagesIdTreeStyleAndColumn)
+{
+    // Regression: the window's tree had a column "ID" 280 wide and styles of its own.
+    zemIDTree* tree = window->GetTree();
+    // Buttons 0x1, lines at the root 0x8, hidden root 0x800, no header 0x4000,
+    // one column across the width 0x8000; the tree's own virtual texts aside.
+    EXPECT_EQ(0xC809, tree->GetWindowStyleFlag() & 0xFFFF & ~zemTR_VIRTUAL);
+    ASSERT_EQ(1, tree->GetColumnCount());
+    EXPECT_EQ("Select Id", tree->GetColumnText(0));
+    EXPECT_EQ(100, tree->GetColumnWidth(0));
+    EXPECT_EQ(300, tree->GetSize().x);
+}
+
 TEST_F(zemIDFilterDlgTest, Search_RanksByWordsFoundInLowerCase)
 {
     Search("Display FLOW", true);
