@@ -376,9 +376,15 @@ void zemNewImportDialog::MarkBlock(zemImportBlock* anchor, zemImportBlock* part,
 
 bool zemNewImportDialog::ImportChosen()
 {
+    std::vector<zemImportBlock*> order;
+    for (zemImportBlock* part : m_chosen)
+        if (part->HasSource())
+            order.push_back(part);
+    // Nothing to import has nothing to undo: OK closes without a copy.
+    if (order.empty())
+        return true;
     if (!m_setup)
-        return m_chosen.empty();
-    std::vector<zemImportBlock*> order = m_chosen;
+        return false;
     std::stable_sort(order.begin(), order.end(),
                      [](zemImportBlock* a, zemImportBlock* b) { return a->GetPriority() < b->GetPriority(); });
     SetupSnapshot before(m_setup);
@@ -392,7 +398,7 @@ bool zemNewImportDialog::ImportChosen()
     }
     for (zemImportBlock* part : order)
     {
-        if (part->HasSource() && !part->Import())
+        if (!part->Import())
         {
             before.Restore();
             return false;

@@ -464,8 +464,10 @@ std::vector<zemImportBlock*> zemImportLogging::AddToImportTree(const wxTreeItemI
 
 std::vector<zemImportBlock*> zemImportLog::AddToImportTree(const wxTreeItemId& parent, bool)
 {
+    // A log without a name keeps its number.
     wxString label = wxString::Format(zemTranslate("Log (SD) %d"), m_own.index + 1);
-    if (zemLogBlock* log = zemFindLog(m_effective->setup, m_effective->index))
+    zemLogBlock* log = zemFindLog(m_effective->setup, m_effective->index);
+    if (log && !log->setupName.empty())
         label = log->setupName;
     AppendEntry(parent, label);
     return {};

@@ -1,4 +1,5 @@
 #include <csignal>
+#include <functional>
 #include <map>
 #include <sys/resource.h>
 
@@ -47,8 +48,9 @@ std::vector<wxString> g_imported;
 class RecordingPart : public zemImportBlock
 {
 public:
-    RecordingPart(const wxString& name, int priority, bool succeeds, zemSetupData* setup = nullptr)
-        : m_name(name), m_priority(priority), m_succeeds(succeeds), m_setup(setup)
+    RecordingPart(const wxString& name, int priority, bool succeeds, zemSetupData* setup = nullptr,
+                  bool hasSource = true)
+        : m_name(name), m_priority(priority), m_succeeds(succeeds), m_setup(setup), m_hasSource(hasSource)
     {
     }
     int GetPriority() override { return m_priority; }
@@ -64,7 +66,7 @@ public:
     }
     bool IsSameAs(zemImportBlock*) override { return false; }
     wxString GetClassName() override { return "RecordingPart"; }
-    bool HasSource() override { return true; }
+    bool HasSource() override { return m_hasSource; }
     bool AttachSource(zemImportBlock*, wxWindow*) override { return false; }
     std::vector<zemImportBlock*> AddToImportTree(const wxTreeItemId& parent, bool) override
     {
@@ -77,7 +79,30 @@ private:
     int m_priority;
     bool m_succeeds;
     zemSetupData* m_setup;
+    bool m_hasSource;
 };
+
+// Runs `run` while files may hold no more than a few bytes, so that no copy
+// of a setup can be written; its result.
+bool WithTinyFiles(const std::function<bool()>& run)
+{
+    struct rlimit before;
+    if (getrlimit(RLIMIT_FSIZE, &before) != 0)
+        return false;
+    struct rlimit tiny = before;
+    tiny.rlim_cur = 16;
+    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    if (setrlimit(RLIMIT_FSIZE, &tiny) != 0)
+    {
+        signal(SIGXFSZ, oldHandler);
+        ADD_FAILURE() << "no file size limit";
+        return false;
+    }
+    const bool result = run();
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, oldHandler);
+    return result;
+}
 
 // A generic page without rows: an import part under any page's name.
 class AnyStreamPage : public zemGenericPage
@@ -332,6 +357,96 @@ TEST_F(zemImportDialogTest, Validate_ASetupThatCannotBeKeptAsideSaysWhyAndImport
     // With room again the same OK imports.
     ASSERT_TRUE(dialog.Validate());
     EXPECT_EQ(std::vector<wxString>{"part"}, g_imported);
+}
+
+TEST_F(zemImportDialogTest, Validate_OkWithNothingToImportClosesAndChangesNothingWhateverTheDisk)
+{
+    // Regression: OK with nothing chosen refused to close when no temporary
+    // copy of the open setup could be written, though there was nothing to undo.
+    enum Chosen
+    {
+        NOTHING,
+        WITHOUT_SOURCE,
+        WITH_SOURCE,
+        BOTH,
+    };
+    const struct
+    {
+        Chosen chosen;
+        bool tinyFiles;
+        bool closes;
+        std::vector<wxString> imported;
+        const char* message; // the start of the one box, or none
+    } cases[] = {
+        {NOTHING, false, true, {}, nullptr},
+        {NOTHING, true, true, {}, nullptr},
+        {WITHOUT_SOURCE, false, true, {}, nullptr},
+        {WITHOUT_SOURCE, true, true, {}, nullptr},
+        {WITH_SOURCE, false, true, {"part"}, nullptr},
+        {WITH_SOURCE, true, false, {}, "Import failed! The open setup could not be kept aside"},
+        {BOTH, true, false, {}, "Import failed! The open setup could not be kept aside"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "chosen " << int(c.chosen) << (c.tinyFiles ? ", tiny files" : ""));
+        g_imported.clear();
+        zemNewImportDialog dialog(t->frame, t->unit);
+        zemImportBlock* anchor = dialog.GetCurrentParts()[0];
+        if (c.chosen == WITHOUT_SOURCE || c.chosen == BOTH)
+            dialog.MarkBlock(anchor, new RecordingPart("unattached", 100, false, setup, false), *wxBLUE);
+        if (c.chosen == WITH_SOURCE || c.chosen == BOTH)
+            dialog.MarkBlock(anchor, new RecordingPart("part", 100, true), *wxBLUE);
+        const wxString digest = setup->GetContentDigest();
+        ASSERT_FALSE(digest.empty());
+        zemMessageRecorder boxes;
+        const bool closed = c.tinyFiles ? WithTinyFiles([&] { return dialog.Validate(); }) : dialog.Validate();
+        EXPECT_EQ(c.closes, closed);
+        EXPECT_EQ(c.imported, g_imported);
+        if (c.imported.empty())
+            EXPECT_EQ(digest, setup->GetContentDigest()) << "the setup changed";
+        if (c.message)
+        {
+            ASSERT_EQ(1u, boxes.Boxes().size());
+            EXPECT_TRUE(boxes.Boxes()[0].message.StartsWith(c.message)) << boxes.Boxes()[0].message;
+        }
+        else
+            EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].message;
+    }
+}
+
+TEST_F(zemImportDialogTest, LogLabels_AnUnnamedLogIsNumberedInBothTreesAndEverySource)
+{
+    // Regression: a log whose name is empty was a blank entry in both trees.
+    AddLog(setup, 2, "Hourly");
+    AddLog(setup, 3, "");
+    AddLog(setup, 9, " ");
+    const wxString path = dir.File("other.t36");
+    AddLog(setup, 5, "");
+    ASSERT_EQ(wxString(), zemSaveSetupFile(t->unit, path, true));
+    setup->RemoveBlock(zemFindLog(setup, 5));
+
+    zemNewImportDialog dialog(t->frame, t->unit);
+    ASSERT_TRUE(dialog.LoadFile(path));
+    ASSERT_EQ(2u, dialog.GetSourceCount());
+    const struct
+    {
+        int source; // -1: the current tree
+        int number;
+        const char* label;
+    } cases[] = {
+        {0, 2, "Hourly"},        {0, 3, "Log (SD) 4"},  {0, 9, " "},  {1, 3, "Log (SD) 4"},  {1, 5, "Log (SD) 6"},
+        {-1, 2, "Hourly"},       {-1, 3, "Log (SD) 4"}, {-1, 9, " "}, {-1, 5, "Log (SD) 6"}, {-1, 0, "Log (SD) 1"},
+        {-1, 59, "Log (SD) 60"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "source " << c.source << ", log " << c.number);
+        zemImportLog* log =
+            LogPart(c.source < 0 ? dialog.GetCurrentParts() : dialog.GetSourceParts(size_t(c.source)), c.number);
+        ASSERT_NE(nullptr, log);
+        zemTreeListCtrl* tree = c.source < 0 ? dialog.GetCurrentTree() : dialog.GetSourceTree();
+        EXPECT_EQ(wxString(c.label), tree->GetItemText(log->GetTreeItem()));
+    }
 }
 
 TEST_F(zemImportDialogTest, LoadFile_AddsAFileSourceAndRefusesWhatItCannotRead)
