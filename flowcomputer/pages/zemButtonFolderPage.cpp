@@ -71,7 +71,7 @@ void zemButtonFolderPage::ShowChild()
     if (!m_childInfo || !m_container || m_child)
         return;
     wxWindowUpdateLocker frozen(this);
-    m_child = zemShowChildPage(m_childInfo, GetUnit(), m_container, IsPrinting());
+    m_child = zemShowChildPage(m_childInfo, GetUnit(), m_container, this);
 }
 
 bool zemButtonFolderPage::StoreAndDestroy(bool store)

@@ -13,8 +13,10 @@ class zemPageContainer;
 // child page the unit's configuration security does not hide, over the one
 // child shown. A child is stored (after it validated) and destroyed before
 // the next one is made. The folder edits nothing itself; the setup window's
-// page operations reach the child. Children are found by class name, so a
-// child whose class is not built yet has a button that shows nothing.
+// page operations reach the child. A read-only folder shows no banner, and
+// every child opens read-only with its own (zemIsPageLocked). Children are
+// found by class name, so a child whose class is not built yet has a button
+// that shows nothing.
 class zemButtonFolderPage : public zemBasePage, public zemPageWithList
 {
 public:

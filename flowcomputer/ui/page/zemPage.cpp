@@ -103,14 +103,15 @@ void zemBasePage::SetReadOnly(bool readOnly)
     m_banner->SetForegroundColour(wxColour(255, 255, 255));
     m_banner->SetFont(bold);
     wxFlexGridSizer* outer = new wxFlexGridSizer(1, 2, 0);
-    outer->AddGrowableRow(1, 1);
     outer->AddGrowableCol(0, 1);
     outer->Add(m_banner, 1, wxEXPAND, 0);
-    // The page's own layout lives on inside the new sizer.
+    // The page's own layout lives on inside the new sizer; a page without
+    // one has the banner alone.
     if (wxSizer* content = GetSizer())
     {
         SetSizer(nullptr, false);
         outer->Add(content, 1, wxEXPAND, 0);
+        outer->AddGrowableRow(1, 1);
     }
     SetSizer(outer, false);
     Layout();

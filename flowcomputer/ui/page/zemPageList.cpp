@@ -346,7 +346,8 @@ void zemSetupWindowPage::Store()
 
 void zemSetupWindowPage::SetReadOnly(bool readOnly)
 {
-    // The child pages get their own read-only state; no banner here.
+    // No banner here: the child pages show it, read-only too when the
+    // folder is (zemIsPageLocked).
     zemBasePage::SetReadOnlyFlag(readOnly);
 }
 
@@ -488,10 +489,18 @@ void zemSetupWindowPage::ShowChild()
     if (!m_childInfo)
         return;
     wxWindowUpdateLocker frozen(this);
-    m_child = zemShowChildPage(m_childInfo, GetUnit(), m_container, IsPrinting());
+    m_child = zemShowChildPage(m_childInfo, GetUnit(), m_container, this);
 }
 
-zemBasePage* zemShowChildPage(zemPageClassInfo* info, zemFlowComputer* unit, zemPageContainer* container, bool readOnly)
+bool zemIsPageLocked(zemFlowComputer* unit, zemPageClassInfo* info, zemPage* folder)
+{
+    if (folder && folder->IsReadOnly())
+        return true;
+    return unit && info && unit->IsItemLocked(uint32_t(info->GetPageNumber()));
+}
+
+zemBasePage* zemShowChildPage(zemPageClassInfo* info, zemFlowComputer* unit, zemPageContainer* container,
+                              zemPage* folder)
 {
     zemBasePage* page = zemCreatePageFor(info, unit, container);
     if (!page)
@@ -499,7 +508,7 @@ zemBasePage* zemShowChildPage(zemPageClassInfo* info, zemFlowComputer* unit, zem
     auto load = [&] {
         // Read-only before it makes its controls and loads: a page that
         // stores or adds blocks while doing so must know it may not.
-        const bool locked = readOnly || (unit && unit->IsItemLocked(uint32_t(info->GetPageNumber())));
+        const bool locked = zemIsPageLocked(unit, info, folder);
         page->PresetReadOnly(locked);
         page->CreateControls();
         page->SetReadOnly(locked);

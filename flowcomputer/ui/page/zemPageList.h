@@ -90,12 +90,19 @@ private:
     std::unordered_map<zemPageClassInfo*, wxTreeItemId> m_items;
 };
 
+// Whether the page of the record opens read-only: when the folder it opens
+// in is read-only (a locked or printed folder locks every page below it,
+// whatever their own security entries say), or when the unit's security
+// locks the record's page number. `folder` is null for a root page. The one
+// rule of the setup window, its folders and theirs.
+bool zemIsPageLocked(zemFlowComputer* unit, zemPageClassInfo* info, zemPage* folder);
+
 // The child step of a folder page: a page of the record's class shown in
-// the container, given its read-only state (read-only too when `readOnly`,
-// as for a folder built for printing), then loaded. Null when the record's
-// class is not built yet. The folder destroys it (DestroyPage).
+// the container, given its read-only state (zemIsPageLocked in `folder`),
+// then loaded. Null when the record's class is not built yet. The folder
+// destroys it (DestroyPage).
 zemBasePage* zemShowChildPage(zemPageClassInfo* info, zemFlowComputer* unit, zemPageContainer* container,
-                              bool readOnly = false);
+                              zemPage* folder);
 
 // A folder page: the tree of its child pages beside the one child page on
 // display. The child is created when selected and destroyed, after it was

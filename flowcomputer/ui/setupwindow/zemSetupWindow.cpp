@@ -265,7 +265,7 @@ void zemSetupTabWnd::ShowPage(zemPageClassInfo* record, zemPageContainer* contai
     if (!page)
         return;
     ShowUnedited([&] {
-        const bool locked = m_unit && m_unit->IsItemLocked((uint32_t)record->GetPageNumber());
+        const bool locked = zemIsPageLocked(m_unit, record, nullptr);
         page->PresetReadOnly(locked);
         page->CreateControls();
         m_currentPage = page;

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <wx/stattext.h>
+#include <wx/tglbtn.h>
+
+#include "pages/zemButtonFolderPage.h"
+#include "pages/zemPageSupport.h"
+#include "setup/zemSetupTag.h"
+#include "setup/zemWindowsSecuityBlock.h"
 #include "ui/page/zemPageList.h"
 #include "zemPageTestSupport.h"
 
@@ -190,4 +197,213 @@ TEST(zemGeneralPage, PageList_ShowsEveryTitleWholeWithoutAnEmptyHeader)
         EXPECT_GE(room, tree->GetIndent() + 48 + widest) << title;
     }
     EXPECT_GE(titles, 15);
+}
+
+namespace
+{
+// A page class the unit's security has no entry for, counted like the others.
+class InnerFolder : public zemButtonFolderPage
+{
+public:
+    InnerFolder() : zemButtonFolderPage("InnerFolder") {}
+    static zemBasePage* Make() { return new InnerFolder(); }
+    std::vector<zemPageClassInfo*> BuildPageList() override { return {Record(20, "Inner A"), Record(21, "Inner B")}; }
+};
+
+// The tree folder's pages (Fourth below Third below Second) and a button
+// folder among them.
+class NestingFolder : public zemSetupWindowPage
+{
+public:
+    static constexpr int INNER = 30;
+    std::vector<zemPageClassInfo*> BuildPageList() override
+    {
+        zemPageClassInfo* second = Record(2, "Second");
+        zemPageClassInfo* third = Record(3, "Third");
+        third->AddChild(Record(4, "Fourth"));
+        second->AddChild(third);
+        return {Record(1, "First"), second,
+                CPageClassInfo::Create(INNER, &InnerFolder::Make, "InnerFolder", "Inner", wxBitmap(), wxString(), 0,
+                                       false)};
+    }
+};
+
+class zemFolderLockTest : public ::testing::Test
+{
+protected:
+    static constexpr int OUTER = 1000;
+    void SetUp() override
+    {
+        ZEM_REQUIRE_GUI();
+        g_pages = Counters();
+        t.reset(new zemPageTestUnit());
+        zemMessageRecorder quiet; // no channel to read the setup through
+        t->unit->Connect();
+        ASSERT_FALSE(t->unit->IsOffline());
+        t->unit->SetSecuritySwitches(0x04); // one switch: the levels apply
+        security = dynamic_cast<zemWindowsSecuityBlock*>(zemFindOrAddBlock(t->unit, zemMakeTag("SECU")));
+        ASSERT_NE(nullptr, security);
+    }
+    // Hosts the nesting folder as the setup window hosts a root page.
+    void Open()
+    {
+        record.reset(new zemTestRecord(OUTER, "NestingFolder"));
+        folder = new NestingFolder();
+        zemHostPage(folder, *t, record->info, zemIsPageLocked(t->unit, record->info, nullptr));
+    }
+    // Why the page does not open read-only with the banner; empty when it does.
+    static wxString NotLockedBecause(zemPage* page)
+    {
+        if (!page)
+            return "no page";
+        if (!page->IsReadOnly())
+            return "editable";
+        wxStaticText* banner = static_cast<zemBasePage*>(page)->GetReadOnlyBanner();
+        return banner && banner->IsShown() ? wxString() : "no banner";
+    }
+    InnerFolder* Inner() { return static_cast<InnerFolder*>(folder->GetChildPage()); }
+    static void Click(zemButtonFolderPage* page, int index)
+    {
+        for (wxToggleButton* button : page->GetButtons())
+            if (button->GetId() == zemButtonFolderPage::ID_FIRST_BUTTON + index)
+            {
+                button->SetValue(true);
+                wxCommandEvent click(wxEVT_TOGGLEBUTTON, button->GetId());
+                click.SetEventObject(button);
+                button->GetEventHandler()->ProcessEvent(click);
+                return;
+            }
+        ADD_FAILURE() << "no button " << index;
+    }
+
+    std::unique_ptr<zemPageTestUnit> t;
+    zemWindowsSecuityBlock* security = nullptr;
+    std::unique_ptr<zemTestRecord> record;
+    NestingFolder* folder = nullptr;
+};
+} // namespace
+
+TEST_F(zemFolderLockTest, Rule_APageIsReadOnlyWhenItsFolderIsOrItsOwnEntryLocksIt)
+{
+    // Regression: a read-only folder's children took only their own entries,
+    // so a child without one opened editable under a locked folder.
+    security->SetPageAccess(11, 1);
+    security->SetPageAccess(12, 2);
+    zemPageRecord plain(13, &CountingPage::Make, "CountingPage", "No entry");
+    zemPageRecord readOnly(11, &CountingPage::Make, "CountingPage", "Read only");
+    zemPageRecord hidden(12, &CountingPage::Make, "CountingPage", "Hidden");
+    zemPageRecord general(0, &CountingPage::Make, "CountingPage", "Page number 0");
+    CountingPage editableFolder, lockedFolder, printedFolder;
+    lockedFolder.PresetReadOnly(true);
+    printedFolder.SetPrinting();
+    struct Release
+    {
+        void operator()(zemFlowComputer* unit) const { unit->Release(); }
+    };
+    std::unique_ptr<zemFlowComputer, Release> offline(new zemFlowComputer());
+    ASSERT_TRUE(offline->IsOffline());
+    enum Unit
+    {
+        ONE_SWITCH,
+        NO_SWITCH,
+        BOTH_SWITCHES,
+        OFFLINE,
+        NO_RIGHT, // the user may not edit setups
+    };
+    const struct
+    {
+        Unit unit;
+        zemPage* folder;
+        zemPageClassInfo* page;
+        bool locked;
+    } cases[] = {
+        // Root pages: the unit decides.
+        {ONE_SWITCH, nullptr, plain.info, false},
+        {ONE_SWITCH, nullptr, readOnly.info, true},
+        {ONE_SWITCH, nullptr, hidden.info, true},
+        {ONE_SWITCH, nullptr, general.info, false},
+        {NO_SWITCH, nullptr, readOnly.info, false},
+        {BOTH_SWITCHES, nullptr, plain.info, true},
+        {BOTH_SWITCHES, nullptr, general.info, false},
+        {OFFLINE, nullptr, readOnly.info, false},
+        {NO_RIGHT, nullptr, plain.info, true},
+        // In an editable folder the page's own entry decides.
+        {ONE_SWITCH, &editableFolder, plain.info, false},
+        {ONE_SWITCH, &editableFolder, readOnly.info, true},
+        {NO_SWITCH, &editableFolder, plain.info, false},
+        // A read-only or printed folder locks everything below it.
+        {ONE_SWITCH, &lockedFolder, plain.info, true},
+        {ONE_SWITCH, &lockedFolder, general.info, true},
+        {ONE_SWITCH, &lockedFolder, readOnly.info, true},
+        {NO_SWITCH, &lockedFolder, plain.info, true},
+        {OFFLINE, &printedFolder, plain.info, true},
+        {ONE_SWITCH, &printedFolder, general.info, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "unit " << int(c.unit) << ", page " << c.page->GetTitle() << ", folder "
+                                        << (c.folder == &lockedFolder    ? "locked"
+                                            : c.folder == &printedFolder ? "printed"
+                                            : c.folder                   ? "editable"
+                                                                         : "none"));
+        t->unit->SetSecuritySwitches(c.unit == NO_SWITCH ? 0 : c.unit == BOTH_SWITCHES ? 0x0C : 0x04);
+        t->host.rights = c.unit == NO_RIGHT ? 0xFFFFFFFFu & ~0x80u : 0xFFFFFFFFu;
+        EXPECT_EQ(c.locked, zemIsPageLocked(c.unit == OFFLINE ? offline.get() : t->unit, c.page, c.folder));
+    }
+}
+
+TEST_F(zemFolderLockTest, Nested_EveryPageBelowALockedFolderOpensReadOnlyAndNoRoadOutStoresIt)
+{
+    // Regression: leaving the child of a read-only folder by the folder's own
+    // buttons or its tree stored the child's edits.
+    security->SetPageAccess(OUTER, 1);
+    Open();
+    ASSERT_TRUE(folder->IsReadOnly());
+    zemPageTreeCtrl* tree = folder->GetPageTree();
+    for (const auto& s : {std::make_pair(1, "First"), std::make_pair(4, "Fourth"), std::make_pair(3, "Third")})
+    {
+        folder->SelectPage(folder->FindPageInfo(s.first));
+        ASSERT_NE(nullptr, folder->GetChildPage()) << s.second;
+        EXPECT_EQ(s.second, folder->GetChildPage()->GetClassInfo()->GetTitle());
+        EXPECT_EQ(wxString(), NotLockedBecause(folder->GetChildPage())) << s.second;
+    }
+    // A folder shows no banner of its own; its pages do.
+    folder->SelectPage(folder->FindPageInfo(NestingFolder::INNER));
+    ASSERT_NE(nullptr, folder->GetChildPage());
+    EXPECT_TRUE(Inner()->IsReadOnly());
+
+    // The button folder inside: locked too, and each of its children.
+    ASSERT_NE(nullptr, Inner()->GetChildPage());
+    EXPECT_EQ(wxString(), NotLockedBecause(Inner()->GetChildPage())) << "Inner A";
+    Click(Inner(), 1);
+    ASSERT_NE(nullptr, Inner()->GetChildPage());
+    EXPECT_EQ("Inner B", Inner()->GetChildRecord()->GetTitle());
+    EXPECT_EQ(wxString(), NotLockedBecause(Inner()->GetChildPage())) << "Inner B";
+    Click(Inner(), 0);
+    folder->Store();
+    EXPECT_TRUE(folder->Validate());
+    tree->SelectPage(folder->FindPageInfo(1));
+    EXPECT_EQ("First", folder->GetChildPage()->GetClassInfo()->GetTitle());
+    folder->BeforeDestroy();
+    EXPECT_EQ(0, g_pages.stored);
+    EXPECT_EQ(0, g_pages.validated);
+
+    // An editable folder leaves each page to its own entry, and stores those
+    // it may when they are left.
+    folder->DestroyPage();
+    g_pages = Counters();
+    security->SetPageAccess(OUTER, 0);
+    security->SetPageAccess(21, 1);
+    Open();
+    ASSERT_FALSE(folder->IsReadOnly());
+    EXPECT_EQ("editable", NotLockedBecause(folder->GetChildPage()));
+    folder->SelectPage(folder->FindPageInfo(NestingFolder::INNER));
+    EXPECT_EQ(1, g_pages.stored) << "First";
+    EXPECT_FALSE(Inner()->IsReadOnly());
+    EXPECT_EQ("editable", NotLockedBecause(Inner()->GetChildPage())) << "Inner A";
+    Click(Inner(), 1);
+    EXPECT_EQ(2, g_pages.stored) << "Inner A";
+    EXPECT_EQ(wxString(), NotLockedBecause(Inner()->GetChildPage())) << "Inner B";
+    Click(Inner(), 0);
+    EXPECT_EQ(2, g_pages.stored) << "Inner B";
 }

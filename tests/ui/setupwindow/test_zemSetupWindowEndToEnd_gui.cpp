@@ -9,13 +9,18 @@
 #include <wx/filefn.h>
 #include <wx/modalhook.h>
 #include <wx/notebook.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/tglbtn.h>
 
+#include "pages/hardware/zemHartLoopPage.h"
 #include "pages/zemButtonFolderPage.h"
+#include "pages/zemPageSupport.h"
 #include "setup/zemBuffersBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "setup/zemUnitNameBlock.h"
+#include "setup/zemWindowsSecuityBlock.h"
 #include "ui/page/zemPageList.h"
 #include "ui/setupwindow/zemPrintSelectDialog.h"
 #include "ui/setupwindow/zemPrintable.h"
@@ -573,4 +578,239 @@ TEST_F(zemSetupWindowEndToEnd, EveryPage_ChoicesOfAFixedListTakeNoTypedText)
     std::sort(typed.begin(), typed.end());
     typed.erase(std::unique(typed.begin(), typed.end()), typed.end());
     EXPECT_TRUE(typed.empty()) << wxJoin(wxArrayString(typed.size(), typed.data()), '\n');
+}
+
+namespace
+{
+const char kReadOnlyBanner[] = "This page is readonly, any changes made will be ignored!";
+
+// One security switch set, and the unit's security makes the Hardware (2) and
+// Logging (4) folders "Read only" and nothing else: no child page has an entry.
+void LockTheFolders(zemFlowComputer& unit)
+{
+    auto* security = dynamic_cast<zemWindowsSecuityBlock*>(zemFindOrAddBlock(unit.GetSetupData(), zemMakeTag("SECU")));
+    ASSERT_NE(nullptr, security);
+    security->SetPageAccess(2, 1);
+    security->SetPageAccess(4, 1);
+}
+
+// The folder page of the tab shown; the plug-in's object by a static cast.
+zemButtonFolderPage* ShownFolder(zemSetupTabWnd* setupWnd)
+{
+    return static_cast<zemButtonFolderPage*>(setupWnd->GetCurrentPage());
+}
+
+// Whether the window or one inside it is the read-only banner, shown (the
+// data-log page shows it over its editor).
+bool ShowsBanner(wxWindow* window)
+{
+    if (auto* text = dynamic_cast<wxStaticText*>(window))
+        if (text->IsShown() && text->GetLabel() == kReadOnlyBanner)
+            return true;
+    for (wxWindow* child : window->GetChildren())
+        if (ShowsBanner(child))
+            return true;
+    return false;
+}
+
+// Why the page does not open read-only with the banner; empty when it does.
+wxString NotLockedBecause(zemPage* page)
+{
+    if (!page)
+        return "no page";
+    if (!page->IsReadOnly())
+        return "editable";
+    return ShowsBanner(static_cast<zemBasePage*>(page)) ? wxString() : "no banner";
+}
+
+// The text of a report saved as plain text, every page chosen.
+wxString SavedReportText(zemSetupTabWnd* setupWnd, const zemTempDir& dir)
+{
+    PrintEverything select;
+    select.Register();
+    const wxString path = dir.File("report.txt");
+    const bool saved = setupWnd->SaveTo(path);
+    select.Unregister();
+    if (!saved)
+        return wxString();
+    const std::vector<unsigned char> bytes = zemReadBytes(path);
+    return wxString::FromUTF8(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+} // namespace
+
+TEST_F(zemSetupWindowEndToEnd, LockedFolder_EveryChildOpensReadOnlyWithTheBanner)
+{
+    // Regression: a "Read only" Hardware or Logging folder locked nothing
+    // below it: its child pages opened editable and without the banner.
+    sim.GetState().securitySwitches = 0x04;
+    zemSetupTabWnd* setupWnd = ReadWholeSetup(LockTheFolders);
+    ASSERT_NE(nullptr, setupWnd);
+    zemSetupData* data = setupWnd->GetUnit()->GetSetupData();
+    const std::vector<uint8_t> before = ImageOf(data);
+    auto* book = dynamic_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
+    ASSERT_NE(nullptr, book);
+    std::vector<wxString> unlocked;
+    int children = 0;
+    for (const char* tab : {"Hardware", "Logging"})
+    {
+        ASSERT_TRUE(ClickTab(book, tab));
+        Settle();
+        zemButtonFolderPage* folder = ShownFolder(setupWnd);
+        ASSERT_TRUE(folder->IsReadOnly()) << tab;
+        for (zemPageClassInfo* info : setupWnd->GetPageInfos())
+        {
+            if (!zemIsPageVisible(info) || !info->GetFactory())
+                continue;
+            setupWnd->SelectPage(info);
+            Settle();
+            ++children;
+            const wxString why = NotLockedBecause(folder->GetChildPage());
+            if (!why.empty())
+                unlocked.push_back(wxString(tab) + " / " + info->GetTitle() + ": " + why);
+        }
+    }
+    EXPECT_EQ(15, children);
+    EXPECT_TRUE(unlocked.empty()) << JoinedTexts(unlocked);
+
+    // The pages of the General tab have their own entries: they stay editable.
+    ASSERT_TRUE(ClickTab(book, "General"));
+    zemPageClassInfo* identification = setupWnd->FindPageInfo(kUnitIdentificationPage);
+    ASSERT_NE(nullptr, identification);
+    setupWnd->SelectPage(identification);
+    auto* general = static_cast<zemSetupWindowPage*>(setupWnd->GetCurrentPage());
+    ASSERT_NE(nullptr, general->GetChildPage());
+    EXPECT_FALSE(general->GetChildPage()->IsReadOnly());
+    EXPECT_TRUE(ImageOf(data) == before) << "the setup changed";
+    EXPECT_TRUE(answers.messagesShown.empty()) << JoinedTexts(answers.messagesShown);
+    EXPECT_TRUE(Texts().empty()) << JoinedTexts(Texts());
+}
+
+TEST_F(zemSetupWindowEndToEnd, LockedFolder_AChildsEditIsKeptOnNoRoadOutAndTheReportShowsTheUnitsValue)
+{
+    // Regression: leaving the child of a "Read only" Hardware folder by one of
+    // the folder's buttons stored its edit, and Upload sent it to the unit.
+    enum Road
+    {
+        BUTTON, // another child's button of the folder
+        TAB,    // another tab of the setup window
+        TREE,   // another child chosen through the setup window's page list
+        CLOSE,  // the setup window's tab closed
+        UPLOAD,
+        REPORT, // the setup saved as a report
+    };
+    const struct
+    {
+        bool locked;
+        std::vector<Road> roads;
+    } cases[] = {
+        {true, {BUTTON}},
+        {true, {TAB}},
+        {true, {TREE}},
+        {true, {CLOSE}},
+        {true, {UPLOAD}},
+        {true, {REPORT}},
+        {true, {BUTTON, UPLOAD}},
+        {true, {TREE, REPORT}},
+        {true, {BUTTON, REPORT}},
+        // An editable folder stores the edit on the folder's roads.
+        {false, {BUTTON}},
+        {false, {TREE}},
+    };
+    sim.GetState().securitySwitches = 0x04;
+    zemTempDir dir;
+    for (const auto& c : cases)
+    {
+        std::string trace = c.locked ? "locked:" : "editable:";
+        for (Road road : c.roads)
+            trace += " " + std::to_string(int(road));
+        SCOPED_TRACE(trace);
+        zemSetupTabWnd* setupWnd = ReadWholeSetup([&](zemFlowComputer& unit) {
+            if (c.locked)
+                LockTheFolders(unit);
+        });
+        ASSERT_NE(nullptr, setupWnd);
+        const std::vector<uint8_t> unitImage = setup->StoredImage();
+        zemSetupData* data = setupWnd->GetUnit()->GetSetupData();
+        const std::vector<uint8_t> before = ImageOf(data);
+        auto* book = dynamic_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
+        ASSERT_NE(nullptr, book);
+        ASSERT_TRUE(ClickTab(book, "Hardware"));
+        Settle();
+        zemButtonFolderPage* folder = ShownFolder(setupWnd);
+        ASSERT_EQ(c.locked, folder->IsReadOnly());
+        ASSERT_NE(nullptr, folder->GetChildPage());
+        ASSERT_EQ("Hart Loops", folder->GetChildRecord()->GetTitle());
+        EXPECT_EQ(c.locked, NotLockedBecause(folder->GetChildPage()).empty());
+        auto* hart = static_cast<zemHartLoopPage*>(folder->GetChildPage());
+        const wxString kept = hart->GetRetriesText()->GetValue();
+        const wxString edited = kept == "9" ? "8" : "9";
+        hart->GetRetriesText()->ChangeValue(edited);
+        zemPageClassInfo* analogue = folder->FindPageInfo(7);
+        ASSERT_NE(nullptr, analogue);
+
+        bool closed = false;
+        wxString report;
+        for (Road road : c.roads)
+            switch (road)
+            {
+            case BUTTON: {
+                wxToggleButton* button = nullptr;
+                for (wxToggleButton* b : folder->GetButtons())
+                    if (b->GetId() == zemButtonFolderPage::ID_FIRST_BUTTON + 1)
+                        button = b;
+                ASSERT_NE(nullptr, button);
+                button->SetValue(true); // as GTK does before it tells the folder
+                wxCommandEvent click(wxEVT_TOGGLEBUTTON, button->GetId());
+                click.SetEventObject(button);
+                button->GetEventHandler()->ProcessEvent(click);
+                EXPECT_EQ(analogue, folder->GetChildRecord());
+                break;
+            }
+            case TAB:
+                ASSERT_TRUE(ClickTab(book, "Summary"));
+                break;
+            case TREE:
+                setupWnd->SelectPage(analogue);
+                EXPECT_EQ(analogue, folder->GetChildRecord());
+                break;
+            case CLOSE:
+                answers.messageAnswer = wxID_NO;
+                Tool(window, zemID_TOOL_CLOSE_TAB);
+                closed = SetupWindow(window) == nullptr;
+                EXPECT_TRUE(closed) << "the window asked to discard an edit it may not keep";
+                break;
+            case UPLOAD:
+                Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+                Settle();
+                EXPECT_EQ(std::vector<wxString>{"Setup not changed, nothing to do!"}, answers.messagesShown);
+                EXPECT_TRUE(setup->StoredImage() == unitImage) << "the unit got a new setup";
+                answers.messagesShown.clear();
+                break;
+            case REPORT:
+                report = SavedReportText(setupWnd, dir);
+                ASSERT_TRUE(report.Contains("Loop Retries:")) << "the Hart loop page was not printed";
+                break;
+            }
+        Settle();
+        if (!closed)
+        {
+            EXPECT_EQ(c.locked, ImageOf(data) == before) << (c.locked ? "the edit was kept" : "the edit was lost");
+            if (!report.empty())
+            {
+                const wxString row = report.Mid(report.Find("Loop Retries:")).BeforeFirst('\n');
+                EXPECT_TRUE(row.Contains(kept)) << row;
+                EXPECT_FALSE(row.Contains(edited)) << row;
+            }
+        }
+        EXPECT_TRUE(answers.messagesShown.empty()) << JoinedTexts(answers.messagesShown);
+        EXPECT_TRUE(Texts().empty()) << JoinedTexts(Texts());
+
+        // The next case starts from the unit's setup again.
+        answers.messageAnswer = wxID_YES;
+        if (!closed)
+            Tool(window, zemID_TOOL_CLOSE_TAB);
+        ASSERT_EQ(nullptr, SetupWindow(window));
+        answers.messagesShown.clear();
+        boxes.reset(new zemMessageRecorder);
+    }
 }
