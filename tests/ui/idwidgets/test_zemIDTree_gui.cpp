@@ -291,14 +291,15 @@ TEST_F(IdTreeCacheTest, Fill_ReplaysOnlyWhatTheSameSettingsWouldList)
         filled.push_back(Fill(step.setting));
         EXPECT_EQ(step.listed, listed) << step.setting.what;
     }
+    // A setting seen before is replayed: one recorded fill for each of the five.
+    EXPECT_EQ(t->Ids().GetIdLists().GetCachedFillCount(), 5u);
     // ...and each step's rows are those of a fill with nothing recorded.
     for (size_t i = 0; i < std::size(steps); ++i)
     {
         t->Ids().ClearIdListCache();
         const std::vector<wxString> fresh = Fill(steps[i].setting);
         EXPECT_TRUE(fresh == filled[i]) << steps[i].setting.what << ": " << filled[i].size()
-                                        << " rows where a fresh fill "
-                                        << "has " << fresh.size();
+                                        << " rows where a fresh fill has " << fresh.size();
         EXPECT_EQ(t->Ids().GetIdLists().GetCachedFillCount(), 1u);
     }
 }
