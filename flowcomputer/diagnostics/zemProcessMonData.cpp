@@ -133,9 +133,9 @@ wxString zemProcessRecording::FormatDuration(double ms)
 
 wxString zemProcessRecording::CycleLabel(const zemCycleTime& cycle)
 {
-    // Cycles of equal length would all read the same duration; their time
-    // tells where the axis stands.
-    return FormatDuration(double(cycle.time) * zemProcessMsPerTick);
+    if (!cycle.previous)
+        return wxString();
+    return FormatDuration(double(cycle.time - cycle.previous->time) * zemProcessMsPerTick);
 }
 
 wxString zemProcessRecording::FormatActivityTime(double ms)

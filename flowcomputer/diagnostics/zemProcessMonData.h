@@ -94,7 +94,8 @@ public:
 
     // "%.4gms" below 1000 ms, else seconds "%2.2fs": cycle and selection labels.
     static wxString FormatDuration(double ms);
-    // A cycle mark's time since the recording began, as FormatDuration gives it.
+    // The length of the cycle that ends at the mark, as FormatDuration gives
+    // it; empty for the first mark, which ends none.
     static wxString CycleLabel(const zemCycleTime& cycle);
     // "%.3gms" up to 1000 ms, else seconds "%2.2fs": activity and marker labels.
     static wxString FormatActivityTime(double ms);

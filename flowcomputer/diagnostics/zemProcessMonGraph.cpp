@@ -156,6 +156,8 @@ void zemProcessMonGraph::Render(wxDC& dc, const wxSize& size)
             break;
         dc.DrawLine(Px(x), View::AXIS_HEIGHT, Px(x), size.y);
         const wxString label = zemProcessRecording::CycleLabel(*cycle);
+        if (label.empty())
+            continue;
         const wxSize extent = dc.GetTextExtent(label);
         // Centred on its line, but kept inside the window: the first and last
         // marks sit close to its sides.

@@ -68,17 +68,19 @@ void zemIdLists::FillIdTree(zemIdTreeTarget& window, const zemIdFilter& filter, 
     if (optionsLow & 0x2)
         window.AddIdGroup(m_manager.GetNullId(), 0xFFFFFFFF, 0xFFFFFFFF, 0, 0, 0, 0, 0, wxString(), false);
 
-    zemIdFilter key = filter;
-    key.includeLow |= CUSTOM_FLAG;
+    zemIdFilter masks = filter;
+    masks.includeLow |= CUSTOM_FLAG;
     const bool caching = searchText.empty() && !flag;
     if (caching)
     {
+        // Read after SetUnit: the unit's masks are among them.
+        const zemIdListKey key{masks, window.GetListSettings()};
         if (ReplayIdListCache(window, key))
             return;
         BeginIdListCache(key);
     }
     for (zemBaseIdType* child : m_manager.GetRootGroup()->Children())
-        window.AddIdGroup(child, key.includeLow, key.includeHigh, key.excludeLow, key.excludeHigh, optionsLow,
+        window.AddIdGroup(child, masks.includeLow, masks.includeHigh, masks.excludeLow, masks.excludeHigh, optionsLow,
                           optionsHigh, 0, searchText, flag);
     if (caching)
     {
@@ -119,13 +121,13 @@ void zemIdLists::ForgetUnitDependants()
     m_haveDependants = false;
 }
 
-void zemIdLists::BeginIdListCache(const zemIdFilter& key)
+void zemIdLists::BeginIdListCache(const zemIdListKey& key)
 {
     m_fills.push_back(std::make_unique<zemIdListCache>(key));
     m_current = m_fills.back().get();
 }
 
-bool zemIdLists::ReplayIdListCache(zemIdTreeTarget& window, const zemIdFilter& key)
+bool zemIdLists::ReplayIdListCache(zemIdTreeTarget& window, const zemIdListKey& key)
 {
     for (const auto& fill : m_fills)
     {

@@ -30,6 +30,10 @@ public:
                             const wxString& searchText, bool flag) = 0;
     // Adds an already filtered group (a replayed fill).
     virtual void AddGroup(zemGroupId* group) = 0;
+    // Everything besides the masks that decides which ids the window's walk
+    // lists (its own filters and what SetUnit gave it), as words: a recorded
+    // fill is replayed only to a window whose words are the same.
+    virtual std::vector<uint64_t> GetListSettings() const = 0;
 };
 
 // Flags masks over the 64-bit flags word of the ids.
@@ -50,21 +54,31 @@ struct zemIdFilter
     }
 };
 
+// What a recorded fill is kept under: the fill's masks and the window's
+// own settings.
+struct zemIdListKey
+{
+    zemIdFilter masks;
+    std::vector<uint64_t> settings;
+
+    bool operator==(const zemIdListKey& o) const { return masks == o.masks && settings == o.settings; }
+};
+
 // One recorded fill: the filtered groups an id tree fill produced.
 class zemIdListCache
 {
 public:
-    explicit zemIdListCache(const zemIdFilter& key) : m_key(key) {}
+    explicit zemIdListCache(const zemIdListKey& key) : m_key(key) {}
     ~zemIdListCache();
     zemIdListCache(const zemIdListCache&) = delete;
     zemIdListCache& operator=(const zemIdListCache&) = delete;
 
-    const zemIdFilter& GetKey() const { return m_key; }
+    const zemIdListKey& GetKey() const { return m_key; }
     const std::vector<zemGroupId*>& GetTopGroups() const { return m_topGroups; }
 
 private:
     friend class zemIdLists;
-    zemIdFilter m_key;
+    zemIdListKey m_key;
     std::vector<zemGroupId*> m_openGroups;
     std::vector<zemGroupId*> m_topGroups;
 };
@@ -92,8 +106,8 @@ public:
     const std::vector<zemIdType*>& GetUnitDependants(const zemIdFilter& filter, const zemIdType* selector);
     void ForgetUnitDependants();
 
-    void BeginIdListCache(const zemIdFilter& key);
-    bool ReplayIdListCache(zemIdTreeTarget& window, const zemIdFilter& key);
+    void BeginIdListCache(const zemIdListKey& key);
+    bool ReplayIdListCache(zemIdTreeTarget& window, const zemIdListKey& key);
     // Needed whenever the ids change (imports, custom ids and alarms).
     void ClearIdListCache();
     size_t GetCachedFillCount() const { return m_fills.size(); }

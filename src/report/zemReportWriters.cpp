@@ -621,6 +621,17 @@ static wxString HtmlImage(const zemReportElement& e, const wxString& src, bool p
                             zemEscapeHtmlText(src), w, h);
 }
 
+// Beside the report, named after its file name up to the last "." (a name
+// without one whole): a dot in a folder's name is no extension.
+static wxString PictureFileName(const wxString& outputName, int count)
+{
+    const wxString name = wxFileName(outputName).GetFullName();
+    const wxString folder = outputName.Left(outputName.length() - name.length());
+    const int dot = name.Find('.', true);
+    const wxString stem = dot == wxNOT_FOUND ? name : name.Left(size_t(dot));
+    return folder + wxString::Format("%s%d.jpg", stem, count);
+}
+
 int zemReport::ElementToXhtml(zemReportFile*& file, int index)
 {
     const zemReportElement& e = *m_elements[index];
@@ -674,9 +685,7 @@ int zemReport::ElementToXhtml(zemReportFile*& file, int index)
         break;
     case zemRK_Image: {
         ++m_imageCount;
-        const int dot = m_outputName.Find('.', true);
-        const wxString stem = dot == wxNOT_FOUND ? m_outputName : m_outputName.Left(dot);
-        const wxString picName = wxString::Format("%s%d.jpg", stem, m_imageCount);
+        const wxString picName = PictureFileName(m_outputName, m_imageCount);
         const std::string jpeg = zemReportEncodeJpeg(e.picture);
         if (!jpeg.empty())
             zemReportWriteFileAtomic(picName, jpeg.data(), jpeg.size());

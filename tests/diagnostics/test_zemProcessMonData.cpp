@@ -1,3 +1,6 @@
+#include <iterator>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "diagnostics/zemProcessMonData.h"
@@ -182,21 +185,51 @@ TEST(zemProcessRecording, Labels_SwitchToSecondsAtTheirLimits)
     }
 }
 
-TEST(zemProcessRecording, CycleLabel_GivesEachMarkItsOwnTime)
+TEST(zemProcessRecording, CycleLabel_TheDurationOfTheCycleBeforeTheMark)
 {
-    // Cycles of one second each, the first 0.2 s into the recording: the
-    // marks read where they stand, not their equal lengths.
+    // Regression: every mark, the first included, was labelled with its time
+    // since the recording began ("200ms", "1.20s", "2.20s", "3.20s" for
+    // cycles 1 s apart from 0.2 s in).
+    struct Mark
+    {
+        uint32_t ticks; // since the previous mark (the first: since the start)
+        const char* label;
+    } marks[] = {
+        {12500, ""},        // the first mark has no cycle before it
+        {62500, "1.00s"},   // 1000 ms
+        {62500, "1.00s"},   // cycles of equal length read the same
+        {62493, "999.9ms"}, // 999.888 ms
+        {781250, "12.50s"}, // longer than a turn of the 16-bit stamp
+        {1, "0.016ms"},     // one tick
+        {0, "0ms"},         // two cycle samples of one stamp
+        {3125, "50ms"},
+    };
     R r;
     r.SetThreads({{"script", 10}});
     r.ClearData();
     r.AddData(1000, R::KIND_START, 10, 0);
-    for (uint32_t tick : {12500u, 75000u, 137500u, 200000u})
-        r.AddData(uint16_t(1000 + tick), R::KIND_CYCLE, 10, 0);
+    uint32_t now = 0;
+    std::vector<uint32_t> times;
+    for (const Mark& m : marks)
+    {
+        // A sample at least every 60,000 ticks keeps the running time whole.
+        uint32_t left = m.ticks;
+        for (; left > 60000; left -= 60000)
+        {
+            now += 60000;
+            r.AddData(uint16_t(1000 + now), R::KIND_MARKER, 10, 0);
+        }
+        now += left;
+        times.push_back(now);
+        r.AddData(uint16_t(1000 + now), R::KIND_CYCLE, 10, 0);
+    }
     r.Recalc();
-    std::vector<wxString> labels;
-    for (const auto& cycle : r.GetCycles())
-        labels.push_back(R::CycleLabel(*cycle));
-    EXPECT_EQ((std::vector<wxString>{"200ms", "1.20s", "2.20s", "3.20s"}), labels);
+    ASSERT_EQ(std::size(marks), r.GetCycles().size());
+    for (size_t i = 0; i < std::size(marks); ++i)
+    {
+        ASSERT_EQ(times[i], r.GetCycles()[i]->time) << i;
+        EXPECT_EQ(wxString(marks[i].label), R::CycleLabel(*r.GetCycles()[i])) << i;
+    }
 }
 
 TEST(zemProcessRecording, BuiltIn_TenNamedLanesAboutSixSeconds)

@@ -273,3 +273,49 @@ TEST_F(zemProcessMonGraphTest, CycleLabels_StayInsideTheWindow)
     EXPECT_GT(inkLeft, 0);
     EXPECT_GT(inkRight, 0);
 }
+
+TEST_F(zemProcessMonGraphTest, CycleMarks_FirstUnlabelledOthersCentredOnTheirLine)
+{
+    // Regression: the first mark was labelled too, with its time since the
+    // recording began. Marks at ticks 100, 400 and 700 of a 1000-tick capture
+    // (0.8 pixels a tick) stand at x 80, 320 and 560.
+    auto* fresh = new zemProcessMonGraph(frame, wxID_ANY, wxPoint(200, 0), wxSize(W, H));
+    fresh->SetThreads({{"a", 1}});
+    fresh->ClearData();
+    fresh->AddData(0, zemProcessRecording::KIND_START, 1, 0);
+    for (uint16_t t : {100, 400, 700})
+        fresh->AddData(t, zemProcessRecording::KIND_CYCLE, 1, 0);
+    fresh->AddData(1000, zemProcessRecording::KIND_STOP, 1, 0);
+    fresh->Recalc();
+    wxBitmap bitmap(W, H);
+    {
+        wxMemoryDC dc(bitmap);
+        fresh->Render(dc, wxSize(W, H));
+    }
+    const wxImage image = bitmap.ConvertToImage();
+    struct Mark
+    {
+        int x;
+        bool labelled;
+    } marks[] = {{80, false}, {320, true}, {560, true}};
+    for (const Mark& m : marks)
+    {
+        // The ink above the axis within 60 pixels of the line, beside the
+        // line's own columns (its wide pen reaches above the axis).
+        int left = W, right = -1;
+        for (int y = 0; y < 16; ++y)
+            for (int x = m.x - 60; x <= m.x + 60; ++x)
+                if (std::abs(x - m.x) > 2 && At(image, x, y) != WHITE)
+                {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        if (!m.labelled)
+        {
+            EXPECT_EQ(-1, right) << m.x;
+            continue;
+        }
+        ASSERT_GE(right, left) << m.x;
+        EXPECT_LE(std::abs((left + right) / 2 - m.x), 3) << m.x << ": " << left << ".." << right;
+    }
+}

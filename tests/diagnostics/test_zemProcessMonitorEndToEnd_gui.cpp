@@ -171,8 +171,10 @@ TEST_F(zemProcessMonitorEndToEnd, StartFinish_ShowsWhatTheUnitsOwnProfilerRecord
             EXPECT_EQ(300u, r.GetThreads()[1]->activities.size());
             EXPECT_NEAR(3.0, seconds, 0.01);
             ASSERT_EQ(3u, r.GetCycles().size());
+            // Each mark after the first carries the length of the cycle before it.
+            EXPECT_EQ("", zemProcessRecording::CycleLabel(*r.GetCycles()[0]));
             EXPECT_EQ("1.00s", zemProcessRecording::CycleLabel(*r.GetCycles()[1]));
-            EXPECT_EQ("2.00s", zemProcessRecording::CycleLabel(*r.GetCycles()[2]));
+            EXPECT_EQ("1.00s", zemProcessRecording::CycleLabel(*r.GetCycles()[2]));
         }
         else
         {

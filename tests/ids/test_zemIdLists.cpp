@@ -1,3 +1,5 @@
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 #include "ids/zemIdFormat.h"
@@ -25,8 +27,10 @@ public:
         ++replays;
         Shown(group);
     }
+    std::vector<uint64_t> GetListSettings() const override { return settings; }
 
     std::vector<wxString> shown;
+    std::vector<uint64_t> settings;
     int walks = 0, replays = 0;
     zemIdTextSource* unit = nullptr;
 
@@ -158,7 +162,34 @@ TEST_F(ListsFixture, FillIdTree_SecondFillReplaysTheCache)
     lists.FillIdTree(third, {0x8, 0, 0, 0}, 0, 0, "", false);
     EXPECT_EQ(third.replays, 0);
     EXPECT_GT(third.walks, 0);
-    EXPECT_FALSE(lists.ReplayIdListCache(third, {1, 2, 3, 4}));
+    EXPECT_FALSE(lists.ReplayIdListCache(third, {{1, 2, 3, 4}, {}}));
+}
+
+TEST_F(ListsFixture, FillIdTree_ReplaysOnlyUnderTheSameMasksAndWindowSettings)
+{
+    // Regression: the key was the four mask words alone, so a window whose
+    // own settings decide otherwise got another window's list.
+    struct Fill
+    {
+        zemIdFilter masks;
+        std::vector<uint64_t> settings;
+        bool replayed;
+        size_t recorded; // cached fills afterwards
+    } fills[] = {
+        {{0x8, 0, 0, 0}, {}, false, 1},    {{0x8, 0, 0, 0}, {}, true, 1},        {{0x8, 0, 0, 0}, {1}, false, 2},
+        {{0x8, 0, 0, 0}, {1}, true, 2},    {{0x8, 0, 0, 0}, {1, 0}, false, 3},   {{0x8, 0, 0, 0}, {0, 1}, false, 4},
+        {{0x4, 0, 0, 0}, {1}, false, 5},   {{0x8, 0, 0, 0}, {}, true, 5},        {{0x4, 0, 0, 0}, {1}, true, 5},
+        {{0x8, 0, 0, 0}, {0, 1}, true, 5}, {{0x8, 0, 0, 0x1}, {0, 1}, false, 6},
+    };
+    for (size_t i = 0; i < std::size(fills); ++i)
+    {
+        FakeTree tree(lists);
+        tree.settings = fills[i].settings;
+        lists.FillIdTree(tree, fills[i].masks, 0, 0, "", false);
+        EXPECT_EQ(tree.replays > 0, fills[i].replayed) << i;
+        EXPECT_EQ(tree.walks > 0, !fills[i].replayed) << i;
+        EXPECT_EQ(lists.GetCachedFillCount(), fills[i].recorded) << i;
+    }
 }
 
 TEST_F(ListsFixture, CacheHooks_IgnoredWithoutAFill)
@@ -169,12 +200,12 @@ TEST_F(ListsFixture, CacheHooks_IgnoredWithoutAFill)
     EXPECT_EQ(lists.GetCachedFillCount(), 0u);
 
     // Ids outside any open group are not recorded; empty groups are dropped.
-    lists.BeginIdListCache({7, 0, 0, 0});
+    lists.BeginIdListCache({{7, 0, 0, 0}, {}});
     lists.CacheAddId(m.FindById(1, 0));
     lists.CacheOpenGroup(m.GetRootGroup());
     lists.CacheCloseGroup();
     FakeTree tree(lists);
-    EXPECT_TRUE(lists.ReplayIdListCache(tree, {7, 0, 0, 0}));
+    EXPECT_TRUE(lists.ReplayIdListCache(tree, {{7, 0, 0, 0}, {}}));
     EXPECT_EQ(tree.replays, 0);
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include <sys/stat.h>
@@ -209,6 +210,64 @@ TEST(zemReportWriters, Html_PicturesBesideTheFile)
     EXPECT_EQ(0xFF, jpg[0]);
     EXPECT_EQ(0xD8, jpg[1]);
     EXPECT_TRUE(wxFileExists(dir.File("r2.jpg")));
+}
+
+TEST(zemReportWriters, Html_PicturesNamedAfterTheFileNameOnlyBesideTheReport)
+{
+    // Regression: the stem was the whole path up to its last ".", so a report
+    // in "my.reports" wrote "my1.jpg" into the folder above and linked to it.
+    struct Case
+    {
+        const char* folder;
+        const char* file;
+        const char* stem;
+    } cases[] = {{"plain", "report.htm", "report"},
+                 {"plain", "r.v2.html", "r.v2"},
+                 {"plain", "flowhtml", "flowhtml"},
+                 {"my.reports", "flowhtml", "flowhtml"},
+                 {"my.reports", "r.htm", "r"},
+                 {"a.b", "x.y.HTML", "x.y"},
+                 {"my.reports/in.side", "deep.htm", "deep"},
+                 {"my.reports/in.side", "archivehtml", "archivehtml"}};
+    for (const Case& c : cases)
+    {
+        ReportPtr r;
+        for (int i = 0; i < 3; ++i)
+            r->AddImage(wxImage(4 + i, 2), 1.0, 1.0);
+        zemTempDir dir;
+        const wxString folder = dir.Path() + "/" + c.folder;
+        ASSERT_TRUE(wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL)) << c.folder;
+        // A file of the name the old rule gave lies where it put it.
+        const std::vector<unsigned char> keep = {'k', 'e', 'e', 'p'};
+        zemWriteBytes(dir.File("my1.jpg"), keep);
+        const wxString path = folder + "/" + c.file;
+        ASSERT_TRUE(r->SaveAs(zemRF_Auto, path)) << path;
+
+        const std::string html = ReadText(path);
+        const std::string stem = c.stem;
+        EXPECT_NE(std::string::npos, html.find("<IMG SRC=\"" + stem + "1.jpg\" WIDTH=\"4\" HEIGHT=\"2\"/><IMG SRC=\"" +
+                                               stem + "2.jpg\" WIDTH=\"5\" HEIGHT=\"2\"/><IMG SRC=\"" + stem +
+                                               "3.jpg\" WIDTH=\"6\" HEIGHT=\"2\"/>"))
+            << path << "\n"
+            << html;
+        // Every file under the folder, by its path below it.
+        wxArrayString found;
+        wxDir::GetAllFiles(dir.Path(), &found);
+        std::vector<std::string> files;
+        for (const wxString& name : found)
+            files.push_back(name.Mid(dir.Path().length() + 1).ToStdString());
+        std::sort(files.begin(), files.end());
+        const std::string in = std::string(c.folder) + "/";
+        std::vector<std::string> expected = {in + c.file, "my1.jpg", in + stem + "1.jpg", in + stem + "2.jpg",
+                                             in + stem + "3.jpg"};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(expected, files) << path;
+        EXPECT_EQ(keep, zemReadBytes(dir.File("my1.jpg"))) << path;
+        const std::vector<unsigned char> jpg = zemReadBytes(folder + "/" + stem + "3.jpg");
+        ASSERT_GT(jpg.size(), 2u) << path;
+        EXPECT_EQ(0xFF, jpg[0]);
+        EXPECT_EQ(0xD8, jpg[1]);
+    }
 }
 
 TEST(zemReportWriters, Rtf_ControlWords)

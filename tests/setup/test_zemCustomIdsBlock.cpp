@@ -405,7 +405,7 @@ TEST_F(CustomIdsTest, Registration_NumbersOffsetsAndGroups)
     ASSERT_NE(s.Dict().GetSearchIndex(), nullptr);
     EXPECT_EQ(s.Dict().GetSearchIndex()->Search("third", nullptr, false),
               (std::vector<zemIdType*>{s.Dict().FindByName("third", false)}));
-    s.Dict().GetIdLists().BeginIdListCache({1, 0, 0, 0});
+    s.Dict().GetIdLists().BeginIdListCache({{1, 0, 0, 0}, {}});
     ASSERT_EQ(s.Dict().GetIdLists().GetCachedFillCount(), 1u);
 
     // A block without ids removes them, group included.

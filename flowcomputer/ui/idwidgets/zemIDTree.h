@@ -135,6 +135,7 @@ protected:
                     uint32_t excludeHigh, uint32_t optionsLow, uint32_t optionsHigh, int32_t level,
                     const wxString& dataArea, bool useList) override;
     void AddGroup(zemGroupId* group) override;
+    std::vector<uint64_t> GetListSettings() const override { return m_filter.SettingWords(); }
     // The rows go, the open folders are remembered by name.
     void IdsReplacing() override;
     // The last fill again (or the owner's refill), the folders opened again.

@@ -34,3 +34,20 @@ bool zemIdTreeFilter::Accepts(const zemIdType& id, const Call& call) const
     const wxString& dimension = id.GetDimensionName();
     return dimension.length() != streamDimension.length() || dimension != streamDimension;
 }
+
+std::vector<uint64_t> zemIdTreeFilter::SettingWords() const
+{
+    // Bound by count: a member added to the filter, which decides what it
+    // accepts, does not compile here until it is among the words.
+    const auto& [filters, streams, include, exclude, unitStreams, showAll] = *this;
+    std::vector<uint64_t> words = {uint64_t(showAll), uint64_t(uint32_t(streams)), include, exclude};
+    words.reserve(words.size() + 4 * STREAM_SLOTS);
+    for (int slot = 0; slot < STREAM_SLOTS; ++slot)
+    {
+        words.push_back(filters[slot].first);
+        words.push_back(filters[slot].second);
+        words.push_back(unitStreams[slot].first);
+        words.push_back(unitStreams[slot].second);
+    }
+    return words;
+}

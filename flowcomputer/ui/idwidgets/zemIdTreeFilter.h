@@ -47,4 +47,7 @@ struct zemIdTreeFilter
     };
 
     bool Accepts(const zemIdType& id, const Call& call) const;
+    // Every member above as words: two filters with the same words accept
+    // the same ids for every call.
+    std::vector<uint64_t> SettingWords() const;
 };

@@ -99,6 +99,40 @@ TEST_F(zemAnalogOutputPageTest, DensityUnit_SelectsTheStreamsUnitClass)
     }
 }
 
+TEST_F(zemAnalogOutputPageTest, DensityUnit_ChooserListsTheIdsOfThatClassOnly)
+{
+    // Regression: the page opened after another listed the first page's ids,
+    // its unit class filter aside: recorded fills were kept under the masks.
+    auto streamId = [this](uint32_t number, const std::string& name, uint64_t unitClass) {
+        return t->AddIdWith(number, name, [&](zemIdDefinition& d) {
+            d.flagsLow = 0x3 | 0x1000;
+            d.flagsHigh = uint32_t(unitClass >> 32);
+            d.streamStride = 8;
+            d.dimensionName = t->rows.Keep("MAX_STREAMS");
+        });
+    };
+    // In a group of their own: a recorded fill keeps only ids inside groups.
+    Ids().AddGroup("Density test");
+    zemIdType* metric = streamId(7001, "id_test_metric_density", zemMETRIC_ID_CLASS);
+    zemIdType* imperial = streamId(7002, "id_test_imperial_density", zemIMPERIAL_ID_CLASS);
+    Ids().EndGroup();
+    Ids().ClearIdListCache();
+    const struct
+    {
+        int unit;
+        bool metric, imperial;
+    } cases[] = {{0, true, false}, {1, false, true}, {0, true, false}, {2, false, false}, {1, false, true}};
+    for (const auto& c : cases)
+    {
+        Ids().FindById(zemID_DENSITY_UNIT, 0)->GetValue()->SetInt(c.unit);
+        auto* page = Open();
+        zemIDTree* tree = page->GetIdChooser()->GetPopup();
+        EXPECT_EQ(tree->FindItem(metric).IsOk(), c.metric) << c.unit;
+        EXPECT_EQ(tree->FindItem(imperial).IsOk(), c.imperial) << c.unit;
+        page->DestroyPage();
+    }
+}
+
 TEST_F(zemAnalogOutputPageTest, ReadOnly_StoreChangesNothing)
 {
     Output().SetCal(0x01);

@@ -8,6 +8,7 @@
 #include "ids/zemIdLists.h"
 #include "ui/idwidgets/zemIDTree.h"
 #include "zemIdWidgetFixture.h"
+#include "zemPageTestSupport.h"
 
 namespace
 {
@@ -182,6 +183,125 @@ TEST_F(IdTreeTest, Fill_ShowAllIdsListsEveryIdWhateverTheMasks)
     tree->Fill(m, 0x40, SHOWN, 0, 0, "battery_data", &none);
     EXPECT_EQ(Rows(tree), (std::vector<wxString>{"Flow", "  Flow rate", "  Pressure", "Hidden", "  Hidden", "Station",
                                                  "  Inner", "    Temperature", "  Level"}));
+}
+
+namespace
+{
+// The unit's own dictionary (a flow computer offline, so it has a stream) with
+// a group of the test's ids: one every fill shows, one only "Show all IDs"
+// shows, and one element of the first stream of each unit class.
+class IdTreeCacheTest : public ::testing::Test
+{
+protected:
+    static constexpr uint64_t SHOWN = 0x2, HIDDEN = 0x4;
+    static constexpr uint64_t METRIC = uint64_t(1) << 32, IMPERIAL = uint64_t(1) << 33;
+
+    void SetUp() override
+    {
+        ZEM_REQUIRE_GUI();
+        t = std::make_unique<zemPageTestUnit>();
+        t->unit->NewOffline(zemVersionNumber(0x00090000, 0));
+        ASSERT_GE(t->unit->GetStreamCount(), 1);
+        zemFCIdManager& ids = t->Ids();
+        ids.AddGroup("Cache test");
+        shown = Add(7101, "id_cache_shown", SHOWN, false);
+        hidden = Add(7102, "id_cache_hidden", HIDDEN, false);
+        metric = Add(7103, "id_cache_metric", SHOWN | METRIC, true);
+        imperial = Add(7104, "id_cache_imperial", SHOWN | IMPERIAL, true);
+        ids.EndGroup();
+        ids.ClearIdListCache();
+    }
+    void TearDown() override { t.reset(); }
+    zemIdType* Add(uint32_t number, const std::string& name, uint64_t flags, bool stream)
+    {
+        zemIdDefinition d = t->rows.Row(number, name, ZEM_TYPE_DOUBLE, 0, stream ? 8 : 0);
+        d.flagsLow = uint32_t(flags);
+        d.flagsHigh = uint32_t(flags >> 32);
+        if (stream)
+            t->Ids().AddElementId(0, d);
+        else
+            t->Ids().AddId(d);
+        return t->Ids().FindById(uint16_t(number), 0);
+    }
+
+    // How a tree is set up before its fill.
+    struct Setting
+    {
+        const char* what;
+        bool showAll;
+        uint64_t require, condition; // stream 0's unit class filter
+    };
+    // The rows of a new tree so set up, filled as a page fills it.
+    std::vector<wxString> Fill(const Setting& s)
+    {
+        t->host.config["Debug/ShowAllIds"] = s.showAll ? "1" : "0";
+        auto* tree = new zemIDTree(t->frame, wxID_ANY, wxDefaultPosition, wxSize(300, 400), wxTR_HIDE_ROOT);
+        tree->SetIdFilter(0, s.require, s.condition);
+        tree->Fill(t->Ids(), SHOWN, 0, 0x1);
+        std::vector<wxString> rows = RowTexts(tree);
+        listed = {tree->FindItem(shown).IsOk(), tree->FindItem(hidden).IsOk(), tree->FindItem(metric).IsOk(),
+                  tree->FindItem(imperial).IsOk()};
+        tree->Destroy();
+        return rows;
+    }
+    static std::vector<wxString> RowTexts(zemTreeListCtrl* ctrl)
+    {
+        std::vector<wxString> out;
+        for (wxTreeItemId i = ctrl->GetNext(ctrl->GetRootItem()); i.IsOk(); i = ctrl->GetNext(i))
+        {
+            wxString indent;
+            for (wxTreeItemId p = ctrl->GetItemParent(i); p != ctrl->GetRootItem(); p = ctrl->GetItemParent(p))
+                indent += "  ";
+            out.push_back(indent + ctrl->GetItemText(i, 0));
+        }
+        return out;
+    }
+
+    std::unique_ptr<zemPageTestUnit> t;
+    zemIdType *shown = nullptr, *hidden = nullptr, *metric = nullptr, *imperial = nullptr;
+    std::vector<bool> listed; // shown, hidden, metric, imperial in the last fill
+};
+} // namespace
+
+TEST_F(IdTreeCacheTest, Fill_ReplaysOnlyWhatTheSameSettingsWouldList)
+{
+    // Regression: the replay was keyed on the masks alone, so a tree showing
+    // all ids after a filtered fill hid the hidden ids, a filtered one after
+    // it listed them, and one stream class's tree listed the other's ids.
+    const uint64_t ALL = ~uint64_t(0), CLASSES = METRIC | IMPERIAL;
+    struct Step
+    {
+        Setting setting;
+        std::vector<bool> listed; // shown, hidden, metric, imperial
+    } steps[] = {
+        {{"filtered", false, ALL, ALL}, {true, false, true, true}},
+        {{"show all", true, ALL, ALL}, {true, true, true, true}},
+        {{"filtered again", false, ALL, ALL}, {true, false, true, true}},
+        {{"metric stream", false, METRIC, CLASSES}, {true, false, true, false}},
+        {{"imperial stream", false, IMPERIAL, CLASSES}, {true, false, false, true}},
+        {{"metric stream again", false, METRIC, CLASSES}, {true, false, true, false}},
+        {{"show all with a class", true, IMPERIAL, CLASSES}, {true, true, true, true}},
+        {{"imperial stream again", false, IMPERIAL, CLASSES}, {true, false, false, true}},
+        {{"filtered, third", false, ALL, ALL}, {true, false, true, true}},
+    };
+    // The sequence shares the dictionary's recorded fills...
+    std::vector<std::vector<wxString>> filled;
+    for (const Step& step : steps)
+    {
+        filled.push_back(Fill(step.setting));
+        EXPECT_EQ(step.listed, listed) << step.setting.what;
+    }
+    // A setting seen before is replayed: one recorded fill for each of the five.
+    EXPECT_EQ(t->Ids().GetIdLists().GetCachedFillCount(), 5u);
+    // ...and each step's rows are those of a fill with nothing recorded.
+    for (size_t i = 0; i < std::size(steps); ++i)
+    {
+        t->Ids().ClearIdListCache();
+        const std::vector<wxString> fresh = Fill(steps[i].setting);
+        EXPECT_TRUE(fresh == filled[i]) << steps[i].setting.what << ": " << filled[i].size()
+                                        << " rows where a fresh fill has " << fresh.size();
+        EXPECT_EQ(t->Ids().GetIdLists().GetCachedFillCount(), 1u);
+    }
 }
 
 TEST_F(IdTreeTest, ItemMenu_OneIdShowsItsLinesAndAtMostHundredReceivers)

@@ -154,3 +154,40 @@ TEST_F(IdTreeFilterTest, Accepts_MasksUnitStreamsAreaListAndShowAll)
         EXPECT_EQ(filter.Accepts(*c.id, call), c.accepted) << c.what;
     }
 }
+
+TEST(zemIdTreeFilter, SettingWords_EveryMemberCounts)
+{
+    // Windows whose filters differ in any member may list other ids: each
+    // member must change the words a recorded fill is kept under.
+    using Change = std::function<void(zemIdTreeFilter&)>;
+    const std::pair<const char*, Change> changes[] = {
+        {"show all", [](zemIdTreeFilter& f) { f.showAllIds = true; }},
+        {"stream count", [](zemIdTreeFilter& f) { f.streamCount = 1; }},
+        {"unit include", [](zemIdTreeFilter& f) { f.unitInclude = 0x8; }},
+        {"unit exclude", [](zemIdTreeFilter& f) { f.unitExclude = 0x8; }},
+        {"stream 0 require", [](zemIdTreeFilter& f) { f.streamFilter[0].first = 0x8; }},
+        {"stream 0 condition", [](zemIdTreeFilter& f) { f.streamFilter[0].second = 0x8; }},
+        {"stream 7 require", [](zemIdTreeFilter& f) { f.streamFilter[7].first = 0x8; }},
+        {"stream 7 condition", [](zemIdTreeFilter& f) { f.streamFilter[7].second = 0x8; }},
+        {"unit stream 0 include", [](zemIdTreeFilter& f) { f.unitStream[0].first = 0x8; }},
+        {"unit stream 0 exclude", [](zemIdTreeFilter& f) { f.unitStream[0].second = 0x8; }},
+        {"unit stream 7 include", [](zemIdTreeFilter& f) { f.unitStream[7].first = 0x8; }},
+        {"unit stream 7 exclude", [](zemIdTreeFilter& f) { f.unitStream[7].second = 0x8; }},
+        {"stream 0 and 1 swapped",
+         [](zemIdTreeFilter& f) {
+             f.streamFilter[0].first = 0x2;
+             f.streamFilter[1].first = 0x1;
+         }},
+    };
+    zemIdTreeFilter base;
+    base.streamFilter[1].first = 0x2;
+    base.streamFilter[0].first = 0x1;
+    const std::vector<uint64_t> words = base.SettingWords();
+    EXPECT_EQ(words, zemIdTreeFilter(base).SettingWords());
+    for (const auto& change : changes)
+    {
+        zemIdTreeFilter changed = base;
+        change.second(changed);
+        EXPECT_NE(words, changed.SettingWords()) << change.first;
+    }
+}
