@@ -87,8 +87,7 @@ test)
     stage "build fuzz" cmake --build build/test -j "$jobs" --target fuzz_all
     runs=build/test/fuzz-runs
     mkdir -p "$runs"
-    # -timeout catches hangs; under the sanitizers one legitimate input can take
-    # over ten seconds (custom-id arrays of 65,535 elements are registered and indexed).
+    # -timeout catches hangs, with room for the sanitizers' slowest legitimate input.
     fuzz_one() {
       local f=$1 name corpus rc=0
       name=$(basename "$f")
