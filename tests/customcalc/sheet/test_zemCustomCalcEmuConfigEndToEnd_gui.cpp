@@ -10,6 +10,7 @@
 #include <wx/choice.h>
 #include <wx/filedlg.h>
 #include <wx/modalhook.h>
+#include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -21,6 +22,7 @@
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "ids/zemFCIdManager.h"
+#include "ids/zemIdType.h"
 #include "setup/zemLogBlock.h"
 #include "setup/zemSetupData.h"
 #include "ui/setupwindow/zemSetupWindow.h"
@@ -325,4 +327,180 @@ TEST_F(zemCustomCalcEmuConfigEndToEnd, EmulationConfig_DateTimeSetOneDayGenerate
 
     Click(page, zemCustomCalcSetupPage::ID_CONFIG);
     EXPECT_FALSE(page->IsEmuConfigOpen());
+}
+
+// Regression: the window's unsaved "ID's" panel was lost when the user left
+// the page, closed the setup window or uploaded with the window open (the
+// sheet's block took the engine's ids before the window stored into them),
+// and after a switch of the sheet the window's close wrote it into the other
+// sheet's id at the same row.
+TEST_F(zemCustomCalcEmuConfigEndToEnd, Ids_EveryWayTheWindowGoesStoresTheShownPanelIntoItsSheet)
+{
+    const struct
+    {
+        const char* name;
+        const char* id;
+        double maximum;
+    } sheets[] = {{"One", "id_tpv_cycle_time", 260}, {"Two", "id_tpv_pmm_low_flow", 100}};
+    const std::vector<uint8_t> image = DefaultSetupImage([&](zemFlowComputer& unit) {
+        for (const auto& s : sheets)
+        {
+            zemCustomCalcBlock* sheet = zemAddSheet(
+                unit, s.name, {zemInputFormulaCell(0, 0, wxString("=GETIDVAL(") + s.id + ") + 1")}, wxString());
+            const zemIdType* id = unit.GetIdManager()->FindByName(s.id, false);
+            if (!sheet || !id)
+                return;
+            zemCustomCalcEmuId emulated;
+            emulated.idNumber = id->GetIdNumber();
+            emulated.element = id->GetElementIndex();
+            emulated.referenceCount = 1;
+            emulated.settings.isStatic = false;
+            emulated.settings.upperLimit = s.maximum;
+            sheet->emuIds.push_back(emulated);
+        }
+    });
+    ASSERT_FALSE(image.empty());
+    // The maximum of each sheet's id in the setup data.
+    auto maxima = [](zemSetupData& data) {
+        std::vector<double> found;
+        for (zemCustomCalcBlock* sheet : SheetsOf(data))
+            found.push_back(sheet->emuIds.size() == 1 ? sheet->emuIds[0].settings.upperLimit : -1);
+        return found;
+    };
+    const wxString discard =
+        "The setup has changed since it was last read, loaded, saved or uploaded.\nDiscard the changes?";
+
+    enum Way
+    {
+        CLOSE_BOX,
+        CONFIG,
+        LEAVE_PAGE,
+        SWITCH_SHEET,
+        CLOSE_SETUP_WINDOW,
+        UPLOAD,
+        PAGE_BUTTON,
+    };
+    const struct
+    {
+        Way way;
+        const char* name;
+        bool inBlockAtOnce; // the way itself stores the sheet into its block
+        bool stored;        // the typed maximum reaches the sheet
+    } ways[] = {
+        {CLOSE_BOX, "close box", false, true},
+        {CONFIG, "Config", false, true},
+        {LEAVE_PAGE, "leaving the page", true, true},
+        {SWITCH_SHEET, "switching the sheet", true, true},
+        {CLOSE_SETUP_WINDOW, "closing the setup window, kept by No", true, true},
+        {UPLOAD, "Upload", true, true},
+        // The window's own page buttons drop what the panel shows.
+        {PAGE_BUTTON, "the page left by \"Misc.\", then Upload", false, false},
+    };
+    zemCustomCalcSetupPage* page = nullptr;
+    double held = 260, typed = 260; // One's maximum in the unit, and as typed
+    for (const auto& w : ways)
+    {
+        SCOPED_TRACE(w.name);
+        if (&w == ways)
+            page = OpenSheets(image, kRights);
+        else
+        {
+            // A new setup window reads what the last way left in the unit.
+            answers.messageAnswer = wxID_YES;
+            Tool(window, zemID_TOOL_CLOSE_TAB);
+            Settle();
+            page = ReadAndOpen();
+        }
+        ASSERT_NE(nullptr, page);
+        ASSERT_TRUE(page->IsSheetShown());
+        ASSERT_EQ("One", page->GetSelector()->GetStringSelection());
+        zemSetupData& data = *setupWnd->GetUnit()->GetSetupData();
+        answers.messagesShown.clear();
+
+        ToggleEmulation(page, true);
+        ASSERT_TRUE(page->IsEmulationMode());
+        Click(page, zemCustomCalcSetupPage::ID_CONFIG);
+        zemCustomCalcEmuConfig* config = EmuConfigOf(page);
+        ASSERT_NE(nullptr, config);
+        Click(config, zemCustomCalcEmuConfig::ID_IDS);
+        wxTextCtrl* maximum = FieldBeside(config, "Maximum");
+        ASSERT_NE(nullptr, maximum);
+        EXPECT_EQ(wxString::Format("%0.5f", held), maximum->GetValue());
+        const double entered = typed + 10;
+        maximum->SetValue(wxString::Format("%g", entered));
+        if (w.stored)
+            typed = entered;
+
+        switch (w.way)
+        {
+        case CLOSE_BOX:
+            config->Close();
+            break;
+        case CONFIG:
+            Click(page, zemCustomCalcSetupPage::ID_CONFIG);
+            break;
+        case LEAVE_PAGE: {
+            auto* book = static_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
+            ASSERT_NE(nullptr, book);
+            ASSERT_NE("Custom Calculations", book->GetPageText(0));
+            ASSERT_TRUE(ClickTab(book, book->GetPageText(0)));
+            page = nullptr;
+            Settle();
+            for (wxWindow* top : wxTopLevelWindows)
+                EXPECT_FALSE(!wxPendingDelete.Member(top) &&
+                             static_cast<wxTopLevelWindow*>(top)->GetTitle().StartsWith("Emulation Config"))
+                    << "the window went with the page";
+            break;
+        }
+        case SWITCH_SHEET:
+            ChooseSheet(page, 1);
+            // The window goes on with the sheet now shown.
+            ASSERT_EQ(config, EmuConfigOf(page));
+            EXPECT_EQ("Emulation Config: Two", config->GetTitle());
+            maximum = FieldBeside(config, "Maximum");
+            ASSERT_NE(nullptr, maximum);
+            EXPECT_EQ("100.00000", maximum->GetValue()) << "Two's id";
+            config->Close();
+            break;
+        case CLOSE_SETUP_WINDOW:
+            answers.messageAnswer = wxID_NO;
+            Tool(window, zemID_TOOL_CLOSE_TAB);
+            ASSERT_EQ(setupWnd, SetupWindow(window)) << "kept by No";
+            EXPECT_EQ(std::vector<wxString>{discard}, answers.messagesShown) << "the edit counts as a change";
+            break;
+        case UPLOAD:
+            Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+            WaitOpened(page);
+            // The window goes on with the sheet as read back.
+            ASSERT_EQ(config, EmuConfigOf(page));
+            maximum = FieldBeside(config, "Maximum");
+            ASSERT_NE(nullptr, maximum);
+            EXPECT_EQ(wxString::Format("%0.5f", typed), maximum->GetValue());
+            break;
+        case PAGE_BUTTON:
+            Click(config, zemCustomCalcEmuConfig::ID_MISC);
+            break;
+        }
+        Settle();
+        if (page)
+        {
+            EXPECT_EQ(w.way == CLOSE_SETUP_WINDOW || w.way == UPLOAD || w.way == PAGE_BUTTON, page->IsEmuConfigOpen());
+        }
+        if (w.inBlockAtOnce)
+        {
+            EXPECT_EQ((std::vector<double>{typed, 100}), maxima(data));
+        }
+
+        // What the unit holds after an upload.
+        if (w.way != UPLOAD)
+            Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+        EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
+        const std::vector<uint8_t> stored = setup->StoredImage();
+        zemSetupData unit(setupWnd->GetUnit());
+        unit.ReadTheSetup(stored.data(), stored.size(), false);
+        EXPECT_EQ((std::vector<double>{typed, 100}), maxima(unit));
+        held = typed;
+        if (page)
+            WaitOpened(page);
+    }
 }
