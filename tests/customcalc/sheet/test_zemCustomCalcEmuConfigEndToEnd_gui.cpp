@@ -2,12 +2,14 @@
 // of a setup file made for another firmware are generated again while the
 // main window loads it and reach the unit over USB; on the sheet page the
 // emulation is configured, its log filled and its program shown.
+#include <algorithm>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/calctrl.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/modalhook.h>
 #include <wx/notebook.h>
@@ -18,6 +20,7 @@
 #include "common/plugin/zemUserRights.h"
 #include "common/threads/zemProgressWindow.h"
 #include "customcalc/sheet/zemCustomCalcEmuConfig.h"
+#include "customcalc/sheet/zemCustomCalcErrorsDlg.h"
 #include "customcalc/sheet/zemCustomCalcSetupPage.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcSheet.h"
@@ -502,5 +505,103 @@ TEST_F(zemCustomCalcEmuConfigEndToEnd, Ids_EveryWayTheWindowGoesStoresTheShownPa
         held = typed;
         if (page)
             WaitOpened(page);
+    }
+}
+
+// Regression: the toolkit dropped the place the Errors list and the
+// emulation window were made at and centred them over the unit window, or
+// left them at the screen's corner, on one opening or another.
+TEST_F(zemCustomCalcEmuConfigEndToEnd, PageWindows_EveryOpeningOnTheScreenWhereThePageSays)
+{
+    const std::vector<uint8_t> image = DefaultSetupImage([](zemFlowComputer& unit) {
+        zemAddSheet(unit, "Sheet", {zemNumberCell(0, 0, "5"), zemInputFormulaCell(0, 1, "=A1*2")}, wxString());
+    });
+    zemCustomCalcSetupPage* page = OpenSheets(image, kRights);
+    ASSERT_NE(nullptr, page);
+    ASSERT_TRUE(page->IsSheetShown());
+    const int display = wxDisplay::GetFromWindow(page);
+    const wxRect area = wxDisplay(unsigned(display == wxNOT_FOUND ? 0 : display)).GetClientArea();
+    // Moved into the work area, and cut where larger.
+    auto inArea = [&](wxRect r) {
+        r.width = std::min(r.width, area.width);
+        r.height = std::min(r.height, area.height);
+        r.x = std::max(area.x, std::min(r.x, area.x + area.width - r.width));
+        r.y = std::max(area.y, std::min(r.y, area.y + area.height - r.height));
+        return r;
+    };
+    // Where the window is on the screen once the toolkit has placed it.
+    auto onScreen = [](wxWindow* window) {
+        wxRect last = window->GetScreenRect();
+        for (int calm = 0, i = 0; calm < 5 && i < 200; ++i)
+        {
+            wxYield();
+            wxMilliSleep(10);
+            const wxRect now = window->GetScreenRect();
+            calm = now == last ? calm + 1 : 0;
+            last = now;
+        }
+        return last;
+    };
+
+    ToggleEmulation(page, true);
+    ASSERT_TRUE(page->IsEmulationMode());
+    wxTopLevelWindow* unitWindow = window;
+    const struct
+    {
+        const char* name;
+        wxRect rect; // of the unit window; empty: as it opened
+    } places[] = {
+        {"the unit window as it opened", wxRect()},
+        {"at the screen's corner", wxRect(0, 0, 1000, 800)},
+        {"in the middle", wxRect(100, 60, 1000, 800)},
+        {"reaching below the screen", wxRect(150, area.GetBottom() - 500, 1000, 800)},
+    };
+    for (const auto& p : places)
+    {
+        SCOPED_TRACE(p.name);
+        if (!p.rect.IsEmpty())
+        {
+            unitWindow->SetSize(p.rect);
+            onScreen(unitWindow);
+            Settle();
+        }
+        for (int time = 0; time < 3; ++time)
+        {
+            SCOPED_TRACE(wxString::Format("Errors, opening %d", time + 1));
+            Click(page, zemCustomCalcSetupPage::ID_ERROR_LIST);
+            zemCustomCalcErrorsDlg* errors = page->GetErrorsDialog();
+            ASSERT_NE(nullptr, errors);
+            const wxRect shown = onScreen(errors);
+            const wxRect at = page->GetScreenRect();
+            EXPECT_EQ(inArea(wxRect(at.x, at.y + at.height - 180, shown.width, shown.height)), shown)
+                << "at the page's lower left";
+            if (time == 1)
+                errors->Close();
+            else
+                Click(page, zemCustomCalcSetupPage::ID_ERROR_LIST);
+            Settle();
+            ASSERT_EQ(nullptr, page->GetErrorsDialog());
+        }
+
+        for (int time = 0; time < 3; ++time)
+        {
+            SCOPED_TRACE(wxString::Format("Emulation Config, opening %d", time + 1));
+            Click(page, zemCustomCalcSetupPage::ID_CONFIG);
+            zemCustomCalcEmuConfig* config = EmuConfigOf(page);
+            ASSERT_NE(nullptr, config);
+            const wxRect shown = onScreen(config);
+            const wxRect at = page->GetScreenRect();
+            // The page's rectangle moved down, centred over the page and
+            // moved into the work area.
+            const wxSize size(std::max(at.width, 480), std::max(at.height - 70, 240));
+            const wxRect over(at.x + (at.width - size.x) / 2, at.y + (at.height - size.y) / 2, size.x, size.y);
+            EXPECT_EQ(wxRect(inArea(over).GetPosition(), size), shown) << "over the page";
+            if (time == 1)
+                config->Close();
+            else
+                Click(page, zemCustomCalcSetupPage::ID_CONFIG);
+            Settle();
+            ASSERT_FALSE(page->IsEmuConfigOpen());
+        }
     }
 }
