@@ -605,3 +605,65 @@ TEST_F(zemCustomCalcEmuConfigEndToEnd, PageWindows_EveryOpeningOnTheScreenWhereT
         }
     }
 }
+
+// Regression: after a switch of the sheet the window's records view still
+// read the emulated log of the sheet before, which the switch had freed.
+TEST_F(zemCustomCalcEmuConfigEndToEnd, LogRecordsView_FollowsASwitchToASheetWithoutLogs)
+{
+    const std::vector<uint8_t> image = DefaultSetupImage([&](zemFlowComputer& unit) {
+        zemSetupData* data = unit.GetSetupData();
+        auto* log = static_cast<zemLogBlock*>(data->CreateBlock(TAG_LOGS));
+        log->setupName = "Minute Log";
+        log->intervalType = 2; // 1 minute
+        log->numberOfRecords = 2000;
+        log->ids = {unit.GetIdManager()->GetReferenceByName("id_tpv_cycle_time", true)};
+        data->AddBlock(log);
+        zemCustomCalcBlock* sheet =
+            zemAddSheet(unit, "Logs", {zemNumberCell(0, 0, "5"), zemInputFormulaCell(0, 1, "=A1*2")}, wxString());
+        zemCustomCalcLogBlock block;
+        block.name = "Minute Log";
+        block.anchorRow = 4;
+        block.anchorColumn = 0;
+        block.recordCount = 3;
+        block.ids = {0};
+        block.rows = 4;
+        block.columns = 2;
+        sheet->logBlocks.push_back(block);
+        zemAddSheet(unit, "Plain", {zemNumberCell(0, 0, "1")}, wxString());
+    });
+    ASSERT_FALSE(image.empty());
+    zemCustomCalcSetupPage* page = OpenSheets(image, kRights);
+    ASSERT_NE(nullptr, page);
+    ASSERT_EQ("Logs", page->GetSelector()->GetStringSelection());
+    ToggleEmulation(page, true);
+    Click(page, zemCustomCalcSetupPage::ID_CONFIG);
+    zemCustomCalcEmuConfig* config = EmuConfigOf(page);
+    ASSERT_NE(nullptr, config);
+    config->GetCalendar()->SetDate(wxDateTime(15, wxDateTime::Jun, 2026));
+    Click(config, zemCustomCalcEmuConfig::ID_SET_TIME);
+    Click(config, zemCustomCalcEmuConfig::ID_GENERATE);
+    Click(config, zemCustomCalcEmuConfig::ID_LOG_DATA);
+    Click(config, zemCustomCalcEmuConfig::ID_LOG_VIEW);
+    ASSERT_TRUE(config->IsRecordsView());
+    ASSERT_NE(nullptr, config->GetRecordList());
+    EXPECT_EQ(1440, config->GetRecordList()->GetItemCount());
+
+    ChooseSheet(page, 1);
+    ASSERT_EQ(config, EmuConfigOf(page));
+    EXPECT_EQ("Emulation Config: Plain", config->GetTitle());
+    EXPECT_EQ(zemCustomCalcEmuConfig::PAGE_LOG_DATA, config->GetCurrentPage());
+    EXPECT_FALSE(config->IsRecordsView()) << "built again, in its settings view";
+    config->Refresh();
+    Settle();
+    // Back on the first sheet, its log as the sheet keeps it: the records
+    // are the run's, not the sheet's.
+    ChooseSheet(page, 0);
+    EXPECT_EQ("Emulation Config: Logs", config->GetTitle());
+    ASSERT_NE(nullptr, config->GetList());
+    EXPECT_EQ(1, config->GetList()->GetItemCount()) << "the log's one column";
+    Click(config, zemCustomCalcEmuConfig::ID_LOG_VIEW);
+    ASSERT_TRUE(config->IsRecordsView());
+    config->Refresh();
+    Settle();
+    config->Close();
+}
