@@ -9,6 +9,7 @@
 #include <wx/window.h>
 
 #include "common/plugin/zemMainCallback.h"
+#include "common/widgets/zemWindowPlace.h"
 
 namespace
 {
@@ -173,7 +174,7 @@ void zemFitOnDisplay(wxWindow* window, wxWindow* near, const wxSize& wanted)
         return;
     const int found = near ? wxDisplay::GetFromWindow(near) : wxNOT_FOUND;
     const unsigned display = found == wxNOT_FOUND || unsigned(found) >= wxDisplay::GetCount() ? 0u : unsigned(found);
-    window->SetSize(zemFitIntoArea(wxDisplay(display).GetClientArea(), wanted));
+    zemSetWindowRect(window, zemFitIntoArea(wxDisplay(display).GetClientArea(), wanted));
 }
 
 void zemLoadWindowGeometry(wxWindow* window, wxConfigBase* config)
@@ -191,6 +192,6 @@ void zemLoadWindowGeometry(wxWindow* window, wxConfigBase* config)
     // the window where nobody sees it: it keeps its own place then.
     const wxPoint middle((int)(x + w / 2), (int)(y + h / 2));
     if (wxDisplay::GetFromPoint(middle) != wxNOT_FOUND)
-        window->Move((int)x, (int)y);
+        zemSetWindowRect(window, wxRect(wxPoint((int)x, (int)y), window->GetSize()));
     window->SetClientSize((int)w, (int)h);
 }

@@ -1,6 +1,7 @@
 #include "customcalc/edit/zemCustomCalcClipboard.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/files/zemTextCodec.h"
 #include "common/threads/zemMessageSeam.h"
@@ -142,6 +143,7 @@ bool zemCustomCalcClipboard::CopyAndPut(const zemCustomCalcSelection& selection,
     put.clear();
     m_copyList.clear();
     m_copyListOwn = true;
+    m_copyListCut = false;
     m_originRow = m_originColumn = m_bottomRow = m_rightColumn = -1;
     int lowestRow = 1010, lowestColumn = 1010;
     std::vector<bool> logTaken(m_sheet.LogBlocks().size(), false), rwTaken(m_sheet.RWBufBlocks().size(), false);
@@ -312,18 +314,21 @@ bool zemCustomCalcClipboard::ReadClipboardBuffer(const uint8_t* data, size_t siz
     m_clipLogBlocks = std::move(logs);
     m_clipRWBufBlocks = std::move(rwBufs);
     m_copyListOwn = false;
+    m_copyListCut = false;
     return true;
 }
 
 bool zemCustomCalcClipboard::ReadClipboardText(const wxString& text, int cursorRow, int cursorColumn)
 {
     std::vector<zemCustomCalcCell> cells;
-    if (!zemCustomCalcTsv::FieldsToCopyList(m_sheet, text, cursorRow, cursorColumn, cells))
+    bool textsCut = false;
+    if (!zemCustomCalcTsv::FieldsToCopyList(m_sheet, text, cursorRow, cursorColumn, cells, &textsCut))
         return false;
     m_copyList = std::move(cells);
     m_clipLogBlocks.clear();
     m_clipRWBufBlocks.clear();
     m_copyListOwn = false;
+    m_copyListCut = textsCut;
     return true;
 }
 
@@ -393,6 +398,7 @@ bool zemCustomCalcClipboard::PasteCopyList(int cursorRow, int cursorColumn, bool
     auto& sheetLogs = m_sheet.LogBlocks();
     auto& sheetRWBufs = m_sheet.RWBufBlocks();
     const size_t n = m_copyList.size();
+    const bool textsCut = std::exchange(m_copyListCut, false);
 
     // Targets: every one must lie on the sheet, or nothing is written.
     std::vector<std::pair<int, int>> targets(n);
@@ -669,6 +675,9 @@ bool zemCustomCalcClipboard::PasteCopyList(int cursorRow, int cursorColumn, bool
             m_view->RedrawVisibleCells();
     }
     EndProgress();
+    // Both roads that bring text in (a paste and an import) come here.
+    if (textsCut)
+        zemMessageBox(TextsCutMessage(), zemTranslate("Message"), wxOK | wxICON_WARNING);
     return true;
 }
 
@@ -696,10 +705,8 @@ bool zemCustomCalcClipboard::ImportTsv(const wxString& path, int cursorRow, int 
     }
     m_copyList = std::move(cells);
     m_copyListOwn = false;
-    const bool pasted = PasteCopyList(cursorRow, cursorColumn, true, false);
-    if (pasted && textsCut)
-        zemMessageBox(TextsCutMessage(), zemTranslate("Message"), wxOK | wxICON_WARNING);
-    return pasted;
+    m_copyListCut = textsCut;
+    return PasteCopyList(cursorRow, cursorColumn, true, false);
 }
 
 bool zemCustomCalcClipboard::AskExportScope(bool& wholePage, wxString& title)

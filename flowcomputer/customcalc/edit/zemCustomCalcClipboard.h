@@ -195,6 +195,9 @@ private:
     // The copy list came from a copy on this sheet, its blocks in the
     // sheet's lists.
     bool m_copyListOwn = false;
+    // A field of the text the copy list came from (a paste or an import)
+    // was cut at what a cell keeps: the paste that writes it says so once.
+    bool m_copyListCut = false;
     int m_originRow = -1;
     int m_originColumn = -1;
     // A cut not yet pasted: its clear's entry (the cut cells at their old

@@ -1210,10 +1210,20 @@ void zemCustomCalcEmuConfig::OnSize(wxSizeEvent& event)
     event.Skip();
 }
 
-void zemCustomCalcEmuConfig::OnClose(wxCloseEvent&)
+void zemCustomCalcEmuConfig::StoreShownId()
 {
     if (m_page == PAGE_IDS && m_shownRecord >= 0)
         StoreShown();
+}
+
+void zemCustomCalcEmuConfig::FollowSheet()
+{
+    ShowPage(m_page);
+}
+
+void zemCustomCalcEmuConfig::OnClose(wxCloseEvent&)
+{
+    StoreShownId();
     if (m_openFlag)
         *m_openFlag = false;
     Destroy();

@@ -118,6 +118,12 @@ public:
 
     // After each emulation step of the sheet page.
     void RefreshCurrentPage();
+    // Stores the "ID's" panel into the emulated id it shows, as the window's
+    // close does; the page calls it before its sheet takes the engine's ids.
+    void StoreShownId();
+    // The engine's lists were replaced (another sheet, the same one read
+    // again) or shortened: the current page is built again over them.
+    void FollowSheet();
 
     int GetCurrentPage() const { return m_page; }
     void ShowPage(int page);

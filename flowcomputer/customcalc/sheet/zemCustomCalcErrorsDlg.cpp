@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include <wx/display.h>
 #include <wx/listctrl.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
+#include "common/widgets/zemWindowPlace.h"
 #include "common/zemCommon.h"
 #include "customcalc/sheet/rules/zemCustomCalcPageRules.h"
 
@@ -58,13 +58,10 @@ void zemCustomCalcErrorsDlg::FitWidth()
     const int missing = columns + std::max(0, scrollbar) - m_list->GetClientSize().x;
     if (missing <= 0)
         return;
-    const int display = wxDisplay::GetFromWindow(this);
-    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+    // Widened inside the work area: moved left where it would pass its edge.
     wxRect frame = GetRect();
-    frame.width = std::min(frame.width + missing, area.width);
-    if (frame.GetRight() > area.GetRight())
-        frame.x = std::max(area.x, area.GetRight() - frame.width + 1);
-    SetSize(frame);
+    frame.width += missing;
+    zemPlaceWindow(this, frame, GetParent());
     Layout();
 }
 

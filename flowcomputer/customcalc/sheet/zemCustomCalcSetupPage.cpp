@@ -660,15 +660,27 @@ bool zemCustomCalcSetupPage::SwitchSheet()
         // A read-only page changes no block: nothing is written back.
         if (!m_readOnlyPage)
         {
+            // Every road that stores the sheet (its switch, leaving the page,
+            // closing the setup window, Upload, Save) comes here: what the
+            // emulation window shows goes into the engine before the block
+            // takes the engine's lists.
+            if (m_emuConfig)
+                m_emuConfig->StoreShownId();
             BeginProgress(6 * int(m_model->GetUsedCount()));
             SetProgressText(zemTranslate("Validating Sheet..."));
             // Compiled first: a refused compile leaves the block as it was
             // (the grid keeps the edits), and the cells stored are those the
             // checks have just classified, which the block's writer scans
             // for the ids and alarms the program reads.
-            if (!CompilePass())
+            const bool compiled = CompilePass();
+            if (compiled)
+                StorePass();
+            // The compile drops the ids no formula reads: the window's rows
+            // name the lists as they are now.
+            if (m_emuConfig)
+                m_emuConfig->FollowSheet();
+            if (!compiled)
                 return false;
-            StorePass();
         }
     }
     if (chosen != wxNOT_FOUND && (chosen != m_currentIndex || !m_sheetLoaded))
@@ -829,10 +841,14 @@ void zemCustomCalcSetupPage::LoadSheet(int index)
     }
     CloseEquationDialog();
     m_currentSheet = block;
-    if (m_emuConfig)
-        m_emuConfig->SetTitle(zemTranslate("Emulation Config: ") + block->name);
     zemCustomCalcViewState view;
     const zemCustomCalcLoadReport report = zemCustomCalcLoadSheet(*block, *m_model, m_engine, view);
+    // The emulation window goes on with the sheet now in the engine.
+    if (m_emuConfig)
+    {
+        m_emuConfig->SetTitle(zemTranslate("Emulation Config: ") + block->name);
+        m_emuConfig->FollowSheet();
+    }
     const zemCustomCalcGridSize size = zemCustomCalcGridSizeFor(m_model->GetUsedRows(), m_model->GetUsedColumns());
     m_grid->BeginBatch();
     ResizeGrid(size.rows, size.columns);

@@ -167,10 +167,10 @@ void CenterDialogOnParent(wxWindow* dialog)
     if (!anchor)
     {
         const wxPoint at = zemCentredDialogPosition(nullptr, wxDisplay(0u).GetGeometry(), size);
-        dialog->Move(zemFitIntoArea(wxRect(at, size), area).GetPosition());
+        zemSetWindowRect(dialog, wxRect(zemFitIntoArea(wxRect(at, size), area).GetPosition(), size));
         return;
     }
     const wxRect window(anchor->GetScreenPosition(), anchor->GetSize());
     const wxPoint at = zemCentredDialogPosition(&window, wxDisplay(unsigned(index)).GetGeometry(), size);
-    dialog->Move(zemFitIntoArea(wxRect(at, size), area).GetPosition());
+    zemSetWindowRect(dialog, wxRect(zemFitIntoArea(wxRect(at, size), area).GetPosition(), size));
 }

@@ -32,12 +32,25 @@ wxRect zemWorkAreaOf(const wxWindow* owner)
     return area.IsEmpty() ? wxDisplay(unsigned(index)).GetGeometry() : area;
 }
 
+void zemSetWindowRect(wxWindow* window, const wxRect& rect)
+{
+    if (!window)
+        return;
+    // GTK takes a top-level window's place only from a move that changes
+    // where the window was: the place it was made at is not passed on, nor
+    // a move to that same place, and GTK then centres the window over its
+    // owner's frame, or leaves it at the screen's corner. A step aside
+    // first makes the move one that changes it.
+    if (window->IsTopLevel() && window->GetPosition() == rect.GetPosition())
+        window->Move(rect.x + 1, rect.y);
+    window->SetSize(rect);
+}
+
 void zemPlaceWindow(wxWindow* window, const wxRect& wanted, const wxWindow* owner)
 {
     if (!window)
         return;
-    const wxRect fitted = zemFitIntoArea(wanted, zemWorkAreaOf(owner ? owner : window->GetParent()));
-    window->SetSize(fitted);
+    zemSetWindowRect(window, zemFitIntoArea(wanted, zemWorkAreaOf(owner ? owner : window->GetParent())));
 }
 
 void zemPlaceOverOwner(wxWindow* window, const wxWindow* owner)
@@ -48,5 +61,5 @@ void zemPlaceOverOwner(wxWindow* window, const wxWindow* owner)
         owner = window->GetParent();
     const wxRect area = zemWorkAreaOf(owner);
     const wxRect over = owner ? owner->GetScreenRect() : area;
-    window->SetSize(zemCentredInArea(over, window->GetSize(), area));
+    zemSetWindowRect(window, zemCentredInArea(over, window->GetSize(), area));
 }

@@ -16,6 +16,10 @@ wxRect zemCentredInArea(const wxRect& owner, const wxSize& size, const wxRect& a
 // The work area of the display that shows the owner (the first display
 // without one).
 wxRect zemWorkAreaOf(const wxWindow* owner);
+// Moves and sizes the window to the rectangle (screen coordinates) as it is,
+// on every opening. Every placement of a window of the program goes through
+// here.
+void zemSetWindowRect(wxWindow* window, const wxRect& rect);
 // Moves and sizes the window to `wanted` (screen coordinates), fitted into
 // the owner's work area.
 void zemPlaceWindow(wxWindow* window, const wxRect& wanted, const wxWindow* owner);

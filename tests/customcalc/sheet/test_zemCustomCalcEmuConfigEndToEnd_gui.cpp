@@ -2,14 +2,17 @@
 // of a setup file made for another firmware are generated again while the
 // main window loads it and reach the unit over USB; on the sheet page the
 // emulation is configured, its log filled and its program shown.
+#include <algorithm>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/calctrl.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/modalhook.h>
+#include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -17,10 +20,12 @@
 #include "common/plugin/zemUserRights.h"
 #include "common/threads/zemProgressWindow.h"
 #include "customcalc/sheet/zemCustomCalcEmuConfig.h"
+#include "customcalc/sheet/zemCustomCalcErrorsDlg.h"
 #include "customcalc/sheet/zemCustomCalcSetupPage.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "ids/zemFCIdManager.h"
+#include "ids/zemIdType.h"
 #include "setup/zemLogBlock.h"
 #include "setup/zemSetupData.h"
 #include "ui/setupwindow/zemSetupWindow.h"
@@ -325,4 +330,340 @@ TEST_F(zemCustomCalcEmuConfigEndToEnd, EmulationConfig_DateTimeSetOneDayGenerate
 
     Click(page, zemCustomCalcSetupPage::ID_CONFIG);
     EXPECT_FALSE(page->IsEmuConfigOpen());
+}
+
+// Regression: the window's unsaved "ID's" panel was lost when the user left
+// the page, closed the setup window or uploaded with the window open (the
+// sheet's block took the engine's ids before the window stored into them),
+// and after a switch of the sheet the window's close wrote it into the other
+// sheet's id at the same row.
+TEST_F(zemCustomCalcEmuConfigEndToEnd, Ids_EveryWayTheWindowGoesStoresTheShownPanelIntoItsSheet)
+{
+    const struct
+    {
+        const char* name;
+        const char* id;
+        double maximum;
+    } sheets[] = {{"One", "id_tpv_cycle_time", 260}, {"Two", "id_tpv_pmm_low_flow", 100}};
+    const std::vector<uint8_t> image = DefaultSetupImage([&](zemFlowComputer& unit) {
+        for (const auto& s : sheets)
+        {
+            zemCustomCalcBlock* sheet = zemAddSheet(
+                unit, s.name, {zemInputFormulaCell(0, 0, wxString("=GETIDVAL(") + s.id + ") + 1")}, wxString());
+            const zemIdType* id = unit.GetIdManager()->FindByName(s.id, false);
+            if (!sheet || !id)
+                return;
+            zemCustomCalcEmuId emulated;
+            emulated.idNumber = id->GetIdNumber();
+            emulated.element = id->GetElementIndex();
+            emulated.referenceCount = 1;
+            emulated.settings.isStatic = false;
+            emulated.settings.upperLimit = s.maximum;
+            sheet->emuIds.push_back(emulated);
+        }
+    });
+    ASSERT_FALSE(image.empty());
+    // The maximum of each sheet's id in the setup data.
+    auto maxima = [](zemSetupData& data) {
+        std::vector<double> found;
+        for (zemCustomCalcBlock* sheet : SheetsOf(data))
+            found.push_back(sheet->emuIds.size() == 1 ? sheet->emuIds[0].settings.upperLimit : -1);
+        return found;
+    };
+    const wxString discard =
+        "The setup has changed since it was last read, loaded, saved or uploaded.\nDiscard the changes?";
+
+    enum Way
+    {
+        CLOSE_BOX,
+        CONFIG,
+        LEAVE_PAGE,
+        SWITCH_SHEET,
+        CLOSE_SETUP_WINDOW,
+        UPLOAD,
+        PAGE_BUTTON,
+    };
+    const struct
+    {
+        Way way;
+        const char* name;
+        bool inBlockAtOnce; // the way itself stores the sheet into its block
+        bool stored;        // the typed maximum reaches the sheet
+    } ways[] = {
+        {CLOSE_BOX, "close box", false, true},
+        {CONFIG, "Config", false, true},
+        {LEAVE_PAGE, "leaving the page", true, true},
+        {SWITCH_SHEET, "switching the sheet", true, true},
+        {CLOSE_SETUP_WINDOW, "closing the setup window, kept by No", true, true},
+        {UPLOAD, "Upload", true, true},
+        // The window's own page buttons drop what the panel shows.
+        {PAGE_BUTTON, "the page left by \"Misc.\", then Upload", false, false},
+    };
+    zemCustomCalcSetupPage* page = nullptr;
+    double held = 260, typed = 260; // One's maximum in the unit, and as typed
+    for (const auto& w : ways)
+    {
+        SCOPED_TRACE(w.name);
+        if (&w == ways)
+            page = OpenSheets(image, kRights);
+        else
+        {
+            // A new setup window reads what the last way left in the unit.
+            answers.messageAnswer = wxID_YES;
+            Tool(window, zemID_TOOL_CLOSE_TAB);
+            Settle();
+            page = ReadAndOpen();
+        }
+        ASSERT_NE(nullptr, page);
+        ASSERT_TRUE(page->IsSheetShown());
+        ASSERT_EQ("One", page->GetSelector()->GetStringSelection());
+        zemSetupData& data = *setupWnd->GetUnit()->GetSetupData();
+        answers.messagesShown.clear();
+
+        ToggleEmulation(page, true);
+        ASSERT_TRUE(page->IsEmulationMode());
+        Click(page, zemCustomCalcSetupPage::ID_CONFIG);
+        zemCustomCalcEmuConfig* config = EmuConfigOf(page);
+        ASSERT_NE(nullptr, config);
+        Click(config, zemCustomCalcEmuConfig::ID_IDS);
+        wxTextCtrl* maximum = FieldBeside(config, "Maximum");
+        ASSERT_NE(nullptr, maximum);
+        EXPECT_EQ(wxString::Format("%0.5f", held), maximum->GetValue());
+        const double entered = typed + 10;
+        maximum->SetValue(wxString::Format("%g", entered));
+        if (w.stored)
+            typed = entered;
+
+        switch (w.way)
+        {
+        case CLOSE_BOX:
+            config->Close();
+            break;
+        case CONFIG:
+            Click(page, zemCustomCalcSetupPage::ID_CONFIG);
+            break;
+        case LEAVE_PAGE: {
+            auto* book = static_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
+            ASSERT_NE(nullptr, book);
+            ASSERT_NE("Custom Calculations", book->GetPageText(0));
+            ASSERT_TRUE(ClickTab(book, book->GetPageText(0)));
+            page = nullptr;
+            Settle();
+            for (wxWindow* top : wxTopLevelWindows)
+                EXPECT_FALSE(!wxPendingDelete.Member(top) &&
+                             static_cast<wxTopLevelWindow*>(top)->GetTitle().StartsWith("Emulation Config"))
+                    << "the window went with the page";
+            break;
+        }
+        case SWITCH_SHEET:
+            ChooseSheet(page, 1);
+            // The window goes on with the sheet now shown.
+            ASSERT_EQ(config, EmuConfigOf(page));
+            EXPECT_EQ("Emulation Config: Two", config->GetTitle());
+            maximum = FieldBeside(config, "Maximum");
+            ASSERT_NE(nullptr, maximum);
+            EXPECT_EQ("100.00000", maximum->GetValue()) << "Two's id";
+            config->Close();
+            break;
+        case CLOSE_SETUP_WINDOW:
+            answers.messageAnswer = wxID_NO;
+            Tool(window, zemID_TOOL_CLOSE_TAB);
+            ASSERT_EQ(setupWnd, SetupWindow(window)) << "kept by No";
+            EXPECT_EQ(std::vector<wxString>{discard}, answers.messagesShown) << "the edit counts as a change";
+            break;
+        case UPLOAD:
+            Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+            WaitOpened(page);
+            // The window goes on with the sheet as read back.
+            ASSERT_EQ(config, EmuConfigOf(page));
+            maximum = FieldBeside(config, "Maximum");
+            ASSERT_NE(nullptr, maximum);
+            EXPECT_EQ(wxString::Format("%0.5f", typed), maximum->GetValue());
+            break;
+        case PAGE_BUTTON:
+            Click(config, zemCustomCalcEmuConfig::ID_MISC);
+            break;
+        }
+        Settle();
+        if (page)
+        {
+            EXPECT_EQ(w.way == CLOSE_SETUP_WINDOW || w.way == UPLOAD || w.way == PAGE_BUTTON, page->IsEmuConfigOpen());
+        }
+        if (w.inBlockAtOnce)
+        {
+            EXPECT_EQ((std::vector<double>{typed, 100}), maxima(data));
+        }
+
+        // What the unit holds after an upload.
+        if (w.way != UPLOAD)
+            Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+        EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
+        const std::vector<uint8_t> stored = setup->StoredImage();
+        zemSetupData unit(setupWnd->GetUnit());
+        unit.ReadTheSetup(stored.data(), stored.size(), false);
+        EXPECT_EQ((std::vector<double>{typed, 100}), maxima(unit));
+        held = typed;
+        if (page)
+            WaitOpened(page);
+    }
+}
+
+// Regression: the toolkit dropped the place the Errors list and the
+// emulation window were made at and centred them over the unit window, or
+// left them at the screen's corner, on one opening or another.
+TEST_F(zemCustomCalcEmuConfigEndToEnd, PageWindows_EveryOpeningOnTheScreenWhereThePageSays)
+{
+    const std::vector<uint8_t> image = DefaultSetupImage([](zemFlowComputer& unit) {
+        zemAddSheet(unit, "Sheet", {zemNumberCell(0, 0, "5"), zemInputFormulaCell(0, 1, "=A1*2")}, wxString());
+    });
+    zemCustomCalcSetupPage* page = OpenSheets(image, kRights);
+    ASSERT_NE(nullptr, page);
+    ASSERT_TRUE(page->IsSheetShown());
+    const int display = wxDisplay::GetFromWindow(page);
+    const wxRect area = wxDisplay(unsigned(display == wxNOT_FOUND ? 0 : display)).GetClientArea();
+    // Moved into the work area, and cut where larger.
+    auto inArea = [&](wxRect r) {
+        r.width = std::min(r.width, area.width);
+        r.height = std::min(r.height, area.height);
+        r.x = std::max(area.x, std::min(r.x, area.x + area.width - r.width));
+        r.y = std::max(area.y, std::min(r.y, area.y + area.height - r.height));
+        return r;
+    };
+    // Where the window is on the screen once the toolkit has placed it.
+    auto onScreen = [](wxWindow* window) {
+        wxRect last = window->GetScreenRect();
+        for (int calm = 0, i = 0; calm < 5 && i < 200; ++i)
+        {
+            wxYield();
+            wxMilliSleep(10);
+            const wxRect now = window->GetScreenRect();
+            calm = now == last ? calm + 1 : 0;
+            last = now;
+        }
+        return last;
+    };
+
+    ToggleEmulation(page, true);
+    ASSERT_TRUE(page->IsEmulationMode());
+    wxTopLevelWindow* unitWindow = window;
+    const struct
+    {
+        const char* name;
+        wxRect rect; // of the unit window; empty: as it opened
+    } places[] = {
+        {"the unit window as it opened", wxRect()},
+        {"at the screen's corner", wxRect(0, 0, 1000, 800)},
+        {"in the middle", wxRect(100, 60, 1000, 800)},
+        {"reaching below the screen", wxRect(150, area.GetBottom() - 500, 1000, 800)},
+    };
+    for (const auto& p : places)
+    {
+        SCOPED_TRACE(p.name);
+        if (!p.rect.IsEmpty())
+        {
+            unitWindow->SetSize(p.rect);
+            onScreen(unitWindow);
+            Settle();
+        }
+        for (int time = 0; time < 3; ++time)
+        {
+            SCOPED_TRACE(wxString::Format("Errors, opening %d", time + 1));
+            Click(page, zemCustomCalcSetupPage::ID_ERROR_LIST);
+            zemCustomCalcErrorsDlg* errors = page->GetErrorsDialog();
+            ASSERT_NE(nullptr, errors);
+            const wxRect shown = onScreen(errors);
+            const wxRect at = page->GetScreenRect();
+            EXPECT_EQ(inArea(wxRect(at.x, at.y + at.height - 180, shown.width, shown.height)), shown)
+                << "at the page's lower left";
+            if (time == 1)
+                errors->Close();
+            else
+                Click(page, zemCustomCalcSetupPage::ID_ERROR_LIST);
+            Settle();
+            ASSERT_EQ(nullptr, page->GetErrorsDialog());
+        }
+
+        for (int time = 0; time < 3; ++time)
+        {
+            SCOPED_TRACE(wxString::Format("Emulation Config, opening %d", time + 1));
+            Click(page, zemCustomCalcSetupPage::ID_CONFIG);
+            zemCustomCalcEmuConfig* config = EmuConfigOf(page);
+            ASSERT_NE(nullptr, config);
+            const wxRect shown = onScreen(config);
+            const wxRect at = page->GetScreenRect();
+            // The page's rectangle moved down, centred over the page and
+            // moved into the work area.
+            const wxSize size(std::max(at.width, 480), std::max(at.height - 70, 240));
+            const wxRect over(at.x + (at.width - size.x) / 2, at.y + (at.height - size.y) / 2, size.x, size.y);
+            EXPECT_EQ(wxRect(inArea(over).GetPosition(), size), shown) << "over the page";
+            if (time == 1)
+                config->Close();
+            else
+                Click(page, zemCustomCalcSetupPage::ID_CONFIG);
+            Settle();
+            ASSERT_FALSE(page->IsEmuConfigOpen());
+        }
+    }
+}
+
+// Regression: after a switch of the sheet the window's records view still
+// read the emulated log of the sheet before, which the switch had freed.
+TEST_F(zemCustomCalcEmuConfigEndToEnd, LogRecordsView_FollowsASwitchToASheetWithoutLogs)
+{
+    const std::vector<uint8_t> image = DefaultSetupImage([&](zemFlowComputer& unit) {
+        zemSetupData* data = unit.GetSetupData();
+        auto* log = static_cast<zemLogBlock*>(data->CreateBlock(TAG_LOGS));
+        log->setupName = "Minute Log";
+        log->intervalType = 2; // 1 minute
+        log->numberOfRecords = 2000;
+        log->ids = {unit.GetIdManager()->GetReferenceByName("id_tpv_cycle_time", true)};
+        data->AddBlock(log);
+        zemCustomCalcBlock* sheet =
+            zemAddSheet(unit, "Logs", {zemNumberCell(0, 0, "5"), zemInputFormulaCell(0, 1, "=A1*2")}, wxString());
+        zemCustomCalcLogBlock block;
+        block.name = "Minute Log";
+        block.anchorRow = 4;
+        block.anchorColumn = 0;
+        block.recordCount = 3;
+        block.ids = {0};
+        block.rows = 4;
+        block.columns = 2;
+        sheet->logBlocks.push_back(block);
+        zemAddSheet(unit, "Plain", {zemNumberCell(0, 0, "1")}, wxString());
+    });
+    ASSERT_FALSE(image.empty());
+    zemCustomCalcSetupPage* page = OpenSheets(image, kRights);
+    ASSERT_NE(nullptr, page);
+    ASSERT_EQ("Logs", page->GetSelector()->GetStringSelection());
+    ToggleEmulation(page, true);
+    Click(page, zemCustomCalcSetupPage::ID_CONFIG);
+    zemCustomCalcEmuConfig* config = EmuConfigOf(page);
+    ASSERT_NE(nullptr, config);
+    config->GetCalendar()->SetDate(wxDateTime(15, wxDateTime::Jun, 2026));
+    Click(config, zemCustomCalcEmuConfig::ID_SET_TIME);
+    Click(config, zemCustomCalcEmuConfig::ID_GENERATE);
+    Click(config, zemCustomCalcEmuConfig::ID_LOG_DATA);
+    Click(config, zemCustomCalcEmuConfig::ID_LOG_VIEW);
+    ASSERT_TRUE(config->IsRecordsView());
+    ASSERT_NE(nullptr, config->GetRecordList());
+    EXPECT_EQ(1440, config->GetRecordList()->GetItemCount());
+
+    ChooseSheet(page, 1);
+    ASSERT_EQ(config, EmuConfigOf(page));
+    EXPECT_EQ("Emulation Config: Plain", config->GetTitle());
+    EXPECT_EQ(zemCustomCalcEmuConfig::PAGE_LOG_DATA, config->GetCurrentPage());
+    EXPECT_FALSE(config->IsRecordsView()) << "built again, in its settings view";
+    config->Refresh();
+    Settle();
+    // Back on the first sheet, its log as the sheet keeps it: the records
+    // are the run's, not the sheet's.
+    ChooseSheet(page, 0);
+    EXPECT_EQ("Emulation Config: Logs", config->GetTitle());
+    ASSERT_NE(nullptr, config->GetList());
+    EXPECT_EQ(1, config->GetList()->GetItemCount()) << "the log's one column";
+    Click(config, zemCustomCalcEmuConfig::ID_LOG_VIEW);
+    ASSERT_TRUE(config->IsRecordsView());
+    config->Refresh();
+    Settle();
+    config->Close();
 }

@@ -671,3 +671,128 @@ TEST_F(zemCustomCalcGridMenusTest, TsvImport_TooWideRefusedOverlongCellCut)
     wxRemoveFile(tooWide);
     wxRemoveFile(longCell);
 }
+
+// Regression: a plain-text paste cut a field longer than a cell keeps
+// without a word, where the import of the same text said so.
+TEST_F(zemCustomCalcGridMenusTest, OverlongField_CutWithOneWordOnEveryRoadThatBringsTextIn)
+{
+    UseSheetCommands();
+    const size_t keeps = zemCustomCalcTsv::MAX_CELL_TEXT_UNITS;
+    ASSERT_EQ(32766u, keeps);
+    const wxString astral = wxString::FromUTF8("\xF0\x9F\x98\x80"); // two UTF-16 units
+    const struct
+    {
+        const char* name;
+        wxString field;
+        wxString kept; // what B3 holds afterwards
+        bool cut;
+    } fields[] = {
+        {"200,000 characters", wxString('z', 200000), wxString('z', keeps), true},
+        {"one more than a cell keeps", wxString('y', keeps + 1), wxString('y', keeps), true},
+        {"a character outside the BMP across the cut", wxString('x', keeps - 1) + astral, wxString('x', keeps - 1),
+         true},
+        {"as much as a cell keeps", wxString('w', keeps), wxString('w', keeps), false},
+    };
+    enum Road
+    {
+        IMPORT,
+        PASTE_MENU,
+        CTRL_V,
+    };
+    const struct
+    {
+        Road road;
+        const char* name;
+    } roads[] = {{IMPORT, "Import TSV File"}, {PASTE_MENU, "Paste"}, {CTRL_V, "Ctrl+V"}};
+    const wxString file = TempPath("overlong.tsv");
+    AnyDialog user([&](wxDialog& dialog) {
+        auto* files = dynamic_cast<wxFileDialog*>(&dialog);
+        if (!files)
+            return int(wxID_CANCEL);
+        SetFilePath(*files, file);
+        return int(wxID_OK);
+    });
+    for (const auto& r : roads)
+        for (const auto& f : fields)
+        {
+            SCOPED_TRACE(std::string(r.name) + ", " + f.name);
+            grid->GetSheet().Clear();
+            grid->ForceRefresh();
+            Put(0, 0, "keep");
+            const wxString text = "7\t" + f.field + "\n";
+            grid->SetGridCursor(2, 0);
+            messages.clear();
+            const size_t entries = grid->GetSheet().GetUndoEntries().size();
+            switch (r.road)
+            {
+            case IMPORT:
+                ASSERT_TRUE(zemCustomCalcTsv::WriteTsvFile(file, text));
+                choose = zemCustomCalcGrid::ID_IMPORT_TSV;
+                RightClick(2, 0);
+                choose = 0;
+                break;
+            case PASTE_MENU:
+            case CTRL_V:
+                ASSERT_TRUE(wxTheClipboard->Open());
+                wxTheClipboard->SetData(new wxTextDataObject(text));
+                wxTheClipboard->Close();
+                if (r.road == PASTE_MENU)
+                {
+                    choose = zemCustomCalcGrid::ID_PASTE;
+                    RightClick(2, 0);
+                    choose = 0;
+                }
+                else
+                {
+                    wxKeyEvent press = Key('V', wxMOD_CONTROL);
+                    grid->OnKeyDown(press);
+                }
+                break;
+            }
+            Settle();
+            if (f.cut)
+                EXPECT_EQ(std::vector<wxString>{zemCustomCalcClipboard::TextsCutMessage()}, messages);
+            else
+                EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages[0].utf8_string());
+            EXPECT_EQ("7", TextAt(2, 0));
+            EXPECT_EQ(f.kept.length(), TextAt(2, 1).length());
+            EXPECT_TRUE(TextAt(2, 1) == f.kept) << "the first characters a cell keeps";
+            EXPECT_EQ("keep", TextAt(0, 0));
+            EXPECT_EQ(entries + 1, grid->GetSheet().GetUndoEntries().size()) << "one paste";
+        }
+
+    // Text that does not fit is refused with its own word alone, and the cut
+    // it held is not told at the next paste.
+    for (const auto& r : roads)
+    {
+        SCOPED_TRACE(std::string(r.name) + ", refused");
+        grid->GetSheet().Clear();
+        messages.clear();
+        // X would land on row 1000, past the sheet's last.
+        const wxString text = wxString('z', 40000) + wxString('\n', 1000) + "X";
+        if (r.road == IMPORT)
+            ASSERT_TRUE(zemCustomCalcTsv::WriteTsvFile(file, text));
+        else
+        {
+            ASSERT_TRUE(wxTheClipboard->Open());
+            wxTheClipboard->SetData(new wxTextDataObject(text));
+            wxTheClipboard->Close();
+        }
+        grid->SetGridCursor(0, 0);
+        choose = r.road == IMPORT ? zemCustomCalcGrid::ID_IMPORT_TSV : zemCustomCalcGrid::ID_PASTE;
+        RightClick(0, 0);
+        EXPECT_EQ(std::vector<wxString>{zemCustomCalcClipboard::TooFarMessage()}, messages);
+        EXPECT_EQ(0u, grid->GetSheet().GetUsedCount());
+        messages.clear();
+        ASSERT_TRUE(wxTheClipboard->Open());
+        wxTheClipboard->SetData(new wxTextDataObject("a"));
+        wxTheClipboard->Close();
+        grid->SetGridCursor(4, 0);
+        choose = zemCustomCalcGrid::ID_PASTE;
+        RightClick(4, 0);
+        choose = 0;
+        EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages[0].utf8_string());
+        EXPECT_EQ("a", TextAt(4, 0));
+    }
+    wxRemoveFile(file);
+}
