@@ -278,7 +278,7 @@ TEST_F(zemDownloadThreadTest, Write_CancelWhileSendingEndsAborted)
     };
     unit.ClearRequests();
     EXPECT_FALSE(zemWriteSetupToUnit(&big, big.setup.GetChangedSlots(), {}));
-    EXPECT_EQ("Aborted!", host.error);
+    EXPECT_TRUE(host.AbortedOnce()) << host.Dump();
     EXPECT_FALSE(RequestedActivation());
     EXPECT_TRUE(host.Has(ZEM_MSG_INFO, "Finished with errors."));
     EXPECT_EQ(0u, unit.BlockCount());
