@@ -98,8 +98,10 @@ wxString ChangedLogsText(const std::vector<wxString>& names)
 }
 } // namespace
 
-bool zemUploadSetup(zemSetupTransferUnit* unit, zemUnit* hostUnit, wxWindow* parent)
+bool zemUploadSetup(zemSetupTransferUnit* unit, zemUnit* hostUnit, wxWindow* parent, bool* sentThenAborted)
 {
+    if (sentThenAborted)
+        *sentThenAborted = false;
     zemMainCallback* host = zemGetMainCallback();
     zemSetupData* setup = unit ? unit->GetSetupData() : nullptr;
     if (!host || !setup)
@@ -167,5 +169,5 @@ bool zemUploadSetup(zemSetupTransferUnit* unit, zemUnit* hostUnit, wxWindow* par
                                           ChangedLogsText(logs))))
             return cancel(zemTranslate("Update cancelled."));
     }
-    return zemDownloadSetup(unit, channel, changed, std::move(records), parent);
+    return zemDownloadSetup(unit, channel, changed, std::move(records), parent, sentThenAborted);
 }
