@@ -3,6 +3,7 @@
 #include <wx/msgdlg.h>
 
 #include "common/plugin/zemActionRights.h"
+#include "common/plugin/zemComms.h"
 #include "common/plugin/zemMainCallback.h"
 #include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
@@ -119,6 +120,14 @@ bool zemUploadSetup(zemSetupTransferUnit* unit, zemUnit* hostUnit, wxWindow* par
     zemComms* channel = zemTakeUploadChannel(unit);
     if (!channel)
         return false;
+    // A setup made offline goes to a unit over USB only: that needs nothing
+    // from the unit, so it is told before anything is asked.
+    if (offline && !channel->IsUsb())
+    {
+        zemReleaseChannel(channel);
+        ShowError(zemTranslate("Cannot download a new setup through the ethernet connection!"));
+        return false;
+    }
     if (!setup->Validate())
     {
         zemReleaseChannel(channel);
