@@ -22,11 +22,13 @@
 #include "comms/zemUnitManager.h"
 #include "host/zemAdmin.h"
 #include "host/zemConfigDialog.h"
+#include "setup/zemActiveDataReportBlock.h"
 #include "setup/zemBuffersBlock.h"
 #include "setup/zemSetupTag.h"
 #include "ui/setupwindow/zemSetupWindow.h"
 #include "views/zemConnectionMenu.h"
 #include "views/zemMeterRoutingDialog.h"
+#include "views/zemRWBufferView.h"
 #include "views/zemSDCardDialog.h"
 #include "views/zemTabFrameDialog.h"
 #include "zemCardFixture.h"
@@ -242,6 +244,26 @@ protected:
         buffer->SetBufferName(m_edited);
         return setupWnd;
     }
+    // The R/W buffer's tab, read once when there is none, with an edit of
+    // its first cell.
+    zemRWBufferView* EditedBufferView()
+    {
+        auto find = [this]() -> zemRWBufferView* {
+            for (zemTabPageRecord* record : window->GetRecords())
+                if (auto* view = dynamic_cast<zemRWBufferView*>(record->page))
+                    return view;
+            return nullptr;
+        };
+        if (!find())
+        {
+            Click(MenuButton(menu, "Read R/W Buffers"));
+            Settle();
+        }
+        zemRWBufferView* view = find();
+        if (view && !view->SetCellFromText(0, 0, wxString::Format("%d", 40 + ++m_edits)))
+            return nullptr;
+        return view;
+    }
     // How many boxes the program, the plug-in and the card options had shown.
     struct BoxMark
     {
@@ -285,6 +307,25 @@ protected:
 TEST_F(zemAbortEndToEnd, Abort_EndsEveryRoadWithOneAbortedLineNoBoxAndTheWindowsAsTheyWere)
 {
     zemSimRecords::StoreAll(sim, *setup);
+    {
+        // A data report of one id besides the log and the buffer.
+        std::unique_ptr<zemFlowComputer, zemSimRecords::UnitReleaser> maker(new zemFlowComputer());
+        ASSERT_TRUE(maker->NewOffline(zemVersionNumber(0x00090000)));
+        zemSetupData* data = maker->GetSetupData();
+        const std::vector<uint8_t> stored = setup->StoredImage();
+        data->DeleteAllBlocks();
+        data->ReadTheSetup(stored.data(), stored.size(), false);
+        auto* report = dynamic_cast<zemActiveDataReportBlock*>(data->CreateBlock(zemMakeTag("ACTD")));
+        ASSERT_NE(nullptr, report);
+        report->setupName = "Flows";
+        report->ids = {maker->GetIdManager()->FindById(1, 0)};
+        ASSERT_TRUE(data->AddBlock(report));
+        uint32_t size = 0;
+        uint8_t* image = data->BuildImage(&size);
+        ASSERT_NE(nullptr, image);
+        setup->StoreImage(std::vector<uint8_t>(image, image + size));
+        free(image);
+    }
     card.runProgress = true;
     window = StartAndConnect();
     ASSERT_NE(nullptr, window) << (Texts().empty() ? "" : Texts()[0].utf8_string());
@@ -316,6 +357,19 @@ TEST_F(zemAbortEndToEnd, Abort_EndsEveryRoadWithOneAbortedLineNoBoxAndTheWindows
     const wxString infoFile = dir.File("unit.txt");
     zemMeterRoutingDialog* routing = nullptr;
     zemSetupTabWnd* uploaded = nullptr;
+    zemRWBufferView* buffer = nullptr;
+    const auto bufferEdited = [&](std::function<void(bool)> then) {
+        return [&, then](bool fails) {
+            buffer = EditedBufferView();
+            ASSERT_NE(nullptr, buffer);
+            then(fails);
+        };
+    };
+    const auto writeBuffer = [&] {
+        wxCommandEvent write(wxEVT_TOOL, zemID_RW_WRITE);
+        buffer->WriteToUnit(write);
+    };
+    const auto bufferKept = [&](const Lines&, bool) { EXPECT_TRUE(buffer->AnyCellChanged()) << "the edit stays"; };
     // The unit hangs at the request of `code` after `skip` of them, and the
     // user aborts; or it answers that request with an error.
     const auto at = [this](const std::string& code, int skip = 0) {
@@ -359,6 +413,12 @@ TEST_F(zemAbortEndToEnd, Abort_EndsEveryRoadWithOneAbortedLineNoBoxAndTheWindows
         {"Read Log Data, the records", at("Lg", 2), button("Read Log Data"), {}, {}},
         {"Read R/W Buffers, the setup read", at("IS"), button("Read R/W Buffers"), {}, {"Error reading setup!"}},
         {"Read R/W Buffers, the contents", at("KG"), button("Read R/W Buffers"), {}, {}},
+        {"Write R/W Buffer, the setup read", bufferEdited(at("IS")), writeBuffer, bufferKept, {"Error reading setup!"}},
+        {"Write R/W Buffer, the contents",
+         bufferEdited(at("KP")),
+         writeBuffer,
+         bufferKept,
+         {"Unknown error in zemWriteRWBuffersThread."}},
         {"Clear R/W Buffers, the setup read", at("IS"), button("Clear R/W Buffers"), {}, {"Error reading setup!"}},
         {"Clear R/W Buffers, the clearing",
          at("WG", 2),
@@ -395,7 +455,8 @@ TEST_F(zemAbortEndToEnd, Abort_EndsEveryRoadWithOneAbortedLineNoBoxAndTheWindows
         {"Read Audit Log, the setup read", at("IS"), tool("Read Audit Log"), {}, {}},
         {"Read Audit Log, the records", at("As"), tool("Read Audit Log"), {}, {}},
         {"Read Power Log", at("AS"), tool("Read Power Log"), {}, {}},
-        {"Read Data Reports", at("IS"), tool("Read Data Reports"), {}, {}},
+        {"Read Data Reports, the setup read", at("IS"), tool("Read Data Reports"), {}, {}},
+        {"Read Data Reports, the data", at("XC"), tool("Read Data Reports"), {}, {}},
         {"Clear Data, the clearing", at("WG", 2), tool("Clear Data"), {}, {"Error reading security switches!"}},
         {"Battery Status", at("BG"), tool("Battery Status"), {}, {"Error reading the battery status!"}},
         {"Script Debug", at("SG"), tool("Script Debug"), {}, {"Error reading script debug"}},
