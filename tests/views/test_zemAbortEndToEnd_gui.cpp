@@ -4,7 +4,6 @@
 // box follows, and the windows stay as they were; a setup whose last byte
 // had reached the unit says so.
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -224,8 +223,8 @@ protected:
         ASSERT_NE(nullptr, chosen);
         app->GetMainWindow()->OpenConnectedUnit(chosen, wxRect(0, 0, 1280, 1024));
     }
-    // The setup window with an edit of the unit's name, as the user leaves it
-    // before Upload.
+    // The setup window with an edit of the R/W buffer's name, as the user
+    // leaves it before Upload.
     zemSetupTabWnd* EditedSetup()
     {
         if (!SetupWindow(window))
