@@ -170,6 +170,10 @@ zemProgressThread::ExitCode zemSDCardManager::Work()
         return nullptr;
     }
     PrepareData();
+    // An aborted read shows nothing and writes no backup: what was read is
+    // not the card.
+    if (IsCancelled())
+        return nullptr;
     if (m_args.saveBackup)
         Status(WriteBackupFile(m_args.backupToWrite) ? zemTranslate("SD Card data read completed.")
                                                      : zemTranslate("Error, failed to create SD card backup file."));
@@ -783,11 +787,19 @@ bool zemSDCardManager::ReadAlarmDetails(bool fromBackup)
 void zemSDCardManager::PrepareData()
 {
     const bool fromBackup = m_args.fromBackupFile;
-    ReadAuditLog(fromBackup);
-    ReadPowerLog(fromBackup);
-    ReadLogs(fromBackup);
-    ReadRWBuffers(fromBackup);
-    ReadAlarmDetails(fromBackup);
+    // A reader that fails does not stop the others; the user's cancel stops
+    // them all, and no view receives anything (the views prepared for the
+    // read close with the manager).
+    for (bool (zemSDCardManager::*read)(bool) :
+         {&zemSDCardManager::ReadAuditLog, &zemSDCardManager::ReadPowerLog, &zemSDCardManager::ReadLogs,
+          &zemSDCardManager::ReadRWBuffers, &zemSDCardManager::ReadAlarmDetails})
+    {
+        if (IsCancelled())
+            return;
+        (this->*read)(fromBackup);
+    }
+    if (IsCancelled())
+        return;
     Status("Preparing data...");
     HandOverViews();
 }

@@ -82,10 +82,18 @@ void zemDownloadThread::ReportChannelError()
 
 wxThread::ExitCode zemDownloadThread::Work()
 {
-    m_success = false;
+    m_success = m_sent = false;
     if (m_unit && m_channel && (!m_openFirst || OpenFirst()))
         Run();
     m_success = !IsCancelled() && !HasError() && m_refusal.empty();
+    if (m_sent && IsCancelled() && !HasError())
+    {
+        TellCancelled();
+        const wxString sent = zemTranslate("The setup was sent to the unit before the abort, and the unit may store "
+                                           "it. Read the setup to see which setup the unit holds.");
+        SetStatus(sent, false);
+        AddMessage(ZEM_MSG_WARN, sent);
+    }
     return nullptr;
 }
 
@@ -182,7 +190,7 @@ void zemDownloadThread::Run()
         {
             SetPos(index + 5);
             AddMessage(ZEM_MSG_INFO, zemTranslate("Data successfully sent..."));
-            sent = true;
+            sent = m_sent = true;
         }
         else if (!handle)
             break; // a step that released the buffer itself
@@ -240,6 +248,10 @@ void zemDownloadThread::Run()
             MakeAuditEntries();
         }
     }
+    // A cancel is no error: the run ends with "Aborted!" and, once the image
+    // had gone, with what the unit may hold.
+    if (IsCancelled() && !HasError())
+        return;
     SetStatus(Stopped() ? zemTranslate("Finished with errors.") : zemTranslate("Finished successfully."), true);
 }
 

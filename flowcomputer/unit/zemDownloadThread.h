@@ -42,6 +42,10 @@ public:
     void SetAuditRecords(zemAuditRecordList records);
     const zemAuditRecordList& GetAuditRecords() const { return m_records; }
     bool IsSuccess() const { return m_success; }
+    // Whether the last byte of the image reached the unit. An Abort after it
+    // cannot take the image back: the run then ends saying that the unit may
+    // store it.
+    bool IsImageSent() const { return m_sent; }
 
     // The steps an upload starts with, run here under the run's cancel rather
     // than on the window's thread, after every question to the user: open the
@@ -93,6 +97,7 @@ private:
     std::vector<bool> m_changed;
     zemAuditRecordList m_records;
     bool m_success = false;
+    bool m_sent = false;
     bool m_openFirst = false;
     bool m_opened = true;
     wxString m_refusal;

@@ -88,6 +88,7 @@ public:
     bool ReadEvents(std::vector<zemEventItem*>& events) override;
     bool ReadLogData(zemLog* log, int& selection, wxString& title, wxWindow* parent) override;
     bool ReadSetup() override;
+    bool SetupReadCancelled() const override { return m_setupReadCancelled; }
     bool SelectRWBuffer(int& number, wxString& name, wxWindow* parent) override;
     bool ReadRWBuffer(uint16_t number, zemRWBuffer*& buffer) override;
     bool WriteRWBuffer(zemRWBuffer* changes, zemRWBuffer* current) override;
@@ -228,6 +229,7 @@ private:
     bool m_offline = true;
     uint8_t m_securitySwitches = 0;
     bool m_usb = false;
+    bool m_setupReadCancelled = false;
     unsigned char m_serialNumber[8] = {};
     zemVersionNumber m_version;
     zemVersionNumber m_fileVersion;

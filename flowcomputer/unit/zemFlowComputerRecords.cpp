@@ -56,7 +56,7 @@ zemTabPageWnd* zemFlowComputer::CreateSetupWindow(int mode, wxWindow* parent)
 
 bool zemFlowComputer::ReadSetup()
 {
-    return zemReadSetupFromUnit(this);
+    return zemReadSetupFromUnit(this, nullptr, &m_setupReadCancelled);
 }
 
 void zemFlowComputer::KeepAlarmValues(std::vector<std::unique_ptr<zemAlarmValue>> values)
@@ -164,7 +164,10 @@ bool zemFlowComputer::SelectRWBuffersToClear(wxWindow* parent, wxArrayString& na
         return false;
     }
     // The buffer list was just read with the setup, and the switches with it;
-    // once the user has chosen, the switches are read again.
+    // once the user has chosen, the switches are read again. After the user
+    // aborted that read there is nothing to choose from.
+    if (m_setupReadCancelled)
+        return false;
     return zemSelectRWBuffersToClear(*chooser, parent, names, numbers, m_securitySwitches, GetRWBufferDefinitions(),
                                      [this](uint8_t& switches) { return zemReadSecuritySwitchesNow(*this, switches); });
 }
@@ -287,12 +290,14 @@ bool zemFlowComputer::ReadSDCardData(zemDrive* drive, zemVersionNumber firmware,
                               kRecordProgressStyle);
     }
 
+    // After the user's cancel nothing is shown: no view, no message.
+    const bool cancelled = manager->IsCancelled();
     const wxString message = manager->GetMessage();
-    if (!message.empty())
+    if (!message.empty() && !cancelled)
         zemMessageBox(message, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
     for (zemLogBlock* block : manager->GetLogBlocks())
         delete block;
     manager->GetLogBlocks().clear();
     manager.reset();
-    return true;
+    return !cancelled;
 }

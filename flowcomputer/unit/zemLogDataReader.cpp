@@ -199,8 +199,8 @@ bool zemReadLogData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemLog& 
     };
     try
     {
-        if (!unit.ReadSetup())
-            throw LogReadError("Error reading setup!");
+        if (!zemReadSetupForRecords(unit))
+            return false;
         const std::vector<zemLogDefinition> logs = setup.GetLogDefinitions();
         if (logs.empty())
             throw LogReadError("No logs setup!");
@@ -278,7 +278,8 @@ bool zemReadLogData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemLog& 
             throw LogReadError(failure.c_str());
         if (probed)
             title = chosen->name;
-        return ok;
+        // What was read before the user's cancel is not shown.
+        return ok && !aborted;
     }
     catch (const LogReadError& e)
     {

@@ -224,8 +224,8 @@ bool zemWriteRWBufferThread::WriteRows()
 void zemGetRWBufferList(zemRecordUnit& unit, zemRWBufferDefinitionSource& setup, wxArrayString& names,
                         std::vector<uint16_t>& numbers)
 {
-    if (!unit.ReadSetup())
-        return ShowError("Error reading setup!");
+    if (!zemReadSetupForRecords(unit))
+        return;
     const std::vector<zemRWBufferDefinition> buffers = setup.GetRWBufferDefinitions();
     if (buffers.empty())
         return ShowError("No RW Buffers setup!");
@@ -282,11 +282,8 @@ bool zemSelectRWBuffer(zemRecordUnit& unit, zemRWBufferDefinitionSource& setup, 
                        wxWindow* parent)
 {
     number = 0;
-    if (!unit.ReadSetup())
-    {
-        ShowError("Error reading setup!");
+    if (!zemReadSetupForRecords(unit))
         return false;
-    }
     std::vector<zemRWBufferDefinition> buffers = setup.GetRWBufferDefinitions();
     if (buffers.empty())
     {
@@ -324,11 +321,8 @@ bool zemWriteRWBuffer(zemRecordUnit& unit, zemRWBufferDefinitionSource& setup, z
     if (!zemCheckUserMay(zemUnitAction::WriteRWBuffer))
         return false;
     // The setup read brings the switches and the buffer's level up to date.
-    if (!unit.ReadSetup())
-    {
-        ShowError("Error reading setup!");
+    if (!zemReadSetupForRecords(unit))
         return false;
-    }
     const wxString refused = zemSecurityRefusal(zemUnitAction::WriteRWBuffer, unit.GetSecuritySwitches(),
                                                 WriteAccessOf(setup.GetRWBufferDefinitions(), changes.GetNumber()));
     if (!refused.empty())
@@ -340,7 +334,7 @@ bool zemWriteRWBuffer(zemRecordUnit& unit, zemRWBufferDefinitionSource& setup, z
     bool ran = false;
     if (zemRunChannelThread(unit, *thread, "Writing R/W Buffer...", &ran))
         return true;
-    if (ran)
+    if (ran && !thread->IsCancelled())
         zemMessageBox("Unknown error in zemWriteRWBuffersThread.", wxMessageBoxCaptionStr, wxOK | wxCENTRE);
     return false;
 }

@@ -103,15 +103,22 @@ void zemRecordThread::ReleaseBlock()
     m_block = nullptr;
 }
 
+bool zemReadSetupForRecords(zemRecordUnit& unit)
+{
+    if (unit.ReadSetup())
+        return true;
+    // The user who cancelled knows why nothing was read.
+    if (!unit.SetupReadCancelled())
+        ShowError("Error reading setup!");
+    return false;
+}
+
 bool zemRunRecordThread(zemRecordUnit& unit, zemRecordThread& thread, const wxString& title, bool* ran)
 {
     if (ran)
         *ran = false;
-    if (!unit.ReadSetup())
-    {
-        ShowError("Error reading setup!");
+    if (!zemReadSetupForRecords(unit))
         return false;
-    }
     return zemRunChannelThread(unit, thread, title, ran);
 }
 

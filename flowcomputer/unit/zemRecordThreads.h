@@ -56,6 +56,10 @@ private:
     bool m_success = false;
 };
 
+// Reads the unit's setup before a record operation; a failure other than the
+// user's cancel is shown as "Error reading setup!".
+bool zemReadSetupForRecords(zemRecordUnit& unit);
+
 // The unit side of every record operation: read the setup, take a channel,
 // open it and run the thread under the progress window, close and release the
 // channel last. Failures before the body are shown in a message box, none

@@ -21,6 +21,9 @@ public:
     virtual ~zemRecordUnit() = default;
     // Brings the unit's setup up to date; false when it cannot be read.
     virtual bool ReadSetup() = 0;
+    // Whether the last ReadSetup ended by the user's cancel, which is no
+    // failure to tell.
+    virtual bool SetupReadCancelled() const { return false; }
     // Gives fresh channel clones (zemUnitInfo::GetComms); null when none.
     virtual zemUnitInfo* GetUnitInfo() = 0;
     virtual zemFCIdManager* GetIdManager() = 0;

@@ -73,8 +73,10 @@ void zemRefreshSystemInfo(zemSystemInfoBlock* info, zemComms* channel)
         monitor->SetError(zemTranslate("Error reading board information"));
 }
 
-bool zemReadSetupFromUnit(zemSetupTransferUnit* unit, wxWindow* parent)
+bool zemReadSetupFromUnit(zemSetupTransferUnit* unit, wxWindow* parent, bool* cancelledBy)
 {
+    if (cancelledBy)
+        *cancelledBy = false;
     zemMainCallback* host = zemGetMainCallback();
     zemComms* raw = unit && host ? unit->CloneComms() : nullptr;
     if (!raw)
@@ -107,6 +109,8 @@ bool zemReadSetupFromUnit(zemSetupTransferUnit* unit, wxWindow* parent)
         channel->SetProgressMonitor(nullptr);
     }
     channel.reset();
+    if (cancelledBy)
+        *cancelledBy = cancelled;
     if (opening != zemGetSetupThread::Opening::Done)
     {
         // The user who cancelled knows why nothing was read.
@@ -138,8 +142,10 @@ void zemReleaseChannel(zemComms* channel)
 }
 
 bool zemDownloadSetup(zemSetupTransferUnit* unit, zemComms* channel, const std::vector<bool>& changedSlots,
-                      zemAuditRecordList auditRecords, wxWindow* parent)
+                      zemAuditRecordList auditRecords, wxWindow* parent, bool* sentThenAborted)
 {
+    if (sentThenAborted)
+        *sentThenAborted = false;
     zemMainCallback* host = zemGetMainCallback();
     if (!unit || !channel || !host)
     {
@@ -168,6 +174,8 @@ bool zemDownloadSetup(zemSetupTransferUnit* unit, zemComms* channel, const std::
         opened = thread->IsOpened();
         cancelled = thread->IsCancelled();
         refusal = thread->GetRefusal();
+        if (sentThenAborted)
+            *sentThenAborted = cancelled && !ok && thread->IsImageSent();
         channel->SetProgressMonitor(nullptr);
     }
     if (opened)

@@ -73,7 +73,8 @@ void zemRefreshSystemInfo(zemSystemInfoBlock* info, zemComms* channel);
 
 // The unit's Read Setup: channel, security switches, the read under the host's
 // progress window. Failures before the run are shown in message boxes.
-bool zemReadSetupFromUnit(zemSetupTransferUnit* unit, wxWindow* parent = nullptr);
+// `cancelled` tells whether the user cancelled the read.
+bool zemReadSetupFromUnit(zemSetupTransferUnit* unit, wxWindow* parent = nullptr, bool* cancelled = nullptr);
 
 // A new channel for an upload, not yet opened (the upload's run opens it and
 // judges the security switches); null after showing "Error connecting to the
@@ -86,9 +87,11 @@ void zemReleaseChannel(zemComms* channel);
 // host's progress window, which first opens the channel and judges the
 // security switches; takes over the records and the channel, which it closes
 // and releases. A refusal of the opening is shown in a message box after the
-// run, unless the user cancelled. True when the run succeeded.
+// run, unless the user cancelled. True when the run succeeded; `sentThenAborted`
+// tells whether the user aborted after the whole image had reached the unit,
+// which may then store it.
 bool zemDownloadSetup(zemSetupTransferUnit* unit, zemComms* channel, const std::vector<bool>& changedSlots,
-                      zemAuditRecordList auditRecords, wxWindow* parent = nullptr);
+                      zemAuditRecordList auditRecords, wxWindow* parent = nullptr, bool* sentThenAborted = nullptr);
 
 // Sends the unit's setup (the changed slots and the audit records of the
 // change, which this call takes over) under the host's progress window, after

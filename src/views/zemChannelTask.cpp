@@ -21,12 +21,16 @@ protected:
     {
         if (!m_channel.Open())
         {
+            outcome = IsCancelled() ? zemChannelOutcome::Cancelled : zemChannelOutcome::NotOpened;
             SetError(m_channel.GetLastError());
             return nullptr;
         }
         const bool ok = m_steps(m_channel);
         m_channel.Close();
-        outcome = ok ? zemChannelOutcome::Done : zemChannelOutcome::Failed;
+        if (IsCancelled())
+            outcome = zemChannelOutcome::Cancelled;
+        else
+            outcome = ok ? zemChannelOutcome::Done : zemChannelOutcome::Failed;
         if (!ok)
             SetError(m_channel.GetLastError());
         return nullptr;
@@ -50,7 +54,8 @@ zemChannelOutcome zemRunOnChannel(zemUnit* unit, wxWindow* parent, const wxStrin
         ChannelWorker worker(*channel, steps);
         channel->SetProgressMonitor(&worker);
         if (zemMainCallback* host = zemGetMainCallback())
-            host->RunWithProgress(parent, title, &worker, ZEM_PROGRESS_CLOSE_AT_END);
+            // With an Abort button: a unit that does not answer must not hold the user.
+            host->RunWithProgress(parent, title, &worker, ZEM_PROGRESS_CLOSE_AT_END | ZEM_PROGRESS_ABORT);
         channel->SetProgressMonitor(nullptr);
         outcome = worker.outcome;
     }

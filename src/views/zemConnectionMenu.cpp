@@ -408,6 +408,8 @@ void zemConnectionMenu::OnClearRWBuffers(wxCommandEvent&)
         ShowBox(text);
         break;
     }
+    case zemChannelOutcome::Cancelled:
+        break;
     case zemChannelOutcome::Done:
         ShowBox(zemTranslate("RW Buffers cleared successfully."));
         break;
@@ -445,6 +447,8 @@ void zemConnectionMenu::SaveSystemInfoTo(const wxString& path)
     const zemChannelOutcome outcome =
         zemRunOnChannel(unit, this, zemTranslate("Reading Unit Information..."),
                         [&info](zemComms& channel) { return info.ReadFromUnit(&channel); });
+    if (outcome == zemChannelOutcome::Cancelled)
+        return;
     if (outcome == zemChannelOutcome::NoChannel || outcome == zemChannelOutcome::NotOpened)
     {
         ShowBox(zemTranslate("Error connecting to the unit!"));

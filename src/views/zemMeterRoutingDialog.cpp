@@ -31,6 +31,12 @@ zemMeterRoutingDialog::zemMeterRoutingDialog(wxWindow* parent, zemUnit* unit)
     const zemChannelOutcome outcome =
         zemRunOnChannel(m_unit, parent, zemTranslate("Meter Routing"),
                         [&state](zemComms& channel) { return channel.GetMeterRouting(&state); });
+    if (outcome == zemChannelOutcome::Cancelled)
+    {
+        // Not shown, and nothing to tell: the user stopped the read.
+        m_failed = true;
+        return;
+    }
     if (outcome != zemChannelOutcome::Done)
     {
         ShowBox(outcome == zemChannelOutcome::Failed ? "Error reading Meter Routing Status"
@@ -111,6 +117,13 @@ void zemMeterRoutingDialog::Switch(uint8_t state)
     }
     if (outcome == zemChannelOutcome::Done)
     {
+        ShowState();
+        return;
+    }
+    if (outcome == zemChannelOutcome::Cancelled)
+    {
+        // The dialog stays as it was.
+        m_state = before;
         ShowState();
         return;
     }

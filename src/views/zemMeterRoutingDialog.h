@@ -21,7 +21,7 @@ class zemMeterRoutingDialog : public wxDialog
 {
 public:
     // Reads the state; a failure is shown and sets HasFailed, and the dialog
-    // is then not to be shown.
+    // is then not to be shown (nor after the user aborted the read).
     zemMeterRoutingDialog(wxWindow* parent, zemUnit* unit);
 
     bool HasFailed() const { return m_failed; }

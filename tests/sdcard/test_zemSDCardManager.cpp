@@ -463,8 +463,10 @@ TEST_F(zemSDCardManagerTest, Card_WithoutModulesReadsNoObject)
     EXPECT_TRUE(Has(Statuses(*manager), "Log Module 0 corrupted."));
 }
 
-TEST_F(zemSDCardManagerTest, Card_ACancelWhileReadingLogsStopsTheBuffersButNotTheAlarmDetails)
+TEST_F(zemSDCardManagerTest, Card_ACancelWhileReadingLogsStopsEveryReaderAfterIt)
 {
+    // The alarm details used to be read after the cancel too, and the views
+    // were handed what had been read: an aborted read shows nothing.
     const zemCardImage card = cards.MakeCard(2);
     CancellingDrive drive(card, zemCardImage::ModuleAddress(2));
     auto manager = Manager(&drive);
@@ -476,8 +478,10 @@ TEST_F(zemSDCardManagerTest, Card_ACancelWhileReadingLogsStopsTheBuffersButNotTh
     ASSERT_EQ(1u, manager->GetDecodedLogs().size());
     EXPECT_EQ(2u, manager->GetDecodedLogs()[0].log->GetRowCount());
     EXPECT_TRUE(manager->GetBufferEntries().empty());
-    EXPECT_EQ(10u, manager->GetAlarmDetailLogs().size());
-    EXPECT_EQ(3u, manager->GetAlarmDetailLogs()[0]->GetRowCount());
+    EXPECT_TRUE(manager->GetAlarmDetailLogs().empty());
+    const std::vector<wxString> statuses = Statuses(*manager);
+    EXPECT_FALSE(Has(statuses, "Reading RW Buffers..."));
+    EXPECT_FALSE(Has(statuses, "Preparing data...")) << "nothing is handed to the views";
 }
 
 TEST_F(zemSDCardManagerTest, Card_AFailedReadKeepsTheLogsReadBefore)

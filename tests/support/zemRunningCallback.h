@@ -95,6 +95,15 @@ public:
             n += m.second == text;
         return n;
     }
+    // The last run ended as a cancel does: "Aborted!" once, no error and no
+    // ERR line.
+    bool AbortedOnce() const
+    {
+        for (const auto& m : messages)
+            if (m.first == ZEM_MSG_ERR)
+                return false;
+        return error.empty() && Count("Aborted!") == 1 && Has(ZEM_MSG_INFO, "Aborted!");
+    }
     std::string Dump() const
     {
         std::string s;

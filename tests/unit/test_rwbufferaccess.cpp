@@ -230,7 +230,7 @@ TEST_F(RWBufferTest, CancelWhileTheDescriptionArrivesEndsTheRead)
     zemRWBuffer* raw = nullptr;
     EXPECT_FALSE(zemReadRWBuffer(*unit, 2, raw));
     EXPECT_EQ(nullptr, raw);
-    EXPECT_EQ("Aborted!", host.errors.back());
+    EXPECT_TRUE(host.AbortedOnce()) << host.Dump();
     const std::vector<std::string> codes = Codes();
     EXPECT_EQ(codes.end(), std::find(codes.begin(), codes.end(), "KG"));
     EXPECT_EQ(0u, sim.BlockCount()) << "the description block is given back";

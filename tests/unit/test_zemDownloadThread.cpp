@@ -13,6 +13,8 @@
 namespace
 {
 const std::string kSystemInfo = "IS MA IC MQ MR MD";
+const char* const kSentThenAborted = "The setup was sent to the unit before the abort, and the unit may store it. "
+                                     "Read the setup to see which setup the unit holds.";
 
 std::string Str(const wxString& s)
 {
@@ -233,6 +235,10 @@ TEST_F(zemDownloadThreadTest, Write_WaitForTheStoreAlwaysEnds)
         const char* what;
         std::function<void(zemDownloadThreadTest&)> arrange;
         const char* error;
+        // The run's last word: a failure ends "Finished with errors."; the
+        // user's cancel, once the image had gone, says the unit may hold it.
+        const char* last = "Finished with errors.";
+        int lastType = ZEM_MSG_INFO;
     } cases[] = {
         {"status error", [](zemDownloadThreadTest& t) { t.sim.writeStatus = 7; },
          "Error waiting for write to complete (status 7)"},
@@ -249,7 +255,7 @@ TEST_F(zemDownloadThreadTest, Write_WaitForTheStoreAlwaysEnds)
                      t.host.current->Cancel();
              };
          },
-         ""},
+         "", kSentThenAborted, ZEM_MSG_WARN},
     };
     for (const Case& c : cases)
     {
@@ -260,7 +266,10 @@ TEST_F(zemDownloadThreadTest, Write_WaitForTheStoreAlwaysEnds)
         EXPECT_FALSE(WriteChanged(12)) << c.what;
         EXPECT_EQ(c.error, Str(host.error)) << c.what;
         EXPECT_FALSE(RequestedActivation()) << c.what;
-        EXPECT_TRUE(host.Has(ZEM_MSG_INFO, "Finished with errors.")) << c.what << host.Dump();
+        ASSERT_FALSE(host.messages.empty()) << c.what;
+        EXPECT_EQ(c.lastType, host.messages.back().first) << c.what << host.Dump();
+        EXPECT_EQ(c.last, Str(host.messages.back().second)) << c.what;
+        EXPECT_EQ(c.lastType == ZEM_MSG_WARN, host.AbortedOnce()) << c.what << host.Dump();
         EXPECT_EQ(0u, unit.BlockCount()) << c.what << ": the write buffer is released";
     }
 }
@@ -278,9 +287,10 @@ TEST_F(zemDownloadThreadTest, Write_CancelWhileSendingEndsAborted)
     };
     unit.ClearRequests();
     EXPECT_FALSE(zemWriteSetupToUnit(&big, big.setup.GetChangedSlots(), {}));
-    EXPECT_EQ("Aborted!", host.error);
+    EXPECT_TRUE(host.AbortedOnce()) << host.Dump();
     EXPECT_FALSE(RequestedActivation());
-    EXPECT_TRUE(host.Has(ZEM_MSG_INFO, "Finished with errors."));
+    EXPECT_FALSE(host.Has(ZEM_MSG_INFO, "Finished with errors.")) << "a cancel is no error";
+    EXPECT_EQ(0, host.Count(kSentThenAborted)) << "the image had not all gone";
     EXPECT_EQ(0u, unit.BlockCount());
     EXPECT_FALSE(big.setup.GetChangedSlots() == std::vector<bool>(200, false)) << "the reference is unchanged";
 }

@@ -48,7 +48,7 @@ TEST_F(zemHostileSetupTransferTest, ReadSetup_CancelEndsItWithinASecond)
             EXPECT_FALSE(zemReadSetupFromUnit(&fc));
             EXPECT_GE(host.cancelledToEndMs, 0) << host.Dump();
             EXPECT_LT(host.cancelledToEndMs, 1000);
-            EXPECT_TRUE(host.error.empty() || host.error == "Aborted!") << host.error;
+            EXPECT_TRUE(host.AbortedOnce()) << host.Dump();
             std::cout << "[ measured ] Read Setup, " << Name(way) << (skip ? " after the switches" : "")
                       << ", cancel: " << host.cancelledToEndMs << " ms\n";
             ASSERT_NE(nullptr, Block(fc, 0));
@@ -112,7 +112,7 @@ TEST_F(zemHostileSetupTransferTest, ReadSetup_ClaimedImageGrowsOnlyWithTheBytesT
     bool read = true;
     const size_t peak = zemAllocationWatch::Peak([&] { read = zemReadSetupFromUnit(&fc); });
     EXPECT_FALSE(read);
-    EXPECT_EQ(wxString("Aborted!"), host.error);
+    EXPECT_TRUE(host.AbortedOnce()) << host.Dump();
     const uint64_t arrived = host.lastPosition;
     EXPECT_GT(arrived, 0u) << "some of the image had come";
     EXPECT_LT(arrived, uint64_t(zemSimHostilePeer::kHugeSize));

@@ -129,7 +129,7 @@ TEST_F(zemGetSetupThreadTest, ReadSetup_CancelDuringTheBulkReadLeavesNoCachedIma
             host.current->Cancel();
     };
     EXPECT_FALSE(zemReadSetupFromUnit(&fc));
-    EXPECT_EQ("Aborted!", host.error);
+    EXPECT_TRUE(host.AbortedOnce()) << host.Dump();
     EXPECT_FALSE(fc.cache.hasImage);
     EXPECT_EQ(7u, Block(fc, 0)->value) << "the setup data is unchanged";
     EXPECT_EQ(0u, unit.BlockCount()) << "the buffer is released after a cancel";

@@ -13,11 +13,13 @@
 // Plays the user at the SD-card options: picks a card row, lets `prepare`
 // set the rest of the dialog up and presses OK; answers the plug-in's boxes,
 // which go past the host's message seam, and lets progress windows run their
-// workers to the end without a user closing them.
+// workers to the end without a user closing them (or, with `runProgress`,
+// leaves them to whoever plays the user there).
 class zemCardOptionsAnswers : public wxModalDialogHook
 {
 public:
     int cardRow = 0; // -1: cancel the options
+    bool runProgress = false;
     std::function<void(zemSDCardDialog&)> prepare;
     std::vector<wxString> cardRows;
     wxRect cardDialogPlace;
@@ -45,7 +47,7 @@ protected:
         if (dynamic_cast<zemProgressWindow*>(dialog))
         {
             progressTitles.push_back(dialog->GetTitle());
-            return wxID_OK;
+            return runProgress ? wxID_NONE : wxID_OK;
         }
         if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
         {

@@ -69,7 +69,7 @@ wxThread::ExitCode zemGetDataThread::Work()
 void zemGetDataThread::ReadArea()
 {
     zemSystemInfoBlock* info = m_unit->GetSystemInfo(true, m_channel);
-    if (HasError())
+    if (HasError() || IsCancelled())
         return;
     const uint32_t address = info->GetUInt32(m_key + ".address");
     const uint32_t size = info->GetUInt32(m_key + ".size");

@@ -3,6 +3,7 @@
 #include <wx/msgdlg.h>
 
 #include "common/plugin/zemActionRights.h"
+#include "common/plugin/zemComms.h"
 #include "common/plugin/zemMainCallback.h"
 #include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
@@ -98,8 +99,10 @@ wxString ChangedLogsText(const std::vector<wxString>& names)
 }
 } // namespace
 
-bool zemUploadSetup(zemSetupTransferUnit* unit, zemUnit* hostUnit, wxWindow* parent)
+bool zemUploadSetup(zemSetupTransferUnit* unit, zemUnit* hostUnit, wxWindow* parent, bool* sentThenAborted)
 {
+    if (sentThenAborted)
+        *sentThenAborted = false;
     zemMainCallback* host = zemGetMainCallback();
     zemSetupData* setup = unit ? unit->GetSetupData() : nullptr;
     if (!host || !setup)
@@ -117,6 +120,14 @@ bool zemUploadSetup(zemSetupTransferUnit* unit, zemUnit* hostUnit, wxWindow* par
     zemComms* channel = zemTakeUploadChannel(unit);
     if (!channel)
         return false;
+    // A setup made offline goes to a unit over USB only: that needs nothing
+    // from the unit, so it is told before anything is asked.
+    if (offline && !channel->IsUsb())
+    {
+        zemReleaseChannel(channel);
+        ShowError(zemTranslate("Cannot download a new setup through the ethernet connection!"));
+        return false;
+    }
     if (!setup->Validate())
     {
         zemReleaseChannel(channel);
@@ -167,5 +178,5 @@ bool zemUploadSetup(zemSetupTransferUnit* unit, zemUnit* hostUnit, wxWindow* par
                                           ChangedLogsText(logs))))
             return cancel(zemTranslate("Update cancelled."));
     }
-    return zemDownloadSetup(unit, channel, changed, std::move(records), parent);
+    return zemDownloadSetup(unit, channel, changed, std::move(records), parent, sentThenAborted);
 }

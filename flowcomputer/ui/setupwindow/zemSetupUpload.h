@@ -10,5 +10,6 @@ class zemUnit;
 // setup's own check, what there is to send, the log warnings, the audit
 // records, and the download under the host's progress window. Everything it
 // has to say goes through the message seam. True when a download ran and
-// succeeded.
-bool zemUploadSetup(zemSetupTransferUnit* unit, zemUnit* hostUnit, wxWindow* parent);
+// succeeded; `sentThenAborted` tells whether the user aborted it after the
+// whole image had reached the unit.
+bool zemUploadSetup(zemSetupTransferUnit* unit, zemUnit* hostUnit, wxWindow* parent, bool* sentThenAborted = nullptr);

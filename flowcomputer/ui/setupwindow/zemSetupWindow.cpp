@@ -583,7 +583,17 @@ void zemSetupTabWnd::Upload(wxCommandEvent&)
                           zemTranslate("Upload"), wxOK | wxICON_WARNING | wxCENTRE, this);
         return;
     }
-    if (zemUploadSetup(m_unit, m_unit, this))
+    bool sentThenAborted = false;
+    const bool uploaded = zemUploadSetup(m_unit, m_unit, this, &sentThenAborted);
+    if (sentThenAborted)
+    {
+        // The unit may hold the edit: it counts as sent, and closing asks
+        // nothing. The blocks stay marked changed where the unit did not
+        // confirm them, so a second Upload sends them again.
+        MarkSaved();
+        return;
+    }
+    if (uploaded)
     {
         // The upload clears the counter presets it has set: the page shown
         // reads the setup again, so leaving it does not set them anew.

@@ -27,9 +27,10 @@ zemProgressThread::zemProgressThread()
 
 wxThread::ExitCode zemProgressThread::Entry()
 {
+    ExitCode code = nullptr;
     try
     {
-        return Work();
+        code = Work();
     }
     catch (abi::__forced_unwind&)
     {
@@ -47,7 +48,8 @@ wxThread::ExitCode zemProgressThread::Entry()
     {
         SetError(zemTranslate("The operation failed."));
     }
-    return nullptr;
+    TellCancelled();
+    return code;
 }
 
 zemProgressThread::~zemProgressThread()
@@ -90,13 +92,37 @@ void zemProgressThread::SetStatus(wxString text, bool log)
 void zemProgressThread::AddMessage(int type, wxString text)
 {
     Hold hold(m_lock);
-    m_messages.push_back(new zemProgressMessage{type, text, zemGetClock().Now()});
+    if (type == ZEM_MSG_ERR && m_cancelled && !m_error)
+        TellCancelledLocked();
+    else
+        m_messages.push_back(new zemProgressMessage{type, text, zemGetClock().Now()});
+}
+
+void zemProgressThread::TellCancelled()
+{
+    Hold hold(m_lock);
+    if (m_cancelled && !m_error)
+        TellCancelledLocked();
+}
+
+void zemProgressThread::TellCancelledLocked()
+{
+    if (m_cancelTold)
+        return;
+    m_cancelTold = true;
+    m_messages.push_back(new zemProgressMessage{ZEM_MSG_INFO, zemTranslate("Aborted!"), zemGetClock().Now()});
 }
 
 void zemProgressThread::SetError(wxString text)
 {
     {
         Hold hold(m_lock);
+        if (m_cancelled && !m_error)
+        {
+            // What the cancel stopped is no failure of the run.
+            TellCancelledLocked();
+            return;
+        }
         if (!m_error)
         {
             m_failedStep = m_statusSet ? m_status : wxString();

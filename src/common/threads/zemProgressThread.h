@@ -47,6 +47,13 @@ public:
     std::vector<zemProgressMessage*> TakeMessages();
 
 protected:
+    // After the user's cancel the run has one outcome, whatever the worker
+    // makes of it: the errors it reports (a channel's "Aborted!", the step it
+    // could not finish) are no failure and no ERR line; the messages say
+    // "Aborted!" once, here or at the end of the run. A run that had failed
+    // before the cancel stays a failure.
+    void TellCancelled();
+
     // The worker's body. An exception that escapes it (memory running out in
     // either deliverable) ends the run as a failure with a clear message; it
     // never leaves the thread.
@@ -54,6 +61,7 @@ protected:
 
 private:
     ExitCode Entry() final;
+    void TellCancelledLocked();
 
     wxSemaphore m_lock;
     unsigned int m_range = 0;
@@ -67,6 +75,7 @@ private:
     wxString m_firstErrorText;
     bool m_statusSet = false;
     bool m_cancelled = false;
+    bool m_cancelTold = false;
     // Workers that want no Abort button turn it off themselves.
     bool m_abortEnabled = true;
     std::vector<zemProgressMessage*> m_messages;

@@ -1,7 +1,9 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -451,5 +453,92 @@ TEST(zemProgressWindow, FailureShowsTheFailedStepAndTheWholeDetailWrapped)
             EXPECT_TRUE(fits) << "every line within the label";
             EXPECT_TRUE(inside) << "the label within the window";
         }
+    }
+}
+
+TEST(zemProgressWindow, AbortEndsWithOneAbortedLineWhateverTheWorkerMakesOfIt)
+{
+    ZEM_REQUIRE_GUI();
+    // Regression: the user's Abort came back as the failure of whatever step
+    // it stopped: "Error reading board information" twice in red before
+    // "Aborted!", or "Aborted!" twice, and the window showed a failure.
+    struct Case
+    {
+        const char* name;
+        std::function<void(LambdaWorker&)> afterCancel;
+        bool failedBefore;              // the worker had failed before the user aborted
+        std::vector<std::string> lines; // "TYPE text" of every message
+    } cases[] = {
+        {"stops without a word", [](LambdaWorker&) {}, false, {"INFO Aborted!"}},
+        {"the channel's text as its error", [](LambdaWorker& w) { w.SetError("Aborted!"); }, false, {"INFO Aborted!"}},
+        {"a message and the error, twice",
+         [](LambdaWorker& w) {
+             for (int i = 0; i < 2; ++i)
+             {
+                 w.SetError("Aborted!");
+                 w.AddMessage(ZEM_MSG_ERR, "Aborted!");
+             }
+         },
+         false,
+         {"INFO Aborted!"}},
+        {"the steps it could not do, then the rest",
+         [](LambdaWorker& w) {
+             w.SetError("Error reading board information");
+             w.SetError("Error reading board information");
+             w.SetError("(zemNetworkComms::Allocate) Aborted!");
+             w.SetStatus("Reading Setup...", true);
+         },
+         false,
+         {"INFO Aborted!", "INFO Reading Setup..."}},
+        {"a warning of its own",
+         [](LambdaWorker& w) { w.AddMessage(ZEM_MSG_WARN, "odd reply"); },
+         false,
+         {"WARN odd reply", "INFO Aborted!"}},
+        // Neighbours: a run that failed before the Abort stays a failure.
+        {"failed before", [](LambdaWorker& w) { w.SetError("Aborted!"); }, true, {"ERR Unit lost", "ERR Aborted!"}},
+    };
+    const auto lines = [](zemProgressWindow& w) {
+        std::vector<std::string> found;
+        for (const wxString& line : wxSplit(w.MessagesText(), '\n'))
+            if (!line.empty())
+                found.push_back(
+                    (line.Mid(1, 4).Trim() + " " + line.AfterFirst('|').Mid(1).BeforeLast('\r')).utf8_string());
+        return found;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> running{false};
+        LambdaWorker worker([&](LambdaWorker& w) {
+            if (c.failedBefore)
+                w.SetError("Unit lost");
+            running = true;
+            while (!w.IsCancelled())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            c.afterCancel(w);
+        });
+        bool pressed = false, failureShown = true;
+        std::vector<std::string> shown;
+        Driver driver([&](zemProgressWindow& w) {
+            if (!pressed && running)
+            {
+                zemPressProgressButton(w);
+                pressed = true;
+            }
+            else if (pressed && zemProgressEnded(w))
+            {
+                failureShown = w.GetFailureLabel()->IsShown();
+                shown = lines(w);
+                zemPressProgressButton(w);
+                return false;
+            }
+            return true;
+        });
+        zemProgressWindow window(nullptr, wxID_ANY, "abort", &worker, 0x2F);
+        EXPECT_FALSE(window.Run()) << "an aborted run is no success";
+        EXPECT_EQ(c.lines, shown);
+        EXPECT_EQ(c.failedBefore, failureShown);
+        EXPECT_EQ(c.failedBefore, worker.HasError());
+        EXPECT_EQ(c.failedBefore ? "Aborted!" : "", worker.GetErrorText().utf8_string());
     }
 }

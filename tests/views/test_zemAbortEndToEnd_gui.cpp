@@ -1,0 +1,609 @@
+// The real program with the real plug-in against the simulated unit: the
+// user's Abort on every road that runs under the progress window ends the
+// same way. The progress window says "Aborted!" once and nothing in red, no
+// box follows, and the windows stay as they were; a setup whose last byte
+// had reached the unit says so.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/filefn.h>
+#include <wx/modalhook.h>
+#include <wx/stattext.h>
+#include <wx/timer.h>
+
+#include "common/html/zemHtmlStaticText.h"
+#include "common/threads/zemProgressWindow.h"
+#include "comms/zemUnitManager.h"
+#include "host/zemAdmin.h"
+#include "host/zemConfigDialog.h"
+#include "setup/zemActiveDataReportBlock.h"
+#include "setup/zemBuffersBlock.h"
+#include "setup/zemSetupTag.h"
+#include "ui/setupwindow/zemSetupWindow.h"
+#include "views/zemConnectionMenu.h"
+#include "views/zemMeterRoutingDialog.h"
+#include "views/zemRWBufferView.h"
+#include "views/zemSDCardDialog.h"
+#include "views/zemTabFrameDialog.h"
+#include "zemCardFixture.h"
+#include "zemCardOptionsAnswers.h"
+#include "zemCardTestUnit.h"
+#include "zemProgramFixture.h"
+#include "zemProgressWindowDriver.h"
+#include "zemSetupWindowDriver.h"
+#include "zemSimRecords.h"
+
+namespace
+{
+using namespace zemSetupWindowDriver;
+
+// One progress window as the user saw it at its end.
+struct AbortSeen
+{
+    wxString title;
+    std::vector<std::string> lines; // "TYPE text"
+    bool pressed = false;
+};
+
+// Plays the user of every progress window: presses Abort as soon as `when`
+// holds for the window (also the moment it opens), waits for its end, reads
+// its messages and closes it. Windows that close by themselves are read as
+// they go.
+class AbortingUser : public wxModalDialogHook, public wxTimer
+{
+public:
+    std::function<bool(zemProgressWindow&)> when;
+    std::vector<AbortSeen> seen;
+
+    AbortingUser() { Register(); }
+    ~AbortingUser() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* window = dynamic_cast<zemProgressWindow*>(dialog);
+        if (!window)
+            return wxID_NONE;
+        m_window = window;
+        seen.push_back({window->GetTitle(), {}, false});
+        Act();
+        Start(20);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog* dialog) override
+    {
+        if (dialog != m_window)
+            return;
+        Stop();
+        Read();
+        m_window = nullptr;
+    }
+    void Notify() override
+    {
+        if (m_window)
+            Act();
+    }
+
+private:
+    void Act()
+    {
+        AbortSeen& now = seen.back();
+        if (zemProgressEnded(*m_window))
+        {
+            Read();
+            Stop();
+            zemPressProgressButton(*m_window);
+        }
+        else if (!now.pressed && m_window->GetAbortButton() && when && when(*m_window))
+        {
+            now.pressed = true;
+            zemPressProgressButton(*m_window);
+        }
+    }
+    void Read()
+    {
+        std::vector<std::string>& lines = seen.back().lines;
+        lines.clear();
+        for (const wxString& line : wxSplit(m_window->MessagesText(), '\n'))
+            if (!line.empty())
+                lines.push_back(
+                    (line.Mid(1, 4).Trim() + " " + line.AfterFirst('|').Mid(1).BeforeLast('\r')).utf8_string());
+    }
+
+    zemProgressWindow* m_window = nullptr;
+};
+
+// Ticks every row of the plug-in's multi-select lists ("Select All", id
+// 6000) and confirms.
+class TickingChooser : public wxModalDialogHook
+{
+public:
+    int shown = 0;
+    TickingChooser() { Register(); }
+    ~TickingChooser() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        wxWindow* selectAll = dialog->FindWindow(6000);
+        if (dynamic_cast<wxMessageDialog*>(dialog) || dynamic_cast<zemMeterRoutingDialog*>(dialog) || !selectAll ||
+            !dialog->FindWindow(wxID_OK))
+            return wxID_NONE;
+        ++shown;
+        wxCommandEvent click(wxEVT_BUTTON, 6000);
+        click.SetEventObject(selectAll);
+        selectAll->GetEventHandler()->ProcessEvent(click);
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+void Click(wxWindow* button)
+{
+    ASSERT_NE(nullptr, button);
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
+wxWindow* MenuButton(zemConnectionMenu* menu, const wxString& label)
+{
+    for (wxWindow* entry : menu->GetColumn())
+        if (entry && static_cast<wxButton*>(entry)->GetLabel() == label)
+            return entry;
+    return nullptr;
+}
+
+// The windows the user has: every top-level window shown and each unit
+// window's tabs.
+std::vector<std::string> WindowsShown()
+{
+    std::vector<std::string> shown;
+    for (wxWindow* window : wxTopLevelWindows)
+    {
+        if (wxPendingDelete.Member(window) || !window->IsShown())
+            continue;
+        shown.push_back(window->GetLabel().utf8_string());
+        if (auto* tabs = dynamic_cast<zemTabFrameDialog*>(window))
+            for (zemTabPageRecord* record : tabs->GetRecords())
+                shown.push_back("  " + record->title.utf8_string());
+    }
+    return shown;
+}
+
+using Lines = std::vector<std::string>;
+
+const char* const kSentSetup =
+    "The setup was sent to the unit before the abort, and the unit may store it. Read the setup to see which "
+    "setup the unit holds.";
+
+class zemAbortEndToEnd : public zemProgramEndToEnd
+{
+protected:
+    // Requests of that code since the road began.
+    int Count(const std::string& code)
+    {
+        int n = 0;
+        for (const auto& request : sim.Requests())
+            n += std::string(request.begin(), request.begin() + 2) == code;
+        return n;
+    }
+    // The unit stops answering the request of `code` after `skip` of them,
+    // and the user aborts once it hangs.
+    void HangAt(const std::string& code, int skip = 0)
+    {
+        sim.InjectFault({code, zemSimUnit::FaultKind::Stall, 0, 1, skip});
+        user.when = [this, code, skip](zemProgressWindow&) { return Count(code) > skip; };
+    }
+    // The user aborts once the window shows that step.
+    void AbortAtStatus(const wxString& status)
+    {
+        user.when = [status](zemProgressWindow& w) { return w.GetStatusLabel()->GetLabel().StartsWith(status); };
+    }
+    // Connects once more to the simulated unit, as choosing it in the
+    // connection dialog does.
+    void ConnectAgain()
+    {
+        zemUnitType* type = nullptr;
+        for (zemUnitType* candidate : zemUnitManager::GetUnitTypes())
+            if (candidate->GetClassName() == "zemFlowComputer")
+                type = candidate;
+        ASSERT_NE(nullptr, type);
+        zemUnitCreator* creator = type->FindCreator(zemVersionNumber(0x00090000), false);
+        ASSERT_NE(nullptr, creator);
+        wxIPV4address address;
+        address.Hostname("127.0.0.1");
+        zemNetworkComms channel(address, "Sim FC", server.Port());
+        zemUnitInfo* chosen = creator->CreateUnitInfo(nullptr, type, &channel, zemVersionNumber(0x00090000), 0);
+        ASSERT_NE(nullptr, chosen);
+        app->GetMainWindow()->OpenConnectedUnit(chosen, wxRect(0, 0, 1280, 1024));
+    }
+    // The setup window with an edit of the R/W buffer's name, as the user
+    // leaves it before Upload.
+    zemSetupTabWnd* EditedSetup()
+    {
+        if (!SetupWindow(window))
+        {
+            Press(menu, zemID_OPS_READ_SETUP);
+            Settle();
+        }
+        zemSetupTabWnd* setupWnd = SetupWindow(window);
+        if (!setupWnd)
+            return nullptr;
+        auto* buffer =
+            dynamic_cast<zemBuffersBlock*>(setupWnd->GetUnit()->GetSetupData()->FindBlock(zemMakeTag("RWBF")));
+        if (!buffer)
+            return nullptr;
+        m_edited = wxString::Format("Batches %d", ++m_edits);
+        buffer->SetBufferName(m_edited);
+        return setupWnd;
+    }
+    // The R/W buffer's tab, read once when there is none, with an edit of
+    // its first cell.
+    zemRWBufferView* EditedBufferView()
+    {
+        auto find = [this]() -> zemRWBufferView* {
+            for (zemTabPageRecord* record : window->GetRecords())
+                if (auto* view = dynamic_cast<zemRWBufferView*>(record->page))
+                    return view;
+            return nullptr;
+        };
+        if (!find())
+        {
+            Click(MenuButton(menu, "Read R/W Buffers"));
+            Settle();
+        }
+        zemRWBufferView* view = find();
+        if (view && !view->SetCellFromText(0, 0, wxString::Format("%d", 40 + ++m_edits)))
+            return nullptr;
+        return view;
+    }
+    // How many boxes the program, the plug-in and the card options had shown.
+    struct BoxMark
+    {
+        size_t host, plugin, card;
+    };
+    BoxMark Boxes() const { return {Texts().size(), answers.messagesShown.size(), card.pluginBoxes.size()}; }
+    // The boxes shown since the mark: the program's, then the plug-in's.
+    std::vector<std::string> BoxesSince(const BoxMark& mark) const
+    {
+        std::vector<std::string> all;
+        const std::vector<wxString> host = Texts();
+        for (size_t i = mark.host; i < host.size(); ++i)
+            all.push_back(host[i].utf8_string());
+        for (size_t i = mark.plugin; i < answers.messagesShown.size(); ++i)
+            all.push_back(answers.messagesShown[i].utf8_string());
+        for (size_t i = mark.card; i < card.pluginBoxes.size(); ++i)
+            all.push_back(card.pluginBoxes[i].utf8_string());
+        return all;
+    }
+
+    AbortingUser user;
+    TickingChooser chooser;
+    zemCardOptionsAnswers card;
+    zemConnectedDialog* window = nullptr;
+    zemConnectionMenu* menu = nullptr;
+    int m_edits = 0;
+    wxString m_edited; // the buffer's name as edited last
+};
+} // namespace
+
+// Regression: the user's Abort was reported as the failure of what it
+// stopped. Read Setup and Connect showed "Error reading board information"
+// twice in red before "Aborted!", every record read added "Error reading
+// setup!" after Close, Check Threads listed "Aborted!" twice, Clear R/W
+// Buffers, Save System Information and Meter Routing showed their failure
+// boxes (and the routing dialog closed), Read Log Data showed an empty list,
+// an aborted card read went on to "SD Card data read completed.", opened a
+// card window and wrote a partial backup, and an Upload aborted once the
+// setup had gone said "Finished with errors." and asked to discard the edit
+// the unit held.
+TEST_F(zemAbortEndToEnd, Abort_EndsEveryRoadWithOneAbortedLineNoBoxAndTheWindowsAsTheyWere)
+{
+    zemSimRecords::StoreAll(sim, *setup);
+    {
+        // A data report of one id besides the log and the buffer.
+        std::unique_ptr<zemFlowComputer, zemSimRecords::UnitReleaser> maker(new zemFlowComputer());
+        ASSERT_TRUE(maker->NewOffline(zemVersionNumber(0x00090000)));
+        zemSetupData* data = maker->GetSetupData();
+        const std::vector<uint8_t> stored = setup->StoredImage();
+        data->DeleteAllBlocks();
+        data->ReadTheSetup(stored.data(), stored.size(), false);
+        auto* report = dynamic_cast<zemActiveDataReportBlock*>(data->CreateBlock(zemMakeTag("ACTD")));
+        ASSERT_NE(nullptr, report);
+        report->setupName = "Flows";
+        report->ids = {maker->GetIdManager()->FindById(1, 0)};
+        ASSERT_TRUE(data->AddBlock(report));
+        uint32_t size = 0;
+        uint8_t* image = data->BuildImage(&size);
+        ASSERT_NE(nullptr, image);
+        setup->StoreImage(std::vector<uint8_t>(image, image + size));
+        free(image);
+    }
+    card.runProgress = true;
+    window = StartAndConnect();
+    ASSERT_NE(nullptr, window) << (Texts().empty() ? "" : Texts()[0].utf8_string());
+    menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
+    std::vector<zemUnitType*> types = zemUnitManager::GetUnitTypes();
+    zemConfigDialog::SetUnitTypesForTests(&types);
+
+    // A card in a reader, read with its backup saved.
+    zemCardTestUnit writer(true, 0x00090000);
+    zemCardSetup cards(writer);
+    const zemCardImage image = cards.MakeCard(1, true);
+    zemCardReaders readers(dir);
+    image.WriteFile(readers.AddSparse("sdc", {0, 9, 0, 0}, image.Size()).utf8_string());
+    const wxString backup = dir.File("aborted.T36_SDBK");
+    zemSDCardDialog::SetFileChooser([&](wxWindow*, const wxString&, const wxString&, long, wxString& path) {
+        path = backup;
+        return true;
+    });
+    card.prepare = [](zemSDCardDialog& dialog) {
+        auto* save = static_cast<wxCheckBox*>(dialog.FindWindow(zemSDCardDialog::ID_SAVE_BACKUP));
+        save->SetValue(true);
+        wxCommandEvent toggled(wxEVT_CHECKBOX, zemSDCardDialog::ID_SAVE_BACKUP);
+        toggled.SetEventObject(save);
+        toggled.SetInt(1);
+        save->GetEventHandler()->ProcessEvent(toggled);
+        zemCardOptionsAnswers::Click(dialog, zemSDCardDialog::ID_BACKUP_OUTPUT);
+    };
+
+    const wxString infoFile = dir.File("unit.txt");
+    zemMeterRoutingDialog* routing = nullptr;
+    zemSetupTabWnd* uploaded = nullptr;
+    zemRWBufferView* buffer = nullptr;
+    const auto bufferEdited = [&](std::function<void(bool)> then) {
+        return [&, then](bool fails) {
+            buffer = EditedBufferView();
+            ASSERT_NE(nullptr, buffer);
+            then(fails);
+        };
+    };
+    const auto writeBuffer = [&] {
+        wxCommandEvent write(wxEVT_TOOL, zemID_RW_WRITE);
+        buffer->WriteToUnit(write);
+    };
+    const auto bufferKept = [&](const Lines&, bool) { EXPECT_TRUE(buffer->AnyCellChanged()) << "the edit stays"; };
+    // The unit hangs at the request of `code` after `skip` of them, and the
+    // user aborts; or it answers that request with an error.
+    const auto at = [this](const std::string& code, int skip = 0) {
+        return [this, code, skip](bool fails) {
+            if (fails)
+                sim.InjectFault({code, zemSimUnit::FaultKind::ErrorByte, 1, 1, skip});
+            else
+                HangAt(code, skip);
+        };
+    };
+    const auto edited = [&](std::function<void(bool)> then) {
+        return [&, then](bool fails) {
+            uploaded = EditedSetup();
+            ASSERT_NE(nullptr, uploaded);
+            then(fails);
+        };
+    };
+    const auto upload = [&] { Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD); };
+    const auto button = [&](const char* label) { return [&, label] { Click(MenuButton(menu, label)); }; };
+    const auto tool = [&](const char* label) { return [&, label] { EXPECT_TRUE(RunUnitTool(menu, label)); }; };
+    const std::string sent = std::string("WARN ") + kSentSetup;
+    struct Road
+    {
+        const char* name;
+        std::function<void(bool fails)> arrange;
+        std::function<void()> run;
+        // Either way: what else must be as it was, given the progress lines.
+        std::function<void(const Lines& lines, bool fails)> check;
+        // Neighbours: a unit that answers with an error at the same step is
+        // told as it always was, in these boxes.
+        std::vector<std::string> failureBoxes;
+        bool failureTold = true; // whether that error has a way of its own
+    } roads[] = {
+        {"Connect", at("IS"), [&] { ConnectAgain(); }, {}, {}},
+        {"Read Setup, the system information", at("IS"), [&] { Press(menu, zemID_OPS_READ_SETUP); }, {}, {}},
+        {"Read Setup, the image", at("Mr"), [&] { Press(menu, zemID_OPS_READ_SETUP); }, {}, {}},
+        {"Read Alarms, the setup read", at("IS"), button("Read Alarms"), {}, {"Error reading setup!"}},
+        {"Read Alarms, the records", at("EG"), button("Read Alarms"), {}, {}},
+        {"Read Alarm Details", at("ET"), button("Read Alarm Details"), {}, {}},
+        {"Read Log Data, the setup read", at("IS"), button("Read Log Data"), {}, {"Error reading setup!"}},
+        {"Read Log Data, the records", at("Lg", 2), button("Read Log Data"), {}, {}},
+        {"Read R/W Buffers, the setup read", at("IS"), button("Read R/W Buffers"), {}, {"Error reading setup!"}},
+        {"Read R/W Buffers, the contents", at("KG"), button("Read R/W Buffers"), {}, {}},
+        {"Write R/W Buffer, the setup read", bufferEdited(at("IS")), writeBuffer, bufferKept, {"Error reading setup!"}},
+        {"Write R/W Buffer, the contents",
+         bufferEdited(at("KP")),
+         writeBuffer,
+         bufferKept,
+         {"Unknown error in zemWriteRWBuffersThread."}},
+        {"Clear R/W Buffers, the setup read", at("IS"), button("Clear R/W Buffers"), {}, {"Error reading setup!"}},
+        {"Clear R/W Buffers, the clearing",
+         at("WG", 2),
+         button("Clear R/W Buffers"),
+         [&](const Lines&, bool) { EXPECT_EQ(0, Count("KC")); },
+         {"Error, Failed to clear the following items:\n3 : Batches\n"}},
+        {"Save System Information",
+         at("IS"),
+         [&] { menu->SaveSystemInfoTo(infoFile); },
+         [&](const Lines&, bool) { EXPECT_FALSE(wxFileExists(infoFile)); },
+         {"Error reading system information!"}},
+        {"Meter Routing, the state",
+         at("YS"),
+         [&] { Press(menu, zemID_OPS_METER_ROUTING); },
+         [&](const Lines&, bool) { EXPECT_TRUE(answers.routingShown.empty()) << "no dialog"; },
+         {"Error reading Meter Routing Status"}},
+        {"Meter Routing, a switch",
+         [&](bool fails) {
+             routing = new zemMeterRoutingDialog(window, menu->GetDataSource());
+             at("WG")(fails);
+         },
+         [&] { Click(routing->GetEnableButton()); },
+         [&](const Lines&, bool fails) {
+             EXPECT_EQ(fails, routing->HasFailed()) << "an aborted switch leaves the dialog open";
+             if (!fails)
+             {
+                 EXPECT_EQ("Disabled", routing->GetStateLabel()->GetLabel());
+                 EXPECT_TRUE(routing->GetEnableButton()->IsEnabled());
+             }
+             EXPECT_EQ(0, Count("YC")) << "nothing was switched";
+             routing->Destroy();
+         },
+         {"Error Setting Meter Routing Status"}},
+        {"Read Audit Log, the setup read", at("IS"), tool("Read Audit Log"), {}, {}},
+        {"Read Audit Log, the records", at("As"), tool("Read Audit Log"), {}, {}},
+        {"Read Power Log", at("AS"), tool("Read Power Log"), {}, {}},
+        {"Read Data Reports, the setup read", at("IS"), tool("Read Data Reports"), {}, {}},
+        {"Read Data Reports, the data", at("XC"), tool("Read Data Reports"), {}, {}},
+        {"Clear Data, the clearing", at("WG", 2), tool("Clear Data"), {}, {"Error reading security switches!"}},
+        {"Battery Status", at("BG"), tool("Battery Status"), {}, {"Error reading the battery status!"}},
+        {"Script Debug", at("SG"), tool("Script Debug"), {}, {"Error reading script debug"}},
+        {"Check Threads", at("DT"), tool("Check Threads"), {}, {}},
+        {"Check Memory Pools", at("DM"), tool("Check Memory Pools"), {}, {}},
+        {"Read SD Card",
+         [&](bool) {
+             if (wxFileExists(backup))
+                 wxRemoveFile(backup);
+             user.when = [](zemProgressWindow&) { return true; };
+         },
+         [&] {
+             zemProcessIdentity root; // the card road needs administrator rights
+             zemSetIdentityForTests(&root);
+             Press(app->GetMainWindow(), zemConfigDialog::ID_READ_SD);
+             wxTheApp->ProcessIdle();
+             zemSetIdentityForTests(nullptr);
+         },
+         [&](const Lines&, bool) { EXPECT_FALSE(wxFileExists(backup)) << "no backup of an aborted read"; },
+         {},
+         false},
+        {"Upload, before the image is sent",
+         edited(at("MW")),
+         upload,
+         [&](const Lines& lines, bool) {
+             EXPECT_TRUE(uploaded->HasUnsavedChanges()) << "the edit is still to be sent";
+             EXPECT_EQ(0, Count("Mw"));
+             EXPECT_EQ(0, std::count(lines.begin(), lines.end(), sent));
+         },
+         {}},
+        {"Upload, waiting for the write",
+         edited([&](bool fails) {
+             if (fails)
+                 setup->writeStatus = 7;
+             else
+             {
+                 setup->writeNeverEnds = true;
+                 AbortAtStatus("Waiting for write to complete...");
+             }
+         }),
+         upload,
+         [&](const Lines& lines, bool fails) {
+             setup->writeNeverEnds = false;
+             setup->writeStatus = 5;
+             EXPECT_EQ(0, Count("RA")) << "no activation asked";
+             if (fails)
+             {
+                 EXPECT_EQ("INFO Finished with errors.", lines.empty() ? "" : lines.back());
+                 EXPECT_TRUE(uploaded->HasUnsavedChanges());
+                 return;
+             }
+             EXPECT_EQ(1, std::count(lines.begin(), lines.end(), sent));
+             EXPECT_EQ(sent, lines.empty() ? "" : lines.back()) << "the last word";
+             EXPECT_FALSE(uploaded->HasUnsavedChanges()) << "the edit counts as sent: closing asks nothing";
+             const std::vector<bool> changed = uploaded->GetUnit()->GetSetupData()->GetChangedSlots();
+             EXPECT_NE(changed.end(), std::find(changed.begin(), changed.end(), true))
+                 << "not confirmed by the unit: a second Upload sends it again";
+         },
+         {}},
+        {"Upload, activating the modules",
+         edited([&](bool fails) {
+             if (fails)
+                 setup->failingSlots = {0, 1, 2, 3};
+             else
+             {
+                 setup->activationNeverEnds = true;
+                 AbortAtStatus("Activating Modules...");
+             }
+         }),
+         upload,
+         [&](const Lines& lines, bool fails) {
+             setup->activationNeverEnds = false;
+             setup->failingSlots.clear();
+             EXPECT_TRUE(ImageHoldsText(setup->StoredImage(), m_edited)) << "the unit stored it";
+             if (fails)
+             {
+                 EXPECT_EQ("INFO Finished with errors.", lines.empty() ? "" : lines.back());
+                 return;
+             }
+             EXPECT_EQ(sent, lines.empty() ? "" : lines.back());
+             EXPECT_FALSE(uploaded->HasUnsavedChanges());
+         },
+         {}},
+    };
+    for (const bool fails : {true, false})
+    {
+        // Every pass starts without a setup window, as the first did.
+        if (SetupWindow(window))
+        {
+            answers.messageAnswer = wxID_YES;
+            Tool(window, zemID_TOOL_CLOSE_TAB);
+            answers.messageAnswer = wxID_OK;
+            wxTheApp->ProcessIdle();
+            ASSERT_EQ(nullptr, SetupWindow(window));
+        }
+        for (const Road& road : roads)
+        {
+            if (fails && !road.failureTold)
+                continue;
+            SCOPED_TRACE(std::string(road.name) + (fails ? ", the unit answers with an error" : ", aborted"));
+            sim.ClearFaults();
+            sim.ClearRequests();
+            user.seen.clear();
+            road.arrange(fails);
+            const std::vector<std::string> before = WindowsShown();
+            const BoxMark boxes = Boxes();
+            road.run();
+            Settle();
+            wxTheApp->ProcessIdle();
+            user.when = nullptr;
+            ASSERT_FALSE(user.seen.empty()) << "no progress window";
+            Lines lines;
+            bool pressed = false;
+            for (const AbortSeen& w : user.seen)
+            {
+                lines.insert(lines.end(), w.lines.begin(), w.lines.end());
+                pressed = pressed || w.pressed;
+            }
+            std::string all;
+            for (const std::string& line : lines)
+                all += line + "\n";
+            const auto errors =
+                std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("ERR", 0) == 0; });
+            if (fails)
+            {
+                EXPECT_FALSE(pressed);
+                EXPECT_EQ(0, std::count(lines.begin(), lines.end(), "INFO Aborted!")) << all;
+                EXPECT_EQ(road.failureBoxes, BoxesSince(boxes));
+            }
+            else
+            {
+                EXPECT_TRUE(pressed) << "the road never hung where it was to be aborted";
+                EXPECT_EQ(1, std::count(lines.begin(), lines.end(), "INFO Aborted!")) << all;
+                EXPECT_EQ(0, errors) << all;
+                EXPECT_EQ(0, std::count(lines.begin(), lines.end(), "INFO Finished with errors.")) << all;
+                EXPECT_EQ(std::vector<std::string>{}, BoxesSince(boxes));
+                EXPECT_EQ(before, WindowsShown());
+            }
+            if (road.check)
+                road.check(lines, fails);
+            // What a failing road opened goes before the next.
+            for (wxWindow* top : wxTopLevelWindows)
+                if (std::find(before.begin(), before.end(), top->GetLabel().utf8_string()) == before.end())
+                    top->Close(true);
+            wxTheApp->ProcessIdle();
+        }
+    }
+    sim.ClearFaults();
+    zemSDCardDialog::SetFileChooser({});
+    zemConfigDialog::SetUnitTypesForTests(nullptr);
+}
