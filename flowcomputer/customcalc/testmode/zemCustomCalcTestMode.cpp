@@ -980,6 +980,14 @@ std::vector<std::pair<int, int>> zemCustomCalcTestMode::FindDependents(const zem
     });
     for (const zemCustomCalcCell* c : readers)
         add(c);
+    // Outside the recompile queue the index serves this call alone: the
+    // sheet may change before the next (it held cells a cleared sheet freed).
+    if (!m_draining)
+    {
+        m_indexed = false;
+        m_readers.clear();
+        m_rangeReaders.clear();
+    }
     return found;
 }
 

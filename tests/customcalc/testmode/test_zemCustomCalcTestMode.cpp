@@ -512,6 +512,20 @@ TEST_F(TestMode, LabelColumnOfACall_CheckedAndSearchedAsItsOtherReferences)
     }
 }
 
+TEST_F(TestMode, FindDependents_AgainAfterTheSheetChanged)
+{
+    // A call outside an update kept its index of readers: the next call
+    // read the records of a cleared sheet.
+    Put("A1", "=B1 * 2");
+    const zemCustomCalcCell* b1 = Put("B1", "1");
+    EXPECT_EQ(testMode.FindDependents(b1), (std::vector<std::pair<int, int>>{{0, 0}}));
+    sheet.Clear();
+    Put("C2", "=D2 + 1");
+    Put("E2", "=SUM(D1:D3)");
+    const zemCustomCalcCell* d2 = Put("D2", "1");
+    EXPECT_EQ(testMode.FindDependents(d2), (std::vector<std::pair<int, int>>{{1, 2}, {1, 4}}));
+}
+
 TEST_F(TestMode, CheckCellReferences_InputFormulasInACircle)
 {
     // Two GETIDVAL cells reading each other used to pass without a message.
