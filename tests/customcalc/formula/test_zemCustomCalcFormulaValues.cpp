@@ -3,12 +3,14 @@
 // the invalid-value check off and on, is what the notation means.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "common/threads/zemMessageSeam.h"
+#include "customcalc/formula/zemCustomCalcFunctionTable.h"
 #include "customcalc/formula/zemCustomCalcLibrary.h"
 #include "customcalc/formula/zemCustomCalcValidation.h"
 #include "customcalc/testmode/zemCustomCalcEmuData.h"
@@ -821,5 +823,228 @@ TEST_F(FormulaValues, CheckOn_RandomNumbersDrawnAsWithTheCheckOff)
             EXPECT_EQ(zemGetCCALCRandomState(), drawnOff) << formula << " A1 = " << Text(a1) << "\n" << on.statement;
             if (a1 != I)
                 EXPECT_EQ(on.value, off.value) << formula << "\n" << on.statement;
+        }
+}
+
+namespace
+{
+// What a run left: the formula cell's value, or what its output call
+// recorded ("nothing" when it recorded nothing).
+std::string Left(zemCustomCalcTestMode& testMode, double value, bool output)
+{
+    if (!output)
+        return Text(value);
+    std::string out;
+    for (const zemCustomCalcIdWrite& w : testMode.IdWrites())
+        out += (w.kind == zemCustomCalcIdWrite::KIND_ALARM ? "alarm " : "id ") + Text(w.value) + ";";
+    for (const zemCustomCalcRWBufWrite& w : testMode.RWBufferWrites())
+        out += "rw " + std::to_string(w.buffer) + "," + std::to_string(w.column) + "," + std::to_string(w.row) + "=" +
+               Text(w.value) + ";";
+    for (const zemCustomCalcColourRequest& c : testMode.ColourRequests())
+        out += "colour " + std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue) + " " +
+               std::to_string(c.startColumn) + "," + std::to_string(c.startRow) + "-" + std::to_string(c.endColumn) +
+               "," + std::to_string(c.endRow) + ";";
+    return out.empty() ? "nothing" : out;
+}
+
+bool IsOutputCall(const std::string& name)
+{
+    for (const char* output : {"SETIDVAL", "SETALARM", "SETRWBUFCELL", "SETCELLBGCOL", "SETCELLTXTCOL", "DEBUGCELL"})
+        if (name == output)
+            return true;
+    return false;
+}
+} // namespace
+
+TEST_F(FormulaValues, SingleCellArgumentInvalid_EveryFunctionAndPlace)
+{
+    // Every function of the catalogue that takes a value, with the cell A9
+    // holding 1e38 as one argument and numbers as the others, at each place
+    // in turn ("@" marks an argument that takes no value), the check off
+    // and on. Per place: what the check off gives (a value call's value,
+    // what an output call records), and with the check on 'I' for 1e38 or
+    // '=' for the same.
+    const struct
+    {
+        const char* name;
+        std::vector<const char*> args;
+        std::vector<const char*> off;
+        const char* on;
+    } cases[] = {
+        {"SUM", {"4", "2"}, {"2", "4"}, "II"},
+        {"AVERAGE", {"4", "2"}, {"2", "4"}, "II"},
+        {"MEDIAN", {"4", "2"}, {"2", "4"}, "II"},
+        {"STDEV", {"4", "2"}, {"0", "0"}, "II"},
+        {"MIN", {"4", "2"}, {"2", "4"}, "II"},
+        {"MAX", {"4", "2"}, {"2", "4"}, "II"},
+        {"ABS", {"0.5"}, {"1e38"}, "I"},
+        {"SQRT", {"0.5"}, {"1e38"}, "I"},
+        {"EXP", {"0.5"}, {"1e38"}, "I"},
+        {"SIN", {"0.5"}, {"1e38"}, "I"},
+        {"ASIN", {"0.5"}, {"1e38"}, "I"},
+        {"SINH", {"0.5"}, {"1e38"}, "I"},
+        {"COS", {"0.5"}, {"1e38"}, "I"},
+        {"ACOS", {"0.5"}, {"1e38"}, "I"},
+        {"COSH", {"0.5"}, {"1e38"}, "I"},
+        {"TAN", {"0.5"}, {"1e38"}, "I"},
+        {"ATAN", {"0.5"}, {"1e38"}, "I"},
+        {"TANH", {"0.5"}, {"1e38"}, "I"},
+        {"MOD", {"7", "3"}, {"1e38", "1e38"}, "II"},
+        {"FMOD", {"7", "3"}, {"1e38", "1e38"}, "II"},
+        {"POWER", {"2", "3"}, {"1e38", "1e38"}, "II"},
+        {"CELLVAL", {"1", "1"}, {"1e38", "1e38"}, "II"},
+        {"RND", {"1", "2"}, {"1e38", "1e38"}, "II"},
+        {"LOOKUP", {"2.5", "@B1:B3"}, {"1e38"}, "I"},
+        {"INTPOL", {"2.5", "@B1:B3", "@C"}, {"1e38"}, "I"},
+        {"CHK", {"30", "20", "40", "0", "10", "20"}, {"1e38", "1e38", "1e38", "1e38", "1e38", "1e38"}, "IIIIII"},
+        {"CHKADV",
+         {"30", "40", "20", "25", "10", "0", "100", "0", "100"},
+         {"1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38"},
+         "IIIIIIIII"},
+        {"BWCHK",
+         {"50", "0", "20", "80", "100", "0", "10", "20"},
+         {"1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38"},
+         "IIIIIIII"},
+        {"BWCHKADV",
+         {"50", "0", "20", "80", "100", "0", "40", "60", "80", "0", "100", "0", "100"},
+         {"1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38"},
+         "IIIIIIIIIIIII"},
+        {"LOGICCHK",
+         {"2", "2", "11", "12", "13", "14", "15", "16", "17", "18", "19"},
+         {"1e38", "1e38", "1e38", "11", "11", "11", "11", "11", "11", "11", "11"},
+         "III========"},
+        {"LOGICCHKADV",
+         {"50", "50", "11", "12", "13", "14", "15", "16", "17", "18", "19", "25", "10", "25", "10"},
+         {"1e38", "1e38", "1e38", "11", "11", "11", "11", "11", "11", "11", "11", "14", "14", "12", "12"},
+         "III============"},
+        {"SETIDVAL", {"@id_tpv_cycle_time", "5"}, {"id 1e38;"}, "="},
+        {"SETALARM", {"@id_calc_alarm", "@1", "1"}, {"nothing"}, "="},
+        {"SETRWBUFCELL", {"1", "0", "0", "5"}, {"nothing", "nothing", "nothing", "rw 1,0,0=1e38;"}, "===="},
+        {"SETCELLBGCOL",
+         {"10", "20", "30", "2", "3", "4", "5"},
+         {"colour 0,20,30 2,3-4,5;", "colour 10,0,30 2,3-4,5;", "colour 10,20,0 2,3-4,5;", "nothing", "nothing",
+          "colour 10,20,30 2,3-2,5;", "colour 10,20,30 2,3-4,3;"},
+         "======="},
+        {"SETCELLTXTCOL",
+         {"10", "20", "30", "2", "3", "4", "5"},
+         {"colour 0,20,30 2,3-4,5;", "colour 10,0,30 2,3-4,5;", "colour 10,20,0 2,3-4,5;", "nothing", "nothing",
+          "colour 10,20,30 2,3-2,5;", "colour 10,20,30 2,3-4,3;"},
+         "======="},
+        {"DEBUGCELL", {"5"}, {"nothing"}, "="},
+    };
+    // The other functions of the catalogue take no value from a cell: ids,
+    // alarms, column labels, texts, or nothing.
+    const std::vector<std::string> noValue = {"GETIDVAL",     "ISALARMSET",    "COLINDX",        "GETHOUR",
+                                              "GETMIN",       "GETSEC",        "GETDAY",         "GETMON",
+                                              "GETYEAR",      "GETTIMEINSECS", "SEND_AUDIT_MSG", "TRIGGER_LOG_EVENT",
+                                              "TRIGGER_CCALC"};
+    std::vector<std::string> named = noValue;
+    for (const auto& c : cases)
+        named.push_back(c.name);
+    const zemCustomCalcFunctionTable& table = zemCustomCalcFunctionTable::Get();
+    size_t catalogue = 0;
+    for (int i = 0; table[i].kind != zemCustomCalcFunctionDef::KIND_TERMINATOR; ++i)
+        if (table[i].category != 0)
+        {
+            ++catalogue;
+            EXPECT_EQ(std::count(named.begin(), named.end(), table[i].name.utf8_string()), 1) << table[i].name;
+        }
+    EXPECT_EQ(catalogue, named.size());
+
+    const double I = zemFormulaReference::INVALID;
+    std::vector<double> values(9 * POOL_COLUMNS, 1);
+    values[0] = 7;                // A1, which CELLVAL(1, 1) reads
+    values[8 * POOL_COLUMNS] = I; // A9
+    for (int row = 0; row < 3; ++row)
+    {
+        values[size_t(row) * POOL_COLUMNS + 1] = row + 1;       // B1:B3
+        values[size_t(row) * POOL_COLUMNS + 2] = 10 * row + 10; // C1:C3
+    }
+    for (const auto& c : cases)
+    {
+        const bool output = IsOutputCall(c.name);
+        const bool list = std::string(c.name) == "SUM" || std::string(c.name) == "AVERAGE" ||
+                          std::string(c.name) == "MEDIAN" || std::string(c.name) == "STDEV" ||
+                          std::string(c.name) == "MIN" || std::string(c.name) == "MAX";
+        size_t place = 0;
+        for (size_t k = 0; k < c.args.size(); ++k)
+        {
+            if (c.args[k][0] == '@')
+                continue;
+            std::string formula = std::string(output ? "" : "=") + c.name + "(";
+            for (size_t j = 0; j < c.args.size(); ++j)
+                formula += std::string(j ? (list ? "; " : ", ") : "") + (j == k                ? "A9"
+                                                                         : c.args[j][0] == '@' ? c.args[j] + 1
+                                                                                               : c.args[j]);
+            formula += ")";
+            ASSERT_LT(place, c.off.size()) << c.name;
+            std::string off;
+            for (bool check : {false, true})
+            {
+                testMode.ClearPendingOutputs();
+                const Outcome got = Run(formula, values, check);
+                ASSERT_TRUE(got.formula) << formula << ": " << got.message;
+                EXPECT_EQ(got.errors, "") << formula;
+                const std::string left = Left(testMode, got.value, output);
+                if (!check)
+                {
+                    off = left;
+                    EXPECT_EQ(left, c.off[place]) << formula << " check off\n" << got.statement;
+                }
+                else
+                    EXPECT_EQ(left, c.on[place] == 'I' ? std::string("1e38") : off) << formula << " check on\n"
+                                                                                    << got.statement;
+            }
+            ++place;
+        }
+        EXPECT_EQ(place, c.off.size()) << c.name;
+        EXPECT_EQ(place, std::string(c.on).size()) << c.name;
+    }
+}
+
+TEST_F(FormulaValues, CallWithAnInvalidCell_InEveryPlaceACallStands)
+{
+    // A call one of whose arguments is the cell A9 holding 1e38, alone,
+    // behind and before an operator, in a list call and in another call,
+    // in an IF branch and its condition, as the value an output takes and
+    // as a lookup's search value; the check off and on. B1:B3 = 1, 2, 3.
+    const struct
+    {
+        const char* context; // # stands for the call
+        std::string off, onLogic, onList;
+    } cases[] = {
+        {"=#", "11|3", "11", "1e38"},
+        {"=# + 1", "12|4", "12", "1e38"},
+        {"=1 + #", "12|4", "12", "1e38"},
+        {"=SUM(3; #)", "14|6", "14", "3"},
+        {"=LOGICCHK(2, 2, 5, #, 0, 0, 0, 0, 0, 0, 0)", "5|5", "5", "5"},
+        {"IF (B1 > 0) THEN =# ELSE =0", "11|3", "11", "1e38"},
+        {"IF (# > 3) THEN =1 ELSE =0", "1|0", "1", "1"},
+        {"SETIDVAL(id_tpv_cycle_time, #)", "id 11;|id 3;", "id 11;", "id 1e38;"},
+        {"SETRWBUFCELL(1, 0, 0, #)", "rw 1,0,0=11;|rw 1,0,0=3;", "rw 1,0,0=11;", "rw 1,0,0=3;"},
+        {"=LOOKUP(#, B1:B3)", "3|3", "1e38", "1e38"},
+    };
+    const char* const calls[] = {"LOGICCHK(2, 2, 11, A9, 13, 14, 15, 16, 17, 18, 19)", "SUM(A9; 3)"};
+    std::vector<double> values(9 * POOL_COLUMNS, 1);
+    values[8 * POOL_COLUMNS] = zemFormulaReference::INVALID; // A9
+    for (int row = 0; row < 3; ++row)
+        values[size_t(row) * POOL_COLUMNS + 1] = row + 1; // B1:B3
+    for (const auto& c : cases)
+        for (size_t k = 0; k < 2; ++k)
+        {
+            std::string formula = c.context;
+            formula.replace(formula.find('#'), 1, calls[k]);
+            const bool output = formula.find("SET") == 0;
+            const size_t bar = c.off.find('|');
+            const std::string off = k == 0 ? c.off.substr(0, bar) : c.off.substr(bar + 1);
+            for (bool check : {false, true})
+            {
+                testMode.ClearPendingOutputs();
+                const Outcome got = Run(formula, values, check);
+                ASSERT_TRUE(got.formula) << formula << ": " << got.message;
+                EXPECT_EQ(got.errors, "") << formula;
+                EXPECT_EQ(Left(testMode, got.value, output), check ? (k == 0 ? c.onLogic : c.onList) : off)
+                    << formula << (check ? " check on\n" : " check off\n") << got.statement;
+            }
         }
 }
