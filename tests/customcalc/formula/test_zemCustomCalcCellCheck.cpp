@@ -200,7 +200,13 @@ TEST_F(CellCheck, ValidateCell_ReferencesAndSelfReference)
     r = Validate("=COLINDX( C ) + INTPOL(1, A1:A3, ZZZZ)", 0, 5);
     ASSERT_TRUE(r.passed) << r.message;
     EXPECT_EQ(r.cell.references.size(), 1u) << "a label off the sheet names no cells";
+    // A call may read itself there (it gets its start value); a range it
+    // names may not hold it.
     r = Validate("=INTPOL(2.5, D1:D3, C)", 1, 2);
+    EXPECT_TRUE(r.passed) << r.message;
+    EXPECT_EQ(r.cell.impliedReferences, 1u);
+    EXPECT_EQ(r.cell.NamedReferenceCount(), 1u);
+    r = Validate("=INTPOL(2.5, C1:C3, D)", 1, 2);
     EXPECT_FALSE(r.passed);
     EXPECT_EQ(r.message, "Error: Cell contains self reference.");
 

@@ -482,19 +482,21 @@ TEST_F(TestMode, CheckCellReferences_ACircleBesideABadReferenceIsReportedToo)
     }
 }
 
-TEST_F(TestMode, LabelColumnOfACall_CheckedAndSearchedAsItsOtherReferences)
+TEST_F(TestMode, LabelColumnOfACall_ReadAsItIsNeverRefused)
 {
-    // The data column INTPOL reads added no reference: a blank or text cell
-    // there passed, and a circle through it was not found.
+    // A blank or text cell in the data column INTPOL reads refused the
+    // call, and a cell there reading the call made a circle of both: the
+    // call only reads those cells (a cell without a value as 1e38), and
+    // comes before a data cell that reads it.
     const struct
     {
         const char* data; // E2
         std::vector<wxString> messages;
     } cases[] = {
         {"=D2 * 10", {}},
-        {"", {"C1: Error: Referencing Blank Cell (E2)"}},
-        {"kg", {"C1: Error: Referencing Text Cell (E2)"}},
-        {"=C1 + 1", {"C1: Error: Contains Circular Dependency", "E2: Error: Contains Circular Dependency"}},
+        {"", {}},
+        {"kg", {}},
+        {"=C1 + 1", {}},
     };
     for (const auto& c : cases)
     {
@@ -541,7 +543,7 @@ TEST_F(TestMode, CellsACallReads_WhichChecksReadThem)
         bool checked, self, circle, orders, reaches;
     } cases[] = {
         {"=INTPOL(2.5, D1:D3, E) * 2", "D2", true, true, true, true, true},      // named in the range
-        {"=INTPOL(2.5, D1:D3, E) * 2", "E2", true, true, true, true, true},      // the data column
+        {"=INTPOL(2.5, D1:D3, E) * 2", "E2", false, false, false, true, true},   // the data column
         {"=INTPOL(2.5, D1:D3, E) * 2", "E4", false, false, false, false, false}, // below it
         {"=INTPOL(2.5, D1:D3, E) * 2", "D4", false, false, false, false, false}, // below the range
         {"=INTPOL(2.5, D1:D3, E) * 2", "F9", false, false, false, false, false}, // not read
