@@ -1047,7 +1047,15 @@ void zemCustomCalcTestMode::RecompileOne(zemCustomCalcCell* cell, bool all)
             continue;
         if (!all && !(dependent->status &
                       (zemCustomCalcCell::STATUS_REFERENCE_ERROR | zemCustomCalcCell::STATUS_CIRCULAR_ERROR)))
+        {
+            // It needs no check again, but it may read the cell beside the
+            // ones it names (a blank cell below an INTPOL range that now
+            // holds a formula): its order follows the cell as it is now.
+            if (dependent->inCompiledList && dependent->compiledIndex < m_compiled.size() &&
+                m_compiled[dependent->compiledIndex].impliedReferences)
+                BuildDependencyList(m_compiled[dependent->compiledIndex], m_dependencies[dependent->compiledIndex]);
             continue;
+        }
         const bool wasValid = (dependent->status & zemCustomCalcCell::STATUS_VALIDATED) &&
                               !(dependent->status & zemCustomCalcCell::STATUS_VALIDATION_ERROR);
         dependent->status = wasValid ? 0x06 : 0;

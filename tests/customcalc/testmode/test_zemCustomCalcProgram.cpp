@@ -201,6 +201,42 @@ TEST_F(Program, LabelColumn_BlankTextOrMissingCellsGiveTheInvalidValueNotAnError
         }
 }
 
+TEST_F(Program, RowBelowTheRange_ComputedBeforeTheCallThatReadsIt)
+{
+    // INTPOL reads the row below its range, in its search and its data
+    // column; a cell there was no dependency, so E3 typed after C1 was
+    // computed after it: 1e38 where 25 is right.
+    for (bool check : {false, true})
+        for (bool typedAfter : {false, true})
+        {
+            sheet.Clear();
+            testMode.ClearCellErrors();
+            sheet.SetCheckInvalidValues(check);
+            Put(0, 3, "1");                      // D1
+            Put(1, 3, "2");                      // D2
+            Put(0, 4, "10");                     // E1
+            Put(1, 4, "20");                     // E2
+            Put(2, 3, "=D2 + 1");                // D3, the search column's row below
+            Put(0, 2, "=INTPOL(2.5, D1:D2, E)"); // C1
+            if (!typedAfter)
+                Put(2, 4, "=D2 * 15"); // E3
+            wxString text = Build();
+            if (typedAfter)
+            {
+                // As the formula box enters it: the sheet is in emulation.
+                Put(2, 4, "=D2 * 15");
+                testMode.UpdateCell(sheet.GetCell(2, 4), true);
+                testMode.BuildScript(&text);
+            }
+            for (const auto& e : testMode.GetCellErrors())
+                ADD_FAILURE() << e.cellName << ": " << e.message;
+            EXPECT_TRUE(Compiles(text)) << text;
+            testMode.RunScript(text);
+            EXPECT_EQ(sheet.GetCell(0, 2)->value, 25)
+                << (check ? "check on" : "check off") << (typedAfter ? ", typed after\n" : "\n") << text;
+        }
+}
+
 TEST_F(Program, CellsReadBesideTheNamedOnes_OrderButLeaveNoCellOut)
 {
     // A cell INTPOL reads in its data column or below its range that reads

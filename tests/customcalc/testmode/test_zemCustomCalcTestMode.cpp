@@ -544,8 +544,8 @@ TEST_F(TestMode, CellsACallReads_WhichChecksReadThem)
     } cases[] = {
         {"=INTPOL(2.5, D1:D3, E) * 2", "D2", true, true, true, true, true},      // named in the range
         {"=INTPOL(2.5, D1:D3, E) * 2", "E2", false, false, false, true, true},   // the data column
-        {"=INTPOL(2.5, D1:D3, E) * 2", "E4", false, false, false, false, false}, // below it
-        {"=INTPOL(2.5, D1:D3, E) * 2", "D4", false, false, false, false, false}, // below the range
+        {"=INTPOL(2.5, D1:D3, E) * 2", "E4", false, false, false, true, true},   // below it
+        {"=INTPOL(2.5, D1:D3, E) * 2", "D4", false, false, false, true, true},   // below the range
         {"=INTPOL(2.5, D1:D3, E) * 2", "F9", false, false, false, false, false}, // not read
         {"=LOOKUP(2.5, D1:D3) * 2", "D2", true, true, true, true, true},
         {"=LOOKUP(2.5, D1:D3) * 2", "D4", false, false, false, false, false},
