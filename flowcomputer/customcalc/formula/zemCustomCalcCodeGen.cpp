@@ -582,13 +582,15 @@ struct zemCustomCalcGenStorage
         bool hasOperator = false;   // an operator of the node's own expression
         // What a call's value is to the check: a list function's; one that
         // is the invalid value exactly when its only argument is; RND's,
-        // drawn anew by every call; any other.
+        // drawn anew by every call; a check that gives one of its values as
+        // it is, testing only some of them; any other.
         enum Role : uint8_t
         {
             OTHER,
             LIST,
             ONE_VALUE,
-            RANDOM
+            RANDOM,
+            CHOICE
         };
         Role role = OTHER;
         int parent = -1;  // the node it lies in, -1 for none
@@ -942,10 +944,11 @@ void zemCustomCalcValidation::CodeGen::FunctionWithValue(const wxString& name)
     {
         // ABS gives the invalid value for -1e38 too.
         const uint32_t flags = function >= 0 ? zemCustomCalcFunctionTable::Get()[function].flags : 0;
-        nodes.back().role = (flags & CCF_SIG_LIST)                              ? Node::LIST
-                            : IsToken(name, L"RND")                             ? Node::RANDOM
-                            : (flags & CCF_SIG_VALUE) && !IsToken(name, L"ABS") ? Node::ONE_VALUE
-                                                                                : Node::OTHER;
+        nodes.back().role = (flags & CCF_SIG_LIST)                               ? Node::LIST
+                            : IsToken(name, L"RND")                              ? Node::RANDOM
+                            : (flags & CCF_SIG_VALUE) && !IsToken(name, L"ABS")  ? Node::ONE_VALUE
+                            : (flags & (CCF_SIG_LOGICCHK | CCF_SIG_LOGICCHKADV)) ? Node::CHOICE
+                                                                                 : Node::OTHER;
     }
     ++nesting;
     Flush();
@@ -1353,7 +1356,18 @@ void zemCustomCalcValidation::CodeGen::Assemble(wxString& out)
     using Guard = std::vector<Item>;
     std::vector<bool> temporary(n, false);
     std::vector<Guard> guards(n);
-    const auto isList = [&](size_t c) { return nodes[c].role == Node::LIST; };
+    // Each piece's outermost one: parents come before their pieces.
+    std::vector<size_t> root(n);
+    for (size_t i = 0; i < n; ++i)
+        root[i] = nodes[i].parent < 0 ? i : root[size_t(nodes[i].parent)];
+    // A call is invalid when an argument that is one cell on its own is: a
+    // list call wherever it stands, any other outside IF conditions, whose
+    // comparisons take values as they are. Other calls give the invalid
+    // value for an invalid argument themselves; the checks that give one of
+    // their values as it is test only some, so the guard tests the rest.
+    const auto cellsGuardCall = [&](size_t c) {
+        return nodes[c].role == Node::LIST || (nodes[c].role == Node::CHOICE && nodes[root[c]].kind != Node::SIDE);
+    };
     // The cell an argument is made of, alone (brackets aside).
     const auto singleCell = [&](size_t argument) -> const Item* {
         const std::vector<Item>& list = items[argument];
@@ -1365,7 +1379,7 @@ void zemCustomCalcValidation::CodeGen::Assemble(wxString& out)
     // argument of its own, or one named in a copied argument.
     const auto callGuarded = [&](size_t c) {
         for (const Item& item : items[c])
-            if (!item.node || (isList(c) && singleCell(item.index)))
+            if (!item.node || (cellsGuardCall(c) && singleCell(item.index)))
                 return true;
         return false;
     };
@@ -1431,7 +1445,7 @@ void zemCustomCalcValidation::CodeGen::Assemble(wxString& out)
                 continue;
             }
             if (const Item* cell = singleCell(a))
-                if (isList(c))
+                if (cellsGuardCall(c))
                     guard.push_back(*cell);
             single(a, none, false, false);
         }
@@ -1476,8 +1490,7 @@ void zemCustomCalcValidation::CodeGen::Assemble(wxString& out)
         bool end;
     };
     std::vector<Mark> marks;
-    std::vector<int> host(n, -1); // the value whose temporaries these are
-    std::vector<size_t> root(n);
+    std::vector<int> host(n, -1);      // the value whose temporaries these are
     std::vector<bool> draws(n, false); // a piece with RND in it
     for (size_t i = n; i-- > 0;)
     {
@@ -1487,7 +1500,6 @@ void zemCustomCalcValidation::CodeGen::Assemble(wxString& out)
     }
     for (size_t i = 0; i < n; ++i)
     {
-        root[i] = nodes[i].parent < 0 ? i : root[size_t(nodes[i].parent)];
         // SETIDVAL's value is computed before the IF statement, unless it
         // draws: then where its call stands.
         if (nodes[root[i]].kind == Node::EXPRESSION || (ifSeen && nodes[root[i]].kind == Node::VALUE && draws[root[i]]))

@@ -605,6 +605,10 @@ TEST_F(FormulaValues, WorkedCases_TheValueTheNotationAndTheLibraryGive)
         {"=SUM(LOOKUP(30, C5:C8) + E2 * 0; 1)", 7, 1},
         {"=MAX(E2 * 0 + 1; 5)", 5, 5},
         {"=COLINDX(E) * E2", 5e38, I},
+        // A cell alone as an argument of a check that gives one of its
+        // values as it is: with the check on these gave 5.
+        {"=LOGICCHK(A1, A1, 5, 6, 7, 8, 9, 10, 11, 12, E2)", 5, I},
+        {"=LOGICCHKADV(50, 50, 1, 2, 3, 4, 5, 6, 7, 8, 9, E2, 10)", 5, I},
         {"IF (LOOKUP(E2 * 0 + 3, C5:C8) = 5) THEN =1 ELSE =0", 1, 0},
         {"IF (A1 > 1) THEN =LOOKUP(E2 * 0 + 3, C5:C8) ELSE =0", 5, I},
     };
@@ -912,11 +916,11 @@ TEST_F(FormulaValues, SingleCellArgumentInvalid_EveryFunctionAndPlace)
         {"LOGICCHK",
          {"2", "2", "11", "12", "13", "14", "15", "16", "17", "18", "19"},
          {"1e38", "1e38", "1e38", "11", "11", "11", "11", "11", "11", "11", "11"},
-         "III========"},
+         "IIIIIIIIIII"},
         {"LOGICCHKADV",
          {"50", "50", "11", "12", "13", "14", "15", "16", "17", "18", "19", "25", "10", "25", "10"},
          {"1e38", "1e38", "1e38", "11", "11", "11", "11", "11", "11", "11", "11", "14", "14", "12", "12"},
-         "III============"},
+         "IIIIIIIIIIIIIII"},
         {"SETIDVAL", {"@id_tpv_cycle_time", "5"}, {"id 1e38;"}, "="},
         {"SETALARM", {"@id_calc_alarm", "@1", "1"}, {"nothing"}, "="},
         {"SETRWBUFCELL", {"1", "0", "0", "5"}, {"nothing", "nothing", "nothing", "rw 1,0,0=1e38;"}, "===="},
@@ -1013,14 +1017,14 @@ TEST_F(FormulaValues, CallWithAnInvalidCell_InEveryPlaceACallStands)
         const char* context; // # stands for the call
         std::string off, onLogic, onList;
     } cases[] = {
-        {"=#", "11|3", "11", "1e38"},
-        {"=# + 1", "12|4", "12", "1e38"},
-        {"=1 + #", "12|4", "12", "1e38"},
-        {"=SUM(3; #)", "14|6", "14", "3"},
+        {"=#", "11|3", "1e38", "1e38"},
+        {"=# + 1", "12|4", "1e38", "1e38"},
+        {"=1 + #", "12|4", "1e38", "1e38"},
+        {"=SUM(3; #)", "14|6", "3", "3"},
         {"=LOGICCHK(2, 2, 5, #, 0, 0, 0, 0, 0, 0, 0)", "5|5", "5", "5"},
-        {"IF (B1 > 0) THEN =# ELSE =0", "11|3", "11", "1e38"},
+        {"IF (B1 > 0) THEN =# ELSE =0", "11|3", "1e38", "1e38"},
         {"IF (# > 3) THEN =1 ELSE =0", "1|0", "1", "1"},
-        {"SETIDVAL(id_tpv_cycle_time, #)", "id 11;|id 3;", "id 11;", "id 1e38;"},
+        {"SETIDVAL(id_tpv_cycle_time, #)", "id 11;|id 3;", "id 1e38;", "id 1e38;"},
         {"SETRWBUFCELL(1, 0, 0, #)", "rw 1,0,0=11;|rw 1,0,0=3;", "rw 1,0,0=11;", "rw 1,0,0=3;"},
         {"=LOOKUP(#, B1:B3)", "3|3", "1e38", "1e38"},
     };
