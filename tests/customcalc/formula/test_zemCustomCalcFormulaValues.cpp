@@ -817,6 +817,13 @@ TEST_F(FormulaValues, CheckOn_RandomNumbersDrawnAsWithTheCheckOff)
              "RND(0, 2) )",
              "IF (A2 < 0) THEN SETIDVAL( id_tpv_cycle_time, RND(0, 1) * A1 ) ELSE SETIDVAL( id_tpv_cycle_time, "
              "RND(0, 2) )",
+             "SETRWBUFCELL(RND(1, 2), 0, RND(0, 1) * A1, RND(0, 2))",
+             "IF (A2 > 0) THEN SETRWBUFCELL(1, 0, 0, RND(0, 1) * A1) ELSE SETRWBUFCELL(1, 0, 0, RND(0, 2))",
+             "IF (A2 < 0) THEN SETCELLBGCOL(RND(0, 1) * A1, 0, 0, 1, 1, 1, 1) ELSE SETCELLTXTCOL(RND(0, 2), "
+             "RND(0, 3) + A1, 0, 1, 1, 1, 1)",
+             "SETALARM(id_calc_alarm, 1, RND(0, 1) * A1 - RND(0, 2))",
+             "=LOOKUP(RND(0, 1) * A1 + RND(0, 2), A1:A3) - RND(0, 3)",
+             "=INTPOL(MAX(RND(0, 1); RND(0, 2) * A1), A1:A3, B) + RND(0, 3)",
          })
         for (const double a1 : {1.0, I})
         {
@@ -1025,7 +1032,7 @@ TEST_F(FormulaValues, CallWithAnInvalidCell_InEveryPlaceACallStands)
         {"IF (B1 > 0) THEN =# ELSE =0", "11|3", "1e38", "1e38"},
         {"IF (# > 3) THEN =1 ELSE =0", "1|0", "1", "1"},
         {"SETIDVAL(id_tpv_cycle_time, #)", "id 11;|id 3;", "id 1e38;", "id 1e38;"},
-        {"SETRWBUFCELL(1, 0, 0, #)", "rw 1,0,0=11;|rw 1,0,0=3;", "rw 1,0,0=11;", "rw 1,0,0=3;"},
+        {"SETRWBUFCELL(1, 0, 0, #)", "rw 1,0,0=11;|rw 1,0,0=3;", "rw 1,0,0=1e38;", "rw 1,0,0=1e38;"},
         {"=LOOKUP(#, B1:B3)", "3|3", "1e38", "1e38"},
     };
     const char* const calls[] = {"LOGICCHK(2, 2, 11, A9, 13, 14, 15, 16, 17, 18, 19)", "SUM(A9; 3)"};
@@ -1051,4 +1058,76 @@ TEST_F(FormulaValues, CallWithAnInvalidCell_InEveryPlaceACallStands)
                     << formula << (check ? " check on\n" : " check off\n") << got.statement;
             }
         }
+}
+
+TEST_F(FormulaValues, OutputArguments_FollowTheCheckAsEveryValueDoes)
+{
+    // With the check on, the arguments of SETRWBUFCELL, SETCELLBGCOL,
+    // SETCELLTXTCOL and SETALARM were copied as typed: the buffer got 2e38
+    // or a number where the sheet's cells show #INVALID. D1 = 1e38, D2 = 5;
+    // B1:B3 = 1, 2, 3 and C1:C3 = 10, 20, 30 for the lookups.
+    const struct
+    {
+        const char* formula;
+        const char *off, *on;
+    } cases[] = {
+        {"SETRWBUFCELL(1, 0, 1, D1 * 2)", "rw 1,0,1=2e+38;", "rw 1,0,1=1e38;"},
+        {"SETRWBUFCELL(1, 0, 3, D1 * 0 + D2 * 3)", "rw 1,0,3=15;", "rw 1,0,3=1e38;"},
+        {"SETRWBUFCELL(1, 0, 2, SUM(D1; D2))", "rw 1,0,2=5;", "rw 1,0,2=1e38;"},
+        {"SETRWBUFCELL(1, 0, 3, MAX(D1 * 3; D2))", "rw 1,0,3=3.0000000000000001e+38;", "rw 1,0,3=5;"},
+        {"SETCELLBGCOL(D1 * 2, D2 * 20, 0, 4, 2, 4, 2)", "colour 255,100,0 4,2-4,2;", "colour 0,100,0 4,2-4,2;"},
+        // Every place of every output call.
+        {"SETRWBUFCELL(D2 - 4, 0, 1, 7)", "rw 1,0,1=7;", "rw 1,0,1=7;"},
+        {"SETRWBUFCELL(D1 * 0 + 1, 0, 1, 7)", "rw 1,0,1=7;", "nothing"},
+        {"SETRWBUFCELL(1, D1 * 0, 1, 7)", "rw 1,0,1=7;", "nothing"},
+        {"SETRWBUFCELL(1, 0, D1 * 0 + 1, 7)", "rw 1,0,1=7;", "nothing"},
+        {"SETRWBUFCELL(1, 0, 1, D1)", "rw 1,0,1=1e38;", "rw 1,0,1=1e38;"},
+        {"SETRWBUFCELL(1, 0, 1, (D2 * 2))", "rw 1,0,1=10;", "rw 1,0,1=10;"},
+        {"SETRWBUFCELL(1, 0, 1, ABS(D1 * 0 - 5))", "rw 1,0,1=5;", "rw 1,0,1=1e38;"},
+        {"SETRWBUFCELL(1, 0, 1, MOD(D2 * 3, 4) + SUM(D2; 1))", "rw 1,0,1=9;", "rw 1,0,1=9;"},
+        {"SETRWBUFCELL(1, 0, 1, D1 * 0 * GETIDVAL(id_tpv_cycle_time))", "rw 1,0,1=0;", "rw 1,0,1=1e38;"},
+        {"SETCELLBGCOL(1, 2, D1 * 0 + 3, 4, 2, 4, 2)", "colour 1,2,3 4,2-4,2;", "colour 1,2,0 4,2-4,2;"},
+        {"SETCELLBGCOL(SUM(D1; D2), 0, 0, 1, 1, 1, 1)", "colour 5,0,0 1,1-1,1;", "colour 0,0,0 1,1-1,1;"},
+        {"SETCELLTXTCOL(1, 2, 3, D1 * 0 + 4, 2, 4, 2)", "colour 1,2,3 4,2-4,2;", "nothing"},
+        {"SETCELLTXTCOL(1, 2, 3, 4, D1 * 0 + 2, 4, 2)", "colour 1,2,3 4,2-4,2;", "nothing"},
+        {"SETCELLTXTCOL(1, 2, 3, 4, 2, D1 * 0 + 5, 2)", "colour 1,2,3 4,2-5,2;", "colour 1,2,3 4,2-4,2;"},
+        {"SETCELLTXTCOL(1, 2, 3, 4, 2, 4, D1 * 0 + 3)", "colour 1,2,3 4,2-4,3;", "colour 1,2,3 4,2-4,2;"},
+        {"SETCELLTXTCOL(D2, D2 * 2, D2 * 3, 4, 2, 4, 2)", "colour 5,10,15 4,2-4,2;", "colour 5,10,15 4,2-4,2;"},
+        {"SETALARM(id_calc_alarm, 1, D1 * 0 + 1)", "alarm 1;", "nothing"},
+        {"SETALARM(id_calc_alarm, 1, D2 - 5)", "alarm 0;", "alarm 0;"},
+        {"SETALARM(id_calc_alarm, \"Lo flow\", SUM(D1; 1))", "alarm 1;", "nothing"},
+        {"SETIDVAL(id_tpv_cycle_time, D1 * 2)", "id 2e+38;", "id 1e38;"},
+        {"SETIDVAL(id_tpv_cycle_time, MAX(D1 * 3; D2))", "id 3.0000000000000001e+38;", "id 5;"},
+        {"IF (D2 > 1) THEN SETRWBUFCELL(1, 0, 1, D1 * 2) ELSE SETRWBUFCELL(1, 0, 1, 3)", "rw 1,0,1=2e+38;",
+         "rw 1,0,1=1e38;"},
+        {"IF (D2 < 1) THEN SETRWBUFCELL(1, 0, 1, 3) ELSE SETCELLBGCOL(D1 * 2, 0, 0, 1, 1, 1, 1)",
+         "colour 255,0,0 1,1-1,1;", "colour 0,0,0 1,1-1,1;"},
+        // A lookup's search value, computed the same way.
+        {"=LOOKUP(MAX(D1 * 3; D2), B1:B3)", "1", "3"},
+        {"=INTPOL(SUM(D1 * 0; 2.5), B1:B3, C)", "25", "25"},
+        {"=LOOKUP(D1 * 0 + 2, B1:B3)", "2", "1e38"},
+        {"=INTPOL(D2 - 2.5, B1:B3, C)", "25", "25"},
+        {"=LOOKUP(D1, B1:B3) + INTPOL(D2 / 2, B1:B3, C)", "1e38", "1e38"},
+    };
+    std::vector<double> values(3 * POOL_COLUMNS, 1);
+    values[3] = zemFormulaReference::INVALID; // D1
+    values[POOL_COLUMNS + 3] = 5;             // D2
+    for (int row = 0; row < 3; ++row)
+    {
+        values[size_t(row) * POOL_COLUMNS + 1] = row + 1;       // B1:B3
+        values[size_t(row) * POOL_COLUMNS + 2] = 10 * row + 10; // C1:C3
+    }
+    for (const auto& c : cases)
+    {
+        const bool output = c.formula[0] != '=';
+        for (bool check : {false, true})
+        {
+            testMode.ClearPendingOutputs();
+            const Outcome got = Run(c.formula, values, check);
+            ASSERT_TRUE(got.formula) << c.formula << ": " << got.message;
+            EXPECT_EQ(got.errors, "") << c.formula;
+            EXPECT_EQ(Left(testMode, got.value, output), check ? c.on : c.off)
+                << c.formula << (check ? " check on\n" : " check off\n") << got.statement;
+        }
+    }
 }

@@ -333,6 +333,13 @@ TEST_F(Program, EveryProgramCompilesWithTheCheckOnAndOff)
         "TRIGGER_LOG_EVENT( \"Hourly Log\" )",
         "DEBUGCELL( B1 )",
         "SETCELLTXTCOL(1,2,3, A1, 1, 2, 2)",
+        "SETRWBUFCELL(1, 0, A1 - 1, MAX(A1 * 3; B1))",
+        "SETCELLBGCOL(A1 * 2, SUM(A1; B1), 0, 1, 1, ABS(B1 - 5), 1)",
+        "SETALARM( id_calc_alarm, 1, A1 * 0 + 1 )",
+        "IF (A1 > 1) THEN SETRWBUFCELL(1, 0, 0, RND(0, 1) * A1) ELSE SETCELLTXTCOL(1, 2, 3, A1 - 1, 1, 1, 1)",
+        "=LOOKUP(MAX(A1 * 3; B1), A1:B1) + INTPOL(SUM(A1 * 0; 1.5), A1:A1, B)",
+        "IF (LOOKUP(A1 - 1, A1:A1) > INTPOL(B1 * 2, (A1:A1), B)) THEN =1 ELSE =2",
+        "=LOGICCHK(A1, B1, 1, 2, 3, 4, 5, 6, 7, 8, B1) + LOGICCHKADV(50, 50, 1, 2, 3, 4, 5, 6, 7, 8, 9, A1, 10)",
     };
     for (bool check : {false, true})
     {
