@@ -867,90 +867,131 @@ bool IsOutputCall(const std::string& name)
 }
 } // namespace
 
+namespace
+{
+// A call of every function of the catalogue that takes a value: its
+// arguments, numbers but where "@" marks one that takes no value; per
+// place, what the call gives (or records) with the check off when the
+// argument there is the cell A9 holding 1e38, and with the check on 'I'
+// for 1e38 or '=' for the same.
+struct CallCase
+{
+    const char* name;
+    std::vector<const char*> args;
+    std::vector<const char*> off;
+    const char* on;
+};
+const CallCase kCallCases[] = {
+    {"SUM", {"4", "2"}, {"2", "4"}, "II"},
+    {"AVERAGE", {"4", "2"}, {"2", "4"}, "II"},
+    {"MEDIAN", {"4", "2"}, {"2", "4"}, "II"},
+    {"STDEV", {"4", "2"}, {"0", "0"}, "II"},
+    {"MIN", {"4", "2"}, {"2", "4"}, "II"},
+    {"MAX", {"4", "2"}, {"2", "4"}, "II"},
+    {"ABS", {"0.5"}, {"1e38"}, "I"},
+    {"SQRT", {"0.5"}, {"1e38"}, "I"},
+    {"EXP", {"0.5"}, {"1e38"}, "I"},
+    {"SIN", {"0.5"}, {"1e38"}, "I"},
+    {"ASIN", {"0.5"}, {"1e38"}, "I"},
+    {"SINH", {"0.5"}, {"1e38"}, "I"},
+    {"COS", {"0.5"}, {"1e38"}, "I"},
+    {"ACOS", {"0.5"}, {"1e38"}, "I"},
+    {"COSH", {"0.5"}, {"1e38"}, "I"},
+    {"TAN", {"0.5"}, {"1e38"}, "I"},
+    {"ATAN", {"0.5"}, {"1e38"}, "I"},
+    {"TANH", {"0.5"}, {"1e38"}, "I"},
+    {"MOD", {"7", "3"}, {"1e38", "1e38"}, "II"},
+    {"FMOD", {"7", "3"}, {"1e38", "1e38"}, "II"},
+    {"POWER", {"2", "3"}, {"1e38", "1e38"}, "II"},
+    {"CELLVAL", {"1", "1"}, {"1e38", "1e38"}, "II"},
+    {"RND", {"1", "2"}, {"1e38", "1e38"}, "II"},
+    {"LOOKUP", {"2.5", "@B1:B3"}, {"1e38"}, "I"},
+    {"INTPOL", {"2.5", "@B1:B3", "@C"}, {"1e38"}, "I"},
+    {"CHK", {"30", "20", "40", "0", "10", "20"}, {"1e38", "1e38", "1e38", "1e38", "1e38", "1e38"}, "IIIIII"},
+    {"CHKADV",
+     {"30", "40", "20", "25", "10", "0", "100", "0", "100"},
+     {"1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38"},
+     "IIIIIIIII"},
+    {"BWCHK",
+     {"50", "0", "20", "80", "100", "0", "10", "20"},
+     {"1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38"},
+     "IIIIIIII"},
+    {"BWCHKADV",
+     {"50", "0", "20", "80", "100", "0", "40", "60", "80", "0", "100", "0", "100"},
+     {"1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38"},
+     "IIIIIIIIIIIII"},
+    {"LOGICCHK",
+     {"2", "2", "11", "12", "13", "14", "15", "16", "17", "18", "19"},
+     {"1e38", "1e38", "1e38", "11", "11", "11", "11", "11", "11", "11", "11"},
+     "IIIIIIIIIII"},
+    {"LOGICCHKADV",
+     {"50", "50", "11", "12", "13", "14", "15", "16", "17", "18", "19", "25", "10", "25", "10"},
+     {"1e38", "1e38", "1e38", "11", "11", "11", "11", "11", "11", "11", "11", "14", "14", "12", "12"},
+     "IIIIIIIIIIIIIII"},
+    {"SETIDVAL", {"@id_tpv_cycle_time", "5"}, {"id 1e38;"}, "="},
+    {"SETALARM", {"@id_calc_alarm", "@1", "1"}, {"nothing"}, "="},
+    {"SETRWBUFCELL", {"1", "0", "0", "5"}, {"nothing", "nothing", "nothing", "rw 1,0,0=1e38;"}, "===="},
+    {"SETCELLBGCOL",
+     {"10", "20", "30", "2", "3", "4", "5"},
+     {"colour 0,20,30 2,3-4,5;", "colour 10,0,30 2,3-4,5;", "colour 10,20,0 2,3-4,5;", "nothing", "nothing",
+      "colour 10,20,30 2,3-2,5;", "colour 10,20,30 2,3-4,3;"},
+     "======="},
+    {"SETCELLTXTCOL",
+     {"10", "20", "30", "2", "3", "4", "5"},
+     {"colour 0,20,30 2,3-4,5;", "colour 10,0,30 2,3-4,5;", "colour 10,20,0 2,3-4,5;", "nothing", "nothing",
+      "colour 10,20,30 2,3-2,5;", "colour 10,20,30 2,3-4,3;"},
+     "======="},
+    {"DEBUGCELL", {"5"}, {"nothing"}, "="},
+};
+
+bool IsListCall(const std::string& name)
+{
+    for (const char* list : {"SUM", "AVERAGE", "MEDIAN", "STDEV", "MIN", "MAX"})
+        if (name == list)
+            return true;
+    return false;
+}
+
+// The call with `value` in place of the argument at k.
+std::string CallWith(const CallCase& c, size_t k, const std::string& value)
+{
+    std::string formula = std::string(IsOutputCall(c.name) ? "" : "=") + c.name + "(";
+    for (size_t j = 0; j < c.args.size(); ++j)
+        formula += std::string(j ? (IsListCall(c.name) ? "; " : ", ") : "") + (j == k                ? value
+                                                                               : c.args[j][0] == '@' ? c.args[j] + 1
+                                                                                                     : c.args[j]);
+    return formula + ")";
+}
+
+// The pool of the call tables: A1 = 7, which CELLVAL(1, 1) reads; A9 =
+// 1e38; B1:B3 = 1, 2, 3 and C1:C3 = 10, 20, 30 for the lookups.
+std::vector<double> CallPool()
+{
+    std::vector<double> values(9 * POOL_COLUMNS, 1);
+    values[0] = 7;
+    values[8 * POOL_COLUMNS] = zemFormulaReference::INVALID;
+    for (int row = 0; row < 3; ++row)
+    {
+        values[size_t(row) * POOL_COLUMNS + 1] = row + 1;
+        values[size_t(row) * POOL_COLUMNS + 2] = 10 * row + 10;
+    }
+    return values;
+}
+} // namespace
+
 TEST_F(FormulaValues, SingleCellArgumentInvalid_EveryFunctionAndPlace)
 {
     // Every function of the catalogue that takes a value, with the cell A9
     // holding 1e38 as one argument and numbers as the others, at each place
-    // in turn ("@" marks an argument that takes no value), the check off
-    // and on. Per place: what the check off gives (a value call's value,
-    // what an output call records), and with the check on 'I' for 1e38 or
-    // '=' for the same.
-    const struct
-    {
-        const char* name;
-        std::vector<const char*> args;
-        std::vector<const char*> off;
-        const char* on;
-    } cases[] = {
-        {"SUM", {"4", "2"}, {"2", "4"}, "II"},
-        {"AVERAGE", {"4", "2"}, {"2", "4"}, "II"},
-        {"MEDIAN", {"4", "2"}, {"2", "4"}, "II"},
-        {"STDEV", {"4", "2"}, {"0", "0"}, "II"},
-        {"MIN", {"4", "2"}, {"2", "4"}, "II"},
-        {"MAX", {"4", "2"}, {"2", "4"}, "II"},
-        {"ABS", {"0.5"}, {"1e38"}, "I"},
-        {"SQRT", {"0.5"}, {"1e38"}, "I"},
-        {"EXP", {"0.5"}, {"1e38"}, "I"},
-        {"SIN", {"0.5"}, {"1e38"}, "I"},
-        {"ASIN", {"0.5"}, {"1e38"}, "I"},
-        {"SINH", {"0.5"}, {"1e38"}, "I"},
-        {"COS", {"0.5"}, {"1e38"}, "I"},
-        {"ACOS", {"0.5"}, {"1e38"}, "I"},
-        {"COSH", {"0.5"}, {"1e38"}, "I"},
-        {"TAN", {"0.5"}, {"1e38"}, "I"},
-        {"ATAN", {"0.5"}, {"1e38"}, "I"},
-        {"TANH", {"0.5"}, {"1e38"}, "I"},
-        {"MOD", {"7", "3"}, {"1e38", "1e38"}, "II"},
-        {"FMOD", {"7", "3"}, {"1e38", "1e38"}, "II"},
-        {"POWER", {"2", "3"}, {"1e38", "1e38"}, "II"},
-        {"CELLVAL", {"1", "1"}, {"1e38", "1e38"}, "II"},
-        {"RND", {"1", "2"}, {"1e38", "1e38"}, "II"},
-        {"LOOKUP", {"2.5", "@B1:B3"}, {"1e38"}, "I"},
-        {"INTPOL", {"2.5", "@B1:B3", "@C"}, {"1e38"}, "I"},
-        {"CHK", {"30", "20", "40", "0", "10", "20"}, {"1e38", "1e38", "1e38", "1e38", "1e38", "1e38"}, "IIIIII"},
-        {"CHKADV",
-         {"30", "40", "20", "25", "10", "0", "100", "0", "100"},
-         {"1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38"},
-         "IIIIIIIII"},
-        {"BWCHK",
-         {"50", "0", "20", "80", "100", "0", "10", "20"},
-         {"1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38"},
-         "IIIIIIII"},
-        {"BWCHKADV",
-         {"50", "0", "20", "80", "100", "0", "40", "60", "80", "0", "100", "0", "100"},
-         {"1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38"},
-         "IIIIIIIIIIIII"},
-        {"LOGICCHK",
-         {"2", "2", "11", "12", "13", "14", "15", "16", "17", "18", "19"},
-         {"1e38", "1e38", "1e38", "11", "11", "11", "11", "11", "11", "11", "11"},
-         "IIIIIIIIIII"},
-        {"LOGICCHKADV",
-         {"50", "50", "11", "12", "13", "14", "15", "16", "17", "18", "19", "25", "10", "25", "10"},
-         {"1e38", "1e38", "1e38", "11", "11", "11", "11", "11", "11", "11", "11", "14", "14", "12", "12"},
-         "IIIIIIIIIIIIIII"},
-        {"SETIDVAL", {"@id_tpv_cycle_time", "5"}, {"id 1e38;"}, "="},
-        {"SETALARM", {"@id_calc_alarm", "@1", "1"}, {"nothing"}, "="},
-        {"SETRWBUFCELL", {"1", "0", "0", "5"}, {"nothing", "nothing", "nothing", "rw 1,0,0=1e38;"}, "===="},
-        {"SETCELLBGCOL",
-         {"10", "20", "30", "2", "3", "4", "5"},
-         {"colour 0,20,30 2,3-4,5;", "colour 10,0,30 2,3-4,5;", "colour 10,20,0 2,3-4,5;", "nothing", "nothing",
-          "colour 10,20,30 2,3-2,5;", "colour 10,20,30 2,3-4,3;"},
-         "======="},
-        {"SETCELLTXTCOL",
-         {"10", "20", "30", "2", "3", "4", "5"},
-         {"colour 0,20,30 2,3-4,5;", "colour 10,0,30 2,3-4,5;", "colour 10,20,0 2,3-4,5;", "nothing", "nothing",
-          "colour 10,20,30 2,3-2,5;", "colour 10,20,30 2,3-4,3;"},
-         "======="},
-        {"DEBUGCELL", {"5"}, {"nothing"}, "="},
-    };
-    // The other functions of the catalogue take no value from a cell: ids,
-    // alarms, column labels, texts, or nothing.
+    // in turn, the check off and on. The other functions of the catalogue
+    // take no value from a cell: ids, alarms, column labels, texts, or
+    // nothing.
     const std::vector<std::string> noValue = {"GETIDVAL",     "ISALARMSET",    "COLINDX",        "GETHOUR",
                                               "GETMIN",       "GETSEC",        "GETDAY",         "GETMON",
                                               "GETYEAR",      "GETTIMEINSECS", "SEND_AUDIT_MSG", "TRIGGER_LOG_EVENT",
                                               "TRIGGER_CCALC"};
     std::vector<std::string> named = noValue;
-    for (const auto& c : cases)
+    for (const CallCase& c : kCallCases)
         named.push_back(c.name);
     const zemCustomCalcFunctionTable& table = zemCustomCalcFunctionTable::Get();
     size_t catalogue = 0;
@@ -962,32 +1003,16 @@ TEST_F(FormulaValues, SingleCellArgumentInvalid_EveryFunctionAndPlace)
         }
     EXPECT_EQ(catalogue, named.size());
 
-    const double I = zemFormulaReference::INVALID;
-    std::vector<double> values(9 * POOL_COLUMNS, 1);
-    values[0] = 7;                // A1, which CELLVAL(1, 1) reads
-    values[8 * POOL_COLUMNS] = I; // A9
-    for (int row = 0; row < 3; ++row)
-    {
-        values[size_t(row) * POOL_COLUMNS + 1] = row + 1;       // B1:B3
-        values[size_t(row) * POOL_COLUMNS + 2] = 10 * row + 10; // C1:C3
-    }
-    for (const auto& c : cases)
+    const std::vector<double> values = CallPool();
+    for (const CallCase& c : kCallCases)
     {
         const bool output = IsOutputCall(c.name);
-        const bool list = std::string(c.name) == "SUM" || std::string(c.name) == "AVERAGE" ||
-                          std::string(c.name) == "MEDIAN" || std::string(c.name) == "STDEV" ||
-                          std::string(c.name) == "MIN" || std::string(c.name) == "MAX";
         size_t place = 0;
         for (size_t k = 0; k < c.args.size(); ++k)
         {
             if (c.args[k][0] == '@')
                 continue;
-            std::string formula = std::string(output ? "" : "=") + c.name + "(";
-            for (size_t j = 0; j < c.args.size(); ++j)
-                formula += std::string(j ? (list ? "; " : ", ") : "") + (j == k                ? "A9"
-                                                                         : c.args[j][0] == '@' ? c.args[j] + 1
-                                                                                               : c.args[j]);
-            formula += ")";
+            const std::string formula = CallWith(c, k, "A9");
             ASSERT_LT(place, c.off.size()) << c.name;
             std::string off;
             for (bool check : {false, true})
@@ -1010,6 +1035,37 @@ TEST_F(FormulaValues, SingleCellArgumentInvalid_EveryFunctionAndPlace)
         }
         EXPECT_EQ(place, c.off.size()) << c.name;
         EXPECT_EQ(place, std::string(c.on).size()) << c.name;
+    }
+}
+
+TEST_F(FormulaValues, ComputedArgumentInvalid_EveryFunctionAndPlaceTakesTheInvalidValue)
+{
+    // With the check on, an argument that an operator makes invalid reaches
+    // its call as 1e38, whichever call takes it: the call gives, or records,
+    // what it does with 1e38 written there. The arguments the outputs and
+    // lookups copied used to reach them as computed, 2e38 or a number.
+    const std::vector<double> values = CallPool();
+    for (const CallCase& c : kCallCases)
+    {
+        if (std::string(c.name) == "DEBUGCELL") // it names a cell, it takes no value
+            continue;
+        const bool output = IsOutputCall(c.name);
+        for (size_t k = 0; k < c.args.size(); ++k)
+        {
+            if (c.args[k][0] == '@')
+                continue;
+            testMode.ClearPendingOutputs();
+            const std::string written = CallWith(c, k, "1e38");
+            const Outcome plain = Run(written, values, false);
+            ASSERT_TRUE(plain.formula) << written << ": " << plain.message;
+            const std::string expected = Left(testMode, plain.value, output);
+            testMode.ClearPendingOutputs();
+            const std::string computed = CallWith(c, k, std::string("A9 * 0 + ") + c.args[k]);
+            const Outcome got = Run(computed, values, true);
+            ASSERT_TRUE(got.formula) << computed << ": " << got.message;
+            EXPECT_EQ(got.errors, "") << computed;
+            EXPECT_EQ(Left(testMode, got.value, output), expected) << computed << "\n" << got.statement;
+        }
     }
 }
 
