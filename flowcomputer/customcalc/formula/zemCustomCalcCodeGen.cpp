@@ -1232,8 +1232,9 @@ void zemCustomCalcValidation::CodeGen::Assemble(wxString& out)
 {
     // What the check adds, from the pieces of the plain statement: an
     // arithmetic operator that takes the invalid value gives it, whatever
-    // gave it; a list call is invalid when an argument that is one cell on
-    // its own is; comparisons and a value that stands alone take values as
+    // gave it; a call is invalid when an argument that is one cell on its
+    // own is (a list call wherever it stands, any other outside IF
+    // conditions); comparisons and a value that stands alone take values as
     // they are. A guard tests the operands of a piece's operators, so every
     // value an operator takes is a cell, a number or a temporary: a call
     // there holds its value in a temporary, but for a function of one value
