@@ -743,7 +743,7 @@ zemCustomCalcBlocks::DropResult zemCustomCalcBlocks::DropStatusBits(int row, int
                 // Keeps its format; what it held before no longer applies.
                 cell->kind = zemCustomCalcCell::KIND_TEXT;
                 cell->status = 0;
-                cell->references.clear();
+                cell->ClearReferences();
                 cell->usesCellVal = false;
             }
             entry.before.push_back(before);

@@ -172,7 +172,21 @@ public:
     bool inCompiledList = false;
     zemCustomCalcRangeList references;
     uint32_t compiledIndex = 0;
+    // The last ones of references: cells a call reads beside those its text
+    // names (INTPOL's data column, the row below its range). They order the
+    // cell's statement after them; no check refuses the cell for them.
+    uint32_t impliedReferences = 0;
     double value = INVALID_VALUE;
+
+    size_t NamedReferenceCount() const
+    {
+        return impliedReferences < references.size() ? references.size() - impliedReferences : 0;
+    }
+    void ClearReferences()
+    {
+        references.clear();
+        impliedReferences = 0;
+    }
 };
 
 // One mark per sheet position, for telling in one walk whether records

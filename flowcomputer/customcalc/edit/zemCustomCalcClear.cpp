@@ -33,7 +33,7 @@ void ClearByKind(zemCustomCalcCell& cell, int kind, bool ofBlock, zemCustomCalcU
             cell.text.clear();
             cell.kind = zemCustomCalcCell::KIND_TEXT;
             cell.status = 0;
-            cell.references.clear();
+            cell.ClearReferences();
             cell.usesCellVal = false;
         }
         break;

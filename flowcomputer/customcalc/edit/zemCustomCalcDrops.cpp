@@ -150,7 +150,7 @@ zemCustomCalcDrops::IdDropResult zemCustomCalcDrops::DropIds(int row, int column
                 // Keeps its format; what it held before no longer applies.
                 cell->kind = zemCustomCalcCell::KIND_TEXT;
                 cell->status = 0;
-                cell->references.clear();
+                cell->ClearReferences();
                 cell->usesCellVal = false;
             }
             cell->text = texts[k];

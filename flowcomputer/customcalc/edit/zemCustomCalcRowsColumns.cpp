@@ -164,9 +164,10 @@ bool IsFormula(uint32_t kind)
 // formula whose references it rewrote may check differently now. One that
 // had passed keeps its kind and its rewritten reference list, and passes
 // again unless a reference now names the cell itself; the others are
-// checked again. A rewrite always changes the text, and nothing else does:
-// the moved records it refreshed are those whose texts differ from their
-// old ones.
+// checked again, as is one reading cells beside those it names (INTPOL's
+// data column and the row below its range follow the range's new rows).
+// A rewrite always changes the text, and nothing else does: the moved
+// records it refreshed are those whose texts differ from their old ones.
 void ConsiderCheckingAgain(zemCustomCalcSheet& sheet, const zemCustomCalcCell& record,
                            std::vector<zemCustomCalcCell*>& again)
 {
@@ -176,7 +177,7 @@ void ConsiderCheckingAgain(zemCustomCalcSheet& sheet, const zemCustomCalcCell& r
     const bool passed = cell->status == zemCustomCalcCell::STATUS_VALIDATED && IsFormula(cell->kind);
     const bool self = std::any_of(cell->references.begin(), cell->references.end(),
                                   [&](const zemCustomCalcRange& r) { return r.Contains(cell->row, cell->column); });
-    if (!passed || self)
+    if (!passed || self || cell->impliedReferences)
         again.push_back(cell);
 }
 

@@ -605,12 +605,18 @@ bool zemCustomCalcValidation::CheckFunctionCall(const wxString& formula, int& po
             argumentSeen = true;
             break;
         case CCT_COLUMN_LABEL:
-            // The call reads the label's column in the rows of its range.
+            // The call reads the label's column in the rows of its range and
+            // the row below it, and its search column in that row too, where
+            // the sheet has it.
             if (rangeSeen && (def.flags & CCF_SIG_RANGE) && (def.flags & CCF_SIG_COLUMN))
             {
                 const int32_t column = ColumnFromLetters(token);
+                const int32_t below = range.lastRow + 1;
+                const bool belowOnSheet = below < zemCustomCalcCell::SHEET_ROWS;
                 if (column >= 0 && column < zemCustomCalcCell::SHEET_COLUMNS)
-                    m_labelReferences.push_back({range.firstRow, column, range.lastRow, column});
+                    m_labelReferences.push_back({range.firstRow, column, belowOnSheet ? below : range.lastRow, column});
+                if (belowOnSheet)
+                    m_labelReferences.push_back({below, range.firstColumn, below, range.firstColumn});
             }
             allowed = separator | CCT_CLOSE;
             argumentSeen = true;

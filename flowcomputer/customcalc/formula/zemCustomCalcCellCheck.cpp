@@ -86,7 +86,7 @@ bool zemCustomCalcValidation::ValidateCell(zemCustomCalcCell* cell, wxString& me
     m_labelReferences.clear();
     m_nesting = 0;
     m_afterValue = false;
-    cell->references.clear();
+    cell->ClearReferences();
     const wxString& text = cell->text;
     if (text.empty())
     {
@@ -171,8 +171,13 @@ bool zemCustomCalcValidation::ValidateCell(zemCustomCalcCell* cell, wxString& me
         return false;
     };
     auto finish = [&](bool atEnd) {
-        m_references.insert(m_references.end(), m_labelReferences.begin(), m_labelReferences.end());
+        // The cells a call reads beside the named ones follow them; only the
+        // named ones can be the cell itself.
         cell->references = m_references;
+        cell->references.reserve(m_references.size() + m_labelReferences.size());
+        for (const zemCustomCalcRange& read : m_labelReferences)
+            cell->references.push_back(read);
+        cell->impliedReferences = uint32_t(m_labelReferences.size());
         wxString selfMessage;
         if (CheckSelfReference(cell, selfMessage))
         {

@@ -149,8 +149,15 @@ void AppendGuardTest(wxString& out, const std::vector<wxString>& operands)
 bool IsWholeValueCall(const wxString& name)
 {
     using V = zemCustomCalcValidation;
-    return V::IsToken(name, L"GETIDVAL") || V::IsToken(name, L"ISALARMSET") || V::IsToken(name, L"LOOKUP") ||
-           V::IsToken(name, L"INTPOL") || V::IsToken(name, L"COLINDX");
+    return V::IsToken(name, L"GETIDVAL") || V::IsToken(name, L"ISALARMSET") || V::IsToken(name, L"COLINDX");
+}
+
+// The calls whose value argument comes first and whose range (and label)
+// the generator writes: their first separator ends the value.
+bool IsRangeCall(const wxString& name)
+{
+    using V = zemCustomCalcValidation;
+    return V::IsToken(name, L"LOOKUP") || V::IsToken(name, L"INTPOL");
 }
 
 } // namespace
@@ -221,72 +228,6 @@ wxString zemCustomCalcValidation::ColumnNumberText(const wxString& label) const
     if (column < 0 || label.empty())
         return L"1e38";
     return Numbered(L"", column + 1ll);
-}
-
-wxString zemCustomCalcValidation::CopyArgumentToken(const wxString& formula, int& position, const wxString& token)
-{
-    m_references.clear();
-    const int ref = ParseCellReference(token);
-    if (ref == SINGLE_CELL)
-    {
-        const wxString name = CellTarget(m_references[0].firstRow, m_references[0].firstColumn);
-        if (m_genCellNames)
-            m_genCellNames->push_back(name);
-        return name + L" ";
-    }
-    if (ref == CELL_RANGE)
-    {
-        // Only list calls nested in an argument take ranges: their cells.
-        wxString out;
-        const zemCustomCalcRange r = m_references[0];
-        for (int column = r.firstColumn; column <= r.lastColumn; ++column)
-            for (int row = r.firstRow; row <= r.lastRow; ++row)
-                out += CellTarget(row, column) + (row == r.lastRow && column == r.lastColumn ? L" " : L", ");
-        return out;
-    }
-    if (IsToken(token, L";"))
-        return L",";
-    const int function = FindFunction(token);
-    if (function < 0)
-    {
-        // Numbers, brackets, operators and commas are Lua as typed; nothing
-        // else is copied.
-        if (IsValue(token) || IsToken(token, L"(") || IsToken(token, L")") || IsToken(token, L",") ||
-            IsInTable(token, ARITHMETIC_OPERATORS))
-            return token;
-        NoteUnreadToken(token);
-        return wxString();
-    }
-    if ((zemCustomCalcFunctionTable::Get()[function].flags & CCF_SIG_LIST) &&
-        CallValuesExceed(formula, position, LIST_CALL_DIRECT_VALUES))
-    {
-        ReadToken(formula, position); // "("
-        wxString out = L"CCALC." + token + L"(unpack({";
-        int depth = 0;
-        for (;;)
-        {
-            const wxString inner = ReadToken(formula, position);
-            if (inner.empty() || (IsToken(inner, L")") && depth == 0))
-                break;
-            if (IsToken(inner, L"("))
-                ++depth;
-            else if (IsToken(inner, L")"))
-                --depth;
-            out += CopyArgumentToken(formula, position, inner);
-        }
-        return out + L"}))";
-    }
-    if (IsToken(token, L"GETIDVAL"))
-        return GenerateIdValue(formula, position);
-    if (IsToken(token, L"ISALARMSET"))
-        return GenerateAlarmState(formula, position);
-    if (IsToken(token, L"COLINDX"))
-        return GenerateColumnIndex(formula, position);
-    if (IsToken(token, L"LOOKUP"))
-        return GenerateLookupCall(formula, position);
-    if (IsToken(token, L"INTPOL"))
-        return GenerateInterpolationCall(formula, position);
-    return L"CCALC." + token;
 }
 
 size_t zemCustomCalcValidation::CountCallValues(const wxString& formula, int position)
@@ -407,50 +348,6 @@ wxString zemCustomCalcValidation::GenerateColumnIndex(const wxString& formula, i
     return ColumnNumberText(label);
 }
 
-bool zemCustomCalcValidation::CopyValueAndRange(const wxString& formula, int& position, wxString& out,
-                                                zemCustomCalcRange& range)
-{
-    ReadToken(formula, position); // "("
-    // The value up to its comma (outside brackets), then the range.
-    int depth = 0;
-    for (;;)
-    {
-        const wxString token = ReadToken(formula, position);
-        if (token.empty())
-            return false;
-        out += CopyArgumentToken(formula, position, token);
-        if (IsToken(token, L"("))
-            ++depth;
-        else if (IsToken(token, L")"))
-            --depth;
-        else if (IsToken(token, L",") && depth <= 0)
-            break;
-    }
-    // The check accepts the range in brackets, "(A1:A9)": they are not copied.
-    wxString text = ReadToken(formula, position);
-    int brackets = 0;
-    while (IsToken(text, L"("))
-    {
-        ++brackets;
-        text = ReadToken(formula, position);
-    }
-    m_references.clear();
-    range = {-1, -1, -1, -1};
-    if (ParseCellReference(text) == CELL_RANGE)
-        range = m_references[0];
-    // Whatever else stands in those brackets (the check lets a value in)
-    // is skipped with them.
-    while (brackets > 0 && !text.empty())
-    {
-        text = ReadToken(formula, position);
-        if (IsToken(text, L"("))
-            ++brackets;
-        else if (IsToken(text, L")"))
-            --brackets;
-    }
-    return true;
-}
-
 wxString zemCustomCalcValidation::SkipToCallEnd(const wxString& formula, int& position, bool stopAtComma)
 {
     int depth = 0;
@@ -467,77 +364,58 @@ wxString zemCustomCalcValidation::SkipToCallEnd(const wxString& formula, int& po
     }
 }
 
-wxString zemCustomCalcValidation::GenerateLookupCall(const wxString& formula, int& position)
+wxString zemCustomCalcValidation::GenerateLookupRange(const wxString& formula, int& position, bool label)
 {
-    wxString out = L"CCALC.LOOKUP(";
-    zemCustomCalcRange r;
-    if (!CopyValueAndRange(formula, position, out, r))
-        return out;
-    SkipToCallEnd(formula, position, false);
-    return out + wxString::Format(L"%d,%d,%d,%d)", r.firstColumn + 1, r.firstRow + 1, r.lastColumn + 1, r.lastRow + 1);
-}
-
-wxString zemCustomCalcValidation::GenerateInterpolationCall(const wxString& formula, int& position)
-{
-    wxString out = L"CCALC.INTPOL(";
-    zemCustomCalcRange r;
-    if (!CopyValueAndRange(formula, position, out, r))
-        return out;
-    wxString label;
+    // The check accepts the range in brackets, "(A1:A9)": they are not copied.
+    wxString text = ReadToken(formula, position);
+    int brackets = 0;
+    while (IsToken(text, L"("))
+    {
+        ++brackets;
+        text = ReadToken(formula, position);
+    }
+    m_references.clear();
+    zemCustomCalcRange r{-1, -1, -1, -1};
+    if (ParseCellReference(text) == CELL_RANGE)
+        r = m_references[0];
+    // Whatever else stands in those brackets (the check lets a value in)
+    // is skipped with them.
+    while (brackets > 0 && !text.empty())
+    {
+        text = ReadToken(formula, position);
+        if (IsToken(text, L"("))
+            ++brackets;
+        else if (IsToken(text, L")"))
+            --brackets;
+    }
+    if (!label)
+    {
+        SkipToCallEnd(formula, position, false);
+        return wxString::Format(L"%d,%d,%d,%d)", r.firstColumn + 1, r.firstRow + 1, r.lastColumn + 1, r.lastRow + 1);
+    }
+    wxString column;
     if (IsToken(SkipToCallEnd(formula, position, true), L","))
     {
-        label = ReadToken(formula, position);
+        column = ReadToken(formula, position);
         SkipToCallEnd(formula, position, false);
     }
-    return out + wxString::Format(L"%d,%d,%d,%d,%s)", r.firstColumn + 1, r.firstRow + 1, r.lastColumn + 1,
-                                  r.lastRow + 1, ColumnNumberText(label));
+    return wxString::Format(L"%d,%d,%d,%d,%s)", r.firstColumn + 1, r.firstRow + 1, r.lastColumn + 1, r.lastRow + 1,
+                            ColumnNumberText(column));
 }
 
-wxString zemCustomCalcValidation::GenerateSetAlarmCall(const wxString& formula, int& position)
+bool zemCustomCalcValidation::GenerateSetAlarmCall(const wxString& formula, int& position, wxString& head)
 {
     uint16_t idNumber = 0, element = 0;
     uint32_t mask = 0;
     if (!ReadAlarm(formula, position, idNumber, element, mask))
-        return L"0 ";
+    {
+        head = L"0 ";
+        return false;
+    }
     ReadToken(formula, position); // ","
     const int index = m_testMode ? m_testMode->AddEmulatedAlarm(idNumber, element, mask) : 0;
-    wxString out = wxString::Format(L"CCALC.SETALARM(%d,%d,cc_alarmval[%d],0x%x,", idNumber, element, index, mask);
-    // Up to the first ")": what follows it passes through the token loop.
-    for (;;)
-    {
-        const wxString token = ReadToken(formula, position);
-        if (token.empty())
-            break;
-        out += CopyArgumentToken(formula, position, token);
-        if (IsToken(token, L")"))
-            break;
-    }
-    return out;
-}
-
-wxString zemCustomCalcValidation::GenerateRWBufferCellCall(const wxString& formula, int& position)
-{
-    return GenerateCellColourCall(formula, position, L"SETRWBUFCELL");
-}
-
-wxString zemCustomCalcValidation::GenerateCellColourCall(const wxString& formula, int& position, const wxString& name)
-{
-    ReadToken(formula, position); // "("
-    wxString out = L"CCALC." + name + L"(";
-    // Arguments end at a comma outside brackets; the call at its own ")".
-    int depth = 0;
-    for (;;)
-    {
-        const wxString token = ReadToken(formula, position);
-        if (token.empty())
-            break;
-        out += CopyArgumentToken(formula, position, token);
-        if (IsToken(token, L"("))
-            ++depth;
-        else if (IsToken(token, L")") && --depth < 0)
-            break;
-    }
-    return out;
+    head = wxString::Format(L"CCALC.SETALARM(%d,%d,cc_alarmval[%d],0x%x,", idNumber, element, index, mask);
+    return true;
 }
 
 wxString zemCustomCalcValidation::GenerateDebugCellCall(const wxString& formula, int& position)
@@ -582,13 +460,15 @@ struct zemCustomCalcGenStorage
         bool hasOperator = false;   // an operator of the node's own expression
         // What a call's value is to the check: a list function's; one that
         // is the invalid value exactly when its only argument is; RND's,
-        // drawn anew by every call; any other.
+        // drawn anew by every call; a check that gives one of its values as
+        // it is, testing only some of them; any other.
         enum Role : uint8_t
         {
             OTHER,
             LIST,
             ONE_VALUE,
-            RANDOM
+            RANDOM,
+            CHOICE
         };
         Role role = OTHER;
         int parent = -1;  // the node it lies in, -1 for none
@@ -614,7 +494,6 @@ struct zemCustomCalcGenStorage
     wxString text;
     std::vector<Node> nodes;
     std::vector<Cell> cells;
-    std::vector<wxString> copied;
 
     void Reset()
     {
@@ -624,7 +503,6 @@ struct zemCustomCalcGenStorage
         text.clear();
         nodes.clear();
         cells.clear();
-        copied.clear();
     }
 };
 
@@ -647,7 +525,7 @@ public:
     CodeGen(zemCustomCalcValidation& v, zemCustomCalcGenStorage& store, const zemCustomCalcCell& cell,
             const wxString& formula, bool check, wxString* into = nullptr)
         : v(v), formula(formula), token(store.token), self(store.self), pending(store.pending), text(store.text),
-          nodes(store.nodes), cells(store.cells), copied(store.copied), check(check)
+          nodes(store.nodes), cells(store.cells), check(check)
     {
         store.Reset();
         AppendNumbered(self, L"cc_tab[", cell.compiledIndex + 1ll, L"]");
@@ -664,11 +542,7 @@ public:
             pending.reserve(room);
         if (text.capacity() < room)
             text.reserve(room);
-        // Cells named in copied arguments (LOOKUP, INTPOL) are listed too.
-        if (check)
-            v.m_genCellNames = &copied;
     }
-    ~CodeGen() { v.m_genCellNames = nullptr; }
     CodeGen(const CodeGen&) = delete;
     CodeGen& operator=(const CodeGen&) = delete;
 
@@ -710,14 +584,6 @@ private:
             return nullptr;
         return &nodes[size_t(open.back())];
     }
-    // Cells named in a copied argument stand where the call's text does,
-    // in the call's piece.
-    void NoteCopiedCells(size_t at, int node)
-    {
-        for (wxString& name : copied)
-            cells.push_back({at, std::move(name), node});
-        copied.clear();
-    }
     int Innermost() const { return open.empty() ? -1 : open.back(); }
     // A number that is the invalid value, however written, is an operand
     // the guards test.
@@ -754,6 +620,12 @@ private:
     void Separator();
     void FunctionWithValue(const wxString& name);
     void FunctionWithoutValue(const wxString& name);
+    // A call whose arguments pass through the token loop: its head goes
+    // into the text behind this, then its first argument opens. tight: its
+    // separators, and those of calls inside it, are written without a blank
+    // (the stored form of these calls' arguments).
+    void BeginCall(Node::Role role, bool tight);
+    void FinishRangeCall();
     void Comparison(const wxString& token, bool comparisonAllowed);
     // A side of a comparison opens at its first token and ends where its
     // clause or comparison does.
@@ -786,7 +658,6 @@ private:
     wxString& text; // the statement so far, pending behind it
     std::vector<Node>& nodes;
     std::vector<zemCustomCalcGenStorage::Cell>& cells;
-    std::vector<wxString>& copied;
     bool check;
     uint32_t allowed = GEN_ALLOWED;
     bool afterOperator = false; // the token before was an operator
@@ -797,11 +668,14 @@ private:
     size_t clauseIndex = 0;
     int openedInClause = 0;
     std::vector<int> groups;
-    int nesting = 0;              // brackets open in the text written
-    std::vector<int> tableCloses; // nesting at which a table call closes
-    std::vector<int> calls;       // nesting at which a call of the token loop closes
-    std::vector<int> open;        // the pieces open at this point, innermost last
-    int side = -1;                // the open side of a comparison
+    int nesting = 0;                              // brackets open in the text written
+    std::vector<int> tableCloses;                 // nesting at which a table call closes
+    std::vector<int> calls;                       // nesting at which a call of the token loop closes
+    std::vector<int> tightCalls;                  // nesting at which a call written tight closes
+    std::vector<std::pair<int, bool>> rangeCalls; // LOOKUP, INTPOL: nesting, takes a label
+    bool valueEnded = false;                      // a range call's generator read its ")"
+    std::vector<int> open;                        // the pieces open at this point, innermost last
+    int side = -1;                                // the open side of a comparison
 };
 
 void zemCustomCalcValidation::CodeGen::Cells(const zemCustomCalcRange& r, bool single)
@@ -881,6 +755,10 @@ void zemCustomCalcValidation::CodeGen::ClosingBracket()
         tableCloses.pop_back();
     if (!calls.empty() && calls.back() == nesting)
         calls.pop_back();
+    if (!tightCalls.empty() && tightCalls.back() == nesting)
+        tightCalls.pop_back();
+    if (!rangeCalls.empty() && rangeCalls.back().first == nesting)
+        rangeCalls.pop_back();
     const Node* argument = Innermost(Node::ARGUMENT);
     const bool call = argument && nodes[size_t(argument->parent)].nesting == nesting;
     const Node* value = Innermost(Node::VALUE);
@@ -898,13 +776,53 @@ void zemCustomCalcValidation::CodeGen::ClosingBracket()
 
 void zemCustomCalcValidation::CodeGen::Separator()
 {
+    // The first separator of a LOOKUP or INTPOL of its own ends its value.
+    if (!rangeCalls.empty() && rangeCalls.back().first == nesting - 1)
+    {
+        FinishRangeCall();
+        return;
+    }
     const bool argument = Innermost(Node::ARGUMENT) != nullptr;
     if (argument)
         Close();
-    zemAppendShort(pending, L", ");
+    if (tightCalls.empty())
+        zemAppendShort(pending, L", ");
+    else
+        pending += L',';
     Flush();
     if (argument)
         Open(Node::ARGUMENT);
+}
+
+void zemCustomCalcValidation::CodeGen::FinishRangeCall()
+{
+    const bool label = rangeCalls.back().second;
+    rangeCalls.pop_back();
+    calls.pop_back();
+    tightCalls.pop_back();
+    --nesting;
+    if (Innermost(Node::ARGUMENT))
+        Close();
+    pending += L',';
+    pending += v.GenerateLookupRange(formula, position, label);
+    if (Innermost(Node::CALL))
+        Close();
+    valueEnded = true;
+}
+
+void zemCustomCalcValidation::CodeGen::BeginCall(Node::Role role, bool tight)
+{
+    calls.push_back(nesting);
+    if (tight)
+        tightCalls.push_back(nesting);
+    Open(Node::CALL, nesting);
+    if (check)
+    {
+        nodes.back().role = role;
+        nodes.back().head = nodes.back().start;
+    }
+    ++nesting;
+    Flush();
 }
 
 void zemCustomCalcValidation::CodeGen::FunctionWithValue(const wxString& name)
@@ -918,37 +836,34 @@ void zemCustomCalcValidation::CodeGen::FunctionWithValue(const wxString& name)
     }
     if (IsWholeValueCall(name))
     {
-        const size_t at = At();
-        const int call = check ? int(nodes.size()) : -1;
         Open(Node::CALL);
-        pending += IsToken(name, L"GETIDVAL")     ? v.GenerateIdValue(formula, position)
-                   : IsToken(name, L"ISALARMSET") ? v.GenerateAlarmState(formula, position)
-                   : IsToken(name, L"LOOKUP")     ? v.GenerateLookupCall(formula, position)
-                                                  : v.GenerateInterpolationCall(formula, position);
+        pending +=
+            IsToken(name, L"GETIDVAL") ? v.GenerateIdValue(formula, position) : v.GenerateAlarmState(formula, position);
         Close();
-        NoteCopiedCells(at, call);
         return;
     }
     // A list call over many cells passes them through a table.
     const int function = zemCustomCalcValidation::FindFunction(name);
-    const bool table = function >= 0 && (zemCustomCalcFunctionTable::Get()[function].flags & CCF_SIG_LIST) &&
-                       zemCustomCalcValidation::CallValuesExceed(formula, position, LIST_CALL_DIRECT_VALUES);
+    const uint32_t flags = function >= 0 ? zemCustomCalcFunctionTable::Get()[function].flags : 0;
+    const bool table =
+        (flags & CCF_SIG_LIST) && zemCustomCalcValidation::CallValuesExceed(formula, position, LIST_CALL_DIRECT_VALUES);
     v.ReadToken(formula, position); // "("
     if (table)
         tableCloses.push_back(nesting);
-    calls.push_back(nesting);
-    Open(Node::CALL, nesting);
-    if (check)
-    {
-        // ABS gives the invalid value for -1e38 too.
-        const uint32_t flags = function >= 0 ? zemCustomCalcFunctionTable::Get()[function].flags : 0;
-        nodes.back().role = (flags & CCF_SIG_LIST)                              ? Node::LIST
-                            : IsToken(name, L"RND")                             ? Node::RANDOM
-                            : (flags & CCF_SIG_VALUE) && !IsToken(name, L"ABS") ? Node::ONE_VALUE
-                                                                                : Node::OTHER;
-    }
-    ++nesting;
-    Flush();
+    // LOOKUP and INTPOL: the value is written tight, the range (and label)
+    // behind it by their own generator.
+    const bool range = IsRangeCall(name);
+    if (range)
+        rangeCalls.emplace_back(nesting, IsToken(name, L"INTPOL"));
+    // What the call's value is to the check (ABS gives the invalid value
+    // for -1e38 too).
+    const Node::Role role = !check                                               ? Node::OTHER
+                            : (flags & CCF_SIG_LIST)                             ? Node::LIST
+                            : IsToken(name, L"RND")                              ? Node::RANDOM
+                            : (flags & CCF_SIG_VALUE) && !IsToken(name, L"ABS")  ? Node::ONE_VALUE
+                            : (flags & (CCF_SIG_LOGICCHK | CCF_SIG_LOGICCHKADV)) ? Node::CHOICE
+                                                                                 : Node::OTHER;
+    BeginCall(role, range);
     // The call's head is written where it goes, not made as a text first.
     zemAppendShort(text, L"CCALC.");
     zemAppendShort(text, name);
@@ -961,13 +876,29 @@ void zemCustomCalcValidation::CodeGen::FunctionWithValue(const wxString& name)
 
 void zemCustomCalcValidation::CodeGen::FunctionWithoutValue(const wxString& name)
 {
-    const size_t at = At();
-    if (IsToken(name, L"SETCELLBGCOL") || IsToken(name, L"SETCELLTXTCOL"))
-        pending += v.GenerateCellColourCall(formula, position, name);
+    // The values these take pass through the token loop, as every value a
+    // formula computes does, written tight.
+    if (IsToken(name, L"SETCELLBGCOL") || IsToken(name, L"SETCELLTXTCOL") || IsToken(name, L"SETRWBUFCELL"))
+    {
+        v.ReadToken(formula, position); // "("
+        BeginCall(Node::OTHER, true);
+        zemAppendShort(text, L"CCALC.");
+        zemAppendShort(text, name);
+        text += L'(';
+        Open(Node::ARGUMENT);
+    }
     else if (IsToken(name, L"SETALARM"))
-        pending += v.GenerateSetAlarmCall(formula, position);
-    else if (IsToken(name, L"SETRWBUFCELL"))
-        pending += v.GenerateRWBufferCellCall(formula, position);
+    {
+        wxString head;
+        if (v.GenerateSetAlarmCall(formula, position, head))
+        {
+            BeginCall(Node::OTHER, true);
+            text += head;
+            Open(Node::ARGUMENT);
+        }
+        else
+            pending += head;
+    }
     else if (IsToken(name, L"DEBUGCELL"))
         pending += v.GenerateDebugCellCall(formula, position);
     else if (IsToken(name, L"SETIDVAL"))
@@ -994,7 +925,6 @@ void zemCustomCalcValidation::CodeGen::FunctionWithoutValue(const wxString& name
         Flush();
         text += L"CCALC." + name + L"( ";
     }
-    NoteCopiedCells(at, -1);
 }
 
 void zemCustomCalcValidation::CodeGen::Comparison(const wxString& token, bool comparisonAllowed)
@@ -1250,7 +1180,8 @@ void zemCustomCalcValidation::CodeGen::Run(wxString& out)
         }
         afterOperator = kind == CCT_OPERATOR;
         afterOperand = kind == CCT_NUMBER || kind == CCT_SINGLE_CELL || kind == CCT_CLOSE ||
-                       (kind == CCT_FUNCTION_VALUE && IsWholeValueCall(token));
+                       (kind == CCT_FUNCTION_VALUE && IsWholeValueCall(token)) || valueEnded;
+        valueEnded = false;
         first = false;
     } while (position != END);
 
@@ -1301,17 +1232,20 @@ void zemCustomCalcValidation::CodeGen::Assemble(wxString& out)
 {
     // What the check adds, from the pieces of the plain statement: an
     // arithmetic operator that takes the invalid value gives it, whatever
-    // gave it; a list call is invalid when an argument that is one cell on
-    // its own is; comparisons and a value that stands alone take values as
+    // gave it; a call is invalid when an argument that is one cell on its
+    // own is (a list call wherever it stands, any other outside IF
+    // conditions); comparisons and a value that stands alone take values as
     // they are. A guard tests the operands of a piece's operators, so every
     // value an operator takes is a cell, a number or a temporary: a call
     // there holds its value in a temporary, but for a function of one value
     // that stands first, whose argument the guard tests in its place (the
     // function gives the invalid value for it, and only for it). RND draws
     // in a temporary of its own unless it is the whole value, so the guards
-    // skip no draw and the draws keep their order. Temporaries of an IF
-    // branch are made in the branch, SETIDVAL's value in a branch there
-    // when it draws; the others before the statement.
+    // skip no draw and the draws keep their order. The arguments of an
+    // output call are values as SETIDVAL's is, and it has none to guard.
+    // Temporaries of an IF branch are made in the branch, those of an
+    // output's values in a branch there when they draw; the others before
+    // the statement.
     const size_t n = nodes.size();
     // A value alone, or an output with no value: nothing to add. Cells and
     // numbers joined by operators: they are the guard.
@@ -1353,7 +1287,18 @@ void zemCustomCalcValidation::CodeGen::Assemble(wxString& out)
     using Guard = std::vector<Item>;
     std::vector<bool> temporary(n, false);
     std::vector<Guard> guards(n);
-    const auto isList = [&](size_t c) { return nodes[c].role == Node::LIST; };
+    // Each piece's outermost one: parents come before their pieces.
+    std::vector<size_t> root(n);
+    for (size_t i = 0; i < n; ++i)
+        root[i] = nodes[i].parent < 0 ? i : root[size_t(nodes[i].parent)];
+    // A call is invalid when an argument that is one cell on its own is: a
+    // list call wherever it stands, any other outside IF conditions, whose
+    // comparisons take values as they are. Other calls give the invalid
+    // value for an invalid argument themselves; the checks that give one of
+    // their values as it is test only some, so the guard tests the rest.
+    const auto cellsGuardCall = [&](size_t c) {
+        return nodes[c].role == Node::LIST || (nodes[c].role == Node::CHOICE && nodes[root[c]].kind != Node::SIDE);
+    };
     // The cell an argument is made of, alone (brackets aside).
     const auto singleCell = [&](size_t argument) -> const Item* {
         const std::vector<Item>& list = items[argument];
@@ -1361,11 +1306,11 @@ void zemCustomCalcValidation::CodeGen::Assemble(wxString& out)
             return nullptr;
         return &list[0];
     };
-    // The check changes the call's value: an invalid cell that is a list
-    // argument of its own, or one named in a copied argument.
+    // The check changes the call's value: an invalid cell that is an
+    // argument of its own.
     const auto callGuarded = [&](size_t c) {
         for (const Item& item : items[c])
-            if (!item.node || (isList(c) && singleCell(item.index)))
+            if (!item.node || (cellsGuardCall(c) && singleCell(item.index)))
                 return true;
         return false;
     };
@@ -1431,7 +1376,7 @@ void zemCustomCalcValidation::CodeGen::Assemble(wxString& out)
                 continue;
             }
             if (const Item* cell = singleCell(a))
-                if (isList(c))
+                if (cellsGuardCall(c))
                     guard.push_back(*cell);
             single(a, none, false, false);
         }
@@ -1442,6 +1387,11 @@ void zemCustomCalcValidation::CodeGen::Assemble(wxString& out)
             continue;
         Guard none;
         const Node& node = nodes[i];
+        if (node.kind == Node::CALL)
+        {
+            call(i, none);
+            continue;
+        }
         if (node.kind == Node::VALUE)
             temporary[i] = true;
         else if (node.kind == Node::SIDE)
@@ -1476,8 +1426,7 @@ void zemCustomCalcValidation::CodeGen::Assemble(wxString& out)
         bool end;
     };
     std::vector<Mark> marks;
-    std::vector<int> host(n, -1); // the value whose temporaries these are
-    std::vector<size_t> root(n);
+    std::vector<int> host(n, -1);      // the value whose temporaries these are
     std::vector<bool> draws(n, false); // a piece with RND in it
     for (size_t i = n; i-- > 0;)
     {
@@ -1487,10 +1436,11 @@ void zemCustomCalcValidation::CodeGen::Assemble(wxString& out)
     }
     for (size_t i = 0; i < n; ++i)
     {
-        root[i] = nodes[i].parent < 0 ? i : root[size_t(nodes[i].parent)];
-        // SETIDVAL's value is computed before the IF statement, unless it
-        // draws: then where its call stands.
-        if (nodes[root[i]].kind == Node::EXPRESSION || (ifSeen && nodes[root[i]].kind == Node::VALUE && draws[root[i]]))
+        // An output's values are computed before the IF statement, unless
+        // they draw: then where its call stands.
+        const Node::Kind rootKind = nodes[root[i]].kind;
+        if (rootKind == Node::EXPRESSION ||
+            (ifSeen && (rootKind == Node::VALUE || rootKind == Node::CALL) && draws[root[i]]))
             host[i] = int(root[i]);
         if (nodes[i].parent < 0 && nodes[i].kind == Node::EXPRESSION)
         {

@@ -328,11 +328,13 @@ public:
     wxString GenerateIdValue(const wxString& formula, int& position);
     wxString GenerateAlarmState(const wxString& formula, int& position);
     wxString GenerateColumnIndex(const wxString& formula, int& position);
-    wxString GenerateLookupCall(const wxString& formula, int& position);
-    wxString GenerateInterpolationCall(const wxString& formula, int& position);
-    wxString GenerateSetAlarmCall(const wxString& formula, int& position);
-    wxString GenerateRWBufferCellCall(const wxString& formula, int& position);
-    wxString GenerateCellColourCall(const wxString& formula, int& position, const wxString& name);
+    // LOOKUP and INTPOL: the range (and label) behind the value argument and
+    // its comma, through the closing ")"; the value passes through the
+    // token loop as every value a formula computes does.
+    wxString GenerateLookupRange(const wxString& formula, int& position, bool label);
+    // SETALARM's head, through the comma before its value; false with "0 "
+    // for a quoted mask without its end.
+    bool GenerateSetAlarmCall(const wxString& formula, int& position, wxString& head);
     wxString GenerateDebugCellCall(const wxString& formula, int& position);
     // A Lua string literal whose run-time value is the text.
     static wxString LuaStringLiteral(const wxString& text);
@@ -351,17 +353,11 @@ private:
     // The cc_tab name of the cell at a position ("cc_tab[n]").
     wxString CellTarget(int row, int column) const;
     void AppendCellTarget(wxString& out, int row, int column) const;
-    // One token of a copied argument: cells in their table form, calls
-    // with their library prefix.
-    wxString CopyArgumentToken(const wxString& formula, int& position, const wxString& token);
     uint32_t ReadMask(const wxString& formula, int& position, uint16_t idNumber, uint16_t element, bool& unterminated);
     void ResolveId(const wxString& name, uint16_t& idNumber, uint16_t& element);
     // "(", the alarm id, ",", the mask; false for a quoted mask without its end.
     bool ReadAlarm(const wxString& formula, int& position, uint16_t& idNumber, uint16_t& element, uint32_t& mask);
     wxString ColumnNumberText(const wxString& label) const;
-    // LOOKUP and INTPOL: the value argument into out and the range; false
-    // when the text ends first. A range that does not parse gives -1s.
-    bool CopyValueAndRange(const wxString& formula, int& position, wxString& out, zemCustomCalcRange& range);
     // Skips to the ")" that ends the call (or a "," at the call's level);
     // returns that token, empty at the end of the text.
     wxString SkipToCallEnd(const wxString& formula, int& position, bool stopAtComma);
@@ -417,6 +413,4 @@ private:
     // The buffers statement generation works in, kept from one cell to the
     // next; made when first needed.
     std::unique_ptr<zemCustomCalcGenStorage, zemCustomCalcGenStorageDeleter> m_genStorage;
-    // Where the generator lists the cells a statement names on its own.
-    std::vector<wxString>* m_genCellNames = nullptr;
 };

@@ -277,19 +277,50 @@ void zemCustomCalcTestMode::BuildScript(wxString* programText, bool run)
         rest[c] = !placedFirst[c];
     }
     PlacePhase(m_dependencies, rest, std::vector<int>(n, 0), placedFirst, secondPhase);
+    // Phase 3: the cells a call reads beside the named ones may wait on the
+    // call in turn (a data cell that reads the call). Such cells, and those
+    // waiting on them, come last, ordered by their named references alone:
+    // a call may read a cell computed after it, as it reads any such cell.
+    std::vector<int> thirdPhase(n, 0);
+    {
+        std::vector<uint8_t> waiting(n, 0), placed(n, 0);
+        bool any = false;
+        for (size_t c = 0; c < n; ++c)
+        {
+            placed[c] = firstPhase[c] || secondPhase[c];
+            waiting[c] = !placed[c];
+            any = any || (waiting[c] && m_compiled[c].impliedReferences);
+        }
+        if (any)
+        {
+            std::vector<std::vector<uint32_t>> named(n);
+            for (size_t c = 0; c < n; ++c)
+                if (waiting[c])
+                {
+                    zemCustomCalcCell entry = m_compiled[c];
+                    entry.references.resize(entry.NamedReferenceCount());
+                    entry.impliedReferences = 0;
+                    BuildDependencyList(entry, named[c]);
+                }
+            PlacePhase(named, waiting, std::vector<int>(n, 0), placed, thirdPhase);
+        }
+    }
 
     // Placed cells by phase, pass and list position: a counting sort over
     // the passes, which keeps list order within each (a comparison sort of
     // every cell cost more than placing them).
     int lastPass = 0;
     for (size_t c = 0; c < n; ++c)
-        lastPass = std::max(lastPass, std::max(firstPhase[c], secondPhase[c]));
+        lastPass = std::max({lastPass, firstPhase[c], secondPhase[c], thirdPhase[c]});
     const size_t passes = size_t(lastPass) + 1;
     constexpr size_t UNPLACED = SIZE_MAX;
     auto bucket = [&](size_t c) {
-        return firstPhase[c] ? size_t(firstPhase[c]) : secondPhase[c] ? passes + size_t(secondPhase[c]) : UNPLACED;
+        return firstPhase[c]    ? size_t(firstPhase[c])
+               : secondPhase[c] ? passes + size_t(secondPhase[c])
+               : thirdPhase[c]  ? 2 * passes + size_t(thirdPhase[c])
+                                : UNPLACED;
     };
-    std::vector<uint32_t> start(2 * passes + 1, 0);
+    std::vector<uint32_t> start(3 * passes + 1, 0);
     for (size_t c = 0; c < n; ++c)
         if (bucket(c) != UNPLACED)
             ++start[bucket(c) + 1];

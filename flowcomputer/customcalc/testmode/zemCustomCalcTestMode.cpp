@@ -166,7 +166,13 @@ std::vector<bool> CellsOnCircles(const zemCustomCalcSheet& sheet)
     for (size_t i = 0; i < n; ++i)
     {
         begin[i] = uint32_t(edges.size());
-        for (const zemCustomCalcRange& r : sheet.GetUsedCell(i).references)
+        // The cells a call reads beside the named ones order it, but a call
+        // may come before them: they make no circle.
+        const zemCustomCalcCell& cell = sheet.GetUsedCell(i);
+        const size_t named = cell.NamedReferenceCount();
+        for (size_t k = 0; k < named; ++k)
+        {
+            const zemCustomCalcRange& r = cell.references[k];
             for (int column = r.firstColumn; column <= r.lastColumn; ++column)
                 for (int row = r.firstRow; row <= r.lastRow; ++row)
                     if (const zemCustomCalcCell* target = sheet.GetCell(row, column))
@@ -179,6 +185,7 @@ std::vector<bool> CellsOnCircles(const zemCustomCalcSheet& sheet)
                         else
                             edges.push_back(uint32_t(t));
                     }
+        }
     }
     begin[n] = uint32_t(edges.size());
     // Tarjan's components with an explicit stack.
@@ -410,21 +417,30 @@ bool zemCustomCalcTestMode::BuildDependencyList(const zemCustomCalcCell& compile
         positions += uint64_t(std::max(0, range.lastRow - range.firstRow + 1)) *
                      uint64_t(std::max(0, range.lastColumn - range.firstColumn + 1));
     list.reserve(size_t(std::min<uint64_t>(positions, 64)));
-    for (const zemCustomCalcRange& range : compiled.references)
+    // The cells a call reads beside the named ones need not be there, and
+    // the call may read itself.
+    const size_t named = compiled.NamedReferenceCount();
+    for (size_t k = 0; k < compiled.references.size(); ++k)
+    {
+        const zemCustomCalcRange& range = compiled.references[k];
+        const bool implied = k >= named;
         for (int column = range.firstColumn; column <= range.lastColumn; ++column)
             for (int row = range.firstRow; row <= range.lastRow; ++row)
             {
                 const zemCustomCalcCell* cell = m_sheet->GetCell(row, column);
                 if (!cell)
-                    result = false;
+                    result = result && implied;
                 else if (cell->kind == zemCustomCalcCell::KIND_LOG_DATA ||
                          cell->kind == zemCustomCalcCell::KIND_RW_BUFFER)
                     continue; // given to the program at the start of each run
+                else if (implied && row == compiled.row && column == compiled.column)
+                    continue;
                 else if (cell->inCompiledList && cell->compiledIndex < m_compiled.size())
                     list.push_back(cell->compiledIndex);
                 else
-                    result = false;
+                    result = result && implied;
             }
+    }
     return result;
 }
 
@@ -465,7 +481,12 @@ bool zemCustomCalcTestMode::CheckReferences(zemCustomCalcCell* cell, wxString& m
         cell->status |= zemCustomCalcCell::STATUS_REFERENCE_ERROR;
         return false;
     };
-    for (const zemCustomCalcRange& range : cell->references)
+    // The cells a call reads beside the named ones are read as they are:
+    // a blank or text cell there gives the call the invalid value.
+    const size_t named = cell->NamedReferenceCount();
+    for (size_t k = 0; k < named; ++k)
+    {
+        const zemCustomCalcRange& range = cell->references[k];
         for (int column = range.firstColumn; column <= range.lastColumn; ++column)
             for (int row = range.firstRow; row <= range.lastRow; ++row)
             {
@@ -510,6 +531,7 @@ bool zemCustomCalcTestMode::CheckReferences(zemCustomCalcCell* cell, wxString& m
                     break;
                 }
             }
+    }
     cell->status |= zemCustomCalcCell::STATUS_REFERENCES_VERIFIED;
     return true;
 }
@@ -530,8 +552,9 @@ bool zemCustomCalcTestMode::CheckCircular(zemCustomCalcCell* origin)
     const int originKey = PositionKey(origin->row, origin->column);
     std::unordered_set<int> visited;
     std::vector<Frame> stack;
+    // Over the named references only, as CellsOnCircles.
     auto push = [&stack](const zemCustomCalcCell* cell) {
-        if (!cell->references.empty())
+        if (cell->NamedReferenceCount())
             stack.push_back({cell, 0, cell->references[0].firstColumn, cell->references[0].firstRow});
     };
     push(origin);
@@ -539,7 +562,7 @@ bool zemCustomCalcTestMode::CheckCircular(zemCustomCalcCell* origin)
     while (!stack.empty())
     {
         Frame& frame = stack.back();
-        if (frame.range >= frame.cell->references.size())
+        if (frame.range >= frame.cell->NamedReferenceCount())
         {
             stack.pop_back();
             continue;
@@ -547,7 +570,7 @@ bool zemCustomCalcTestMode::CheckCircular(zemCustomCalcCell* origin)
         const zemCustomCalcRange& range = frame.cell->references[frame.range];
         if (frame.column > range.lastColumn)
         {
-            if (++frame.range < frame.cell->references.size())
+            if (++frame.range < frame.cell->NamedReferenceCount())
             {
                 frame.column = frame.cell->references[frame.range].firstColumn;
                 frame.row = frame.cell->references[frame.range].firstRow;
@@ -980,6 +1003,14 @@ std::vector<std::pair<int, int>> zemCustomCalcTestMode::FindDependents(const zem
     });
     for (const zemCustomCalcCell* c : readers)
         add(c);
+    // Outside the recompile queue the index serves this call alone: the
+    // sheet may change before the next (it held cells a cleared sheet freed).
+    if (!m_draining)
+    {
+        m_indexed = false;
+        m_readers.clear();
+        m_rangeReaders.clear();
+    }
     return found;
 }
 
@@ -1016,7 +1047,15 @@ void zemCustomCalcTestMode::RecompileOne(zemCustomCalcCell* cell, bool all)
             continue;
         if (!all && !(dependent->status &
                       (zemCustomCalcCell::STATUS_REFERENCE_ERROR | zemCustomCalcCell::STATUS_CIRCULAR_ERROR)))
+        {
+            // It needs no check again, but it may read the cell beside the
+            // ones it names (a blank cell below an INTPOL range that now
+            // holds a formula): its order follows the cell as it is now.
+            if (dependent->inCompiledList && dependent->compiledIndex < m_compiled.size() &&
+                m_compiled[dependent->compiledIndex].impliedReferences)
+                BuildDependencyList(m_compiled[dependent->compiledIndex], m_dependencies[dependent->compiledIndex]);
             continue;
+        }
         const bool wasValid = (dependent->status & zemCustomCalcCell::STATUS_VALIDATED) &&
                               !(dependent->status & zemCustomCalcCell::STATUS_VALIDATION_ERROR);
         dependent->status = wasValid ? 0x06 : 0;

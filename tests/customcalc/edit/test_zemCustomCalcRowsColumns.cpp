@@ -276,6 +276,13 @@ TEST_F(RowsColumns, RewrittenFormulasEndAsAFreshCheckLeavesThem)
         {"a self reference moves with its cell", {{"A5", "=A5+1"}}, "A6", "=A6+1", false},
         {"the move names the cell itself until the rewrite", {{"A6", "=A7"}, {"A7", "=1"}}, "A7", "=A8", true},
         {"an unmoved formula rewritten", {{"A2", "=A5*2"}, {"A5", "=1"}}, "A2", "=A6*2", true},
+        // The rows INTPOL reads beside its range follow the range: they kept
+        // their old places.
+        {"the cells a call reads beside its range",
+         {{"A2", "=INTPOL(1.5, D5:D6, E)"}, {"D5", "1"}, {"D6", "2"}},
+         "A2",
+         "=INTPOL(1.5, D6:D7, E)",
+         true},
     };
     for (const Case& c : cases)
     {
@@ -294,6 +301,7 @@ TEST_F(RowsColumns, RewrittenFormulasEndAsAFreshCheckLeavesThem)
         EXPECT_EQ(left.status, cell->status);
         EXPECT_EQ(left.kind, cell->kind);
         EXPECT_EQ(left.references.size(), cell->references.size());
+        EXPECT_EQ(left.impliedReferences, cell->impliedReferences);
         for (size_t k = 0; k < cell->references.size() && k < left.references.size(); ++k)
             EXPECT_TRUE(left.references[k] == cell->references[k]) << k;
     }

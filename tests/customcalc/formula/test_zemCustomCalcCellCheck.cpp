@@ -187,20 +187,39 @@ TEST_F(CellCheck, ValidateCell_ReferencesAndSelfReference)
     EXPECT_FALSE(r.passed);
     EXPECT_EQ(r.message, "Error: Cell contains self reference.");
 
-    // INTPOL reads its label column in the rows of its range: those cells
-    // are references of the call, after the ones the text names (moves
-    // rewrite the named ones by their place in the list). The label column
-    // used to add none, so its cells were computed after the call.
+    // INTPOL reads its label column in the rows of its range and the row
+    // below it, and its search column in that row: those cells are
+    // references of the call, after the ones the text names (moves rewrite
+    // the named ones by their place in the list). The label column used to
+    // add none, so its cells were computed after the call; the row below
+    // was added nowhere.
     r = Validate("=INTPOL(2.5, D1:D3, E) + F9", 0, 2);
     ASSERT_TRUE(r.passed) << r.message;
-    EXPECT_EQ(Ranges(r.cell), (std::vector<zemCustomCalcRange>{{0, 3, 2, 3}, {8, 5, 8, 5}, {0, 4, 2, 4}}));
+    EXPECT_EQ(Ranges(r.cell),
+              (std::vector<zemCustomCalcRange>{{0, 3, 2, 3}, {8, 5, 8, 5}, {0, 4, 3, 4}, {3, 3, 3, 3}}));
+    EXPECT_EQ(r.cell.impliedReferences, 2u);
     r = Validate("=LOOKUP(INTPOL(1, (B5:B2), C), A1:A3)", 0, 5);
     ASSERT_TRUE(r.passed) << r.message;
-    EXPECT_EQ(Ranges(r.cell), (std::vector<zemCustomCalcRange>{{1, 1, 4, 1}, {0, 0, 2, 0}, {1, 2, 4, 2}}));
+    EXPECT_EQ(Ranges(r.cell),
+              (std::vector<zemCustomCalcRange>{{1, 1, 4, 1}, {0, 0, 2, 0}, {1, 2, 5, 2}, {5, 1, 5, 1}}));
     r = Validate("=COLINDX( C ) + INTPOL(1, A1:A3, ZZZZ)", 0, 5);
     ASSERT_TRUE(r.passed) << r.message;
-    EXPECT_EQ(r.cell.references.size(), 1u) << "a label off the sheet names no cells";
+    EXPECT_EQ(Ranges(r.cell), (std::vector<zemCustomCalcRange>{{0, 0, 2, 0}, {3, 0, 3, 0}}))
+        << "a label off the sheet names no cells";
+    // The last row of the sheet has none below it.
+    r = Validate("=INTPOL(1.5, A999:A1000, C)", 0, 3);
+    ASSERT_TRUE(r.passed) << r.message;
+    EXPECT_EQ(Ranges(r.cell), (std::vector<zemCustomCalcRange>{{998, 0, 999, 0}, {998, 2, 999, 2}}));
+    EXPECT_EQ(r.cell.impliedReferences, 1u);
+    // A call may read itself there (it gets its start value); a range it
+    // names may not hold it.
     r = Validate("=INTPOL(2.5, D1:D3, C)", 1, 2);
+    EXPECT_TRUE(r.passed) << r.message;
+    EXPECT_EQ(r.cell.impliedReferences, 2u);
+    EXPECT_EQ(r.cell.NamedReferenceCount(), 1u);
+    r = Validate("=INTPOL(2.5, C1:C3, D)", 3, 2);
+    EXPECT_TRUE(r.passed) << r.message;
+    r = Validate("=INTPOL(2.5, C1:C3, D)", 1, 2);
     EXPECT_FALSE(r.passed);
     EXPECT_EQ(r.message, "Error: Cell contains self reference.");
 

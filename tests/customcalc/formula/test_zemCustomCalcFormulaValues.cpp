@@ -3,12 +3,14 @@
 // the invalid-value check off and on, is what the notation means.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "common/threads/zemMessageSeam.h"
+#include "customcalc/formula/zemCustomCalcFunctionTable.h"
 #include "customcalc/formula/zemCustomCalcLibrary.h"
 #include "customcalc/formula/zemCustomCalcValidation.h"
 #include "customcalc/testmode/zemCustomCalcEmuData.h"
@@ -603,6 +605,10 @@ TEST_F(FormulaValues, WorkedCases_TheValueTheNotationAndTheLibraryGive)
         {"=SUM(LOOKUP(30, C5:C8) + E2 * 0; 1)", 7, 1},
         {"=MAX(E2 * 0 + 1; 5)", 5, 5},
         {"=COLINDX(E) * E2", 5e38, I},
+        // A cell alone as an argument of a check that gives one of its
+        // values as it is: with the check on these gave 5.
+        {"=LOGICCHK(A1, A1, 5, 6, 7, 8, 9, 10, 11, 12, E2)", 5, I},
+        {"=LOGICCHKADV(50, 50, 1, 2, 3, 4, 5, 6, 7, 8, 9, E2, 10)", 5, I},
         {"IF (LOOKUP(E2 * 0 + 3, C5:C8) = 5) THEN =1 ELSE =0", 1, 0},
         {"IF (A1 > 1) THEN =LOOKUP(E2 * 0 + 3, C5:C8) ELSE =0", 5, I},
     };
@@ -811,6 +817,13 @@ TEST_F(FormulaValues, CheckOn_RandomNumbersDrawnAsWithTheCheckOff)
              "RND(0, 2) )",
              "IF (A2 < 0) THEN SETIDVAL( id_tpv_cycle_time, RND(0, 1) * A1 ) ELSE SETIDVAL( id_tpv_cycle_time, "
              "RND(0, 2) )",
+             "SETRWBUFCELL(RND(1, 2), 0, RND(0, 1) * A1, RND(0, 2))",
+             "IF (A2 > 0) THEN SETRWBUFCELL(1, 0, 0, RND(0, 1) * A1) ELSE SETRWBUFCELL(1, 0, 0, RND(0, 2))",
+             "IF (A2 < 0) THEN SETCELLBGCOL(RND(0, 1) * A1, 0, 0, 1, 1, 1, 1) ELSE SETCELLTXTCOL(RND(0, 2), "
+             "RND(0, 3) + A1, 0, 1, 1, 1, 1)",
+             "SETALARM(id_calc_alarm, 1, RND(0, 1) * A1 - RND(0, 2))",
+             "=LOOKUP(RND(0, 1) * A1 + RND(0, 2), A1:A3) - RND(0, 3)",
+             "=INTPOL(MAX(RND(0, 1); RND(0, 2) * A1), A1:A3, B) + RND(0, 3)",
          })
         for (const double a1 : {1.0, I})
         {
@@ -822,4 +835,355 @@ TEST_F(FormulaValues, CheckOn_RandomNumbersDrawnAsWithTheCheckOff)
             if (a1 != I)
                 EXPECT_EQ(on.value, off.value) << formula << "\n" << on.statement;
         }
+}
+
+namespace
+{
+// What a run left: the formula cell's value, or what its output call
+// recorded ("nothing" when it recorded nothing).
+std::string Left(zemCustomCalcTestMode& testMode, double value, bool output)
+{
+    if (!output)
+        return Text(value);
+    std::string out;
+    for (const zemCustomCalcIdWrite& w : testMode.IdWrites())
+        out += (w.kind == zemCustomCalcIdWrite::KIND_ALARM ? "alarm " : "id ") + Text(w.value) + ";";
+    for (const zemCustomCalcRWBufWrite& w : testMode.RWBufferWrites())
+        out += "rw " + std::to_string(w.buffer) + "," + std::to_string(w.column) + "," + std::to_string(w.row) + "=" +
+               Text(w.value) + ";";
+    for (const zemCustomCalcColourRequest& c : testMode.ColourRequests())
+        out += "colour " + std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue) + " " +
+               std::to_string(c.startColumn) + "," + std::to_string(c.startRow) + "-" + std::to_string(c.endColumn) +
+               "," + std::to_string(c.endRow) + ";";
+    return out.empty() ? "nothing" : out;
+}
+
+bool IsOutputCall(const std::string& name)
+{
+    for (const char* output : {"SETIDVAL", "SETALARM", "SETRWBUFCELL", "SETCELLBGCOL", "SETCELLTXTCOL", "DEBUGCELL"})
+        if (name == output)
+            return true;
+    return false;
+}
+} // namespace
+
+namespace
+{
+// A call of every function of the catalogue that takes a value: its
+// arguments, numbers but where "@" marks one that takes no value; per
+// place, what the call gives (or records) with the check off when the
+// argument there is the cell A9 holding 1e38, and with the check on 'I'
+// for 1e38 or '=' for the same.
+struct CallCase
+{
+    const char* name;
+    std::vector<const char*> args;
+    std::vector<const char*> off;
+    const char* on;
+};
+const CallCase kCallCases[] = {
+    {"SUM", {"4", "2"}, {"2", "4"}, "II"},
+    {"AVERAGE", {"4", "2"}, {"2", "4"}, "II"},
+    {"MEDIAN", {"4", "2"}, {"2", "4"}, "II"},
+    {"STDEV", {"4", "2"}, {"0", "0"}, "II"},
+    {"MIN", {"4", "2"}, {"2", "4"}, "II"},
+    {"MAX", {"4", "2"}, {"2", "4"}, "II"},
+    {"ABS", {"0.5"}, {"1e38"}, "I"},
+    {"SQRT", {"0.5"}, {"1e38"}, "I"},
+    {"EXP", {"0.5"}, {"1e38"}, "I"},
+    {"SIN", {"0.5"}, {"1e38"}, "I"},
+    {"ASIN", {"0.5"}, {"1e38"}, "I"},
+    {"SINH", {"0.5"}, {"1e38"}, "I"},
+    {"COS", {"0.5"}, {"1e38"}, "I"},
+    {"ACOS", {"0.5"}, {"1e38"}, "I"},
+    {"COSH", {"0.5"}, {"1e38"}, "I"},
+    {"TAN", {"0.5"}, {"1e38"}, "I"},
+    {"ATAN", {"0.5"}, {"1e38"}, "I"},
+    {"TANH", {"0.5"}, {"1e38"}, "I"},
+    {"MOD", {"7", "3"}, {"1e38", "1e38"}, "II"},
+    {"FMOD", {"7", "3"}, {"1e38", "1e38"}, "II"},
+    {"POWER", {"2", "3"}, {"1e38", "1e38"}, "II"},
+    {"CELLVAL", {"1", "1"}, {"1e38", "1e38"}, "II"},
+    {"RND", {"1", "2"}, {"1e38", "1e38"}, "II"},
+    {"LOOKUP", {"2.5", "@B1:B3"}, {"1e38"}, "I"},
+    {"INTPOL", {"2.5", "@B1:B3", "@C"}, {"1e38"}, "I"},
+    {"CHK", {"30", "20", "40", "0", "10", "20"}, {"1e38", "1e38", "1e38", "1e38", "1e38", "1e38"}, "IIIIII"},
+    {"CHKADV",
+     {"30", "40", "20", "25", "10", "0", "100", "0", "100"},
+     {"1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38"},
+     "IIIIIIIII"},
+    {"BWCHK",
+     {"50", "0", "20", "80", "100", "0", "10", "20"},
+     {"1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38"},
+     "IIIIIIII"},
+    {"BWCHKADV",
+     {"50", "0", "20", "80", "100", "0", "40", "60", "80", "0", "100", "0", "100"},
+     {"1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38", "1e38"},
+     "IIIIIIIIIIIII"},
+    {"LOGICCHK",
+     {"2", "2", "11", "12", "13", "14", "15", "16", "17", "18", "19"},
+     {"1e38", "1e38", "1e38", "11", "11", "11", "11", "11", "11", "11", "11"},
+     "IIIIIIIIIII"},
+    {"LOGICCHKADV",
+     {"50", "50", "11", "12", "13", "14", "15", "16", "17", "18", "19", "25", "10", "25", "10"},
+     {"1e38", "1e38", "1e38", "11", "11", "11", "11", "11", "11", "11", "11", "14", "14", "12", "12"},
+     "IIIIIIIIIIIIIII"},
+    {"SETIDVAL", {"@id_tpv_cycle_time", "5"}, {"id 1e38;"}, "="},
+    {"SETALARM", {"@id_calc_alarm", "@1", "1"}, {"nothing"}, "="},
+    {"SETRWBUFCELL", {"1", "0", "0", "5"}, {"nothing", "nothing", "nothing", "rw 1,0,0=1e38;"}, "===="},
+    {"SETCELLBGCOL",
+     {"10", "20", "30", "2", "3", "4", "5"},
+     {"colour 0,20,30 2,3-4,5;", "colour 10,0,30 2,3-4,5;", "colour 10,20,0 2,3-4,5;", "nothing", "nothing",
+      "colour 10,20,30 2,3-2,5;", "colour 10,20,30 2,3-4,3;"},
+     "======="},
+    {"SETCELLTXTCOL",
+     {"10", "20", "30", "2", "3", "4", "5"},
+     {"colour 0,20,30 2,3-4,5;", "colour 10,0,30 2,3-4,5;", "colour 10,20,0 2,3-4,5;", "nothing", "nothing",
+      "colour 10,20,30 2,3-2,5;", "colour 10,20,30 2,3-4,3;"},
+     "======="},
+    {"DEBUGCELL", {"5"}, {"nothing"}, "="},
+};
+
+bool IsListCall(const std::string& name)
+{
+    for (const char* list : {"SUM", "AVERAGE", "MEDIAN", "STDEV", "MIN", "MAX"})
+        if (name == list)
+            return true;
+    return false;
+}
+
+// The call with `value` in place of the argument at k.
+std::string CallWith(const CallCase& c, size_t k, const std::string& value)
+{
+    std::string formula = std::string(IsOutputCall(c.name) ? "" : "=") + c.name + "(";
+    for (size_t j = 0; j < c.args.size(); ++j)
+        formula += std::string(j ? (IsListCall(c.name) ? "; " : ", ") : "") + (j == k                ? value
+                                                                               : c.args[j][0] == '@' ? c.args[j] + 1
+                                                                                                     : c.args[j]);
+    return formula + ")";
+}
+
+// The pool of the call tables: A1 = 7, which CELLVAL(1, 1) reads; A9 =
+// 1e38; B1:B3 = 1, 2, 3 and C1:C3 = 10, 20, 30 for the lookups.
+std::vector<double> CallPool()
+{
+    std::vector<double> values(9 * POOL_COLUMNS, 1);
+    values[0] = 7;
+    values[8 * POOL_COLUMNS] = zemFormulaReference::INVALID;
+    for (int row = 0; row < 3; ++row)
+    {
+        values[size_t(row) * POOL_COLUMNS + 1] = row + 1;
+        values[size_t(row) * POOL_COLUMNS + 2] = 10 * row + 10;
+    }
+    return values;
+}
+} // namespace
+
+TEST_F(FormulaValues, SingleCellArgumentInvalid_EveryFunctionAndPlace)
+{
+    // Every function of the catalogue that takes a value, with the cell A9
+    // holding 1e38 as one argument and numbers as the others, at each place
+    // in turn, the check off and on. The other functions of the catalogue
+    // take no value from a cell: ids, alarms, column labels, texts, or
+    // nothing.
+    const std::vector<std::string> noValue = {"GETIDVAL",     "ISALARMSET",    "COLINDX",        "GETHOUR",
+                                              "GETMIN",       "GETSEC",        "GETDAY",         "GETMON",
+                                              "GETYEAR",      "GETTIMEINSECS", "SEND_AUDIT_MSG", "TRIGGER_LOG_EVENT",
+                                              "TRIGGER_CCALC"};
+    std::vector<std::string> named = noValue;
+    for (const CallCase& c : kCallCases)
+        named.push_back(c.name);
+    const zemCustomCalcFunctionTable& table = zemCustomCalcFunctionTable::Get();
+    size_t catalogue = 0;
+    for (int i = 0; table[i].kind != zemCustomCalcFunctionDef::KIND_TERMINATOR; ++i)
+        if (table[i].category != 0)
+        {
+            ++catalogue;
+            EXPECT_EQ(std::count(named.begin(), named.end(), table[i].name.utf8_string()), 1) << table[i].name;
+        }
+    EXPECT_EQ(catalogue, named.size());
+
+    const std::vector<double> values = CallPool();
+    for (const CallCase& c : kCallCases)
+    {
+        const bool output = IsOutputCall(c.name);
+        size_t place = 0;
+        for (size_t k = 0; k < c.args.size(); ++k)
+        {
+            if (c.args[k][0] == '@')
+                continue;
+            const std::string formula = CallWith(c, k, "A9");
+            ASSERT_LT(place, c.off.size()) << c.name;
+            std::string off;
+            for (bool check : {false, true})
+            {
+                testMode.ClearPendingOutputs();
+                const Outcome got = Run(formula, values, check);
+                ASSERT_TRUE(got.formula) << formula << ": " << got.message;
+                EXPECT_EQ(got.errors, "") << formula;
+                const std::string left = Left(testMode, got.value, output);
+                if (!check)
+                {
+                    off = left;
+                    EXPECT_EQ(left, c.off[place]) << formula << " check off\n" << got.statement;
+                }
+                else
+                    EXPECT_EQ(left, c.on[place] == 'I' ? std::string("1e38") : off) << formula << " check on\n"
+                                                                                    << got.statement;
+            }
+            ++place;
+        }
+        EXPECT_EQ(place, c.off.size()) << c.name;
+        EXPECT_EQ(place, std::string(c.on).size()) << c.name;
+    }
+}
+
+TEST_F(FormulaValues, ComputedArgumentInvalid_EveryFunctionAndPlaceTakesTheInvalidValue)
+{
+    // With the check on, an argument that an operator makes invalid reaches
+    // its call as 1e38, whichever call takes it: the call gives, or records,
+    // what it does with 1e38 written there. The arguments the outputs and
+    // lookups copied used to reach them as computed, 2e38 or a number.
+    const std::vector<double> values = CallPool();
+    for (const CallCase& c : kCallCases)
+    {
+        if (std::string(c.name) == "DEBUGCELL") // it names a cell, it takes no value
+            continue;
+        const bool output = IsOutputCall(c.name);
+        for (size_t k = 0; k < c.args.size(); ++k)
+        {
+            if (c.args[k][0] == '@')
+                continue;
+            testMode.ClearPendingOutputs();
+            const std::string written = CallWith(c, k, "1e38");
+            const Outcome plain = Run(written, values, false);
+            ASSERT_TRUE(plain.formula) << written << ": " << plain.message;
+            const std::string expected = Left(testMode, plain.value, output);
+            testMode.ClearPendingOutputs();
+            const std::string computed = CallWith(c, k, std::string("A9 * 0 + ") + c.args[k]);
+            const Outcome got = Run(computed, values, true);
+            ASSERT_TRUE(got.formula) << computed << ": " << got.message;
+            EXPECT_EQ(got.errors, "") << computed;
+            EXPECT_EQ(Left(testMode, got.value, output), expected) << computed << "\n" << got.statement;
+        }
+    }
+}
+
+TEST_F(FormulaValues, CallWithAnInvalidCell_InEveryPlaceACallStands)
+{
+    // A call one of whose arguments is the cell A9 holding 1e38, alone,
+    // behind and before an operator, in a list call and in another call,
+    // in an IF branch and its condition, as the value an output takes and
+    // as a lookup's search value; the check off and on. B1:B3 = 1, 2, 3.
+    const struct
+    {
+        const char* context; // # stands for the call
+        std::string off, onLogic, onList;
+    } cases[] = {
+        {"=#", "11|3", "1e38", "1e38"},
+        {"=# + 1", "12|4", "1e38", "1e38"},
+        {"=1 + #", "12|4", "1e38", "1e38"},
+        {"=SUM(3; #)", "14|6", "3", "3"},
+        {"=LOGICCHK(2, 2, 5, #, 0, 0, 0, 0, 0, 0, 0)", "5|5", "5", "5"},
+        {"IF (B1 > 0) THEN =# ELSE =0", "11|3", "1e38", "1e38"},
+        {"IF (# > 3) THEN =1 ELSE =0", "1|0", "1", "1"},
+        {"SETIDVAL(id_tpv_cycle_time, #)", "id 11;|id 3;", "id 1e38;", "id 1e38;"},
+        {"SETRWBUFCELL(1, 0, 0, #)", "rw 1,0,0=11;|rw 1,0,0=3;", "rw 1,0,0=1e38;", "rw 1,0,0=1e38;"},
+        {"=LOOKUP(#, B1:B3)", "3|3", "1e38", "1e38"},
+    };
+    const char* const calls[] = {"LOGICCHK(2, 2, 11, A9, 13, 14, 15, 16, 17, 18, 19)", "SUM(A9; 3)"};
+    std::vector<double> values(9 * POOL_COLUMNS, 1);
+    values[8 * POOL_COLUMNS] = zemFormulaReference::INVALID; // A9
+    for (int row = 0; row < 3; ++row)
+        values[size_t(row) * POOL_COLUMNS + 1] = row + 1; // B1:B3
+    for (const auto& c : cases)
+        for (size_t k = 0; k < 2; ++k)
+        {
+            std::string formula = c.context;
+            formula.replace(formula.find('#'), 1, calls[k]);
+            const bool output = formula.find("SET") == 0;
+            const size_t bar = c.off.find('|');
+            const std::string off = k == 0 ? c.off.substr(0, bar) : c.off.substr(bar + 1);
+            for (bool check : {false, true})
+            {
+                testMode.ClearPendingOutputs();
+                const Outcome got = Run(formula, values, check);
+                ASSERT_TRUE(got.formula) << formula << ": " << got.message;
+                EXPECT_EQ(got.errors, "") << formula;
+                EXPECT_EQ(Left(testMode, got.value, output), check ? (k == 0 ? c.onLogic : c.onList) : off)
+                    << formula << (check ? " check on\n" : " check off\n") << got.statement;
+            }
+        }
+}
+
+TEST_F(FormulaValues, OutputArguments_FollowTheCheckAsEveryValueDoes)
+{
+    // With the check on, the arguments of SETRWBUFCELL, SETCELLBGCOL,
+    // SETCELLTXTCOL and SETALARM were copied as typed: the buffer got 2e38
+    // or a number where the sheet's cells show #INVALID. D1 = 1e38, D2 = 5;
+    // B1:B3 = 1, 2, 3 and C1:C3 = 10, 20, 30 for the lookups.
+    const struct
+    {
+        const char* formula;
+        const char *off, *on;
+    } cases[] = {
+        {"SETRWBUFCELL(1, 0, 1, D1 * 2)", "rw 1,0,1=2e+38;", "rw 1,0,1=1e38;"},
+        {"SETRWBUFCELL(1, 0, 3, D1 * 0 + D2 * 3)", "rw 1,0,3=15;", "rw 1,0,3=1e38;"},
+        {"SETRWBUFCELL(1, 0, 2, SUM(D1; D2))", "rw 1,0,2=5;", "rw 1,0,2=1e38;"},
+        {"SETRWBUFCELL(1, 0, 3, MAX(D1 * 3; D2))", "rw 1,0,3=3.0000000000000001e+38;", "rw 1,0,3=5;"},
+        {"SETCELLBGCOL(D1 * 2, D2 * 20, 0, 4, 2, 4, 2)", "colour 255,100,0 4,2-4,2;", "colour 0,100,0 4,2-4,2;"},
+        // Every place of every output call.
+        {"SETRWBUFCELL(D2 - 4, 0, 1, 7)", "rw 1,0,1=7;", "rw 1,0,1=7;"},
+        {"SETRWBUFCELL(D1 * 0 + 1, 0, 1, 7)", "rw 1,0,1=7;", "nothing"},
+        {"SETRWBUFCELL(1, D1 * 0, 1, 7)", "rw 1,0,1=7;", "nothing"},
+        {"SETRWBUFCELL(1, 0, D1 * 0 + 1, 7)", "rw 1,0,1=7;", "nothing"},
+        {"SETRWBUFCELL(1, 0, 1, D1)", "rw 1,0,1=1e38;", "rw 1,0,1=1e38;"},
+        {"SETRWBUFCELL(1, 0, 1, (D2 * 2))", "rw 1,0,1=10;", "rw 1,0,1=10;"},
+        {"SETRWBUFCELL(1, 0, 1, ABS(D1 * 0 - 5))", "rw 1,0,1=5;", "rw 1,0,1=1e38;"},
+        {"SETRWBUFCELL(1, 0, 1, MOD(D2 * 3, 4) + SUM(D2; 1))", "rw 1,0,1=9;", "rw 1,0,1=9;"},
+        {"SETRWBUFCELL(1, 0, 1, D1 * 0 * GETIDVAL(id_tpv_cycle_time))", "rw 1,0,1=0;", "rw 1,0,1=1e38;"},
+        {"SETCELLBGCOL(1, 2, D1 * 0 + 3, 4, 2, 4, 2)", "colour 1,2,3 4,2-4,2;", "colour 1,2,0 4,2-4,2;"},
+        {"SETCELLBGCOL(SUM(D1; D2), 0, 0, 1, 1, 1, 1)", "colour 5,0,0 1,1-1,1;", "colour 0,0,0 1,1-1,1;"},
+        {"SETCELLTXTCOL(1, 2, 3, D1 * 0 + 4, 2, 4, 2)", "colour 1,2,3 4,2-4,2;", "nothing"},
+        {"SETCELLTXTCOL(1, 2, 3, 4, D1 * 0 + 2, 4, 2)", "colour 1,2,3 4,2-4,2;", "nothing"},
+        {"SETCELLTXTCOL(1, 2, 3, 4, 2, D1 * 0 + 5, 2)", "colour 1,2,3 4,2-5,2;", "colour 1,2,3 4,2-4,2;"},
+        {"SETCELLTXTCOL(1, 2, 3, 4, 2, 4, D1 * 0 + 3)", "colour 1,2,3 4,2-4,3;", "colour 1,2,3 4,2-4,2;"},
+        {"SETCELLTXTCOL(D2, D2 * 2, D2 * 3, 4, 2, 4, 2)", "colour 5,10,15 4,2-4,2;", "colour 5,10,15 4,2-4,2;"},
+        {"SETALARM(id_calc_alarm, 1, D1 * 0 + 1)", "alarm 1;", "nothing"},
+        {"SETALARM(id_calc_alarm, 1, D2 - 5)", "alarm 0;", "alarm 0;"},
+        {"SETALARM(id_calc_alarm, \"Lo flow\", SUM(D1; 1))", "alarm 1;", "nothing"},
+        {"SETIDVAL(id_tpv_cycle_time, D1 * 2)", "id 2e+38;", "id 1e38;"},
+        {"SETIDVAL(id_tpv_cycle_time, MAX(D1 * 3; D2))", "id 3.0000000000000001e+38;", "id 5;"},
+        {"IF (D2 > 1) THEN SETRWBUFCELL(1, 0, 1, D1 * 2) ELSE SETRWBUFCELL(1, 0, 1, 3)", "rw 1,0,1=2e+38;",
+         "rw 1,0,1=1e38;"},
+        {"IF (D2 < 1) THEN SETRWBUFCELL(1, 0, 1, 3) ELSE SETCELLBGCOL(D1 * 2, 0, 0, 1, 1, 1, 1)",
+         "colour 255,0,0 1,1-1,1;", "colour 0,0,0 1,1-1,1;"},
+        // A lookup's search value, computed the same way.
+        {"=LOOKUP(MAX(D1 * 3; D2), B1:B3)", "1", "3"},
+        {"=INTPOL(SUM(D1 * 0; 2.5), B1:B3, C)", "25", "25"},
+        {"=LOOKUP(D1 * 0 + 2, B1:B3)", "2", "1e38"},
+        {"=INTPOL(D2 - 2.5, B1:B3, C)", "25", "25"},
+        {"=LOOKUP(D1, B1:B3) + INTPOL(D2 / 2, B1:B3, C)", "1e38", "1e38"},
+    };
+    std::vector<double> values(3 * POOL_COLUMNS, 1);
+    values[3] = zemFormulaReference::INVALID; // D1
+    values[POOL_COLUMNS + 3] = 5;             // D2
+    for (int row = 0; row < 3; ++row)
+    {
+        values[size_t(row) * POOL_COLUMNS + 1] = row + 1;       // B1:B3
+        values[size_t(row) * POOL_COLUMNS + 2] = 10 * row + 10; // C1:C3
+    }
+    for (const auto& c : cases)
+    {
+        const bool output = c.formula[0] != '=';
+        for (bool check : {false, true})
+        {
+            testMode.ClearPendingOutputs();
+            const Outcome got = Run(c.formula, values, check);
+            ASSERT_TRUE(got.formula) << c.formula << ": " << got.message;
+            EXPECT_EQ(got.errors, "") << c.formula;
+            EXPECT_EQ(Left(testMode, got.value, output), check ? c.on : c.off)
+                << c.formula << (check ? " check on\n" : " check off\n") << got.statement;
+        }
+    }
 }

@@ -2,6 +2,7 @@
 // TCP: a user with the Custom Calculations and Edit Setups rights makes a
 // sheet on the "Custom Calculations" tab, checks it, runs it on the PC and
 // uploads it.
+#include <functional>
 #include <iterator>
 #include <tuple>
 
@@ -54,6 +55,8 @@ protected:
         wxString name;
         std::vector<std::tuple<uint16_t, uint16_t, wxString>> cells;
         bool secondPerRun = false;
+        // Changes the setup and the sheet's block after the cells are in.
+        std::function<void(zemSetupData&, zemCustomCalcBlock&)> adjust = {};
     };
     static std::vector<uint8_t> ImageWith(const std::vector<SheetSpec>& specs)
     {
@@ -69,6 +72,8 @@ protected:
                 sheet->stepTimeAfterRun = spec.secondPerRun;
                 sheet->useSpecificFrequency = spec.secondPerRun;
                 sheet->specificFrequency = spec.secondPerRun ? 1 : 0;
+                if (spec.adjust)
+                    spec.adjust(*data, *sheet);
                 data->AddBlock(sheet);
             }
         });
@@ -112,8 +117,10 @@ protected:
     // Opens the one sheet of the spec, whose check of invalid values is on,
     // types the cells, validates and steps them to their values, uploads, and
     // steps the sheet a new setup window reads back to the same values;
-    // `script` is the program the unit got.
-    void TypeStepUploadAndStepAgain(const SheetSpec& spec, const std::vector<TypedCell>& typed, wxString& script)
+    // `script` is the program the unit got. `outputs` checks what else a
+    // step left, each time.
+    void TypeStepUploadAndStepAgain(const SheetSpec& spec, const std::vector<TypedCell>& typed, wxString& script,
+                                    const std::function<void(zemCustomCalcSetupPage*, const char*)>& outputs = {})
     {
         const std::vector<uint8_t> image = ImageWith({spec});
         ASSERT_FALSE(image.empty());
@@ -132,6 +139,8 @@ protected:
                 ASSERT_NE(nullptr, cell) << when;
                 EXPECT_EQ(t.value, cell->value) << when << ": " << t.text.Left(60);
             }
+            if (outputs)
+                outputs(shown, when);
         };
         ToggleEmulation(page, true);
         Click(page, zemCustomCalcSetupPage::ID_STEP);
@@ -674,4 +683,83 @@ TEST_F(zemCustomCalcEndToEnd, CheckedInvalidValues_TypedSteppedUploadedAndSteppe
         typed.push_back({int(typed.size()), 3, c.text, c.value});
     wxString script;
     TypeStepUploadAndStepAgain(spec, typed, script);
+}
+
+TEST_F(zemCustomCalcEndToEnd, CheckedLookupsChecksAndOutputs_TypedSteppedUploadedAndSteppedAgain)
+{
+    // With the check on, a blank cell in INTPOL's data column refused the
+    // call, a cell below its range typed after it was computed after it, a
+    // cell alone among LOGICCHK's values did not make it invalid, and the
+    // values SETRWBUFCELL and SETCELLBGCOL took were copied past the check:
+    // the buffer got 2e38, 15 or 5 where the sheet shows #INVALID.
+    const double I = 1e38;
+    SheetSpec spec{"Lookups and outputs",
+                   {{0, 0, "1"},        {1, 0, "2"},   {2, 0, "3"},   {0, 1, "10"},  {1, 1, "20"}, // A1:A3, B1:B2
+                    {998, 0, "1"},      {999, 0, "2"},                                             // A999:A1000
+                    {0, 9, "10"},       {1, 9, "20"},  {2, 9, "30"},  {3, 9, "40"},                // J1:J4
+                    {0, 8, "5"},        {8, 10, "15"},                                             // I1, K9
+                    {0, 12, "1"},       {1, 12, "2"},  {0, 13, "10"}, {1, 13, "20"},               // M1:M2, N1:N2
+                    {2, 12, "=M2 + 1"},                                                            // M3
+                    {0, 3, "1e38"},     {1, 3, "5"}}};                                             // D1, D2
+    // The unit's buffer 0, of 4 rows and 2 number columns, which the sheet
+    // shows in a block far from its cells.
+    spec.adjust = [](zemSetupData& data, zemCustomCalcBlock& sheet) {
+        for (zemSetupBlock* old : data.FindBlocks({zemMakeTag("RWBF")}))
+        {
+            data.RemoveBlock(old);
+            delete old;
+        }
+        std::vector<zemBufferColumn> columns(2);
+        for (size_t c = 0; c < columns.size(); ++c)
+        {
+            columns[c].name = wxString::Format("Out %zu", c);
+            columns[c].type = 1;
+            columns[c].size = 8;
+        }
+        zemAddTypedSetupBuffer(data, "Out Buffer", 0, 4, columns);
+        zemCustomCalcRWBufBlock block;
+        block.name = "Out Buffer";
+        block.bufferNumber = 0;
+        block.rowCount = 4;
+        block.columnList = {0, 1};
+        block.anchorRow = 60;
+        block.anchorColumn = 20;
+        sheet.rwBufBlocks = {block};
+    };
+    const std::vector<TypedCell> typed = {
+        {0, 7, "=INTPOL(1.5, A1:A3, B)", 15},     // H1
+        {1, 7, "=INTPOL(1.5, A999:A1000, C)", I}, // H2
+        {2, 7, "=INTPOL(K9, J1:J4, I)", I},       // H3
+        {3, 7, "=INTPOL(2.5, M1:M2, N)", 25},     // H4
+        {2, 13, "=M2 * 15", 30},                  // N3, typed after the call reading it
+        {4, 7, "=LOGICCHK(A1, A1, 5, 6, 7, 8, 9, 10, 11, 12, D1)", I},
+        {5, 7, "=LOGICCHKADV(50, 50, 1, 2, 3, 4, 5, 6, 7, 8, 9, D1, 10)", I},
+        {6, 7, "=LOGICCHK(A1, A1, 5, 6, 7, 8, 9, 10, 11, 12, D2)", 9},
+        {9, 7, "SETRWBUFCELL(1, 0, 1, D1 * 2)", I},
+        {10, 7, "SETRWBUFCELL(1, 0, 3, D1 * 0 + D2 * 3)", I},
+        {11, 7, "SETRWBUFCELL(1, 0, 2, SUM(D1; D2))", I},
+        {12, 7, "SETRWBUFCELL(1, 1, 3, MAX(D1 * 3; D2))", I},
+        {13, 7, "SETRWBUFCELL(1, 1, 1, D2 * 2)", I},
+        {14, 7, "SETRWBUFCELL(1, 1, 0, LOGICCHK(2, 2, 11, D1, 13, 14, 15, 16, 17, 18, 19))", I},
+        {15, 7, "SETCELLBGCOL(D1 * 2, D2 * 20, 0, 4, 2, 4, 2)", I},
+    };
+    const auto outputs = [&](zemCustomCalcSetupPage* page, const char* when) {
+        const std::vector<zemCustomCalcEmuRWBuffer>& buffers = page->GetGrid()->GetTestMode().EmulatedRWBuffers();
+        ASSERT_EQ(1u, buffers.size()) << when;
+        const std::vector<std::vector<double>>& used = buffers[0].usedValues;
+        ASSERT_EQ(2u, used.size()) << when;
+        ASSERT_EQ(4u, used[0].size()) << when;
+        ASSERT_EQ(4u, used[1].size()) << when;
+        EXPECT_EQ((std::vector<double>{0, I, I, I}), used[0]) << when;
+        EXPECT_EQ((std::vector<double>{I, 10, 0, 5}), used[1]) << when;
+        // D2's colour: the invalid red is none.
+        const zemCustomCalcCell* d2 = page->GetSheetModel().GetCell(1, 3);
+        ASSERT_NE(nullptr, d2) << when;
+        EXPECT_EQ((std::vector<int>{0, 100, 0}),
+                  (std::vector<int>{d2->cellColour[0], d2->cellColour[1], d2->cellColour[2]}))
+            << when;
+    };
+    wxString script;
+    TypeStepUploadAndStepAgain(spec, typed, script, outputs);
+    EXPECT_NE(wxString::npos, script.find("CCALC.SETRWBUFCELL(1,0,1,subval")) << script;
 }

@@ -148,6 +148,147 @@ TEST_F(Program, LabelColumn_ComputedBeforeTheCallThatReadsIt)
     }
 }
 
+TEST_F(Program, LabelColumn_BlankTextOrMissingCellsGiveTheInvalidValueNotAnError)
+{
+    // A blank or text cell in INTPOL's data column used to refuse the call
+    // ("Error: Referencing Blank Cell (B3)") and leave it uncomputed; the
+    // call only reads those cells, as the invalid value where no value is.
+    const double I = 1e38;
+    const struct
+    {
+        std::vector<std::pair<const char*, const char*>> cells; // name, text
+        const char* formula;                                    // in H1
+        double value;
+    } cases[] = {
+        {{{"A1", "1"}, {"A2", "2"}, {"A3", "3"}, {"B1", "10"}, {"B2", "20"}}, "=INTPOL(1.5, A1:A3, B)", 15},
+        {{{"A999", "1"}, {"A1000", "2"}}, "=INTPOL(1.5, A999:A1000, C)", I},
+        {{{"A1", "5"}, {"A9", "15"}, {"B1", "10"}, {"B2", "20"}, {"B3", "30"}, {"B4", "40"}},
+         "=INTPOL(A9, B1:B4, A)",
+         I},
+        // A data column shorter than the search column.
+        {{{"D1", "1"}, {"D2", "2"}, {"D3", "3"}, {"D4", "4"}, {"D5", "5"}, {"E1", "10"}, {"E2", "20"}, {"E3", "30"}},
+         "=INTPOL(2.5, D1:D5, E)",
+         25},
+        {{{"D1", "1"}, {"D2", "2"}, {"D3", "3"}, {"D4", "4"}, {"D5", "5"}, {"E1", "10"}, {"E2", "20"}, {"E3", "30"}},
+         "=INTPOL(3.5, D1:D5, E)",
+         I},
+        {{{"D1", "1"}, {"D2", "2"}, {"D3", "3"}, {"E1", "10"}, {"E2", "kg"}, {"E3", "30"}},
+         "=INTPOL(1.5, D1:D3, E)",
+         I},
+        {{{"D1", "1"}, {"D2", "2"}, {"D3", "3"}, {"E1", "10"}, {"E2", "kg"}, {"E3", "30"}},
+         "=INTPOL(3, D1:D3, E) + 1",
+         31},
+    };
+    for (const auto& c : cases)
+        for (bool check : {false, true})
+        {
+            sheet.Clear();
+            testMode.ClearCellErrors();
+            sheet.SetCheckInvalidValues(check);
+            for (const auto& [name, text] : c.cells)
+            {
+                zemCustomCalcRange at;
+                ASSERT_EQ(zemCustomCalcValidation::ParseReference(name, &at), 1);
+                Put(at.firstRow, at.firstColumn, text);
+            }
+            Put(0, 7, c.formula);
+            const wxString text = Build();
+            for (const auto& e : testMode.GetCellErrors())
+                ADD_FAILURE() << c.formula << ": " << e.cellName << ": " << e.message;
+            EXPECT_TRUE(Compiles(text)) << text;
+            testMode.RunScript(text);
+            EXPECT_EQ(sheet.GetCell(0, 7)->value, c.value) << c.formula << (check ? " check on\n" : "\n") << text;
+        }
+}
+
+TEST_F(Program, RowBelowTheRange_ComputedBeforeTheCallThatReadsIt)
+{
+    // INTPOL reads the row below its range, in its search and its data
+    // column; a cell there was no dependency, so E3 typed after C1 was
+    // computed after it: 1e38 where 25 is right.
+    for (bool check : {false, true})
+        for (bool typedAfter : {false, true})
+        {
+            sheet.Clear();
+            testMode.ClearCellErrors();
+            sheet.SetCheckInvalidValues(check);
+            Put(0, 3, "1");                      // D1
+            Put(1, 3, "2");                      // D2
+            Put(0, 4, "10");                     // E1
+            Put(1, 4, "20");                     // E2
+            Put(2, 3, "=D2 + 1");                // D3, the search column's row below
+            Put(0, 2, "=INTPOL(2.5, D1:D2, E)"); // C1
+            if (!typedAfter)
+                Put(2, 4, "=D2 * 15"); // E3
+            wxString text = Build();
+            if (typedAfter)
+            {
+                // As the formula box enters it: the sheet is in emulation.
+                Put(2, 4, "=D2 * 15");
+                testMode.UpdateCell(sheet.GetCell(2, 4), true);
+                testMode.BuildScript(&text);
+            }
+            for (const auto& e : testMode.GetCellErrors())
+                ADD_FAILURE() << e.cellName << ": " << e.message;
+            EXPECT_TRUE(Compiles(text)) << text;
+            testMode.RunScript(text);
+            EXPECT_EQ(sheet.GetCell(0, 2)->value, 25)
+                << (check ? "check on" : "check off") << (typedAfter ? ", typed after\n" : "\n") << text;
+        }
+}
+
+TEST_F(Program, CellsReadBesideTheNamedOnes_OrderButLeaveNoCellOut)
+{
+    // A cell INTPOL reads in its data column or below its range that reads
+    // the call itself: they cannot both come first, and neither may lose
+    // its statement (a cell that never becomes placeable gets none). The
+    // call comes after what its text names and reads the other's start
+    // value, as it reads any cell computed later; a call may read itself.
+    const double I = 1e38;
+    const struct
+    {
+        std::vector<std::pair<const char*, const char*>> cells; // beside D1 = 1, D2 = 2, E1 = 10
+        std::vector<std::pair<const char*, double>> values;
+    } cases[] = {
+        {{{"C1", "=INTPOL(1.5, D1:D2, E)"}, {"E2", "=C1 * 0 + 20"}}, {{"C1", I}, {"E2", 20}}},
+        {{{"C1", "=INTPOL(2.5, D1:D2, E)"}, {"E2", "20"}, {"E3", "30"}, {"D3", "=C1 * 0 + 3"}}, {{"C1", I}, {"D3", 3}}},
+        {{{"C1", "=INTPOL(2.5, D1:D2, E)"}, {"E2", "20"}, {"D3", "3"}, {"E3", "=C1 * 0 + 30"}},
+         {{"C1", I}, {"E3", 30}}},
+        // Below its own range, and in its own data column.
+        {{{"E2", "20"}, {"D3", "=INTPOL(1.5, D1:D2, E) + 1"}}, {{"D3", 16}}},
+        {{{"E2", "=INTPOL(1, D1:D2, E) + 1"}}, {{"E2", 11}}},
+        {{{"B1", "=E2 * 2"}, {"E2", "=INTPOL(1, D1:D2, E) + 1"}}, {{"E2", 11}, {"B1", 22}}},
+    };
+    const auto at = [](const char* name) {
+        zemCustomCalcRange r;
+        EXPECT_EQ(zemCustomCalcValidation::ParseReference(name, &r), 1) << name;
+        return r;
+    };
+    for (const auto& c : cases)
+    {
+        sheet.Clear();
+        testMode.ClearCellErrors();
+        Put(0, 3, "1");  // D1
+        Put(1, 3, "2");  // D2
+        Put(0, 4, "10"); // E1
+        for (const auto& [name, text] : c.cells)
+            Put(at(name).firstRow, at(name).firstColumn, text);
+        const wxString text = Build();
+        const wxString first = c.cells[0].second;
+        for (const auto& e : testMode.GetCellErrors())
+            ADD_FAILURE() << first << ": " << e.cellName << ": " << e.message;
+        EXPECT_EQ(testMode.GetCompiledCells().size(), c.cells.size() + 3) << first;
+        for (const zemCustomCalcCell& entry : testMode.GetCompiledCells())
+            EXPECT_NE(text.find(entry.text), wxString::npos) << first << ": no statement for " << entry.text;
+        EXPECT_TRUE(Compiles(text)) << text;
+        testMode.RunScript(text);
+        for (const auto& [name, value] : c.values)
+            EXPECT_EQ(sheet.GetCell(at(name).firstRow, at(name).firstColumn)->value, value)
+                << first << ": " << name << "\n"
+                << text;
+    }
+}
+
 TEST_F(Program, ReverseListedChain_PlacedAfterWhatItReads)
 {
     // C1 reads B1 reads A1, listed C1, B1, A1.
@@ -192,6 +333,13 @@ TEST_F(Program, EveryProgramCompilesWithTheCheckOnAndOff)
         "TRIGGER_LOG_EVENT( \"Hourly Log\" )",
         "DEBUGCELL( B1 )",
         "SETCELLTXTCOL(1,2,3, A1, 1, 2, 2)",
+        "SETRWBUFCELL(1, 0, A1 - 1, MAX(A1 * 3; B1))",
+        "SETCELLBGCOL(A1 * 2, SUM(A1; B1), 0, 1, 1, ABS(B1 - 5), 1)",
+        "SETALARM( id_calc_alarm, 1, A1 * 0 + 1 )",
+        "IF (A1 > 1) THEN SETRWBUFCELL(1, 0, 0, RND(0, 1) * A1) ELSE SETCELLTXTCOL(1, 2, 3, A1 - 1, 1, 1, 1)",
+        "=LOOKUP(MAX(A1 * 3; B1), A1:B1) + INTPOL(SUM(A1 * 0; 1.5), A1:A1, B)",
+        "IF (LOOKUP(A1 - 1, A1:A1) > INTPOL(B1 * 2, (A1:A1), B)) THEN =1 ELSE =2",
+        "=LOGICCHK(A1, B1, 1, 2, 3, 4, 5, 6, 7, 8, B1) + LOGICCHKADV(50, 50, 1, 2, 3, 4, 5, 6, 7, 8, 9, A1, 10)",
     };
     for (bool check : {false, true})
     {

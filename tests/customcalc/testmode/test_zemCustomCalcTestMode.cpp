@@ -482,19 +482,21 @@ TEST_F(TestMode, CheckCellReferences_ACircleBesideABadReferenceIsReportedToo)
     }
 }
 
-TEST_F(TestMode, LabelColumnOfACall_CheckedAndSearchedAsItsOtherReferences)
+TEST_F(TestMode, LabelColumnOfACall_ReadAsItIsNeverRefused)
 {
-    // The data column INTPOL reads added no reference: a blank or text cell
-    // there passed, and a circle through it was not found.
+    // A blank or text cell in the data column INTPOL reads refused the
+    // call, and a cell there reading the call made a circle of both: the
+    // call only reads those cells (a cell without a value as 1e38), and
+    // comes before a data cell that reads it.
     const struct
     {
         const char* data; // E2
         std::vector<wxString> messages;
     } cases[] = {
         {"=D2 * 10", {}},
-        {"", {"C1: Error: Referencing Blank Cell (E2)"}},
-        {"kg", {"C1: Error: Referencing Text Cell (E2)"}},
-        {"=C1 + 1", {"C1: Error: Contains Circular Dependency", "E2: Error: Contains Circular Dependency"}},
+        {"", {}},
+        {"kg", {}},
+        {"=C1 + 1", {}},
     };
     for (const auto& c : cases)
     {
@@ -509,6 +511,98 @@ TEST_F(TestMode, LabelColumnOfACall_CheckedAndSearchedAsItsOtherReferences)
         Put("E3", "=D3 * 10");
         EXPECT_EQ(testMode.CheckCellReferences(Used()), c.messages.empty()) << c.data;
         EXPECT_EQ(Messages(), c.messages) << c.data;
+    }
+}
+
+TEST_F(TestMode, FindDependents_AgainAfterTheSheetChanged)
+{
+    // A call outside an update kept its index of readers: the next call
+    // read the records of a cleared sheet.
+    Put("A1", "=B1 * 2");
+    const zemCustomCalcCell* b1 = Put("B1", "1");
+    EXPECT_EQ(testMode.FindDependents(b1), (std::vector<std::pair<int, int>>{{0, 0}}));
+    sheet.Clear();
+    Put("C2", "=D2 + 1");
+    Put("E2", "=SUM(D1:D3)");
+    const zemCustomCalcCell* d2 = Put("D2", "1");
+    EXPECT_EQ(testMode.FindDependents(d2), (std::vector<std::pair<int, int>>{{1, 2}, {1, 4}}));
+}
+
+TEST_F(TestMode, CellsACallReads_WhichChecksReadThem)
+{
+    // The readers of a cell's references, for the cells a lookup names and
+    // those it reads beside them. Each column puts the subject in turn: a
+    // text there (reference check), the call there itself (self
+    // reference), a cell reading the call (circle search), a number (the
+    // call's dependency list in emulation, and the cells the number's edit
+    // reaches). Search column D1:D3 = 1, 2, 3; data column E1:E3 = 10, 20, 30.
+    const struct
+    {
+        const char* call;    // in C1
+        const char* subject; // where the subject stands
+        bool checked, self, circle, orders, reaches;
+    } cases[] = {
+        {"=INTPOL(2.5, D1:D3, E) * 2", "D2", true, true, true, true, true},      // named in the range
+        {"=INTPOL(2.5, D1:D3, E) * 2", "E2", false, false, false, true, true},   // the data column
+        {"=INTPOL(2.5, D1:D3, E) * 2", "E4", false, false, false, true, true},   // below it
+        {"=INTPOL(2.5, D1:D3, E) * 2", "D4", false, false, false, true, true},   // below the range
+        {"=INTPOL(2.5, D1:D3, E) * 2", "F9", false, false, false, false, false}, // not read
+        {"=LOOKUP(2.5, D1:D3) * 2", "D2", true, true, true, true, true},
+        {"=LOOKUP(2.5, D1:D3) * 2", "D4", false, false, false, false, false},
+        {"=LOOKUP(2.5, D1:D3) * 2", "E2", false, false, false, false, false},
+    };
+    const auto at = [](const char* name) {
+        zemCustomCalcRange r;
+        EXPECT_EQ(zemCustomCalcValidation::ParseReference(name, &r), 1) << name;
+        return r;
+    };
+    // The sheet with the subject's text, C1's call unless the subject holds it.
+    const auto sheetWith = [&](const char* call, const char* subject, const wxString& text) {
+        testMode.ClearCellErrors();
+        sheet.Clear();
+        sheet.SetEmulationMode(false);
+        for (int row = 0; row < 3; ++row)
+        {
+            Put(zemCustomCalcTestMode::CellName(row, 3).c_str(), wxString::Format("%d", row + 1));
+            Put(zemCustomCalcTestMode::CellName(row, 4).c_str(), wxString::Format("%d", 10 * row + 10));
+        }
+        Put(subject, text);
+        if (text != call)
+            Put("C1", call);
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.call) + ", " + c.subject);
+        const zemCustomCalcRange s = at(c.subject);
+        const wxString name = c.subject;
+        sheetWith(c.call, c.subject, "kg");
+        testMode.CheckCellReferences(Used());
+        const std::vector<wxString> text = {"C1: Error: Referencing Text Cell (" + name + ")"};
+        EXPECT_EQ(Messages() == text, c.checked) << (Messages().empty() ? wxString() : Messages()[0]);
+
+        sheetWith(c.call, c.subject, c.call);
+        wxString message;
+        EXPECT_EQ(!validation.ValidateCell(sheet.GetCell(s.firstRow, s.firstColumn), message), c.self) << message;
+        EXPECT_EQ(message == "Error: Cell contains self reference.", c.self) << message;
+
+        sheetWith(c.call, c.subject, "=C1 + 1");
+        testMode.CheckCellReferences(Used());
+        const std::vector<wxString> circle = {name + ": Error: Contains Circular Dependency",
+                                              "C1: Error: Contains Circular Dependency"};
+        EXPECT_EQ(Messages() == circle, c.circle);
+        if (!c.circle)
+            EXPECT_TRUE(Messages().empty()) << Messages()[0];
+
+        sheetWith(c.call, c.subject, "5");
+        sheet.SetEmulationMode(true);
+        testMode.CompileAllCells();
+        const zemCustomCalcCell* call = sheet.GetCell(0, 2);
+        const zemCustomCalcCell* subject = sheet.GetCell(s.firstRow, s.firstColumn);
+        ASSERT_TRUE(call->inCompiledList && subject->inCompiledList);
+        const std::vector<uint32_t>& list = testMode.GetDependencyLists()[call->compiledIndex];
+        EXPECT_EQ(std::count(list.begin(), list.end(), subject->compiledIndex), c.orders ? 1 : 0);
+        const auto dependents = testMode.FindDependents(subject);
+        EXPECT_EQ(std::count(dependents.begin(), dependents.end(), std::make_pair(0, 2)), c.reaches ? 1 : 0);
     }
 }
 
