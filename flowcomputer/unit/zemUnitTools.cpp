@@ -117,6 +117,33 @@ bool zemReadSecuritySwitchesNow(zemRecordUnit& unit, uint8_t& switches)
     return true;
 }
 
+bool zemJudgeOnSwitchesReadNow(zemRecordUnit& unit, zemActionGate& gate)
+{
+    if (gate.TellRefusal())
+        return false;
+    zemComms* channel = TakeChannel(unit);
+    if (!channel)
+        return false;
+    bool read = false;
+    const bool ran = zemRunChannelSteps(
+        unit, channel, "Reading security switches...",
+        [&gate](zemComms& c) {
+            gate.SwitchesAllow(c);
+            return gate.SwitchesRead();
+        },
+        &read, zemChannelOpening::OpenFirst);
+    CloseChannel(channel);
+    if (!ran)
+        return false;
+    if (!read)
+    {
+        Show("Error reading security switches!");
+        return false;
+    }
+    unit.SetSecuritySwitches(gate.Switches());
+    return !gate.TellRefusal();
+}
+
 std::vector<zemUnitMenuEntry*> zemBuildToolsMenu(const zemUnitToolHandlers& h, bool usb)
 {
     std::vector<zemUnitMenuEntry*> menu;

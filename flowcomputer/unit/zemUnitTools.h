@@ -46,6 +46,11 @@ zemComms* zemOpenChannelAndReadSwitches(zemRecordUnit& unit, uint8_t& switches);
 bool zemReadSecuritySwitchesNow(zemRecordUnit& unit, uint8_t& switches);
 // The refusal of an action by the switches, told to the user; true when refused.
 bool zemRefusedBySwitches(zemUnitAction action, uint8_t switches);
+// For an action that changes what goes to the unit later (the setup's
+// security levels): judges the gate on switches read now on a channel of
+// their own, under the progress window, and keeps them as the unit's. False
+// when it may not run, the user told why (nothing after a cancel).
+bool zemJudgeOnSwitchesReadNow(zemRecordUnit& unit, zemActionGate& gate);
 
 // Asks the unit for its battery status and tells the user.
 void zemShowBatteryStatus(zemRecordUnit& unit);
