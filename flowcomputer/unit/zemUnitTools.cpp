@@ -198,9 +198,12 @@ void zemCalibrate(zemRecordUnit& unit, const std::function<void(zemComms* channe
     zemComms* channel = zemOpenChannelAndReadSwitches(unit, switches);
     if (!channel)
         return;
-    // The right counts as it is after the waits, when the dialog opens.
-    if (zemRefusedBySwitches(zemUnitAction::Calibrate, switches) || !zemCheckUserMay(zemUnitAction::Calibrate))
+    // The right counts as it is after the waits, when the dialog opens, and
+    // the switches as the dialog's channel has just read them.
+    zemActionGate gate(zemUnitAction::Calibrate);
+    if (!gate.Judge(switches))
     {
+        gate.TellRefusal();
         CloseChannel(channel);
         return;
     }
@@ -279,16 +282,14 @@ void zemClearData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemMultiSe
     if (!chooser.Choose(parent, zemTranslate("Select Data to Clear..."), numbers, names, ticked, tickedNames))
         return;
 
+    // The user and the unit may have changed while the chooser was open: the
+    // right and the switches count as they are when the clearing starts.
+    zemActionGate gate(zemUnitAction::ClearData);
+    if (gate.TellRefusal())
+        return;
     channel = TakeChannel(unit);
     if (!channel)
         return;
-    // The user and the unit may have changed while the chooser was open: the
-    // right and the switches count as they are when the clearing starts.
-    if (!zemCheckUserMay(zemUnitAction::ClearData))
-    {
-        CloseChannel(channel);
-        return;
-    }
     enum class Outcome
     {
         SwitchesUnread,
@@ -300,14 +301,9 @@ void zemClearData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemMultiSe
     const bool ran = zemRunChannelSteps(
         unit, channel, "Clearing Data...",
         [&](zemComms& c) {
-            if (!c.GetSecuritySwitches(&switches))
+            if (!gate.SwitchesAllow(c))
             {
-                outcome = Outcome::SwitchesUnread;
-                return false;
-            }
-            if (!zemSecurityRefusal(zemUnitAction::ClearData, switches).empty())
-            {
-                outcome = Outcome::Refused;
+                outcome = gate.SwitchesRead() ? Outcome::Refused : Outcome::SwitchesUnread;
                 return false;
             }
             for (; cleared < ticked.size(); ++cleared)
@@ -323,15 +319,15 @@ void zemClearData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemMultiSe
     CloseChannel(channel);
     if (!ran)
         return;
-    if (outcome != Outcome::SwitchesUnread)
-        unit.SetSecuritySwitches(switches);
+    if (gate.SwitchesRead())
+        unit.SetSecuritySwitches(gate.Switches());
     switch (outcome)
     {
     case Outcome::SwitchesUnread:
         Show("Error reading security switches!");
         return;
     case Outcome::Refused:
-        zemRefusedBySwitches(zemUnitAction::ClearData, switches);
+        gate.TellRefusal();
         return;
     case Outcome::Failed: {
         // The failed entry and those after it.
