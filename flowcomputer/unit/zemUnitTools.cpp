@@ -108,15 +108,6 @@ zemComms* zemOpenChannelAndReadSwitches(zemRecordUnit& unit, uint8_t& switches)
     return channel;
 }
 
-bool zemReadSecuritySwitchesNow(zemRecordUnit& unit, uint8_t& switches)
-{
-    zemComms* channel = zemOpenChannelAndReadSwitches(unit, switches);
-    if (!channel)
-        return false;
-    CloseChannel(channel);
-    return true;
-}
-
 bool zemJudgeOnSwitchesReadNow(zemRecordUnit& unit, zemActionGate& gate)
 {
     if (gate.TellRefusal())
