@@ -144,15 +144,21 @@ TEST(zemActionRights, TheGateTakesTheRightNowAndTheSwitchesFromTheWorkingChannel
         bool mayRun;
         int reads;
         wxString refusal;
-        const char* caption;
+        const char* caption; // null: nothing told; empty: the default caption
     } cases[] = {
         {"no right", 0xEFF0u & ~kClearData.bit, true, 0x00, false, 0, noRight, "Error"},
         {"not secure", kClearData.bit, true, 0x00, true, 1, "", nullptr},
         {"not switches", kClearData.bit, true, 0x03, true, 1, "", nullptr},
-        {"partially secure", kClearData.bit, true, 0x08, false, 1, kept + "\n2 : Kept\n3 : Also kept", "Message"},
-        {"fully secure", kClearData.bit, true, 0x0C, false, 1, full, "Message"},
+        {"partially secure", kClearData.bit, true, 0x08, false, 1, kept + "\n2 : Kept\n3 : Also kept", ""},
+        {"fully secure", kClearData.bit, true, 0x0C, false, 1, full, ""},
         {"unreadable", kClearData.bit, false, 0x00, false, 1, "", nullptr},
     };
+    wxString defaultCaption;
+    {
+        zemMessageRecorder probe;
+        zemMessageBox("probe");
+        defaultCaption = probe.Boxes().at(0).caption;
+    }
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -176,7 +182,7 @@ TEST(zemActionRights, TheGateTakesTheRightNowAndTheSwitchesFromTheWorkingChannel
         if (c.caption)
         {
             EXPECT_EQ(c.refusal, boxes.Boxes()[0].message);
-            EXPECT_EQ(c.caption, boxes.Boxes()[0].caption);
+            EXPECT_EQ(*c.caption ? wxString(c.caption) : defaultCaption, boxes.Boxes()[0].caption);
         }
     }
     // An action whose rule knows no levels refuses on the whole switch state.
