@@ -67,10 +67,12 @@ class WriteWorker : public zemProgressThread
 public:
     WriteWorker(zemCalibrationThread& thread, uint64_t request) : m_thread(thread), m_request(request) {}
     const zemCalibrationThread::Outcome& Outcome() const { return m_outcome; }
+    bool Ran() const { return m_ran; }
 
 protected:
     ExitCode Work() override
     {
+        m_ran = true;
         bool withdrawing = false;
         for (;;)
         {
@@ -112,6 +114,7 @@ private:
     zemCalibrationThread& m_thread;
     uint64_t m_request;
     zemCalibrationThread::Outcome m_outcome;
+    bool m_ran = false;
 };
 
 // Waits for the worker to leave calibration mode; Abort gives up on the
@@ -266,10 +269,15 @@ void zemCalibrationDlg::RunWrite(uint64_t request, WriteKind kind, zemCalibratio
     WriteWorker waiter(*m_thread, request);
     if (zemMainCallback* host = zemGetMainCallback())
         host->RunWithProgress(this, zemTranslate(title), &waiter, kRecordProgressStyle);
-    else
-        m_thread->WithdrawWritePresets(request);
-    const zemCalibrationThread::Outcome written = waiter.Outcome();
     m_write = PendingWrite();
+    if (!waiter.Ran())
+    {
+        // Nobody waited for it: it is not sent either.
+        m_thread->WithdrawWritePresets(request);
+        StartTimer();
+        return;
+    }
+    const zemCalibrationThread::Outcome written = waiter.Outcome();
     // An Abort has said so in the progress window: the pages keep their edits.
     if (!written.cancelled)
     {

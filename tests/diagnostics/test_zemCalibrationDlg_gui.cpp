@@ -557,7 +557,8 @@ TEST_F(CalibrationDlgTest, AWriteRunsUnderTheProgressWindowAndItsAbortEndsItWith
         Settle(*dialog);
         const size_t shown = boxes.Boxes().size();
         sim.InjectFault(c.fault);
-        host.cancelAfterMs = 300;
+        // Late enough for the pass to be held by the fault: it never lets go.
+        host.cancelAfterMs = 1000;
         Click(output->FindWindow(zemDACCalibrationPage::ID_WRITE));
         host.cancelAfterMs = -1;
         sim.ClearFaults();
