@@ -285,6 +285,27 @@ done < <(
   fi
 )
 
+# A switch state judged outside the action gate may be one read before the
+# action's last wait: roads judge through zemActionGate (common/plugin/
+# zemActionRights.h), which reads the switches on the channel doing the
+# work. The rule itself is called only by the gate, by the early refusal
+# before a choice (zemRefusedBySwitches), and by the upload, whose rule adds
+# the switches of the last setup read to those its channel reads.
+declare -A switch_rule_users=([src/common/plugin/zemActionRights.cpp]=1 [src/common/plugin/zemActionRights.h]=1
+  [flowcomputer/unit/zemUnitTools.cpp]=1 [flowcomputer/unit/zemDownloadThread.cpp]=1)
+while IFS= read -r entry; do
+  file=${entry%%:*}
+  [[ -n ${switch_rule_users[$file]+set} ]] && continue
+  rest=${entry#*:}
+  line=${rest#*:}
+  [[ $line =~ ^[[:space:]]*// ]] && continue
+  report "$file:${rest%%:*}: judges the security switches with zemSecurityRefusal; judge through zemActionGate where the action runs"
+done < <(
+  if [[ -n $files ]]; then
+    xargs -d '\n' grep -HnE 'zemSecurityRefusal[[:space:]]*\(' <<<"$files" 2>/dev/null || true
+  fi
+)
+
 if ((problems)); then
   echo "layering check: $problems include(s) or call(s) break the floors or bring windows where there are none" >&2
   exit 1

@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include <wx/busyinfo.h>
 #include <wx/button.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
 
+#include "common/plugin/zemActionRights.h"
 #include "common/plugin/zemComms.h"
 #include "common/plugin/zemMainCallback.h"
 #include "common/threads/zemMessageSeam.h"
@@ -57,6 +57,64 @@ protected:
 private:
     zemCalibrationThread& m_thread;
     bool m_started = false;
+};
+
+// Waits under the progress window until the worker has carried out a preset
+// write. Abort gives the write up: one not yet begun is not sent; one under
+// way has its pass's traffic cancelled, so the wait ends within a second.
+class WriteWorker : public zemProgressThread
+{
+public:
+    WriteWorker(zemCalibrationThread& thread, uint64_t request) : m_thread(thread), m_request(request) {}
+    const zemCalibrationThread::Outcome& Outcome() const { return m_outcome; }
+    bool Ran() const { return m_ran; }
+
+protected:
+    ExitCode Work() override
+    {
+        m_ran = true;
+        bool withdrawing = false;
+        for (;;)
+        {
+            m_thread.Lock();
+            const zemCalibrationThread::Outcome written = m_thread.GetPresetOutcome();
+            m_thread.Unlock();
+            if (written.request >= m_request)
+            {
+                m_outcome = written;
+                break;
+            }
+            if (m_thread.IsFinished())
+            {
+                m_outcome = {m_request, true, zemTranslate("Aborted!"), true, false};
+                break;
+            }
+            if (IsCancelled() && !withdrawing)
+            {
+                withdrawing = true;
+                if (m_thread.WithdrawWritePresets(m_request))
+                {
+                    m_outcome = {m_request, true, zemTranslate("Aborted!"), true, false};
+                    break;
+                }
+            }
+            wxMilliSleep(20);
+        }
+        if (m_outcome.cancelled)
+        {
+            SetStatus(zemTranslate("Aborted!"), true);
+            // What reached the unit stays there: the end says so.
+            if (m_outcome.reached)
+                AddMessage(ZEM_MSG_INFO, zemTranslate("The calibration data were sent: the unit may hold them."));
+        }
+        return nullptr;
+    }
+
+private:
+    zemCalibrationThread& m_thread;
+    uint64_t m_request;
+    zemCalibrationThread::Outcome m_outcome;
+    bool m_ran = false;
 };
 
 // Waits for the worker to leave calibration mode; Abort gives up on the
@@ -175,14 +233,15 @@ zemCalibrationDlg::~zemCalibrationDlg()
 
 void zemCalibrationDlg::CalibrateControl(uint8_t mode, uint8_t index, uint8_t state, std::function<void(bool ok)> done)
 {
-    if (!m_thread)
+    zemActionGate gate(zemUnitAction::Calibrate);
+    if (!m_thread || gate.TellRefusal())
     {
         if (done)
             done(false);
         return;
     }
     m_thread->Lock();
-    const uint64_t request = m_thread->RequestControl(mode, index, state);
+    const uint64_t request = m_thread->RequestControl(mode, index, state, gate);
     m_thread->Unlock();
     m_controls[request] = std::move(done);
 }
@@ -204,42 +263,74 @@ void zemCalibrationDlg::SetDACOutput(bool enable, int, uint16_t value)
     m_thread->Unlock();
 }
 
-void zemCalibrationDlg::BeginWrite(uint64_t request, WriteKind kind, zemCalibrationPage* page, const char* busyText)
+void zemCalibrationDlg::RunWrite(uint64_t request, WriteKind kind, zemCalibrationPage* page, const char* title)
 {
     m_write = {request, kind, page};
-    if (m_book)
-        m_book->Disable();
-    if (wxWindow* reset = FindWindow(ID_RESET))
-        reset->Disable();
-    m_busy = std::make_unique<wxBusyInfo>(zemTranslate(busyText), this);
+    WriteWorker waiter(*m_thread, request);
+    if (zemMainCallback* host = zemGetMainCallback())
+        host->RunWithProgress(this, zemTranslate(title), &waiter, kRecordProgressStyle);
+    m_write = PendingWrite();
+    if (!waiter.Ran())
+    {
+        // Nobody waited for it: it is not sent either.
+        m_thread->WithdrawWritePresets(request);
+        StartTimer();
+        return;
+    }
+    const zemCalibrationThread::Outcome written = waiter.Outcome();
+    // An Abort has said so in the progress window: the pages keep their edits.
+    if (!written.cancelled)
+    {
+        if (!written.error)
+        {
+            m_thread->Lock();
+            for (zemCalibrationPage* each : m_pages)
+                if (kind == WriteKind::Reset || each == page)
+                    each->LoadPresetValues(m_thread);
+            m_thread->Unlock();
+        }
+        // A normal write tells only its failure; the defaults and RESET tell both.
+        if (written.error || kind != WriteKind::Write)
+            ShowText(written.status);
+    }
+    StartTimer();
 }
 
 void zemCalibrationDlg::WriteCalibrationData(zemCalibrationPage* page)
 {
     if (!m_thread || !page || m_write.request)
         return;
+    zemActionGate gate(zemUnitAction::Calibrate);
+    if (gate.TellRefusal())
+        return;
+    m_timer.Stop();
     m_thread->Lock();
     if (!page->StorePresetValues(m_thread))
     {
         m_thread->Unlock();
+        StartTimer();
         return;
     }
     const uint64_t request = m_thread->RequestWritePresets(
-        wxString::Format(zemTranslate("Calibration data changed for %s"), page->GetTitle()));
+        gate, wxString::Format(zemTranslate("Calibration data changed for %s"), page->GetTitle()));
     m_thread->Unlock();
-    BeginWrite(request, WriteKind::Write, page, "Writing Calibration Data...");
+    RunWrite(request, WriteKind::Write, page, "Writing Calibration Data...");
 }
 
 void zemCalibrationDlg::WriteDefaultCalibrationData(zemCalibrationPage* page)
 {
     if (!m_thread || !page || m_write.request)
         return;
+    zemActionGate gate(zemUnitAction::Calibrate);
+    if (gate.TellRefusal())
+        return;
+    m_timer.Stop();
     m_thread->Lock();
     page->SetDefaultPresetValues(m_thread);
     const uint64_t request = m_thread->RequestWritePresets(
-        wxString::Format(zemTranslate("Calibration data set to default for %s"), page->GetTitle()));
+        gate, wxString::Format(zemTranslate("Calibration data set to default for %s"), page->GetTitle()));
     m_thread->Unlock();
-    BeginWrite(request, WriteKind::Default, page, "Writing Default Calibration Data...");
+    RunWrite(request, WriteKind::Default, page, "Writing Default Calibration Data...");
 }
 
 bool zemCalibrationDlg::IsRequestPending() const
@@ -255,20 +346,15 @@ void zemCalibrationDlg::TakeOutcomes()
     m_taking = true;
     m_thread->Lock();
     std::vector<zemCalibrationThread::Outcome> controlled = m_thread->TakeControlOutcomes();
-    const zemCalibrationThread::Outcome written = m_thread->GetPresetOutcome();
     const zemCalibrationThread::Outcome output = m_thread->GetDACOutcome();
-    const PendingWrite write = m_write;
-    const bool writeDone = write.request && written.request >= write.request;
-    if (writeDone && !written.error)
-    {
-        for (zemCalibrationPage* page : m_pages)
-            if (write.kind == WriteKind::Reset || page == write.page)
-                page->LoadPresetValues(m_thread);
-    }
     m_thread->Unlock();
 
+    wxString tell;
     for (const auto& c : controlled)
     {
+        // A command the switches kept says why; a failed one says nothing.
+        if (!c.status.empty())
+            tell = c.status;
         auto waiter = m_controls.find(c.request);
         if (waiter == m_controls.end())
             continue;
@@ -277,24 +363,11 @@ void zemCalibrationDlg::TakeOutcomes()
         if (done)
             done(!c.error);
     }
-    wxString tell;
     if (m_outputRequest && output.request >= m_outputRequest)
     {
         m_outputRequest = 0;
-        if (output.error && !writeDone)
+        if (output.error)
             tell = output.status;
-    }
-    if (writeDone)
-    {
-        m_write = PendingWrite();
-        m_busy.reset();
-        if (m_book)
-            m_book->Enable();
-        if (wxWindow* reset = FindWindow(ID_RESET))
-            reset->Enable();
-        // A normal write tells only its failure; the defaults and RESET tell both.
-        if (written.error || write.kind != WriteKind::Write)
-            tell = written.status;
     }
     if (!tell.empty())
         ShowText(tell);
@@ -320,12 +393,16 @@ void zemCalibrationDlg::OnReset(wxCommandEvent&)
         return;
     if (!m_thread || m_write.request)
         return;
+    zemActionGate gate(zemUnitAction::Calibrate);
+    if (gate.TellRefusal())
+        return;
+    m_timer.Stop();
     m_thread->Lock();
     for (zemCalibrationPage* page : m_pages)
         page->SetDefaultPresetValues(m_thread);
-    const uint64_t request = m_thread->RequestWritePresets();
+    const uint64_t request = m_thread->RequestWritePresets(gate);
     m_thread->Unlock();
-    BeginWrite(request, WriteKind::Reset, nullptr, "Writing Default Calibration Data...");
+    RunWrite(request, WriteKind::Reset, nullptr, "Writing Default Calibration Data...");
 }
 
 void zemCalibrationDlg::OnCloseButton(wxCommandEvent& event)
@@ -347,7 +424,6 @@ void zemCalibrationDlg::EndCalibration(wxWindow* over)
     m_thread->Wait();
     delete m_thread;
     m_thread = nullptr;
-    m_busy.reset();
     m_write = PendingWrite();
     m_outputRequest = 0;
     m_controls.clear();

@@ -9,7 +9,6 @@
 #include <wx/dialog.h>
 #include <wx/timer.h>
 
-class wxBusyInfo;
 class wxNotebook;
 class zemCalibrationPage;
 class zemCalibrationThread;
@@ -21,9 +20,10 @@ class zemFlowComputer;
 // refreshes the pages, has the output block written and takes what the
 // worker carried out, and the analog output and HART loop pages. The caller
 // shows it only when GetThread() is set, and opens and closes the channel
-// itself. The window never waits for the unit: a click hands its request to
-// the worker and returns, the opening and the end run under the progress
-// window, and a write in progress disables the pages until it is done.
+// itself. A click hands its request to the worker and returns; the opening,
+// the preset writes and the end run under the progress window, whose Abort
+// ends each within a second. Every action asks for the right when it is
+// clicked, and the worker reads the switches before its command goes.
 class zemCalibrationDlg : public wxDialog
 {
 public:
@@ -50,7 +50,8 @@ public:
     // True while a write, a HART command or the user's output change waits
     // for the worker.
     bool IsRequestPending() const;
-    // Takes what the worker carried out and tells the user; the timer calls it.
+    // Takes what the worker carried out of the HART commands and the user's
+    // output changes and tells the user; the timer calls it.
     void TakeOutcomes();
 
     void OnTimer(wxTimerEvent& event);
@@ -73,8 +74,9 @@ private:
     };
 
     void StartTimer() { m_timer.Start(500, wxTIMER_CONTINUOUS); }
-    // Hands a preset write to the worker (under the lock) and disables the pages.
-    void BeginWrite(uint64_t request, WriteKind kind, zemCalibrationPage* page, const char* busyText);
+    // Waits under the progress window until the worker has carried out the
+    // preset write, tells its outcome, reloads what it wrote and restarts the timer.
+    void RunWrite(uint64_t request, WriteKind kind, zemCalibrationPage* page, const char* title);
     void EndCalibration(wxWindow* over);
 
     zemCalibrationThread* m_thread = nullptr;
@@ -82,7 +84,6 @@ private:
     std::vector<zemCalibrationPage*> m_pages;
     wxNotebook* m_book = nullptr;
     PendingWrite m_write;
-    std::unique_ptr<wxBusyInfo> m_busy;
     uint64_t m_outputRequest = 0; // the user's last output change not yet carried out
     std::map<uint64_t, std::function<void(bool)>> m_controls;
     bool m_taking = false;

@@ -16,7 +16,10 @@ class zemCalibrationThread::StopMonitor : public zemCancelOnlyMonitor
 {
 public:
     explicit StopMonitor(zemCalibrationThread& owner) : m_owner(owner) {}
-    bool IsCancelled() override { return (m_owner.m_stop && !m_owner.m_ending) || m_owner.m_abandon; }
+    bool IsCancelled() override
+    {
+        return (m_owner.m_stop && !m_owner.m_ending) || m_owner.m_abandon || m_owner.m_cancelPass;
+    }
 
 private:
     zemCalibrationThread& m_owner;
@@ -60,11 +63,12 @@ void zemCalibrationThread::Sleep(unsigned ms)
     m_woken = false;
 }
 
-uint64_t zemCalibrationThread::RequestWritePresets(const wxString& audit)
+uint64_t zemCalibrationThread::RequestWritePresets(const zemActionGate& gate, const wxString& audit)
 {
     m_writePresets = true;
     m_done = false;
     m_presetAudit = audit;
+    m_presetGate = gate;
     m_presetRequest = ++m_lastRequest;
     // A write the user asked for goes out with the next pass at once.
     Wake();
@@ -81,11 +85,23 @@ uint64_t zemCalibrationThread::RequestWriteDAC(bool now)
     return m_dacRequest;
 }
 
-uint64_t zemCalibrationThread::RequestControl(uint8_t mode, uint8_t index, uint8_t state)
+uint64_t zemCalibrationThread::RequestControl(uint8_t mode, uint8_t index, uint8_t state, const zemActionGate& gate)
 {
-    m_controls.push_back({++m_lastRequest, mode, index, state});
+    m_controls.push_back({++m_lastRequest, mode, index, state, gate});
     Wake();
     return m_lastRequest;
+}
+
+bool zemCalibrationThread::WithdrawWritePresets(uint64_t request)
+{
+    Lock();
+    const bool waiting = m_writePresets && m_presetRequest == request;
+    if (waiting)
+        m_writePresets = false;
+    else if (m_presetOutcome.request < request)
+        m_cancelPass = true;
+    Unlock();
+    return waiting;
 }
 
 std::vector<zemCalibrationThread::Outcome> zemCalibrationThread::TakeControlOutcomes()
@@ -131,13 +147,15 @@ int zemCalibrationThread::ReadPresetValues(zemMemMap* map)
     });
 }
 
-int zemCalibrationThread::Write(const std::vector<uint8_t>& image, bool presets)
+int zemCalibrationThread::Write(const std::vector<uint8_t>& image, bool presets, bool* reached)
 {
     if (image.empty())
         return 1;
     return Transfer(uint32_t(image.size()), [&](zemMemoryHandle* handle) {
         if (!m_comms->MemWrite(handle, 0, uint32_t(image.size()), image.data(), nullptr))
             return 4;
+        if (reached)
+            *reached = true;
         if (!(presets ? m_comms->WriteCalibratePresets(handle) : m_comms->WriteDACValue(handle)))
             return 2;
         return m_comms->WaitForMemoryReady(handle, nullptr) ? 0 : 3;
@@ -164,6 +182,14 @@ int zemCalibrationThread::ReadActiveValues(zemMemoryHandle* handle, zemMemMap* m
     if (step == 0)
         map->WriteBytes(buffer.data(), 0, map->GetSize());
     return step;
+}
+
+bool zemCalibrationThread::Allowed(zemActionGate gate, wxString& refusal)
+{
+    if (gate.SwitchesAllow(*m_comms))
+        return true;
+    refusal = gate.Refusal().empty() ? zemTranslate("Error reading security switches!") : gate.Refusal();
+    return false;
 }
 
 void zemCalibrationThread::ReleaseActiveBuffer()
@@ -246,53 +272,70 @@ void zemCalibrationThread::Pass()
     const std::vector<uint8_t> presets = writePresets ? Image(m_presetMap) : std::vector<uint8_t>();
     const std::vector<uint8_t> dac = writeDAC ? Image(m_dacMap) : std::vector<uint8_t>();
     const wxString audit = m_presetAudit;
+    const std::optional<zemActionGate> presetGate = m_presetGate;
     std::vector<Control> controls;
     controls.swap(m_controls);
     m_writePresets = m_writeDAC = false;
     if (writePresets || writeDAC)
         m_done = false;
+    m_cancelPass = false;
     std::vector<uint8_t> active(m_activeMap ? m_activeMap->GetSize() : 0, 0);
     Unlock();
 
     std::vector<Outcome> controlled;
     for (const Control& c : controls)
-        controlled.push_back({c.request, !m_comms->CalibrateControl(c.mode, c.index, c.state), wxString()});
+    {
+        Outcome o{c.request, true, wxString()};
+        if (Allowed(c.gate, o.status))
+            o.error = !m_comms->CalibrateControl(c.mode, c.index, c.state);
+        controlled.push_back(o);
+    }
     const bool activeRead = ReadActive(m_activeBuffer, active) == 0;
-    bool error = false;
-    wxString status;
-    int presetStep = 0, dacStep = 0;
+    Outcome written{presetRequest, false, wxString()};
     if (writePresets)
     {
-        if ((presetStep = Write(presets, true)))
+        int step = 0;
+        if (!presetGate || !Allowed(*presetGate, written.status))
+            written.error = true;
+        else if ((step = Write(presets, true, &written.reached)))
         {
-            error = true;
-            status = wxString::Format("WritePresetValues returned %d\r\n\r\n%s", presetStep, m_comms->GetLastError());
+            written.error = true;
+            written.status = wxString::Format("WritePresetValues returned %d\r\n\r\n%s", step, m_comms->GetLastError());
         }
         else
         {
-            status = zemTranslate("Calibration data written successfully!");
+            written.status = zemTranslate("Calibration data written successfully!");
             if (!audit.empty())
                 zemSendAuditText(m_comms, audit);
         }
     }
     // A failed preset write drops the output block's write of the same pass.
-    const bool dacWritten = writeDAC && !presetStep;
-    if (dacWritten && (dacStep = Write(dac, false)))
+    const bool dacWritten = writeDAC && !written.error;
+    Outcome output{dacRequest, false, wxString()};
+    if (dacWritten)
+        if (const int step = Write(dac, false))
+        {
+            output.error = true;
+            output.status = wxString::Format("WriteDACValues returned %d\r\n\r\n%s", step, m_comms->GetLastError());
+        }
+    // Given up while under way: what the unit said meanwhile is no failure of its own.
+    if (m_cancelPass && writePresets)
     {
-        error = true;
-        status = wxString::Format("WriteDACValues returned %d\r\n\r\n%s", dacStep, m_comms->GetLastError());
+        written.error = written.cancelled = true;
+        written.status = zemTranslate("Aborted!");
     }
 
     Lock();
     if (activeRead && m_activeMap)
         m_activeMap->WriteBytes(active.data(), 0, m_activeMap->GetSize());
-    m_error = error;
+    // The pass's error flag and text: the preset write's first, then the output block's.
+    m_error = written.error || output.error;
     if (writePresets || dacWritten)
-        m_status = status;
+        m_status = written.error || !output.error ? written.status : output.status;
     if (writePresets)
-        m_presetOutcome = {presetRequest, error, status};
+        m_presetOutcome = written;
     if (dacWritten)
-        m_dacOutcome = {dacRequest, error, status};
+        m_dacOutcome = output;
     for (Outcome& o : controlled)
         m_controlOutcomes.push_back(std::move(o));
     m_done = true;

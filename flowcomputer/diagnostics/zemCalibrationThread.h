@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include <wx/string.h>
 #include <wx/thread.h>
+
+#include "common/plugin/zemActionRights.h"
 
 class zemComms;
 class zemMemMap;
@@ -30,12 +33,17 @@ public:
     // Sleeps of the thread's loop; tests pass one that returns at once.
     using Sleeper = std::function<void(unsigned milliseconds)>;
 
-    // What became of one request, by its number (0: none yet).
+    // What became of one request, by its number (0: none yet). A request
+    // keeps its own outcome, whatever else its pass carried.
     struct Outcome
     {
         uint64_t request = 0;
         bool error = false;
-        wxString status;
+        wxString status; // a write's outcome text; a command's refusal, else empty
+        // The owner gave the request up while it was under way; `reached`
+        // tells whether its command had gone to the unit by then.
+        bool cancelled = false;
+        bool reached = false;
     };
 
     explicit zemCalibrationThread(zemComms* comms, Sleeper sleep = Sleeper());
@@ -71,11 +79,17 @@ public:
     bool IsWriteDACPending() const { return m_writeDAC; }
     const wxString& GetStatusText() const { return m_status; }
     // Each returns the request's number. The preset write sends `audit` to
-    // the unit's trail after it succeeded (empty: nothing).
-    uint64_t RequestWritePresets(const wxString& audit = wxString());
+    // the unit's trail after it succeeded (empty: nothing). The preset write
+    // and the commands go only when `gate`, taken when the user asked,
+    // passes the switches that the pass reads just before them.
+    uint64_t RequestWritePresets(const zemActionGate& gate, const wxString& audit = wxString());
     // `now`: the user's change, which starts the next pass at once.
     uint64_t RequestWriteDAC(bool now = false);
-    uint64_t RequestControl(uint8_t mode, uint8_t index, uint8_t state);
+    uint64_t RequestControl(uint8_t mode, uint8_t index, uint8_t state, const zemActionGate& gate);
+    // Gives the preset write up: true when it had not gone yet (nothing is
+    // sent); otherwise the traffic of the pass carrying it is cancelled and
+    // its outcome says so.
+    bool WithdrawWritePresets(uint64_t request);
     const Outcome& GetPresetOutcome() const { return m_presetOutcome; }
     const Outcome& GetDACOutcome() const { return m_dacOutcome; }
     // The control commands carried out since the last call, in order.
@@ -94,6 +108,7 @@ private:
     {
         uint64_t request;
         uint8_t mode, index, state;
+        zemActionGate gate;
     };
     class StopMonitor;
 
@@ -101,7 +116,10 @@ private:
     void Pass();
     void End();
     void Sleep(unsigned ms);
-    int Write(const std::vector<uint8_t>& image, bool presets);
+    // `reached` learns whether the command that has the unit take the block went.
+    int Write(const std::vector<uint8_t>& image, bool presets, bool* reached = nullptr);
+    // Whether the gate lets the request go by the switches read now; else its refusal.
+    bool Allowed(zemActionGate gate, wxString& refusal);
     int ReadActive(zemMemoryHandle* handle, std::vector<uint8_t>& buffer);
     // Allocates a block of `size`, runs the steps, then waits for and frees
     // the block; the steps' result, or 1 without a block.
@@ -116,6 +134,7 @@ private:
     std::atomic<bool> m_ending{false};
     std::atomic<bool> m_abandon{false};
     std::atomic<bool> m_finished{false};
+    std::atomic<bool> m_cancelPass{false};
     bool m_begun = false;
     // Wakes the loop's sleep early for a request or the stop.
     std::mutex m_wakeLock;
@@ -129,6 +148,7 @@ private:
     bool m_writeDAC = false;
     wxString m_status;
     wxString m_presetAudit;
+    std::optional<zemActionGate> m_presetGate;
     uint64_t m_lastRequest = 0;
     uint64_t m_presetRequest = 0;
     uint64_t m_dacRequest = 0;

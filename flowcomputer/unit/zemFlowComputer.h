@@ -39,7 +39,8 @@ class zemFlowComputer : public zemUnit,
                         public zemRecordUnit,
                         public zemLogDefinitionSource,
                         public zemRWBufferDefinitionSource,
-                        public zemDataReportSource
+                        public zemDataReportSource,
+                        public zemUnitWriteLevels
 {
 public:
     static constexpr uint32_t CAPABILITIES = 0x7E;
@@ -200,6 +201,8 @@ public:
     // The setup's data logs and R/W buffers, in setup order.
     std::vector<zemLogDefinition> GetLogDefinitions() override;
     std::vector<zemRWBufferDefinition> GetRWBufferDefinitions() override;
+    // zemUnitWriteLevels: by the setup last read.
+    unsigned int GetRWBufferWriteAccess(uint16_t number) override;
     // zemDataReportSource: the setup's id reports, in setup order.
     std::vector<zemDataReportDefinition> GetDataReports() override;
 

@@ -163,13 +163,16 @@ bool zemFlowComputer::SelectRWBuffersToClear(wxWindow* parent, wxArrayString& na
         ShowNotAvailable();
         return false;
     }
-    // The buffer list was just read with the setup, and the switches with it;
-    // once the user has chosen, the switches are read again. After the user
-    // aborted that read there is nothing to choose from.
+    // The buffer list was just read with the setup, and the switches with it.
+    // After the user aborted that read there is nothing to choose from.
     if (m_setupReadCancelled)
         return false;
-    return zemSelectRWBuffersToClear(*chooser, parent, names, numbers, m_securitySwitches, GetRWBufferDefinitions(),
-                                     [this](uint8_t& switches) { return zemReadSecuritySwitchesNow(*this, switches); });
+    return zemSelectRWBuffersToClear(*chooser, parent, names, numbers, m_securitySwitches);
+}
+
+unsigned int zemFlowComputer::GetRWBufferWriteAccess(uint16_t number)
+{
+    return zemRWBufferWriteAccess(GetRWBufferDefinitions(), number);
 }
 
 zemTabPageWnd* zemFlowComputer::ReadDataReports(wxWindow* parent)

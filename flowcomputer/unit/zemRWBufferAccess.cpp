@@ -40,17 +40,15 @@ void ShowError(const char* text)
 {
     zemMessageBox(zemTranslate(text), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
 }
+} // namespace
 
-// The level a buffer needs for writing; a buffer the setup does not define
-// has none.
-unsigned int WriteAccessOf(const std::vector<zemRWBufferDefinition>& buffers, uint16_t number)
+unsigned int zemRWBufferWriteAccess(const std::vector<zemRWBufferDefinition>& buffers, uint16_t number)
 {
     for (const zemRWBufferDefinition& buffer : buffers)
         if (buffer.number == number)
             return buffer.writeAccess;
     return 0;
 }
-} // namespace
 
 zemReadRWBuffersThread::~zemReadRWBuffersThread()
 {
@@ -137,6 +135,10 @@ bool zemReadRWBuffersThread::Run()
 
 bool zemWriteRWBufferThread::Run()
 {
+    // The switches as the writing channel reads them, before the first write;
+    // a refusal is no failure of the write.
+    if (!m_gate.SwitchesAllow(*m_channel, {{wxString(), m_writeAccess}}))
+        return m_gate.SwitchesRead() || Fail(zemTranslate("Error reading security switches!"));
     return m_changes.GetKind() == 0 ? WriteWhole() : WriteRows();
 }
 
@@ -237,15 +239,15 @@ void zemGetRWBufferList(zemRecordUnit& unit, zemRWBufferDefinitionSource& setup,
 }
 
 bool zemSelectRWBuffersToClear(zemMultiSelectChooser& chooser, wxWindow* parent, wxArrayString& names,
-                               std::vector<uint16_t>& numbers, uint8_t switches,
-                               const std::vector<zemRWBufferDefinition>& buffers,
-                               const std::function<bool(uint8_t& switches)>& readSwitches)
+                               std::vector<uint16_t>& numbers, uint8_t switches)
 {
     // A name without a number could not be cleared: such rows are not offered.
     wxArrayString offered = names;
     while (offered.size() > numbers.size())
         offered.RemoveAt(offered.size() - 1);
     names.Clear();
+    // Nothing is offered that could not be cleared now; what may be cleared
+    // is judged again where the buffers are cleared.
     if (!zemCheckUserMay(zemUnitAction::ClearRWBuffers))
         return false;
     if (zemRefusedBySwitches(zemUnitAction::ClearRWBuffers, switches))
@@ -254,25 +256,6 @@ bool zemSelectRWBuffersToClear(zemMultiSelectChooser& chooser, wxWindow* parent,
     wxArrayString tickedNames;
     if (!chooser.Choose(parent, zemTranslate("Select RW Buffers to Clear..."), numbers, offered, ticked, tickedNames))
         return false;
-    // The user may have been long over the choice: the switches are judged
-    // as they are now.
-    if (readSwitches && (!readSwitches(switches) || zemRefusedBySwitches(zemUnitAction::ClearRWBuffers, switches)))
-        return false;
-    wxString refused, kept;
-    for (size_t i = 0; i < ticked.size(); ++i)
-    {
-        const wxString why =
-            zemSecurityRefusal(zemUnitAction::ClearRWBuffers, switches, WriteAccessOf(buffers, ticked[i]));
-        if (why.empty())
-            continue;
-        refused = why;
-        kept += "\n" + (i < tickedNames.size() ? tickedNames[i] : wxString::Format("%d", int(ticked[i]) + 1));
-    }
-    if (!refused.empty())
-    {
-        zemMessageBox(refused + kept, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
-        return false;
-    }
     numbers = ticked;
     names = tickedNames;
     return true;
@@ -320,19 +303,19 @@ bool zemWriteRWBuffer(zemRecordUnit& unit, zemRWBufferDefinitionSource& setup, z
 {
     if (!zemCheckUserMay(zemUnitAction::WriteRWBuffer))
         return false;
-    // The setup read brings the switches and the buffer's level up to date.
+    // The setup read brings the buffer's level up to date.
     if (!zemReadSetupForRecords(unit))
         return false;
-    const wxString refused = zemSecurityRefusal(zemUnitAction::WriteRWBuffer, unit.GetSecuritySwitches(),
-                                                WriteAccessOf(setup.GetRWBufferDefinitions(), changes.GetNumber()));
-    if (!refused.empty())
-    {
-        zemMessageBox(refused, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+    std::unique_ptr<zemWriteRWBufferThread> thread(
+        new zemWriteRWBufferThread(unit, changes, current, zemActionGate(zemUnitAction::WriteRWBuffer),
+                                   zemRWBufferWriteAccess(setup.GetRWBufferDefinitions(), changes.GetNumber())));
+    if (thread->Gate().TellRefusal())
         return false;
-    }
-    std::unique_ptr<zemWriteRWBufferThread> thread(new zemWriteRWBufferThread(unit, changes, current));
     bool ran = false;
-    if (zemRunChannelThread(unit, *thread, "Writing R/W Buffer...", &ran))
+    const bool written = zemRunChannelThread(unit, *thread, "Writing R/W Buffer...", &ran);
+    if (thread->Gate().TellRefusal())
+        return false;
+    if (written)
         return true;
     if (ran && !thread->IsCancelled())
         zemMessageBox("Unknown error in zemWriteRWBuffersThread.", wxMessageBoxCaptionStr, wxOK | wxCENTRE);

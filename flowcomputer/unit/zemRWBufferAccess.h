@@ -1,10 +1,10 @@
 #pragma once
 
-#include <functional>
 #include <vector>
 
 #include <wx/arrstr.h>
 
+#include "common/plugin/zemActionRights.h"
 #include "unit/zemRecordThreads.h"
 
 class wxWindow;
@@ -49,13 +49,17 @@ private:
     zemRWBuffer* m_result = nullptr;
 };
 
+// Writes the changed rows once `gate` passes the switches the writing
+// channel reads; a buffer that needs `writeAccess` to be written is judged by it.
 class zemWriteRWBufferThread : public zemRecordThread
 {
 public:
-    zemWriteRWBufferThread(zemRecordUnit& unit, zemRWBuffer& changes, zemRWBuffer& current)
-        : zemRecordThread(unit), m_changes(changes), m_current(current)
+    zemWriteRWBufferThread(zemRecordUnit& unit, zemRWBuffer& changes, zemRWBuffer& current, const zemActionGate& gate,
+                           unsigned int writeAccess)
+        : zemRecordThread(unit), m_changes(changes), m_current(current), m_gate(gate), m_writeAccess(writeAccess)
     {
     }
+    const zemActionGate& Gate() const { return m_gate; }
 
 protected:
     bool Run() override;
@@ -66,29 +70,30 @@ private:
 
     zemRWBuffer& m_changes;
     zemRWBuffer& m_current;
+    zemActionGate m_gate;
+    unsigned int m_writeAccess;
 };
 
 // "%d : %s" per buffer in setup order, with the numbers; failures are shown
 // and leave both lists as they are.
 void zemGetRWBufferList(zemRecordUnit& unit, zemRWBufferDefinitionSource& setup, wxArrayString& names,
                         std::vector<uint16_t>& numbers);
+// The level `number` needs for writing or clearing; a buffer the setup does
+// not define needs none.
+unsigned int zemRWBufferWriteAccess(const std::vector<zemRWBufferDefinition>& buffers, uint16_t number);
 // Lets the user tick buffers of the list. OK: both lists hold only the
 // ticked entries. Otherwise false, with the names emptied. A user who may
-// not clear buffers is refused first, and so is every choice on a fully
-// secure unit; on a partially secure one a choice that holds a write
-// protected buffer of `buffers`. `switches` are those the last setup read
-// found; `readSwitches`, when given, reads them again once the user has
-// chosen (false: the choice is dropped, the user told why).
+// not clear buffers is refused before the choice, and so is a unit that the
+// last setup read (`switches`) found fully secure; whether the ticked
+// buffers may go is judged where they are cleared.
 bool zemSelectRWBuffersToClear(zemMultiSelectChooser& chooser, wxWindow* parent, wxArrayString& names,
-                               std::vector<uint16_t>& numbers, uint8_t switches,
-                               const std::vector<zemRWBufferDefinition>& buffers,
-                               const std::function<bool(uint8_t& switches)>& readSwitches = nullptr);
+                               std::vector<uint16_t>& numbers, uint8_t switches);
 // Lets the user choose one buffer, offered by number.
 bool zemSelectRWBuffer(zemRecordUnit& unit, zemRWBufferDefinitionSource& setup, int& number, wxString& name,
                        wxWindow* parent);
 bool zemReadRWBuffer(zemRecordUnit& unit, uint16_t number, zemRWBuffer*& buffer);
-// Writes the changed rows, for a user who may write buffers, unless the
-// unit's switches keep the buffer: full security keeps every buffer, partial
-// security the write protected ones.
+// Writes the changed rows, for a user who may write buffers when the writing
+// starts, unless the switches the writing channel reads keep the buffer:
+// full security keeps every buffer, partial security the write protected ones.
 bool zemWriteRWBuffer(zemRecordUnit& unit, zemRWBufferDefinitionSource& setup, zemRWBuffer& changes,
                       zemRWBuffer& current);

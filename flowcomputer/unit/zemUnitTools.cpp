@@ -108,13 +108,31 @@ zemComms* zemOpenChannelAndReadSwitches(zemRecordUnit& unit, uint8_t& switches)
     return channel;
 }
 
-bool zemReadSecuritySwitchesNow(zemRecordUnit& unit, uint8_t& switches)
+bool zemJudgeOnSwitchesReadNow(zemRecordUnit& unit, zemActionGate& gate)
 {
-    zemComms* channel = zemOpenChannelAndReadSwitches(unit, switches);
+    if (gate.TellRefusal())
+        return false;
+    zemComms* channel = TakeChannel(unit);
     if (!channel)
         return false;
+    bool read = false;
+    const bool ran = zemRunChannelSteps(
+        unit, channel, "Reading security switches...",
+        [&gate](zemComms& c) {
+            gate.SwitchesAllow(c);
+            return gate.SwitchesRead();
+        },
+        &read, zemChannelOpening::OpenFirst);
     CloseChannel(channel);
-    return true;
+    if (!ran)
+        return false;
+    if (!read)
+    {
+        Show("Error reading security switches!");
+        return false;
+    }
+    unit.SetSecuritySwitches(gate.Switches());
+    return !gate.TellRefusal();
 }
 
 std::vector<zemUnitMenuEntry*> zemBuildToolsMenu(const zemUnitToolHandlers& h, bool usb)
@@ -171,9 +189,12 @@ void zemCalibrate(zemRecordUnit& unit, const std::function<void(zemComms* channe
     zemComms* channel = zemOpenChannelAndReadSwitches(unit, switches);
     if (!channel)
         return;
-    // The right counts as it is after the waits, when the dialog opens.
-    if (zemRefusedBySwitches(zemUnitAction::Calibrate, switches) || !zemCheckUserMay(zemUnitAction::Calibrate))
+    // The right counts as it is after the waits, when the dialog opens, and
+    // the switches as the dialog's channel has just read them.
+    zemActionGate gate(zemUnitAction::Calibrate);
+    if (!gate.Judge(switches))
     {
+        gate.TellRefusal();
         CloseChannel(channel);
         return;
     }
@@ -252,16 +273,14 @@ void zemClearData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemMultiSe
     if (!chooser.Choose(parent, zemTranslate("Select Data to Clear..."), numbers, names, ticked, tickedNames))
         return;
 
+    // The user and the unit may have changed while the chooser was open: the
+    // right and the switches count as they are when the clearing starts.
+    zemActionGate gate(zemUnitAction::ClearData);
+    if (gate.TellRefusal())
+        return;
     channel = TakeChannel(unit);
     if (!channel)
         return;
-    // The user and the unit may have changed while the chooser was open: the
-    // right and the switches count as they are when the clearing starts.
-    if (!zemCheckUserMay(zemUnitAction::ClearData))
-    {
-        CloseChannel(channel);
-        return;
-    }
     enum class Outcome
     {
         SwitchesUnread,
@@ -273,14 +292,9 @@ void zemClearData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemMultiSe
     const bool ran = zemRunChannelSteps(
         unit, channel, "Clearing Data...",
         [&](zemComms& c) {
-            if (!c.GetSecuritySwitches(&switches))
+            if (!gate.SwitchesAllow(c))
             {
-                outcome = Outcome::SwitchesUnread;
-                return false;
-            }
-            if (!zemSecurityRefusal(zemUnitAction::ClearData, switches).empty())
-            {
-                outcome = Outcome::Refused;
+                outcome = gate.SwitchesRead() ? Outcome::Refused : Outcome::SwitchesUnread;
                 return false;
             }
             for (; cleared < ticked.size(); ++cleared)
@@ -296,15 +310,15 @@ void zemClearData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemMultiSe
     CloseChannel(channel);
     if (!ran)
         return;
-    if (outcome != Outcome::SwitchesUnread)
-        unit.SetSecuritySwitches(switches);
+    if (gate.SwitchesRead())
+        unit.SetSecuritySwitches(gate.Switches());
     switch (outcome)
     {
     case Outcome::SwitchesUnread:
         Show("Error reading security switches!");
         return;
     case Outcome::Refused:
-        zemRefusedBySwitches(zemUnitAction::ClearData, switches);
+        gate.TellRefusal();
         return;
     case Outcome::Failed: {
         // The failed entry and those after it.

@@ -42,10 +42,13 @@ void zemCalibrate(zemRecordUnit& unit, const std::function<void(zemComms* channe
 // An open channel with the unit's security switches read under the progress
 // window and kept, or null after a cancel or after telling the user why not.
 zemComms* zemOpenChannelAndReadSwitches(zemRecordUnit& unit, uint8_t& switches);
-// The same, the channel closed again: the switches as they are now.
-bool zemReadSecuritySwitchesNow(zemRecordUnit& unit, uint8_t& switches);
 // The refusal of an action by the switches, told to the user; true when refused.
 bool zemRefusedBySwitches(zemUnitAction action, uint8_t switches);
+// For an action that changes what goes to the unit later (the setup's
+// security levels): judges the gate on switches read now on a channel of
+// their own, under the progress window, and keeps them as the unit's. False
+// when it may not run, the user told why (nothing after a cancel).
+bool zemJudgeOnSwitchesReadNow(zemRecordUnit& unit, zemActionGate& gate);
 
 // Asks the unit for its battery status and tells the user.
 void zemShowBatteryStatus(zemRecordUnit& unit);

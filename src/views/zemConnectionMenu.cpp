@@ -371,25 +371,35 @@ void zemConnectionMenu::OnClearRWBuffers(wxCommandEvent&)
     unit->GetRWBufferList(names, numbers);
     if (!unit->SelectRWBuffersToClear(this, names, numbers) || numbers.empty())
         return;
+    // The user may have been long over the choice: the right counts as it is
+    // now, and each chosen buffer by its level and the switches the clearing
+    // channel reads.
+    zemActionGate gate(zemUnitAction::ClearRWBuffers);
+    if (gate.TellRefusal())
+        return;
+    std::vector<zemGatedItem> chosen;
+    auto* levels = dynamic_cast<zemUnitWriteLevels*>(unit);
+    for (size_t i = 0; i < numbers.size(); ++i)
+        chosen.push_back(
+            {i < names.size() ? names[i] : wxString(), levels ? levels->GetRWBufferWriteAccess(numbers[i]) : 0u});
     size_t cleared = 0;
-    wxString refused;
+    bool refused = false;
     const zemChannelOutcome outcome =
         zemRunOnChannel(unit, this, zemTranslate("Clearing R/W Buffers..."), [&](zemComms& channel) {
-            // The switches as they are now, on the channel that clears.
-            uint8_t switches = 0;
-            if (!channel.GetSecuritySwitches(&switches))
-                return false;
-            refused = zemSecurityRefusal(zemUnitAction::ClearRWBuffers, switches);
-            if (!refused.empty())
-                return true;
+            if (!gate.SwitchesAllow(channel, chosen))
+            {
+                // Kept by the switches, nothing failed; unread, the clearing did.
+                refused = gate.SwitchesRead();
+                return refused;
+            }
             for (; cleared < numbers.size(); ++cleared)
                 if (!channel.ClearRWBuffer((uint8_t)(numbers[cleared] & 0xFF)))
                     return false;
             return true;
         });
-    if (!refused.empty())
+    if (refused)
     {
-        ShowBox(refused);
+        gate.TellRefusal();
         return;
     }
     switch (outcome)

@@ -94,24 +94,25 @@ void zemMeterRoutingDialog::ShowState()
 
 void zemMeterRoutingDialog::Switch(uint8_t state)
 {
-    if (!zemCheckUserMay(zemUnitAction::MeterRouting))
+    zemActionGate gate(zemUnitAction::MeterRouting);
+    if (gate.TellRefusal())
         return;
     const uint8_t before = m_state;
     m_state = state;
-    wxString refused;
+    bool refused = false;
     const zemChannelOutcome outcome =
-        zemRunOnChannel(m_unit, this, zemTranslate("Meter Routing"), [state, &refused](zemComms& channel) {
-            uint8_t switches = 0;
-            if (!channel.GetSecuritySwitches(&switches))
-                return false;
-            refused = zemSecurityRefusal(zemUnitAction::MeterRouting, switches);
-            return !refused.empty() || channel.SetMeterRouting(state);
+        zemRunOnChannel(m_unit, this, zemTranslate("Meter Routing"), [state, &gate, &refused](zemComms& channel) {
+            if (gate.SwitchesAllow(channel))
+                return channel.SetMeterRouting(state);
+            // Kept by the switches, nothing failed; unread, the switching did.
+            refused = gate.SwitchesRead();
+            return refused;
         });
-    if (!refused.empty())
+    if (refused)
     {
         // Nothing was sent: the routing stays as it was.
         m_state = before;
-        zemMessageBox(refused, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+        gate.TellRefusal();
         ShowState();
         return;
     }

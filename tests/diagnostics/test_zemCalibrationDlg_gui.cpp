@@ -11,6 +11,7 @@
 #include <wx/button.h>
 #include <wx/frame.h>
 
+#include "comms/zemNetworkComms.h"
 #include "diagnostics/zemCalibrationDlg.h"
 #include "diagnostics/zemCalibrationThread.h"
 #include "diagnostics/zemDACCalibrationPage.h"
@@ -20,6 +21,8 @@
 #include "zemFakeMainCallback.h"
 #include "zemRecordingComms.h"
 #include "zemRunningCallback.h"
+#include "zemSimTcpServer.h"
+#include "zemSimUnit.h"
 #include "zemTestSupport.h"
 
 namespace
@@ -86,6 +89,7 @@ protected:
             }
             wxMilliSleep(2);
         });
+        host.rights = 0x4000; // the user who opened the dialog may calibrate
         unit.reset(new zemFlowComputer());
         ASSERT_TRUE(unit->NewOffline(zemVersionNumber(0x00090000)));
         frame = new wxFrame(nullptr, wxID_ANY, "calibration");
@@ -296,7 +300,8 @@ TEST_F(CalibrationDlgTest, AnalogOutput_DriveAPointStepItWriteAndClose)
 }
 
 // Every click waited for the worker's pass: clicks queued behind the unit's
-// traffic, and Write asked to store a value the page did not show yet.
+// traffic, and Write asked to store a value the page did not show yet. The
+// digits answer at once; Write waits for its write under the progress window.
 TEST_F(CalibrationDlgTest, AnalogOutput_ClicksDuringTrafficAnswerAtOnceAndWriteStoresTheValueShown)
 {
     LoadDefaultCalibration();
@@ -311,15 +316,16 @@ TEST_F(CalibrationDlgTest, AnalogOutput_ClicksDuringTrafficAnswerAtOnceAndWriteS
     for (int i = 0; i < 3; ++i)
         Click(output->Get4mAControl()->GetUpButtons()[1]);
     Click(output->Get4mAControl()->GetUpButtons()[0]);
-    Click(output->FindWindow(zemDACCalibrationPage::ID_WRITE));
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, std::chrono::milliseconds(500)) << "no click waits for the unit";
+    EXPECT_LT(took, std::chrono::milliseconds(500)) << "no click on the digits waits for the unit";
     EXPECT_EQ(10953u, output->Get4mAControl()->GetValue());
-    EXPECT_EQ("This function will write the calibration data for this output. Continue?", boxes.Boxes().back().message);
-    EXPECT_FALSE(output->IsEnabled()) << "the page waits for its write, it queues nothing";
     comms.Let();
+    Click(output->FindWindow(zemDACCalibrationPage::ID_WRITE));
+    EXPECT_EQ("This function will write the calibration data for this output. Continue?", boxes.Boxes().back().message);
+    ASSERT_FALSE(host.titles.empty());
+    EXPECT_EQ("Writing Calibration Data...", host.titles.back());
+    EXPECT_TRUE(dialog->GetTimer().IsRunning()) << "the refresh goes on after the write";
     Settle(*dialog);
-    EXPECT_TRUE(output->IsEnabled());
     EXPECT_EQ(10953u, output->Get4mAControl()->GetValue()) << "reloaded with what was written";
 
     wxCommandEvent close(wxEVT_BUTTON, wxID_CANCEL);
@@ -340,7 +346,7 @@ TEST_F(CalibrationDlgTest, AnalogOutput_ClicksDuringTrafficAnswerAtOnceAndWriteS
 // handed to the worker, they still tell their outcome and reload the pages.
 TEST_F(CalibrationDlgTest, DefaultAndReset_WriteTheDefaultsAndTellTheOutcome)
 {
-    host.rights = 0x1000; // the service user sees RESET
+    host.rights = 0x5000; // a user who may calibrate, and the service user, who sees RESET
     for (const char* way : {"Default", "RESET"})
     {
         SCOPED_TRACE(way);
@@ -364,9 +370,10 @@ TEST_F(CalibrationDlgTest, DefaultAndReset_WriteTheDefaultsAndTellTheOutcome)
             dialog->OnReset(reset);
             boxes.SetAnswer(wxYES);
         }
-        EXPECT_FALSE(output->IsEnabled()) << "the pages wait for the write";
+        ASSERT_FALSE(host.titles.empty());
+        EXPECT_EQ("Writing Default Calibration Data...", host.titles.back())
+            << "the write runs under the progress window";
         Settle(*dialog);
-        EXPECT_TRUE(output->IsEnabled());
         EXPECT_EQ("Calibration data written successfully!", boxes.Boxes().back().message);
         EXPECT_EQ(10922u, output->Get4mAControl()->GetValue()) << "reloaded with the defaults";
         EXPECT_EQ(54612u, output->Get20mAControl()->GetValue());
@@ -426,4 +433,169 @@ TEST_F(CalibrationDlgTest, AFailedOutputChangeTellsTheErrorOnce)
     Click(output->Get4mAControl()->GetUpButtons()[0]);
     Settle(*dialog);
     EXPECT_EQ(before + 1, boxes.Boxes().size()) << "the next change goes through";
+}
+
+// Once open, the dialog wrote, reset and sent HART commands whatever became
+// of the user's right or the unit's switches. Each now asks when it runs: the
+// right when the user clicks, the switches on the calibration channel just
+// before the command goes.
+TEST_F(CalibrationDlgTest, EveryActionAsksForTheRightAndTheSwitchesWhenItRuns)
+{
+    const wxString noRight =
+        "You are not allowed to calibrate inputs and outputs: the right \"Calibration\" is missing.";
+    const wxString secure = "Flow computer is fully or partially secure, calibration not allowed.";
+    struct Action
+    {
+        const char* name;
+        std::function<void(zemCalibrationDlg&)> run;
+        const char* sends; // the command that must not go
+    };
+    const Action actions[] = {
+        {"Write", [](zemCalibrationDlg& d) { Click(OutputPage(d)->FindWindow(zemDACCalibrationPage::ID_WRITE)); },
+         "CW"},
+        {"Default", [](zemCalibrationDlg& d) { Click(OutputPage(d)->FindWindow(zemDACCalibrationPage::ID_DEFAULT)); },
+         "CW"},
+        {"RESET",
+         [this](zemCalibrationDlg& d) {
+             boxes.SetAnswer(wxOK);
+             wxCommandEvent reset(wxEVT_BUTTON, zemCalibrationDlg::ID_RESET);
+             d.OnReset(reset);
+             boxes.SetAnswer(wxYES);
+         },
+         "CW"},
+        {"Stop all HART",
+         [](zemCalibrationDlg& d) { Click(d.GetPages()[1]->FindWindow(zemHARTCalibrationPage::ID_STOP_ALL)); },
+         "CC(1,255,1)"},
+        {"Start one HART",
+         [](zemCalibrationDlg& d) { Click(d.GetPages()[1]->FindWindow(zemHARTCalibrationPage::ID_START_FIRST + 2)); },
+         "CC(1,2,0)"},
+    };
+    struct Change
+    {
+        const char* what;
+        unsigned int rights;
+        uint8_t switches;
+        const wxString& refusal;
+    } const changes[] = {
+        {"the right taken away", 0x1000, 0x00, noRight},
+        {"one switch set", 0x5000, 0x04, secure},
+        {"the other switch set", 0x5000, 0x08, secure},
+        {"both switches set", 0x5000, 0x0C, secure},
+    };
+    for (const Action& action : actions)
+        for (const Change& change : changes)
+        {
+            SCOPED_TRACE(std::string(action.name) + ", " + change.what);
+            host.rights = 0x5000; // calibration and the service user
+            comms.securitySwitches = 0;
+            std::unique_ptr<zemCalibrationDlg> dialog = Open();
+            ASSERT_NE(nullptr, dialog->GetThread());
+            auto* output = OutputPage(*dialog);
+            Click(output->FindWindow(zemDACCalibrationPage::ID_START));
+            Click(output->FindWindow(zemDACCalibrationPage::ID_SET_4MA));
+            Click(output->Get4mAControl()->GetUpButtons()[1]); // a change for Write to store
+            Settle(*dialog);
+            {
+                Parked parked(*this);
+                host.rights = change.rights;
+                comms.securitySwitches = change.switches;
+                comms.log.clear();
+            }
+            const size_t before = boxes.Boxes().size();
+            action.run(*dialog);
+            Settle(*dialog);
+            std::vector<wxString> shown;
+            for (size_t i = before; i < boxes.Boxes().size(); ++i)
+                if (!boxes.Boxes()[i].message.StartsWith("This function will"))
+                    shown.push_back(boxes.Boxes()[i].message);
+            EXPECT_EQ(std::vector<wxString>{change.refusal}, shown) << "told once, why";
+            {
+                Parked parked(*this);
+                EXPECT_EQ(comms.log.end(), std::find(comms.log.begin(), comms.log.end(), std::string(action.sends)))
+                    << "nothing reached the unit";
+            }
+            host.rights = 0x5000;
+        }
+}
+
+// A preset write waited under a busy notice for as long as the unit took
+// (7 s over USB), with nothing to end it. It runs under the progress window:
+// Abort ends the wait within a second and says "Aborted!" once with no error;
+// the page keeps its edits, and a write whose block had gone says that the
+// unit may hold it.
+TEST_F(CalibrationDlgTest, AWriteRunsUnderTheProgressWindowAndItsAbortEndsItWithinASecond)
+{
+    zemSimUnit sim;
+    zemSimTcpServer server(sim);
+    ASSERT_TRUE(server.Start());
+    struct Case
+    {
+        const char* what;
+        zemSimUnit::Fault fault;
+        bool reached;
+    } const cases[] = {
+        {"the block never arrives", {"MW", zemSimUnit::FaultKind::Stall}, false},
+        {"the unit never answers the write", {"CW", zemSimUnit::FaultKind::Stall}, true},
+        {"the unit stays busy storing it", {"MQ", zemSimUnit::FaultKind::EndlessBusy, 0, -1, 1}, true},
+    };
+    const wxString mayHold = "The calibration data were sent: the unit may hold them.";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        sim.ClearFaults();
+        wxIPV4address address;
+        address.Hostname("127.0.0.1");
+        zemNetworkComms channel(address, "Sim", server.Port());
+        channel.SetTimeoutMs(20000); // longer than any Abort may take
+        ASSERT_TRUE(channel.Open());
+        auto dialog = std::make_unique<zemCalibrationDlg>(&channel, unit.get(), frame);
+        ASSERT_NE(nullptr, dialog->GetThread());
+        zemDACCalibrationPage* output = OutputPage(*dialog);
+        StartAt4mA(output);
+        Click(output->Get4mAControl()->GetUpButtons()[2]);
+        const unsigned edited = output->Get4mAControl()->GetValue();
+        Settle(*dialog);
+        const size_t shown = boxes.Boxes().size();
+        sim.InjectFault(c.fault);
+        // Late enough for the pass to be held by the fault: it never lets go.
+        host.cancelAfterMs = 1000;
+        Click(output->FindWindow(zemDACCalibrationPage::ID_WRITE));
+        host.cancelAfterMs = -1;
+        sim.ClearFaults();
+        EXPECT_EQ("Writing Calibration Data...", host.titles.back());
+        EXPECT_GE(host.cancelledToEndMs, 0);
+        EXPECT_LT(host.cancelledToEndMs, 1000);
+        EXPECT_EQ(1, host.Count("Aborted!")) << host.Dump();
+        EXPECT_EQ("", host.error);
+        for (const auto& m : host.messages)
+            EXPECT_NE(ZEM_MSG_ERR, m.first) << m.second;
+        EXPECT_EQ(c.reached, host.Has(ZEM_MSG_INFO, mayHold)) << host.Dump();
+        ASSERT_EQ(shown + 1, boxes.Boxes().size()) << "the question only, no error box";
+        EXPECT_EQ(edited, output->Get4mAControl()->GetValue()) << "the edits stay";
+        channel.SetTimeoutMs(300);
+        wxCommandEvent close(wxEVT_BUTTON, wxID_CANCEL);
+        close.SetEventObject(dialog->FindWindow(wxID_CANCEL));
+        dialog->OnCloseButton(close);
+        EXPECT_EQ(nullptr, dialog->GetThread());
+    }
+
+    // Aborted before its pass began: nothing is sent.
+    std::unique_ptr<zemCalibrationDlg> dialog = Open();
+    ASSERT_NE(nullptr, dialog->GetThread());
+    zemDACCalibrationPage* output = OutputPage(*dialog);
+    StartAt4mA(output);
+    Click(output->Get4mAControl()->GetUpButtons()[2]);
+    Settle(*dialog);
+    {
+        Parked parked(*this); // the worker waits between two passes
+        comms.log.clear();
+        host.cancelAfterMs = 100;
+        Click(output->FindWindow(zemDACCalibrationPage::ID_WRITE));
+        host.cancelAfterMs = -1;
+        EXPECT_EQ(1, host.Count("Aborted!")) << host.Dump();
+        EXPECT_FALSE(host.Has(ZEM_MSG_INFO, mayHold));
+    }
+    Settle(*dialog);
+    Parked parked(*this);
+    EXPECT_EQ(comms.log.end(), std::find(comms.log.begin(), comms.log.end(), "CW")) << "the write was given up";
 }

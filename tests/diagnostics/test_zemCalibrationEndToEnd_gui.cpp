@@ -52,6 +52,11 @@ public:
     double at4 = 0, at20 = 0;
     // The longest a click on the output's digits took to return.
     std::chrono::steady_clock::duration longestClick{};
+    // The write ran under a progress window; the boxes of
+    // the write refused by a switch, and the presets if that one changed them.
+    bool writeUnderProgress = false;
+    std::vector<wxString> refusal;
+    std::vector<uint8_t> refusedPresets;
 
 protected:
     int Enter(wxDialog* dialog) override
@@ -80,9 +85,33 @@ protected:
         Click(Child(output, zemDACCalibrationPage::ID_SET_20MA));
         at20 = Adjust(calibration, output->Get20mAControl(), 20.0);
         m_answers.messageAnswer = wxID_YES;
+        const size_t progress = m_answers.progressOwners.size();
         Click(Child(output, zemDACCalibrationPage::ID_WRITE));
         m_answers.messageAnswer = wxID_OK;
         Settle(calibration);
+        writeUnderProgress = m_answers.progressOwners.size() == progress + 1;
+
+        // A switch set on the unit while the dialog is open: the next write
+        // is refused when it would go, and nothing reaches the unit.
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_sim.Lock());
+            m_sim.GetState().securitySwitches = 0x08;
+            refusedPresets = m_sim.GetState().calibrationPresets;
+        }
+        Click(output->Get20mAControl()->GetUpButtons()[0]);
+        Settle(calibration);
+        const size_t shown = m_answers.messagesShown.size();
+        m_answers.messageAnswer = wxID_YES;
+        Click(Child(output, zemDACCalibrationPage::ID_WRITE));
+        m_answers.messageAnswer = wxID_OK;
+        refusal.assign(m_answers.messagesShown.begin() + long(shown), m_answers.messagesShown.end());
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_sim.Lock());
+            refusedPresets = refusedPresets == m_sim.GetState().calibrationPresets
+                                 ? std::vector<uint8_t>()
+                                 : m_sim.GetState().calibrationPresets;
+            m_sim.GetState().securitySwitches = 0;
+        }
 
         wxCommandEvent close(wxEVT_BUTTON, wxID_CANCEL);
         close.SetEventObject(Child(dialog, wxID_CANCEL));
@@ -218,6 +247,11 @@ TEST_F(zemCalibrationEndToEnd, Calibrate_HartLoopAndBothPointsWrittenAndAudited)
 
     const std::vector<std::array<uint8_t, 3>> hart = {{{1, 255, 1}}, {{1, 1, 0}}};
     EXPECT_EQ(hart, engineer.hartCommands);
+    EXPECT_TRUE(engineer.writeUnderProgress);
+    EXPECT_EQ((std::vector<wxString>{"This function will write the calibration data for this output. Continue?",
+                                     "Flow computer is fully or partially secure, calibration not allowed."}),
+              engineer.refusal);
+    EXPECT_TRUE(engineer.refusedPresets.empty()) << "the refused write reached the unit";
     // Each click waited for the unit's pass (6-7 s over USB): now it returns at once.
     EXPECT_LT(engineer.longestClick, std::chrono::milliseconds(500));
     EXPECT_NEAR(4.0, engineer.at4, 1.0 / kGain);

@@ -107,6 +107,7 @@ TEST_F(CalibrationSimTest, FaultsOfTheUnit)
         sim.GetState().calibrationInfo[0] = 39;
     }
     // Write failures in the loop: an error byte on CW, then on CD.
+    host.rights = 0x4000; // the calibration right
     for (const char* code : {"CW", "CD"})
     {
         SCOPED_TRACE(code);
@@ -117,7 +118,7 @@ TEST_F(CalibrationSimTest, FaultsOfTheUnit)
             if (n == 1)
             {
                 if (std::string(code) == "CW")
-                    t.RequestWritePresets();
+                    t.RequestWritePresets(zemActionGate(zemUnitAction::Calibrate));
                 else
                     t.RequestWriteDAC();
                 return true;

@@ -147,6 +147,7 @@ TEST(zemCalibrationThread, StartUpFailuresNameTheStepAndStillLeaveCalibrationMod
 TEST(zemCalibrationThread, APresetWriteFailingInADACWritesPassWritesNoDAC)
 {
     Fixture f;
+    f.host.rights = 0x4000; // the calibration right
     f.comms.failOn["CW"] = 1;
     zemCalibrationThread* self = nullptr;
     int pass = 0;
@@ -165,7 +166,7 @@ TEST(zemCalibrationThread, APresetWriteFailingInADACWritesPassWritesNoDAC)
         {
             self->GetDACMap()->FindItem("control")->Write(zemDataItemValue(uint8_t(1)));
             self->GetDACMap()->FindItem("value")->Write(zemDataItemValue(uint16_t(500)));
-            self->RequestWritePresets();
+            self->RequestWritePresets(zemActionGate(zemUnitAction::Calibrate));
             self->RequestWriteDAC();
         }
         if (pass == 2)
@@ -196,6 +197,60 @@ TEST(zemCalibrationThread, APresetWriteFailingInADACWritesPassWritesNoDAC)
     EXPECT_LT(IndexOfLast(f.comms.log, "CC(0,0,0)"), IndexOfLast(f.comms.log, "AE(1)"));
     EXPECT_EQ(2u, Count(f.comms.log, "AE(1)"));
     EXPECT_EQ(0u, f.comms.LiveBuffers());
+}
+
+// A write and the output block going in one pass shared one error: a failed
+// output block made the stored presets report "WriteDACValues returned n"
+// as their write's failure. Each request now keeps its own outcome.
+TEST(zemCalibrationThread, AWriteAndTheOutputBlockOfOnePassKeepTheirOwnOutcomes)
+{
+    struct Case
+    {
+        const char* fails;
+        bool presetError, dacWritten, dacError;
+        const char* presetStatus; // prefix
+        const char* dacStatus;    // prefix; empty: not written
+    } cases[] = {
+        {"CD", false, true, true, "Calibration data written successfully!", "WriteDACValues returned 2\r\n\r\n"},
+        {"CW", true, false, false, "WritePresetValues returned 2\r\n\r\n", ""},
+        {"", false, true, false, "Calibration data written successfully!", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.fails);
+        Fixture f;
+        f.host.rights = 0x4000;
+        if (*c.fails)
+            f.comms.failOn[c.fails] = 1;
+        zemCalibrationThread* self = nullptr;
+        int pass = 0;
+        uint64_t presets = 0, dac = 0;
+        zemCalibrationThread::Outcome written, output;
+        zemCalibrationThread thread(&f.comms, [&](unsigned) {
+            self->Lock();
+            if (++pass == 1)
+            {
+                presets = self->RequestWritePresets(zemActionGate(zemUnitAction::Calibrate));
+                dac = self->RequestWriteDAC();
+            }
+            else
+            {
+                written = self->GetPresetOutcome();
+                output = self->GetDACOutcome();
+                self->RequestStop();
+            }
+            self->Unlock();
+        });
+        self = &thread;
+        RunToEnd(thread);
+        EXPECT_EQ(presets, written.request);
+        EXPECT_EQ(c.presetError, written.error);
+        EXPECT_EQ(0u, written.status.find(c.presetStatus)) << written.status;
+        EXPECT_EQ(c.dacWritten ? dac : 0u, output.request);
+        EXPECT_EQ(c.dacError, output.error);
+        if (*c.dacStatus)
+            EXPECT_EQ(0u, output.status.find(c.dacStatus)) << output.status;
+    }
 }
 
 TEST(zemCalibrationThread, StartReadsSizesPresetsAndActivesInOrder)

@@ -63,6 +63,10 @@ cases=(
   "flowcomputer/ui/zemA.cpp|wxLogError(\"x\");|flowcomputer/ids/zemB.h|ok"
   "flowcomputer/setup/zemA.cpp|wxLogDebug(\"x\");|flowcomputer/ids/zemB.h|ok"
   "flowcomputer/setup/zemA.cpp|    // wxLogWarning(\"x\") once lived here|flowcomputer/ids/zemB.h|ok"
+  # Switches are judged through the action gate, where the action runs.
+  "src/views/zemA.cpp|    refused = zemSecurityRefusal(zemUnitAction::MeterRouting, switches);|flowcomputer/ids/zemB.h|src/views/zemA.cpp:2: judges the security switches"
+  "flowcomputer/pages/general/zemA.cpp|if (!zemSecurityRefusal (a, unit->GetSecuritySwitches()).empty())|flowcomputer/ids/zemB.h|flowcomputer/pages/general/zemA.cpp:2: judges the security switches"
+  "flowcomputer/unit/zemA.cpp|    // zemSecurityRefusal(a, s) once lived here|flowcomputer/ids/zemB.h|ok"
 )
 
 # Chains through our own headers. Each case: the expected result ("ok", or

@@ -28,6 +28,8 @@ public:
                          dacBlock = std::vector<uint8_t>(3, 0);
     // Every "CD" block as the unit took it.
     std::vector<std::vector<uint8_t>> dacWrites;
+    // The unit's security switches, as "WG" reads them.
+    uint8_t securitySwitches = 0;
 
     bool IsUsb() override { return false; }
     void Release() override { delete this; }
@@ -162,7 +164,15 @@ public:
     bool ReadScriptDebug(zemMemoryHandle*, wxString*) override { return false; }
     bool ClearScriptDebug() override { return false; }
     bool GetBatteryStatus(uint8_t*) override { return false; }
-    bool GetSecuritySwitches(uint8_t*) override { return false; }
+    bool GetSecuritySwitches(uint8_t* switches) override
+    {
+        Log("WG", {});
+        if (Fails("WG"))
+            return false;
+        if (switches)
+            *switches = securitySwitches;
+        return true;
+    }
     bool GetAlarmLogInfo(uint16_t*, uint16_t*, uint8_t*) override { return false; }
     bool RequestAlarmLog(zemMemoryHandle*) override { return false; }
     bool ClearAlarmLog() override { return false; }

@@ -379,7 +379,7 @@ TEST_F(RWBufferTest, ChoosingBuffersToClearKeepsOnlyTheTickedOnes)
     for (const char* n : {"1 : First", "3 : Third", "8 : Eighth"})
         names.Add(n);
     std::vector<uint16_t> numbers = {0, 2, 7};
-    ASSERT_TRUE(zemSelectRWBuffersToClear(chooser, nullptr, names, numbers, 0, setup.buffers));
+    ASSERT_TRUE(zemSelectRWBuffersToClear(chooser, nullptr, names, numbers, 0));
     EXPECT_EQ("Select RW Buffers to Clear...", chooser.title);
     EXPECT_EQ(3u, chooser.offered.size());
     EXPECT_EQ((std::vector<uint16_t>{2, 7}), numbers) << "ticked rows in list order";
@@ -392,7 +392,7 @@ TEST_F(RWBufferTest, ChoosingBuffersToClearKeepsOnlyTheTickedOnes)
     names.Clear();
     names.Add("1 : First");
     numbers = {0};
-    EXPECT_FALSE(zemSelectRWBuffersToClear(chooser, nullptr, names, numbers, 0, setup.buffers));
+    EXPECT_FALSE(zemSelectRWBuffersToClear(chooser, nullptr, names, numbers, 0));
     EXPECT_TRUE(names.empty());
 
     // A name without a number is not offered.
@@ -402,11 +402,13 @@ TEST_F(RWBufferTest, ChoosingBuffersToClearKeepsOnlyTheTickedOnes)
     names.Add("1 : First");
     names.Add("2 : Second");
     numbers = {0};
-    ASSERT_TRUE(zemSelectRWBuffersToClear(chooser, nullptr, names, numbers, 0, setup.buffers));
+    ASSERT_TRUE(zemSelectRWBuffersToClear(chooser, nullptr, names, numbers, 0));
     EXPECT_EQ(1u, chooser.offered.size());
     EXPECT_EQ(1u, names.size());
 }
 
+// The switches were those the setup read found before the writing channel
+// was opened: they are read on the writing channel, before its first write.
 TEST_F(RWBufferTest, WriteNeedsTheRightAndASwitchStateThatLeavesTheBuffer)
 {
     ServeBuffer(0, 4, 24);
@@ -415,22 +417,30 @@ TEST_F(RWBufferTest, WriteNeedsTheRightAndASwitchStateThatLeavesTheBuffer)
     struct Case
     {
         unsigned rights;
-        int switches;
+        int switches;     // as the writing channel reads them
+        int readSwitches; // as the setup read found them
         uint16_t writeAccess;
         const char* refusal; // null: written
     } cases[] = {
-        {ZEM_ROLE_SUPER_USER & ~ZEM_RIGHT_EDIT_SETUPS, 0, 0,
+        {ZEM_ROLE_SUPER_USER & ~ZEM_RIGHT_EDIT_SETUPS, 0, 0, 0,
          "You are not allowed to write R/W buffers to the unit: the right \"Edit Setups\" is missing."},
-        {ZEM_RIGHT_EDIT_SETUPS, 0x0C, 0, "Unit is fully secure. R/W buffer update disabled."},
-        {ZEM_RIGHT_EDIT_SETUPS, 0x04, 100, "Unit is partially secure. This R/W buffer is write protected."},
-        {ZEM_RIGHT_EDIT_SETUPS, 0x08, 0, nullptr},
-        {ZEM_RIGHT_EDIT_SETUPS, 0x00, 100, nullptr},
+        {ZEM_RIGHT_EDIT_SETUPS, 0x0C, 0x0C, 0, "Unit is fully secure. R/W buffer update disabled."},
+        {ZEM_RIGHT_EDIT_SETUPS, 0x04, 0x04, 100, "Unit is partially secure. This R/W buffer is write protected."},
+        {ZEM_RIGHT_EDIT_SETUPS, 0x0C, 0x00, 0, "Unit is fully secure. R/W buffer update disabled."},
+        {ZEM_RIGHT_EDIT_SETUPS, 0x04, 0x00, 100, "Unit is partially secure. This R/W buffer is write protected."},
+        {ZEM_RIGHT_EDIT_SETUPS, 0x08, 0x08, 0, nullptr},
+        {ZEM_RIGHT_EDIT_SETUPS, 0x00, 0x0C, 100, nullptr},
+        {ZEM_RIGHT_EDIT_SETUPS, 0x00, 0x00, 100, nullptr},
     };
     uint16_t value = 0x1000;
     for (const Case& c : cases)
     {
         host.rights = c.rights;
-        unit->switches = c.switches; // as the setup read finds them
+        unit->switches = c.readSwitches;
+        {
+            std::lock_guard<std::recursive_mutex> lock(sim.Lock());
+            sim.GetState().securitySwitches = uint8_t(c.switches);
+        }
         setup.buffers = {{2, "Batches", c.writeAccess}};
         zemRWBuffer changes(2, "Batches", current->ComputeTotalSize(), 4, 2, 6, 0);
         changes.SetColumns(current->GetColumns());
@@ -447,7 +457,7 @@ TEST_F(RWBufferTest, WriteNeedsTheRightAndASwitchStateThatLeavesTheBuffer)
         {
             ASSERT_EQ(shown + 1, boxes.Boxes().size());
             EXPECT_EQ(c.refusal, boxes.Boxes().back().message);
-            // The setup read asks the unit for its switches; nothing is written.
+            // The writing channel asks the unit for its switches; nothing is written.
             for (const char* code : {"MA", "MW", "KP", "Kd", "KD"})
                 EXPECT_EQ(codes.end(), std::find(codes.begin(), codes.end(), code)) << code;
             EXPECT_NE(value & 0xFF, contents[1]);
@@ -459,9 +469,11 @@ TEST_F(RWBufferTest, WriteNeedsTheRightAndASwitchStateThatLeavesTheBuffer)
     }
 }
 
-TEST_F(RWBufferTest, ClearingNeedsTheRightAndLeavesProtectedBuffersOfASecureUnit)
+// Whether the ticked buffers may go is judged where they are cleared, on the
+// switches the clearing channel reads; the choice offers nothing a user
+// without the right, or a unit found fully secure, could clear.
+TEST_F(RWBufferTest, ChoosingBuffersToClearNeedsTheRightAndAUnitNotFullySecure)
 {
-    setup.buffers = {{0, "First", 0}, {2, "Third", 5}};
     struct Case
     {
         unsigned rights;
@@ -476,11 +488,8 @@ TEST_F(RWBufferTest, ClearingNeedsTheRightAndLeavesProtectedBuffersOfASecureUnit
          false,
          "You are not allowed to clear R/W buffers: the right \"Clear Data\" is missing."},
         {ZEM_RIGHT_CLEAR_DATA, 0x0C, {0}, false, "Flow computer is in full security mode. Nothing can be cleared!"},
-        {ZEM_RIGHT_CLEAR_DATA,
-         0x08,
-         {0, 2},
-         true,
-         "Flow computer is partially secure. Write protected R/W buffers cannot be cleared.\n3 : Third"},
+        // A write protected buffer of a partially secure unit is kept by the clearing itself.
+        {ZEM_RIGHT_CLEAR_DATA, 0x08, {0, 2}, true, nullptr},
         {ZEM_RIGHT_CLEAR_DATA, 0x08, {0}, true, nullptr},
         {ZEM_RIGHT_CLEAR_DATA, 0x00, {0, 2}, true, nullptr},
     };
@@ -494,7 +503,7 @@ TEST_F(RWBufferTest, ClearingNeedsTheRightAndLeavesProtectedBuffersOfASecureUnit
         names.Add("3 : Third");
         std::vector<uint16_t> numbers = {0, 2};
         const size_t shown = boxes.Boxes().size();
-        const bool kept = zemSelectRWBuffersToClear(chooser, nullptr, names, numbers, c.switches, setup.buffers);
+        const bool kept = zemSelectRWBuffersToClear(chooser, nullptr, names, numbers, c.switches);
         EXPECT_EQ(c.refusal == nullptr, kept) << c.switches;
         EXPECT_EQ(c.asked ? 1 : 0, chooser.calls) << c.switches;
         if (c.refusal)
@@ -505,52 +514,8 @@ TEST_F(RWBufferTest, ClearingNeedsTheRightAndLeavesProtectedBuffersOfASecureUnit
         }
         else
         {
+            EXPECT_EQ(shown, boxes.Boxes().size());
             EXPECT_EQ(c.tick, numbers);
         }
-    }
-}
-
-// Regression: write protection was judged with the switches read before the
-// choice, however long the user took over it.
-TEST_F(RWBufferTest, ClearingJudgesTheSwitchesAsTheyAreOnceChosen)
-{
-    setup.buffers = {{0, "First", 0}, {2, "Third", 5}};
-    host.rights = ZEM_RIGHT_CLEAR_DATA;
-    struct Case
-    {
-        bool read;           // the switches could be read again
-        uint8_t now;         // what they are once the user has chosen
-        const char* refusal; // null: kept for clearing, or dropped without a box of its own
-    } cases[] = {
-        {true, 0x00, nullptr},
-        {true, 0x08, "Flow computer is partially secure. Write protected R/W buffers cannot be cleared.\n3 : Third"},
-        {true, 0x0C, "Flow computer is in full security mode. Nothing can be cleared!"},
-        {false, 0x00, nullptr},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(int(c.now) + (c.read ? 0 : 100));
-        zemTickingChooser chooser;
-        chooser.tick = {0, 2};
-        wxArrayString names;
-        names.Add("1 : First");
-        names.Add("3 : Third");
-        std::vector<uint16_t> numbers = {0, 2};
-        int reads = 0;
-        const size_t shown = boxes.Boxes().size();
-        const bool kept =
-            zemSelectRWBuffersToClear(chooser, nullptr, names, numbers, 0x00, setup.buffers, [&](uint8_t& switches) {
-                ++reads;
-                EXPECT_EQ(chooser.calls, 1) << "read after the choice";
-                switches = c.now;
-                return c.read;
-            });
-        EXPECT_EQ(reads, 1);
-        EXPECT_EQ(kept, c.read && c.refusal == nullptr);
-        ASSERT_EQ(boxes.Boxes().size(), shown + (c.refusal ? 1 : 0));
-        if (c.refusal)
-            EXPECT_EQ(boxes.Boxes().back().message, c.refusal);
-        if (kept)
-            EXPECT_EQ(numbers, chooser.tick);
     }
 }

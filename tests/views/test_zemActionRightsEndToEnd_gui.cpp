@@ -18,6 +18,8 @@
 #include "common/plugin/zemUnitMenuEntry.h"
 #include "common/plugin/zemUserRights.h"
 #include "host/zemConfigDialog.h"
+#include "pages/general/zemWindowsSecurityPage.h"
+#include "setup/zemWindowsSecuityBlock.h"
 #include "ui/setupwindow/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
 #include "views/zemConnectionMenu.h"
@@ -27,6 +29,7 @@
 #include "zemDialogAnswer.h"
 #include "zemFakeUsbLink.h"
 #include "zemProgramFixture.h"
+#include "zemSetupSweep.h"
 #include "zemSetupWindowDriver.h"
 #include "zemSimRecords.h"
 #include "zemTestProgram.h"
@@ -145,15 +148,16 @@ TEST_F(zemActionRightsEndToEnd, ClearRWBuffers_NeedsClearDataAndLeavesWhatTheSwi
     ASSERT_NE(nullptr, clear);
     EXPECT_TRUE(clear->IsEnabled());
 
-    // Partially secure: the ticked write-protected buffer is kept.
+    // Partially secure: the ticked write-protected buffer is kept, by the
+    // clearing channel, which knows the buffer's level from the unit.
     SetSwitches(kPartial);
     sim.ClearRequests();
     ClickButton(clear);
     EXPECT_EQ((std::vector<wxString>{"Select RW Buffers to Clear..."}), user.titles);
     EXPECT_TRUE(
-        LastPluginBox().StartsWith("Flow computer is partially secure. Write protected R/W buffers cannot be cleared."))
-        << LastPluginBox();
-    EXPECT_NE(wxString::npos, LastPluginBox().find("Batches")) << LastPluginBox();
+        LastBox().StartsWith("Flow computer is partially secure. Write protected R/W buffers cannot be cleared."))
+        << LastBox();
+    EXPECT_NE(wxString::npos, LastBox().find("Batches")) << LastBox();
     // Fully secure: nothing is offered.
     SetSwitches(kFull);
     ClickButton(clear);
@@ -162,11 +166,11 @@ TEST_F(zemActionRightsEndToEnd, ClearRWBuffers_NeedsClearDataAndLeavesWhatTheSwi
     EXPECT_EQ(0, Count("KC"));
 
     // Open while choosing, fully secure by the time the buffers would go:
-    // the unit reads the switches again once the choice is made.
+    // the clearing channel reads the switches before its first clear.
     SetSwitches(0);
     user.whileChoosing = [this] { SetSwitches(kFull); };
     ClickButton(clear);
-    EXPECT_EQ("Flow computer is in full security mode. Nothing can be cleared!", LastPluginBox());
+    EXPECT_EQ("Flow computer is in full security mode. Nothing can be cleared!", LastBox());
     EXPECT_EQ(0, Count("KC"));
     user.whileChoosing = nullptr;
 
@@ -401,4 +405,149 @@ TEST_F(zemActionRightsUsbEndToEnd, OfflineUploadOverUsb_NeedsConnect)
     EXPECT_NE(before, setup->StoredImage()) << LastBox();
     frame->Destroy();
     Settle();
+}
+
+// Each action was judged on the right and the switches of the moment it was
+// offered: a right taken away while the user chose the R/W buffers to clear
+// still cleared them, and Config Security stored its levels by the switches
+// of the last setup read. Now every action asks when it runs, after its last
+// wait, and reads the switches on the channel that does the work.
+TEST_F(zemActionRightsEndToEnd, EveryActionAsksWhenItRunsNotWhenItWasOffered)
+{
+    zemSimRecords::StoreAll(sim, *setup, 1); // the buffer is write-protected
+    TickEverything chooser;
+    chooser.Register();
+    zemConnectedDialog* window = StartAndConnect();
+    ASSERT_NE(nullptr, window) << LastBox();
+    auto* menu = dynamic_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
+    ASSERT_NE(nullptr, menu);
+    Press(menu, zemID_OPS_READ_SETUP);
+    zemSetupTabWnd* setupWnd = SetupWindow(window);
+    ASSERT_NE(nullptr, setupWnd) << LastBox();
+    auto* book = static_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
+    ASSERT_NE(nullptr, book);
+    Settle();
+
+    // Each action: opened, `between` run while it is open (the chooser, the
+    // dialog, the page), then carried out; and what it would have changed.
+    struct Action
+    {
+        const char* name;
+        unsigned int right;
+        std::function<void(const std::function<void()>& between)> run;
+        std::function<int()> changed; // > 0: something reached the unit or the setup
+    };
+    auto counts = [this](std::vector<std::string> codes) {
+        return [this, codes] {
+            int n = 0;
+            for (const std::string& code : codes)
+                n += Count(code);
+            return n;
+        };
+    };
+    auto level = [setupWnd]() -> uint32_t {
+        zemSetupBlock* block = setupWnd->GetUnit()->GetSetupData()->FindBlock(zemMakeTag("SECU"));
+        return block ? static_cast<zemWindowsSecuityBlock*>(block)->GetPageAccess(84) : 0;
+    };
+    const Action actions[] = {
+        {"Clear R/W Buffers", ZEM_RIGHT_CLEAR_DATA,
+         [&](const std::function<void()>& between) {
+             chooser.whileChoosing = between;
+             ClickButton(ColumnButton(menu, "Clear R/W Buffers"));
+             chooser.whileChoosing = nullptr;
+         },
+         counts({"KC"})},
+        {"Clear Data", ZEM_RIGHT_CLEAR_DATA,
+         [&](const std::function<void()>& between) {
+             chooser.whileChoosing = between;
+             ClickButton(ToolButton(menu, "Clear Data"));
+             chooser.whileChoosing = nullptr;
+         },
+         counts({"Ac", "AC", "EC", "EX", "Lc"})},
+        {"Meter Routing", ZEM_RIGHT_EDIT_SETUPS,
+         [&](const std::function<void()>& between) {
+             zemDialogAnswer<zemMeterRoutingDialog> user([&](zemMeterRoutingDialog& d) {
+                 between();
+                 ClickButton(d.FindWindow(zemID_ROUTING_ENABLE));
+                 return int(wxID_OK);
+             });
+             ClickButton(menu->FindWindow(zemID_OPS_METER_ROUTING));
+         },
+         counts({"YC"})},
+        {"Config Security", ZEM_RIGHT_EDIT_CONFIG_SECURITY,
+         [&](const std::function<void()>& between) {
+             // The page is offered while the switches of the last setup read
+             // are clear: a tool reads the setup again first.
+             ASSERT_TRUE(RunUnitTool(menu, "Read Audit Log"));
+             sim.ClearRequests();
+             ASSERT_TRUE(ClickTab(book, "General"));
+             Settle();
+             zemPageClassInfo* record = zemSetupSweep::RecordAt(setupWnd, {"Config Security"});
+             ASSERT_NE(nullptr, record);
+             setupWnd->SelectPage(record);
+             Settle();
+             auto* page = static_cast<zemWindowsSecurityPage*>(zemSetupSweep::ShownChild(setupWnd, "General"));
+             ASSERT_NE(nullptr, page);
+             for (size_t row = 0; row < page->GetRows().size(); ++row)
+                 if (page->GetRows()[row].pageId == 84)
+                     page->SelectLevel(row, 1);
+             between();
+             ASSERT_TRUE(ClickTab(book, "Hardware")); // leaving the page stores it
+             Settle();
+         },
+         [&] { return int(level()); }},
+    };
+    struct Change
+    {
+        const char* what;
+        bool right;       // the action's right is taken away, else the switches set
+        uint8_t switches; // as they are set
+    };
+    const Change changes[] = {
+        {"the right taken away", true, 0}, {"one switch set", false, kPartial}, {"both switches set", false, kFull}};
+    // What each refuses with, by action and change; empty: the action runs.
+    const std::map<std::string, std::vector<wxString>> refusals = {
+        {"Clear R/W Buffers",
+         {kNoClearData,
+          "Flow computer is partially secure. Write protected R/W buffers cannot be cleared.\n3 : Batches",
+          "Flow computer is in full security mode. Nothing can be cleared!"}},
+        {"Clear Data",
+         {"You are not allowed to clear the unit's data: the right \"Clear Data\" is missing.", "",
+          "Flow computer is in full security mode. Nothing can be cleared!"}},
+        {"Meter Routing",
+         {"You are not allowed to switch the meter routing: the right \"Edit Setups\" is missing.", "",
+          "Unit is fully secure. Meter routing cannot be switched."}},
+        {"Config Security",
+         {"You are not allowed to change the configuration security: the right \"Edit Configuration Security\" is "
+          "missing.",
+          "Flow computer is fully or partially secure, the configuration security cannot be changed.",
+          "Flow computer is fully or partially secure, the configuration security cannot be changed."}},
+    };
+    for (const Action& action : actions)
+        for (size_t c = 0; c < 3; ++c)
+        {
+            const Change& change = changes[c];
+            const wxString& refusal = refusals.at(action.name)[c];
+            if (refusal.empty())
+                continue; // the switch leaves the action
+            SCOPED_TRACE(std::string(action.name) + ", " + change.what);
+            SetSwitches(0);
+            sim.ClearRequests();
+            const size_t hostBoxes = Texts().size(), pluginBoxes = answers.messagesShown.size();
+            action.run([&] {
+                if (change.right)
+                    ChangeRights(action.right);
+                else
+                    SetSwitches(change.switches);
+            });
+            const std::vector<wxString> host = Texts();
+            std::vector<wxString> shown(host.begin() + long(hostBoxes), host.end());
+            shown.insert(shown.end(), answers.messagesShown.begin() + long(pluginBoxes), answers.messagesShown.end());
+            EXPECT_EQ(std::vector<wxString>{refusal}, shown) << "told once, why";
+            EXPECT_EQ(0, action.changed()) << "nothing reached the unit";
+            if (change.right)
+                ChangeRights(0, action.right);
+        }
+    SetSwitches(0);
+    chooser.Unregister();
 }

@@ -205,6 +205,67 @@ TEST_F(zemConnectionMenuTest, ClearRWBuffers_ReportsWhatWasNotCleared)
     }
 }
 
+// The right was asked before the choice only, and each buffer's protection
+// judged on switches read on a channel of their own before the clearing one.
+// Now both are judged after the choice, the switches as the clearing channel
+// reads them before its first clear.
+TEST_F(zemConnectionMenuTest, ClearRWBuffers_JudgesTheRightAndEachBuffersLevelOnTheClearingChannel)
+{
+    unit->capabilities = zemCAP_CLEAR_RW_BUFFERS;
+    for (const char* name : {"1 : Batch", "2 : Totals", "3 : Flow"})
+        unit->bufferNames.Add(name);
+    unit->bufferNumbers = {0, 1, 2};
+    unit->chosen = {0, 1, 2};
+    unit->writeLevels = {{1, 5}, {2, 1}};
+    const wxString kept = "Flow computer is partially secure. Write protected R/W buffers cannot be cleared.";
+    struct Case
+    {
+        const char* what;
+        unsigned int rightsWhileChoosing;
+        uint8_t switchesWhileChoosing;
+        wxString text;
+        size_t cleared;
+        int channels; // opened for the clearing
+    } const cases[] = {
+        {"the right taken away", ZEM_ROLE_SUPER_USER & ~ZEM_RIGHT_CLEAR_DATA, 0x00,
+         "You are not allowed to clear R/W buffers: the right \"Clear Data\" is missing.", 0, 0},
+        {"one switch set", ZEM_ROLE_SUPER_USER, 0x04, kept + "\n2 : Totals\n3 : Flow", 0, 1},
+        {"the other switch set", ZEM_ROLE_SUPER_USER, 0x08, kept + "\n2 : Totals\n3 : Flow", 0, 1},
+        {"both switches set", ZEM_ROLE_SUPER_USER, 0x0C,
+         "Flow computer is in full security mode. Nothing can be cleared!", 0, 1},
+        {"bits that are no switches", ZEM_ROLE_SUPER_USER, 0x03, "RW Buffers cleared successfully.", 3, 1},
+    };
+    Open();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        host.rights = ZEM_ROLE_SUPER_USER;
+        {
+            std::lock_guard<std::recursive_mutex> lock(sim.Lock());
+            sim.GetState().securitySwitches = 0;
+        }
+        unit->whileChoosing = [&] {
+            host.rights = c.rightsWhileChoosing;
+            std::lock_guard<std::recursive_mutex> lock(sim.Lock());
+            sim.GetState().securitySwitches = c.switchesWhileChoosing;
+        };
+        sim.ClearRequests();
+        const zemViewsCounts before = counts;
+        const size_t shown = boxes.Boxes().size();
+        Press("Clear R/W Buffers");
+        ASSERT_EQ(shown + 1, boxes.Boxes().size());
+        EXPECT_EQ(c.text, boxes.Boxes().back().message);
+        EXPECT_EQ(c.cleared, Requests("KC").size());
+        EXPECT_EQ(c.channels, counts.channelOpens - before.channelOpens);
+        // One read of the switches, on the channel that clears, before its first clear.
+        EXPECT_EQ(size_t(c.channels), Requests("WG").size());
+        const std::vector<std::vector<uint8_t>> all = sim.Requests();
+        if (c.cleared)
+            EXPECT_EQ('W', all.at(0).at(0)) << "the switches first";
+    }
+    unit->whileChoosing = nullptr;
+}
+
 TEST_F(zemConnectionMenuTest, LogOff_ClosesTheWindowAndReleasesTheUnitOnceWithoutOpeningAChannel)
 {
     zemUnitUsingPage* view = nullptr;

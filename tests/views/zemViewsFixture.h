@@ -4,6 +4,7 @@
 // and the channels it hands out, which reach a simulated unit over TCP.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -114,7 +115,7 @@ private:
     uint16_t m_port;
 };
 
-class zemViewsUnit : public zemStubUnit
+class zemViewsUnit : public zemStubUnit, public zemUnitWriteLevels
 {
 public:
     explicit zemViewsUnit(zemViewsCounts& counts) : m_counts(counts) {}
@@ -131,10 +132,13 @@ public:
     std::function<zemTabPageWnd*(int mode, wxWindow* parent)> setupMaker;
     zemTabPageWnd* setupWindow = nullptr;
     int setupReads = 0;
-    // Buffers offered for clearing, and which of them the user keeps.
+    // Buffers offered for clearing, and which of them the user keeps; what
+    // happens while the user chooses; the level each buffer needs.
     wxArrayString bufferNames;
     std::vector<uint16_t> bufferNumbers;
     std::vector<size_t> chosen;
+    std::function<void()> whileChoosing;
+    std::map<uint16_t, unsigned int> writeLevels;
     std::function<std::vector<zemLog*>()> alarmDetails;
 
     void Release() override
@@ -172,8 +176,15 @@ public:
         names = bufferNames;
         numbers = bufferNumbers;
     }
+    unsigned int GetRWBufferWriteAccess(uint16_t number) override
+    {
+        auto it = writeLevels.find(number);
+        return it == writeLevels.end() ? 0 : it->second;
+    }
     bool SelectRWBuffersToClear(wxWindow*, wxArrayString& names, std::vector<uint16_t>& numbers) override
     {
+        if (whileChoosing)
+            whileChoosing();
         wxArrayString keptNames;
         std::vector<uint16_t> keptNumbers;
         for (size_t i : chosen)

@@ -207,13 +207,7 @@ void zemWindowsSecurityPage::Store()
         changed |= block->GetPageAccess(row.pageId) != uint32_t(std::max(0, row.choice->GetSelection()));
     if (!changed)
         return;
-    // The page was offered by the right and the switches of the moment it
-    // was built: both count as they are when the levels are stored.
-    if (!zemCheckUserMay(zemUnitAction::EditConfigSecurity))
-        return;
-    zemFlowComputer* unit = GetUnit();
-    if (zemRefusedBySwitches(zemUnitAction::EditConfigSecurity,
-                             unit && !unit->IsOffline() ? unit->GetSecuritySwitches() : 0))
+    if (!MayChangeLevels())
         return;
     // Rows of a shared page id show the same level, so every row writes the same entry.
     for (const Row& row : m_rows)
@@ -235,8 +229,23 @@ wxString zemWindowsSecurityPage::GetClassName()
     return GetClassInfo() ? GetClassInfo()->GetClassName() : wxString("zemWindowsSecurityPage");
 }
 
+bool zemWindowsSecurityPage::MayChangeLevels()
+{
+    // The page was offered by the right and the switches of the moment it
+    // was built: the right counts as it is when the levels change, and a
+    // connected unit's switches as the unit has them now.
+    zemActionGate gate(zemUnitAction::EditConfigSecurity);
+    zemFlowComputer* unit = GetUnit();
+    if (unit && !unit->IsOffline())
+        return zemJudgeOnSwitchesReadNow(*unit, gate);
+    return !gate.TellRefusal();
+}
+
 bool zemWindowsSecurityPage::Import()
 {
+    // Refused, the levels stay as they are and the rest of the import goes on.
+    if (!MayChangeLevels())
+        return true;
     auto* block = dynamic_cast<zemWindowsSecuityBlock*>(zemFindOrAddBlock(Target(GetUnit()), kTag));
     if (!block)
         return false;

@@ -53,6 +53,8 @@ public:
     void SelectLevel(size_t row, int level);
 
 private:
+    // Whether the levels may change now; the user is told why not.
+    bool MayChangeLevels();
     void OnStateSelected(wxCommandEvent& event);
     // Rows that share a page id share one level: they show the same choice.
     void SetLevel(uint32_t pageId, int level);

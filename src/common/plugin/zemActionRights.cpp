@@ -1,5 +1,6 @@
 #include "common/plugin/zemActionRights.h"
 
+#include "common/plugin/zemComms.h"
 #include "common/plugin/zemMainCallback.h"
 #include "common/plugin/zemUserRights.h"
 #include "common/threads/zemMessageSeam.h"
@@ -167,4 +168,52 @@ wxString zemSecurityRefusal(zemUnitAction action, uint8_t switches, unsigned int
         return full || partial ? zemTranslate(rule.fullRefusal) : wxString();
     }
     return wxString();
+}
+
+zemActionGate::zemActionGate(zemUnitAction action) : m_action(action), m_rightHeld(zemUserMay(action))
+{
+    if (!m_rightHeld)
+        m_refusal = zemRightRefusal(action);
+}
+
+bool zemActionGate::SwitchesAllow(zemComms& channel, const std::vector<zemGatedItem>& items)
+{
+    if (!m_rightHeld)
+        return false;
+    uint8_t switches = 0;
+    if (!channel.GetSecuritySwitches(&switches))
+        return false;
+    return Judge(switches, items);
+}
+
+bool zemActionGate::Judge(uint8_t switches, const std::vector<zemGatedItem>& items)
+{
+    if (!m_rightHeld)
+        return false;
+    m_read = true;
+    m_switches = switches;
+    m_refusal = zemSecurityRefusal(m_action, switches);
+    // With the action itself left, the items that need a level of their own
+    // are kept, each named after the refusal.
+    const bool whole = !m_refusal.empty();
+    for (size_t i = 0; i < items.size() && !whole; ++i)
+    {
+        const wxString why = zemSecurityRefusal(m_action, switches, items[i].writeAccess);
+        if (why.empty())
+            continue;
+        if (m_refusal.empty())
+            m_refusal = why;
+        if (!items[i].name.empty())
+            m_refusal += "\n" + items[i].name;
+    }
+    m_switchRefusal = !m_refusal.empty();
+    return m_refusal.empty();
+}
+
+bool zemActionGate::TellRefusal() const
+{
+    if (m_refusal.empty())
+        return false;
+    zemMessageBox(m_refusal, m_switchRefusal ? wxString(wxMessageBoxCaptionStr) : wxString("Error"), wxOK | wxCENTRE);
+    return true;
 }

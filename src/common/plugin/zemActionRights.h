@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <wx/string.h>
+
+class zemComms;
 
 // Every action that reaches a unit or changes a unit or a setup, each with
 // one rule: the right it needs and what the unit's security switches leave of
@@ -44,3 +47,49 @@ bool zemCheckUserMay(zemUnitAction action);
 // level `writeAccess` (0: anybody may write it). Empty when allowed, else
 // what to tell the user.
 wxString zemSecurityRefusal(zemUnitAction action, uint8_t switches, unsigned int writeAccess = 0);
+
+// One thing an action changes, with the write access level it needs (0:
+// anybody may write it); a refusal by that level names it.
+struct zemGatedItem
+{
+    wxString name;
+    unsigned int writeAccess = 0;
+};
+
+// Whether an action may run now. Every road to an action judges through one
+// of these where the action runs: after its last wait (a chooser, a question,
+// a dialog), by the user's rights of that moment, and by the unit's security
+// switches read on the channel that does the work, before its first command
+// that changes anything. A right or a switch state that held only when the
+// action was offered lets nothing through.
+class zemActionGate
+{
+public:
+    // Takes the logged-on user's rights as they are now.
+    explicit zemActionGate(zemUnitAction action);
+
+    zemUnitAction GetAction() const { return m_action; }
+    bool RightHeld() const { return m_rightHeld; }
+    // Reads the switches on the working channel and judges the items by
+    // them. False when the action may not go on: the right is missing (then
+    // nothing is read), the switches keep it, or they could not be read.
+    // Touches no window, so a worker may call it.
+    bool SwitchesAllow(zemComms& channel, const std::vector<zemGatedItem>& items = {});
+    // The same for switches the caller has just read on that channel.
+    bool Judge(uint8_t switches, const std::vector<zemGatedItem>& items = {});
+    bool SwitchesRead() const { return m_read; }
+    uint8_t Switches() const { return m_switches; }
+    // The missing right or what the switches keep; empty while the action may
+    // run, and after a failed read of the switches.
+    const wxString& Refusal() const { return m_refusal; }
+    // Tells the user the refusal, if there is one; true when it did.
+    bool TellRefusal() const;
+
+private:
+    zemUnitAction m_action;
+    bool m_rightHeld;
+    bool m_read = false;
+    uint8_t m_switches = 0;
+    bool m_switchRefusal = false;
+    wxString m_refusal;
+};

@@ -100,6 +100,19 @@ public:
     virtual uint8_t GetDateTimeFormat() = 0; // 36
 };
 
+// The write levels of a unit's own items, for the host's actions that change
+// them on a channel of their own: a unit whose items need levels (the flow
+// computer's R/W buffers) implements it beside zemUnit, and the host finds it
+// by dynamic_cast. Slot order is part of the plug-in ABI; append only.
+class ZEM_INTERFACE zemUnitWriteLevels
+{
+public:
+    virtual ~zemUnitWriteLevels() {} // 0
+    // The level needed to write or clear R/W buffer `number` by the setup
+    // last read; 0: anybody may.
+    virtual unsigned int GetRWBufferWriteAccess(uint16_t number) = 0; // 1
+};
+
 // One reachable unit on one connection. It holds its own clone of the device
 // channel and hands out further clones. Released through Release().
 // Slot order is part of the plug-in ABI; append only.

@@ -2,6 +2,7 @@
 
 #include "common/plugin/zemActionRights.h"
 #include "zemFakeMainCallback.h"
+#include "zemRecordingComms.h"
 #include "zemTestSupport.h"
 
 namespace
@@ -120,4 +121,75 @@ TEST(zemActionRights, SwitchesLeaveWhatEachActionsRuleAllows)
     for (const Case& c : cases)
         EXPECT_EQ(c.refusal, zemSecurityRefusal(c.action, c.switches, c.writeAccess))
             << int(c.action) << " switches " << int(c.switches) << " level " << c.writeAccess;
+}
+
+// The gate every road judges through: the right as it is when the gate is
+// made, then the switches as the working channel reads them, each item by its
+// own write level. A missing right reads nothing; a failed read refuses
+// without a text of its own (the road tells what failed).
+TEST(zemActionRights, TheGateTakesTheRightNowAndTheSwitchesFromTheWorkingChannel)
+{
+    zemFakeMainCallback host;
+    zemScopedMainCallback scoped(&host);
+    const wxString noRight = "You are not allowed to clear R/W buffers: the right \"Clear Data\" is missing.";
+    const wxString full = "Flow computer is in full security mode. Nothing can be cleared!";
+    const wxString kept = "Flow computer is partially secure. Write protected R/W buffers cannot be cleared.";
+    const std::vector<zemGatedItem> items = {{"1 : Open", 0}, {"2 : Kept", 5}, {"3 : Also kept", 1}, {"", 2}};
+    struct Case
+    {
+        const char* what;
+        unsigned int rights;
+        bool readable;
+        uint8_t switches;
+        bool mayRun;
+        int reads;
+        wxString refusal;
+        const char* caption; // null: nothing told; empty: the default caption
+    } cases[] = {
+        {"no right", 0xEFF0u & ~kClearData.bit, true, 0x00, false, 0, noRight, "Error"},
+        {"not secure", kClearData.bit, true, 0x00, true, 1, "", nullptr},
+        {"not switches", kClearData.bit, true, 0x03, true, 1, "", nullptr},
+        {"partially secure", kClearData.bit, true, 0x08, false, 1, kept + "\n2 : Kept\n3 : Also kept", ""},
+        {"fully secure", kClearData.bit, true, 0x0C, false, 1, full, ""},
+        {"unreadable", kClearData.bit, false, 0x00, false, 1, "", nullptr},
+    };
+    wxString defaultCaption;
+    {
+        zemMessageRecorder probe;
+        zemMessageBox("probe");
+        defaultCaption = probe.Boxes().at(0).caption;
+    }
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        host.rights = c.rights;
+        zemActionGate gate(zemUnitAction::ClearRWBuffers);
+        host.rights = kClearData.bit; // given back after the gate was made: it counts no more
+        zemRecordingComms channel;
+        channel.securitySwitches = c.switches;
+        if (!c.readable)
+            channel.failOn["WG"] = 1;
+        EXPECT_EQ(c.rights == kClearData.bit, gate.RightHeld());
+        EXPECT_EQ(c.mayRun, gate.SwitchesAllow(channel, items));
+        EXPECT_EQ(c.reads, int(channel.log.size())) << "one read of the switches, none without the right";
+        EXPECT_EQ(c.reads == 1 && c.readable, gate.SwitchesRead());
+        if (gate.SwitchesRead())
+            EXPECT_EQ(c.switches, gate.Switches());
+        EXPECT_EQ(c.refusal, gate.Refusal());
+        zemMessageRecorder boxes;
+        EXPECT_EQ(c.caption != nullptr, gate.TellRefusal());
+        ASSERT_EQ(c.caption ? 1u : 0u, boxes.Boxes().size());
+        if (c.caption)
+        {
+            EXPECT_EQ(c.refusal, boxes.Boxes()[0].message);
+            EXPECT_EQ(*c.caption ? wxString(c.caption) : defaultCaption, boxes.Boxes()[0].caption);
+        }
+    }
+    // An action whose rule knows no levels refuses on the whole switch state.
+    host.rights = kCalibration.bit;
+    zemActionGate calibration(zemUnitAction::Calibrate);
+    EXPECT_FALSE(calibration.Judge(0x04, items));
+    EXPECT_EQ("Flow computer is fully or partially secure, calibration not allowed.", calibration.Refusal());
+    EXPECT_TRUE(calibration.Judge(0x00, items));
+    EXPECT_EQ("", calibration.Refusal()) << "judged anew";
 }

@@ -5,6 +5,7 @@
 #include "pages/general/zemWindowsSecurityPage.h"
 #include "setup/zemWindowsSecuityBlock.h"
 #include "zemGeneralPagesFixture.h"
+#include "zemRecordFixture.h"
 
 namespace
 {
@@ -171,63 +172,102 @@ TEST_F(zemWindowsSecurityPageTest, Layout_HeadingsAreWholeAndALineBreakInATitleI
 }
 
 // The page was offered by the right and the switches of the moment it was
-// built and stored whatever they became.
-TEST_F(zemWindowsSecurityPageTest, Store_AsksForTheRightAndTheSwitchesWhenItStores)
+// built and stored whatever they became; then it judged the switches of the
+// last setup read. Both ways that change the levels, leaving the page and
+// importing the part, now take the right as it is then and a connected
+// unit's switches as the unit reads them then.
+TEST_F(zemWindowsSecurityPageTest, StoreAndImport_AskForTheRightAndTheSwitchesWhenTheyChangeTheLevels)
 {
     const wxString noRight = "You are not allowed to change the configuration security: the right \"Edit "
                              "Configuration Security\" is missing.";
     const wxString secure = "Flow computer is fully or partially secure, the configuration security cannot be changed.";
+    zemSimUnit sim;
+    zemSimTcpServer server(sim);
+    ASSERT_TRUE(server.Start());
+    zemRunningCallback host; // runs the read of the switches
+    zemScopedMainCallback scoped(&host);
+    zemPageTestUnit other;
+    other.unit->NewOffline(zemVersionNumber(0x00090000, 0));
+    auto* theirs =
+        dynamic_cast<zemWindowsSecuityBlock*>(zemFindOrAddBlock(other.unit->GetSetupData(), zemMakeTag("SECU")));
+    theirs->SetPageAccess(84, 1);
+    zemSetMainCallback(&host);
+
     struct Case
     {
         const char* change;
         bool connected;
         unsigned int rightsLeft;
-        uint8_t switches;
-        wxString refusal; // empty: stored
+        uint8_t unitSwitches;   // what the unit has when the levels change
+        uint8_t storedSwitches; // what the last setup read found
+        wxString refusal;       // empty: changed
     } const cases[] = {
         // Offline first: the unit is connected once, for the rest.
-        {"the right taken away", false, 0xFFFFFFFFu & ~0x20u, 0x00, noRight},
-        {"switches of an offline unit", false, 0xFFFFFFFFu, 0x0C, ""},
-        {"one switch set", true, 0xFFFFFFFFu, 0x04, secure},
-        {"both switches set", true, 0xFFFFFFFFu, 0x0C, secure},
-        {"nothing", true, 0xFFFFFFFFu, 0x00, ""},
+        {"the right taken away", false, 0xFFFFFFFFu & ~0x20u, 0x00, 0x00, noRight},
+        {"switches of an offline unit", false, 0xFFFFFFFFu, 0x0C, 0x0C, ""},
+        {"one switch set since the read", true, 0xFFFFFFFFu, 0x04, 0x00, secure},
+        {"the other switch set since the read", true, 0xFFFFFFFFu, 0x08, 0x00, secure},
+        {"both switches set since the read", true, 0xFFFFFFFFu, 0x0C, 0x00, secure},
+        {"the right taken away, connected", true, 0xFFFFFFFFu & ~0x20u, 0x00, 0x00, noRight},
+        {"switches cleared since the read", true, 0xFFFFFFFFu, 0x00, 0x04, ""},
+        {"nothing", true, 0xFFFFFFFFu, 0x00, 0x00, ""},
     };
     zemMessageRecorder boxes;
     for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.change);
-        if (c.connected && t->unit->IsOffline())
+        for (const char* way : {"Store", "Import"})
         {
-            zemMessageRecorder quiet; // no channel to read the setup through
-            t->unit->Connect();
+            SCOPED_TRACE(std::string(way) + ": " + c.change);
+            if (c.connected && t->unit->IsOffline())
+            {
+                zemMessageRecorder quiet; // no channel to read the setup through
+                t->unit->Connect();
+                t->unit->SetUnitInfo(new zemSimUnitInfo(server.Port()));
+            }
+            host.rights = 0xFFFFFFFFu;
+            t->unit->SetSecuritySwitches(0);
+            auto* page = Open();
+            ASSERT_NE(nullptr, Block());
+            Block()->SetPageAccess(84, 0);
+            const size_t row = RowOf(page, "Watchdog:");
+            ASSERT_LT(row, page->GetRows().size());
+            page->SelectLevel(row, 1);
+            host.rights = c.rightsLeft;
+            t->unit->SetSecuritySwitches(c.storedSwitches);
+            {
+                std::lock_guard<std::recursive_mutex> lock(sim.Lock());
+                sim.GetState().securitySwitches = c.unitSwitches;
+            }
+            sim.ClearRequests();
+            const size_t before = boxes.Boxes().size();
+            if (std::string(way) == "Store")
+                page->Store();
+            else
+            {
+                Page source;
+                source.SetTargetSetup(other.unit->GetSetupData());
+                Page target;
+                target.SetUnit(t->unit);
+                target.SetTargetSetup(&Current());
+                ASSERT_TRUE(target.AttachSource(&source, nullptr));
+                EXPECT_TRUE(target.Import()) << "a refused part leaves the rest of the import";
+            }
+            EXPECT_EQ(c.refusal.empty() ? 1u : 0u, Block()->GetPageAccess(84));
+            if (c.refusal.empty())
+            {
+                EXPECT_EQ(before, boxes.Boxes().size());
+            }
+            else
+            {
+                ASSERT_EQ(before + 1, boxes.Boxes().size());
+                EXPECT_EQ(c.refusal, boxes.Boxes().back().message);
+            }
+            // A connected unit is asked once; an offline one, or a user without the right, not at all.
+            EXPECT_EQ(c.connected && c.rightsLeft == 0xFFFFFFFFu ? 1u : 0u, sim.Requests().size());
         }
-        t->host.rights = 0xFFFFFFFFu;
-        t->unit->SetSecuritySwitches(0);
-        auto* page = Open();
-        ASSERT_NE(nullptr, Block());
-        Block()->SetPageAccess(84, 0);
-        const size_t row = RowOf(page, "Watchdog:");
-        ASSERT_LT(row, page->GetRows().size());
-        page->SelectLevel(row, 1);
-        t->host.rights = c.rightsLeft;
-        t->unit->SetSecuritySwitches(c.switches);
-        const size_t before = boxes.Boxes().size();
-        page->Store();
-        EXPECT_EQ(c.refusal.empty() ? 1u : 0u, Block()->GetPageAccess(84));
-        if (c.refusal.empty())
-        {
-            EXPECT_EQ(before, boxes.Boxes().size());
-        }
-        else
-        {
-            ASSERT_EQ(before + 1, boxes.Boxes().size());
-            EXPECT_EQ(c.refusal, boxes.Boxes().back().message);
-        }
-    }
     // An unchanged page stores nothing and says nothing, whatever the rights.
-    t->host.rights = 0xFFFFFFFFu;
+    host.rights = 0xFFFFFFFFu;
     auto* unchanged = Open();
-    t->host.rights = 0;
+    host.rights = 0;
     const size_t before = boxes.Boxes().size();
     unchanged->Store();
     EXPECT_EQ(before, boxes.Boxes().size());
