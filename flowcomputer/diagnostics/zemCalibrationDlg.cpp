@@ -102,7 +102,12 @@ protected:
         }
         if (m_outcome.cancelled)
         {
-            SetStatus(zemTranslate("Aborted!"), true);
+            // The user's Abort is told once by the run; a worker that ended
+            // by itself says it here.
+            if (IsCancelled())
+                TellCancelled();
+            else
+                SetStatus(zemTranslate("Aborted!"), true);
             // What reached the unit stays there: the end says so.
             if (m_outcome.reached)
                 AddMessage(ZEM_MSG_INFO, zemTranslate("The calibration data were sent: the unit may hold them."));

@@ -420,7 +420,7 @@ TEST_F(zemAbortEndToEnd, Abort_EndsEveryRoadWithOneAbortedLineNoBoxAndTheWindows
          {"Unknown error in zemWriteRWBuffersThread."}},
         {"Clear R/W Buffers, the setup read", at("IS"), button("Clear R/W Buffers"), {}, {"Error reading setup!"}},
         {"Clear R/W Buffers, the clearing",
-         at("WG", 2),
+         at("WG", 1),
          button("Clear R/W Buffers"),
          [&](const Lines&, bool) { EXPECT_EQ(0, Count("KC")); },
          {"Error, Failed to clear the following items:\n3 : Batches\n"}},
