@@ -256,6 +256,117 @@ TEST(zemAuditRecord, Parse_ARecordEndsWhereItsSizeFieldSays)
     }
 }
 
+namespace
+{
+// A general event (code 1, number 1) laid out byte by byte: marker at 0,
+// size field at 4, time bytes 8 to 15, event data at 16, event code at 18,
+// 4 bytes at 20, N = 0 at 24, the CRC-32 of offsets 4 to 27 at 28: 32 bytes.
+std::vector<uint8_t> GeneralEventBytes(uint32_t sizeField, uint8_t hundredths = 0)
+{
+    std::vector<uint8_t> r = {0xBA,
+                              0xBA,
+                              0xBA,
+                              0xBA,
+                              uint8_t(sizeField >> 24),
+                              uint8_t(sizeField >> 16),
+                              uint8_t(sizeField >> 8),
+                              uint8_t(sizeField),
+                              5,
+                              30,
+                              14,
+                              0,
+                              3,
+                              3,
+                              26,
+                              hundredths,
+                              0,
+                              1,
+                              0,
+                              1,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0};
+    const uLong crc = crc32(0L, r.data() + 4, 24);
+    for (int i = 0; i < 4; ++i)
+        r.push_back(uint8_t(crc >> (24 - 8 * i)));
+    return r;
+}
+
+// The same bytes with `extra` inserted before the CRC, which covers them.
+std::vector<uint8_t> GeneralEventWithBytesBeforeTheCrc(uint32_t sizeField, size_t extra)
+{
+    std::vector<uint8_t> r = GeneralEventBytes(sizeField);
+    r.resize(28);
+    r.insert(r.end(), extra, 0x11);
+    const uLong crc = crc32(0L, r.data() + 4, uInt(r.size() - 4));
+    for (int i = 0; i < 4; ++i)
+        r.push_back(uint8_t(crc >> (24 - 8 * i)));
+    return r;
+}
+} // namespace
+
+// What the size field and the content decide for one record and for a log
+// of such records, on both roads: the log windows resynchronise, an SD
+// card's log ends at the first place without a record.
+TEST(zemAuditRecord, Parse_WhatTheSizeFieldAndTheContentDecide)
+{
+    AuditUnit u;
+    using Outcome = zemAuditRecord::Outcome;
+    std::vector<uint8_t> badCrc = GeneralEventBytes(32);
+    badCrc.back() ^= 1;
+    std::vector<uint8_t> cut = GeneralEventBytes(32);
+    cut.resize(28);
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        uint32_t limit;
+        Outcome outcome;
+    } cases[] = {
+        {"a size field of the whole record, 32", GeneralEventBytes(32), 0xFFFFFFFFu, Outcome::Record},
+        {"a size field of the whole minus 8, 24", GeneralEventBytes(24), 0xFFFFFFFFu, Outcome::None},
+        {"a size field of the whole minus 4, 28", GeneralEventBytes(28), 0xFFFFFFFFu, Outcome::None},
+        {"a size field of 0", GeneralEventBytes(0), 0xFFFFFFFFu, Outcome::None},
+        {"a size field of 0 under a limit of 0", GeneralEventBytes(0), 0, Outcome::None},
+        {"a size field beyond the bytes there are", GeneralEventBytes(0xFFFFFFF0u), 0xFFFFFFFFu, Outcome::None},
+        {"a size field above the limit", GeneralEventBytes(32), 31, Outcome::TooLarge},
+        {"a wrong CRC", badCrc, 0xFFFFFFFFu, Outcome::None},
+        {"4 bytes the content does not take, sized and sealed", GeneralEventWithBytesBeforeTheCrc(36, 4), 0xFFFFFFFFu,
+         Outcome::None},
+        {"byte 15 0xFF under a right CRC", GeneralEventBytes(32, 0xFF), 0xFFFFFFFFu, Outcome::None},
+        {"cut before the CRC", cut, 0xFFFFFFFFu, Outcome::None},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const uint8_t* p = c.bytes.data();
+        std::unique_ptr<zemAuditRecord> record;
+        EXPECT_EQ(c.outcome, zemAuditRecord::Parse(p, &u.unit, c.bytes.data() + c.bytes.size(), c.limit, record));
+        if (c.outcome == Outcome::Record)
+        {
+            ASSERT_TRUE(record);
+            EXPECT_EQ(c.bytes.data() + 32, p) << "the position moves past the CRC";
+            EXPECT_EQ("General: Powerup", record->Format());
+        }
+        else
+            EXPECT_EQ(c.bytes.data(), p);
+    }
+
+    const std::vector<uint8_t> log = Cat({GeneralEventBytes(24), GeneralEventBytes(28), GeneralEventBytes(0)});
+    for (bool resynchronise : {true, false})
+    {
+        SCOPED_TRACE(resynchronise ? "resynchronised" : "ends at the first place without a record");
+        zemAuditLogRecords records;
+        zemDecodeAuditLog(log.data(), log.size(), &u.unit, records, nullptr, resynchronise);
+        EXPECT_EQ(0u, records.size());
+    }
+}
+
 TEST(zemAuditRecord, DecodeLoop_DamageThatClaimsTheRestOfTheLogIsPassedOver)
 {
     AuditUnit u;
