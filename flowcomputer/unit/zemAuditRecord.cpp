@@ -3,6 +3,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 #include "common/files/zemFileCrc.h"
 #include "common/files/zemTextCodec.h"
@@ -115,55 +117,72 @@ private:
     size_t m_size;
     std::vector<uint32_t> m_prefix;
 };
+
 // Where `count` attached values from a place end: each takes 4 bytes and its
 // id's element size. The values from a place are a chain that depends on the
 // place alone, so candidate records met while resynchronising walk the same
-// chains again; a log is walked plainly while the walks take fewer steps
-// than the log has room for values, and after that every place's number of
-// values to the end of the log is counted once, backwards, with a skip link
-// each (the jump pointers of a skew-binary list), so that any walk takes a
-// few dozen jumps and the decoding stays linear.
+// chains again. A log is walked plainly while the walks of candidates that
+// were no record take fewer steps than an eighth of the log's bytes; after
+// that each place a walk reaches gets, once, its number of values to the end
+// of the log and a skip link (the jump pointers of a skew-binary list), so
+// that a walk of any length takes a few dozen jumps and decoding stays linear.
 class ValueWalk
 {
 public:
     ValueWalk(const uint8_t* data, size_t size, zemFCIdManager* ids)
-        : m_data(data), m_size(size), m_ids(ids), m_allowance(uint64_t(size) / 2 + 4096)
+        : m_data(data), m_size(size), m_ids(ids), m_allowance(uint64_t(size) / 8 + 4096)
     {
+        const uint32_t none = SizeOf(LookUp(ids, 0, 0));
+        for (Known& k : m_known)
+            k = {0, none};
     }
 
     // The end of `count` values from offset `from` of a record at offset
     // `record`; false when they do not fit before the end of the log.
     bool End(size_t record, size_t from, uint64_t count, size_t& to)
     {
-        if (m_base == NONE && m_steps + count > m_allowance && m_size - record <= UINT32_MAX - 1)
-            Index(record + 1);
-        if (m_base == NONE || from < m_base)
+        if (!m_depth && m_steps + count > m_allowance && m_size - record < UINT32_MAX)
+            Begin(record + 1);
+        if (!m_depth || from < m_base)
             return Plain(from, count, to);
         const size_t at = from - m_base;
-        if (m_depth[at] < count)
+        const uint32_t have = DepthOf(at);
+        if (have < count)
             return false;
-        const uint32_t depth = uint32_t(m_depth[at] - count);
+        const uint32_t depth = uint32_t(have - count);
         size_t v = at;
-        while (m_depth[v] > depth)
+        while (Depth(v) > depth)
         {
             const size_t jump = m_jump[v];
-            v = m_depth[jump] >= depth ? jump : Step(v + m_base) - m_base;
+            v = Depth(jump) >= depth ? jump : Step(v + m_base) - m_base;
         }
         to = v + m_base;
         return true;
     }
 
+    // The values of a record that was kept: their walk was no waste. Kept
+    // records do not overlap, so their walks take at most a step for every
+    // 4 bytes of the log.
+    void Kept(uint64_t count)
+    {
+        if (!m_depth)
+            m_steps -= std::min(m_steps, count);
+    }
+
 private:
     static constexpr size_t NONE = SIZE_MAX;
 
-    // The place after the value at `at`, or NONE when it does not fit.
-    size_t Step(size_t at) const
+    // The place after the value at `at`, or NONE when it does not fit. A
+    // log names few ids many times over: their sizes are kept by their key.
+    size_t Step(size_t at)
     {
         if (m_size - at < 4)
             return NONE;
-        const uint8_t* p = m_data + at;
-        const uint32_t size = SizeOf(LookUp(m_ids, zemBe16(p), zemBe16(p + 2)));
-        return m_size - at - 4 < size ? NONE : at + 4 + size;
+        const uint32_t key = zemBe32(m_data + at);
+        Known& known = m_known[(key * 0x9E3779B1u) >> (32 - KNOWN_BITS)];
+        if (known.key != key)
+            known = {key, SizeOf(LookUp(m_ids, uint16_t(key >> 16), uint16_t(key)))};
+        return m_size - at - 4 < known.size ? NONE : at + 4 + known.size;
     }
 
     bool Plain(size_t from, uint64_t count, size_t& to)
@@ -179,36 +198,73 @@ private:
         return true;
     }
 
-    // Every place from `base` on, last first: its parent lies after it.
-    void Index(size_t base)
+    // Places from `base` on; their counts are 1 + the count, 0 while unknown,
+    // on pages that are zero until a walk reaches them.
+    void Begin(size_t base)
     {
         const size_t n = m_size - base + 1;
-        m_depth.assign(n, 0);
-        m_jump.assign(n, 0);
-        for (size_t i = n; i-- > 0;)
-        {
-            const size_t next = Step(base + i);
-            if (next == NONE)
-            {
-                m_jump[i] = uint32_t(i);
-                continue;
-            }
-            const size_t parent = next - base;
-            m_depth[i] = m_depth[parent] + 1;
-            const uint32_t up = m_jump[parent];
-            m_jump[i] =
-                m_depth[parent] - m_depth[up] == m_depth[up] - m_depth[m_jump[up]] ? m_jump[up] : uint32_t(parent);
-        }
+        m_depthStore.reset(static_cast<uint32_t*>(calloc(n, sizeof(uint32_t))));
+        m_jumpStore.reset(static_cast<uint32_t*>(malloc(n * sizeof(uint32_t))));
+        if (!m_depthStore || !m_jumpStore)
+            throw std::bad_alloc();
+        m_depth = m_depthStore.get();
+        m_jump = m_jumpStore.get();
         m_base = base;
     }
+
+    uint32_t Depth(size_t at) const { return m_depth[at] - 1; }
+
+    // Walks on from `at` to a place whose count is known or that ends the
+    // log's values, then gives each place on the way its count and link: a
+    // place's parent lies after it.
+    uint32_t DepthOf(size_t at)
+    {
+        m_path.clear();
+        size_t v = at;
+        while (!m_depth[v])
+        {
+            const size_t next = Step(v + m_base);
+            if (next == NONE)
+            {
+                m_depth[v] = 1;
+                m_jump[v] = uint32_t(v);
+                break;
+            }
+            m_path.push_back(uint32_t(v));
+            v = next - m_base;
+        }
+        for (size_t i = m_path.size(); i-- > 0;)
+        {
+            const uint32_t q = m_path[i], parent = uint32_t(v), up = m_jump[parent];
+            m_depth[q] = m_depth[parent] + 1;
+            m_jump[q] = Depth(parent) - Depth(up) == Depth(up) - Depth(m_jump[up]) ? m_jump[up] : parent;
+            v = q;
+        }
+        return Depth(at);
+    }
+
+    struct Free
+    {
+        void operator()(uint32_t* p) const { free(p); }
+    };
+    struct Known
+    {
+        uint32_t key;
+        uint32_t size;
+    };
+    static constexpr int KNOWN_BITS = 10;
 
     const uint8_t* m_data;
     size_t m_size;
     zemFCIdManager* m_ids;
     uint64_t m_steps = 0;
     uint64_t m_allowance;
-    size_t m_base = NONE;
-    std::vector<uint32_t> m_depth, m_jump;
+    size_t m_base = 0;
+    std::unique_ptr<uint32_t[], Free> m_depthStore, m_jumpStore;
+    uint32_t* m_depth = nullptr;
+    uint32_t* m_jump = nullptr;
+    std::vector<uint32_t> m_path;
+    Known m_known[1 << KNOWN_BITS];
 };
 } // namespace
 
@@ -358,6 +414,8 @@ struct zemAuditRecordReader
         // A change's two values lie between its id and N; other codes have none.
         const uint8_t* change = eventCode == 4 ? p + zemAuditRecord::HEADER_SIZE + 4 : head;
         KeepValues(made->values, ids, change, head, count, first, crcAt);
+        if (walk)
+            walk->Kept(count);
         if (unit)
             made->time = unit->DecodeDateTime(zemLe32(p + 8), zemLe32(p + 12));
         position = crcAt + 4;
