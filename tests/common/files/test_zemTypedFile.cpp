@@ -854,9 +854,10 @@ TEST_F(TypedFileTest, Reader_RejectsBadFiles)
     EXPECT_FALSE(opens(withLengths(L, N + 1)));
     EXPECT_FALSE(opens(withLengths(L, N - 1)));
     EXPECT_FALSE(opens(withLengths(L, 0xFFFFFFFF)));
+    // Bytes after the P enciphered ones are not looked at.
     Bytes longer = packedFile;
     longer.insert(longer.end(), {0, 0, 0, 0});
-    EXPECT_FALSE(opens(longer));
+    EXPECT_TRUE(opens(longer));
 
     // A header whose counts exceed the file, with a matching CRC.
     auto resealed = [](Bytes f, size_t at, uint32_t v) {
@@ -1217,10 +1218,8 @@ TEST_F(TypedFileTest, Reader_EveryFormLoadsWithBytesAfterItsData)
             file.insert(file.end(), count, pad.byte);
             zemWriteBytes(File("padded"), file);
             auto in = NewReader();
-            const bool loads = std::string(form.name) != "packed" || count == 0;
-            ASSERT_EQ(loads, in->OpenFile(File("padded")));
-            if (!loads)
-                continue;
+            // Regression: a packed file was refused unless it ended with its P bytes.
+            ASSERT_TRUE(in->OpenFile(File("padded")));
             EXPECT_EQ(in->GetMode(), std::string(form.name) == "text" ? 0 : 1);
             uint32_t value = 0;
             EXPECT_TRUE(in->ReadKeyUInt32("A", value));
