@@ -119,7 +119,6 @@ TEST_F(zemTextFileMarksTest, EveryReaderTakesEveryMarkForWhatItSays)
     enum Outcome
     {
         READS,
-        MISREADS, // read, but not as the text written
         REFUSED
     };
     // What a reader makes of a file: the text it read, or its message.
@@ -179,9 +178,10 @@ TEST_F(zemTextFileMarksTest, EveryReaderTakesEveryMarkForWhatItSays)
         // starts no header.
         {"UTF-8 mark", Form::Utf8Marked, READS, REFUSED},
         {"UTF-16LE mark", Form::Utf16LE, READS, READS},
-        {"UTF-16BE mark", Form::Utf16BE, MISREADS, READS},
-        {"UTF-32LE mark", Form::Utf32LE, MISREADS, REFUSED},
-        {"UTF-32BE mark", Form::Utf32BE, MISREADS, REFUSED},
+        // Regression: these were read as UTF-16LE, byte-swapped or full of NULs.
+        {"UTF-16BE mark", Form::Utf16BE, READS, READS},
+        {"UTF-32LE mark", Form::Utf32LE, READS, REFUSED},
+        {"UTF-32BE mark", Form::Utf32BE, READS, REFUSED},
     };
     for (const Mark& mark : marks)
         for (const Reader& reader : readers)
@@ -193,9 +193,7 @@ TEST_F(zemTextFileMarksTest, EveryReaderTakesEveryMarkForWhatItSays)
             EXPECT_EQ(outcome == REFUSED, refused) << got;
             if (outcome == REFUSED)
                 EXPECT_EQ(reader.refusal, got);
-            else if (outcome == READS)
-                EXPECT_EQ(wanted(reader), got);
             else
-                EXPECT_NE(wanted(reader), got);
+                EXPECT_EQ(wanted(reader), got);
         }
 }
