@@ -191,8 +191,8 @@ bool WriteTsvFile(const wxString& path, const wxString& text)
 namespace
 {
 // The file's text, at most `limit` bytes of it: a file that holds more (one
-// that grows, or a device without a size) is TooLarge. Its bytes are UTF-16LE
-// or UTF-8 as zemDecodeTextFile tells them apart.
+// that grows, or a device without a size) is TooLarge. Its bytes are read in
+// the form zemDecodeTextFile finds.
 ImportResult ReadUnits(const wxString& path, size_t limit, wxString& text)
 {
     text.clear();

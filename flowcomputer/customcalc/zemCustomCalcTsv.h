@@ -37,10 +37,9 @@ wxString ReadTsvField(const wxString& text, size_t& position, int& row, int& col
 // Writes the text as the export file, through a temporary file. False
 // when the file could not be created or written.
 bool WriteTsvFile(const wxString& path, const wxString& text);
-// Reads a file as UTF-16LE code units (a BOM and a trailing odd byte are
-// dropped), or as UTF-8 when its bytes are that
-// (zemDecodeTextFile). False when it cannot be opened or read, or is
-// neither.
+// Reads a file in the form zemDecodeTextFile finds (UTF-16LE as the export
+// writes it, UTF-8, or what a byte-order mark says). False when it cannot
+// be opened or read, or is no text.
 bool ReadTsvFile(const wxString& path, wxString& text);
 
 // What an import takes at most: a file larger than this is refused before
@@ -54,7 +53,7 @@ enum class ImportResult
     CannotOpen,
     TooLarge,
     TooFar,
-    NotText, // neither UTF-16LE nor UTF-8
+    NotText, // in no form of text (zemDecodeTextFile)
 };
 // The file as a copy list for a paste at the cursor (as FieldsToCopyList),
 // its size checked before anything is read. `textsCut` tells that a field

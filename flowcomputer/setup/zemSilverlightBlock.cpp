@@ -48,12 +48,14 @@ uint32_t zemSilverlightBlock::GetType() const
 
 void zemSilverlightBlock::UserRecords::Refused() const
 {
-    ShowError("Unable to read user data: not enough memory!", "Memory error.");
+    if (refusal)
+        *refusal = "Web users do not fit into the block";
 }
 
 void zemSilverlightBlock::FileRecords::Refused() const
 {
-    ShowError("Unable to read file data: not enough memory!", "Memory error.");
+    if (refusal)
+        *refusal = "Web files do not fit into the block";
 }
 
 bool zemSilverlightBlock::FileSize::ReadImage(zemDataBlock& image, WebFile& v) const
@@ -70,7 +72,8 @@ bool zemSilverlightBlock::FileContents::ReadImage(zemDataBlock& image, std::vect
         if (size > image.GetRemaining())
         {
             v.resize(i);
-            ShowError("Unable to read file data: not enough memory!", "Memory error.");
+            if (refusal)
+                *refusal = wxString::Format("The content of web file %u does not fit into the block", unsigned(i));
             return false;
         }
         v[i].data.resize(size);
@@ -168,7 +171,13 @@ void zemSilverlightBlock::DoRead()
 {
     m_content.users.clear();
     m_content.files.clear();
+    m_content.refusal.clear();
     zemFieldBlock::DoRead();
+    // A count or a size beyond the payload is a damaged block, told as the
+    // other blocks tell theirs.
+    if (!m_content.refusal.empty())
+        ReportError(zemTranslate("Read failed!"), m_content.refusal);
+    m_content.refusal.clear();
 }
 
 void zemSilverlightBlock::DoReadFile(zemFileIn& file)

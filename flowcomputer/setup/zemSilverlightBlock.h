@@ -90,10 +90,14 @@ private:
         uint32_t declaredSize = 0; // the size a form gives, while it is read
     };
     // The users and files as records in the image, after 16-bit counts
-    // that refuse the image when they claim more than it holds.
+    // that refuse the image when they claim more than it holds: the block
+    // is damaged, and `refusal` says where.
     struct UserRecords : zemFieldRecordForm
     {
-        UserRecords() : zemFieldRecordForm(2, USER_RECORD_SIZE) { refuseOverflow = true; }
+        explicit UserRecords(wxString* refusal) : zemFieldRecordForm(2, USER_RECORD_SIZE), refusal(refusal)
+        {
+            refuseOverflow = true;
+        }
         template <class Io, class R> void operator()(Io& io, R& user) const
         {
             io.Field(nullptr, user.name, zemFieldIdUnits());
@@ -102,6 +106,8 @@ private:
             io.U16(nullptr, user.encryption);
         }
         void Refused() const;
+
+        wxString* refusal;
     };
     // A file's size: its data's length when written, what the form says
     // when read.
@@ -120,7 +126,10 @@ private:
     };
     struct FileRecords : zemFieldRecordForm
     {
-        FileRecords() : zemFieldRecordForm(2, FILE_RECORD_SIZE) { refuseOverflow = true; }
+        explicit FileRecords(wxString* refusal) : zemFieldRecordForm(2, FILE_RECORD_SIZE), refusal(refusal)
+        {
+            refuseOverflow = true;
+        }
         template <class Io, class R> void operator()(Io& io, R& file) const
         {
             io.Field(nullptr, file.fileName, zemFieldIdUnits());
@@ -130,6 +139,8 @@ private:
             io.U32(nullptr, file.dataOffset, zemField::BOTH | zemField::UNCOMPARED);
         }
         void Refused() const;
+
+        wxString* refusal;
     };
     // The files' contents: behind all records in the image, each its size's
     // bytes; in the file each its length and bytes. A length beyond the
@@ -179,20 +190,20 @@ private:
         uint32_t general = 0;
         std::vector<User> users;
         std::vector<WebFile> files;
-        wxString refusal; // why a file's section is refused
+        wxString refusal; // why an image or a file's section is refused
 
         template <class Io, class C> static void Fields(Io& io, C& c)
         {
             const unsigned file = zemField::FILE | zemField::UNCOMPARED;
             wxString* refusal = RefusalOf(c);
             io.U32("GEN_DATA", c.general);
-            io.Records(nullptr, c.users, UserRecords(), zemField::IMAGE);
+            io.Records(nullptr, c.users, UserRecords(refusal), zemField::IMAGE);
             io.Field("NUM_USERS", c.users, FileCount<User>{{}, refusal}, file);
             io.Field("USERNAMES", c.users, Column<&User::name, zemFieldIdUnits>(), file);
             io.Field("PASSWORDS", c.users, Column<&User::password, zemFieldIdUnits>(), file);
             io.Field("ACCESS_LEVELS", c.users, Column<&User::accessLevel, zemFieldNumber<uint16_t>>(), file);
             io.Field("ENCRYPT_METHODS", c.users, Column<&User::encryption, zemFieldNumber<uint16_t>>(), file);
-            io.Records(nullptr, c.files, FileRecords(), zemField::IMAGE);
+            io.Records(nullptr, c.files, FileRecords(refusal), zemField::IMAGE);
             io.Field(nullptr, c.files, FileContents{{}, refusal}, zemField::IMAGE);
             io.Field("NUM_FILES", c.files, FileCount<WebFile>{{}, refusal}, file);
             io.Field("FILENAMES", c.files, Column<&WebFile::fileName, zemFieldIdUnits>(), file);

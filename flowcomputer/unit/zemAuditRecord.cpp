@@ -3,6 +3,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 #include "common/files/zemFileCrc.h"
 #include "common/files/zemTextCodec.h"
@@ -115,14 +117,165 @@ private:
     size_t m_size;
     std::vector<uint32_t> m_prefix;
 };
+
+// Where `count` attached values from a place end: each takes 4 bytes and its
+// id's element size. The values from a place are a chain that depends on the
+// place alone, so candidate records met while resynchronising walk the same
+// chains again. A log is walked plainly while the walks of candidates that
+// were no record take fewer steps than an eighth of the log's bytes; after
+// that each place a walk reaches gets, once, its number of values to the end
+// of the log and a skip link (the jump pointers of a skew-binary list), so
+// that a walk of any length takes a few dozen jumps and decoding stays linear.
+class ValueWalk
+{
+public:
+    ValueWalk(const uint8_t* data, size_t size, zemFCIdManager* ids)
+        : m_data(data), m_size(size), m_ids(ids), m_allowance(uint64_t(size) / 8 + 4096)
+    {
+        const uint32_t none = SizeOf(LookUp(ids, 0, 0));
+        for (Known& k : m_known)
+            k = {0, none};
+    }
+
+    // The end of `count` values from offset `from` of a record at offset
+    // `record`; false when they do not fit before the end of the log.
+    bool End(size_t record, size_t from, uint64_t count, size_t& to)
+    {
+        if (!m_depth && m_steps + count > m_allowance && m_size - record < UINT32_MAX)
+            Begin(record + 1);
+        if (!m_depth || from < m_base)
+            return Plain(from, count, to);
+        const size_t at = from - m_base;
+        const uint32_t have = DepthOf(at);
+        if (have < count)
+            return false;
+        const uint32_t depth = uint32_t(have - count);
+        size_t v = at;
+        while (Depth(v) > depth)
+        {
+            const size_t jump = m_jump[v];
+            v = Depth(jump) >= depth ? jump : Step(v + m_base) - m_base;
+        }
+        to = v + m_base;
+        return true;
+    }
+
+    // The values of a record that was kept: their walk was no waste. Kept
+    // records do not overlap, so their walks take at most a step for every
+    // 4 bytes of the log.
+    void Kept(uint64_t count)
+    {
+        if (!m_depth)
+            m_steps -= std::min(m_steps, count);
+    }
+
+private:
+    static constexpr size_t NONE = SIZE_MAX;
+
+    // The place after the value at `at`, or NONE when it does not fit. A
+    // log names few ids many times over: their sizes are kept by their key.
+    size_t Step(size_t at)
+    {
+        if (m_size - at < 4)
+            return NONE;
+        const uint32_t key = zemBe32(m_data + at);
+        Known& known = m_known[(key * 0x9E3779B1u) >> (32 - KNOWN_BITS)];
+        if (known.key != key)
+            known = {key, SizeOf(LookUp(m_ids, uint16_t(key >> 16), uint16_t(key)))};
+        return m_size - at - 4 < known.size ? NONE : at + 4 + known.size;
+    }
+
+    bool Plain(size_t from, uint64_t count, size_t& to)
+    {
+        size_t at = from;
+        for (uint64_t i = 0; i < count; ++i, ++m_steps)
+        {
+            at = Step(at);
+            if (at == NONE)
+                return false;
+        }
+        to = at;
+        return true;
+    }
+
+    // Places from `base` on; their counts are 1 + the count, 0 while unknown,
+    // on pages that are zero until a walk reaches them.
+    void Begin(size_t base)
+    {
+        const size_t n = m_size - base + 1;
+        m_depthStore.reset(static_cast<uint32_t*>(calloc(n, sizeof(uint32_t))));
+        m_jumpStore.reset(static_cast<uint32_t*>(malloc(n * sizeof(uint32_t))));
+        if (!m_depthStore || !m_jumpStore)
+            throw std::bad_alloc();
+        m_depth = m_depthStore.get();
+        m_jump = m_jumpStore.get();
+        m_base = base;
+    }
+
+    uint32_t Depth(size_t at) const { return m_depth[at] - 1; }
+
+    // Walks on from `at` to a place whose count is known or that ends the
+    // log's values, then gives each place on the way its count and link: a
+    // place's parent lies after it.
+    uint32_t DepthOf(size_t at)
+    {
+        m_path.clear();
+        size_t v = at;
+        while (!m_depth[v])
+        {
+            const size_t next = Step(v + m_base);
+            if (next == NONE)
+            {
+                m_depth[v] = 1;
+                m_jump[v] = uint32_t(v);
+                break;
+            }
+            m_path.push_back(uint32_t(v));
+            v = next - m_base;
+        }
+        for (size_t i = m_path.size(); i-- > 0;)
+        {
+            const uint32_t q = m_path[i], parent = uint32_t(v), up = m_jump[parent];
+            m_depth[q] = m_depth[parent] + 1;
+            m_jump[q] = Depth(parent) - Depth(up) == Depth(up) - Depth(m_jump[up]) ? m_jump[up] : parent;
+            v = q;
+        }
+        return Depth(at);
+    }
+
+    struct Free
+    {
+        void operator()(uint32_t* p) const { free(p); }
+    };
+    struct Known
+    {
+        uint32_t key;
+        uint32_t size;
+    };
+    static constexpr int KNOWN_BITS = 10;
+
+    const uint8_t* m_data;
+    size_t m_size;
+    zemFCIdManager* m_ids;
+    uint64_t m_steps = 0;
+    uint64_t m_allowance;
+    size_t m_base = 0;
+    std::unique_ptr<uint32_t[], Free> m_depthStore, m_jumpStore;
+    uint32_t* m_depth = nullptr;
+    uint32_t* m_jump = nullptr;
+    std::vector<uint32_t> m_path;
+    Known m_known[1 << KNOWN_BITS];
+};
 } // namespace
 
-// Reads one record for Parse and the decode loop.
+// Reads one record for Parse and the decode loop: the content says where
+// the CRC is; the size field is only held against the caller's limit.
 struct zemAuditRecordReader
 {
-    static bool ReadPayload(Cursor& in, zemAuditRecord& record, zemFCIdManager* ids)
+    // Takes the payload of the record's code; with a record, keeps it there.
+    static bool ReadPayload(Cursor& in, uint32_t eventCode, zemAuditRecord* record, zemFCIdManager* ids)
     {
-        switch (record.eventCode)
+        switch (eventCode)
         {
         case 1:
             return true;
@@ -130,27 +283,33 @@ struct zemAuditRecordReader
             const uint8_t* p = in.Take(1);
             if (!p)
                 return false;
-            record.value = p[0];
+            if (record)
+                record->value = p[0];
             return true;
         }
         case 3: {
             const uint8_t* p = in.Take(9);
             if (!p)
                 return false;
-            record.alarmTextId = zemBe32(p);
-            record.id = LookUp(ids, zemBe16(p + 4), zemBe16(p + 6));
-            record.alarmState = p[8];
+            if (record)
+            {
+                record->alarmTextId = zemBe32(p);
+                record->id = LookUp(ids, zemBe16(p + 4), zemBe16(p + 6));
+                record->alarmState = p[8];
+            }
             return true;
         }
         case 4: {
             const uint8_t* p = in.Take(4);
             if (!p)
                 return false;
-            record.id = LookUp(ids, zemBe16(p), zemBe16(p + 2));
-            return TakeValue(in, record.id) && TakeValue(in, record.id);
+            zemIdType* id = LookUp(ids, zemBe16(p), zemBe16(p + 2));
+            if (record)
+                record->id = id;
+            return TakeValue(in, id) && TakeValue(in, id);
         }
         case 5: {
-            for (wxString* text : {&record.userName, &record.text})
+            for (wxString* text : {record ? &record->userName : nullptr, record ? &record->text : nullptr})
             {
                 const uint8_t* head = in.Take(2);
                 if (!head)
@@ -159,9 +318,12 @@ struct zemAuditRecordReader
                 const uint8_t* p = in.Take(length);
                 if (!p)
                     return false;
-                // Swapped in: an assignment would copy the characters.
-                wxString read = ReadText(p, length);
-                text->swap(read);
+                if (text)
+                {
+                    // Swapped in: an assignment would copy the characters.
+                    wxString read = ReadText(p, length);
+                    text->swap(read);
+                }
             }
             return true;
         }
@@ -170,38 +332,24 @@ struct zemAuditRecordReader
         }
     }
 
-    // The values are walked over: their bytes are kept, with a change's
-    // before them.
-    static bool ReadAttachedValues(Cursor& in, const uint8_t* change, zemAuditValues& values, zemFCIdManager* ids)
+    // The values are kept as their bytes, with a change's before them:
+    // [change, head) and [first, end).
+    static void KeepValues(zemAuditValues& values, zemFCIdManager* ids, const uint8_t* change, const uint8_t* head,
+                           uint32_t count, const uint8_t* first, const uint8_t* end)
     {
-        const uint8_t* head = in.Take(4);
-        if (!head)
-            return false;
-        const uint32_t count = zemBe32(head);
-        // In 64 bits: 4 x 0x40000001 wraps to 4 in 32.
-        if (!in.Has(uint64_t(4) * count))
-            return false;
-        const uint8_t* first = in.At();
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            const uint8_t* p = in.Take(4);
-            if (!p || !TakeValue(in, LookUp(ids, zemBe16(p), zemBe16(p + 2))))
-                return false;
-        }
         values.m_ids = ids;
         values.m_count = count;
         values.m_first = uint32_t(head - change);
-        values.m_bytes.reserve(size_t(head - change) + size_t(in.At() - first));
+        values.m_bytes.reserve(size_t(head - change) + size_t(end - first));
         values.m_bytes.assign(change, head);
-        values.m_bytes.insert(values.m_bytes.end(), first, in.At());
-        return true;
+        values.m_bytes.insert(values.m_bytes.end(), first, end);
     }
 
-    // With `crcs` (over the log from `data`), a record whose CRC is right
-    // but whose content disagrees with it sets `skip` past its bytes.
+    // With `walk` and `crcs` (over the log from `data`), the values and the
+    // CRC are found without walking bytes that other candidates walked.
     static zemAuditRecord::Outcome Read(const uint8_t*& position, zemRecordUnit* unit, const uint8_t* end,
                                         uint32_t limit, std::unique_ptr<zemAuditRecord>& record, RangeCrc* crcs,
-                                        const uint8_t* data, const uint8_t** skip)
+                                        ValueWalk* walk, const uint8_t* data)
     {
         using Outcome = zemAuditRecord::Outcome;
         record.reset();
@@ -213,11 +361,46 @@ struct zemAuditRecordReader
         const uint32_t size = zemBe32(p + 4);
         if (size > limit)
             return Outcome::TooLarge;
-        // The header, N and the CRC at the least; never past the bytes there are.
-        if (size < zemAuditRecord::HEADER_SIZE + 8 || size > size_t(end - p))
+        if (size_t(end - p) == zemAuditRecord::HEADER_SIZE)
             return Outcome::None;
-        const uint8_t* crcAt = p + size - 4;
-        const uint32_t crc = crcs ? crcs->Of(size_t(p + 4 - data), size - 8) : zemCrc32(0, p + 4, size - 8);
+
+        // Where the content ends, taken first: texts are decoded and memory
+        // is taken only for a record whose CRC holds.
+        const uint32_t eventCode = zemBe16(p + 18);
+        zemFCIdManager* ids = unit ? unit->GetIdManager() : nullptr;
+        Cursor in(p + zemAuditRecord::HEADER_SIZE, end);
+        if (!ReadPayload(in, eventCode, nullptr, ids))
+            return Outcome::None;
+        const uint8_t* head = in.Take(4);
+        if (!head)
+            return Outcome::None;
+        const uint32_t count = zemBe32(head);
+        // In 64 bits: 4 x 0x40000001 wraps to 4 in 32.
+        if (!in.Has(uint64_t(4) * count))
+            return Outcome::None;
+        const uint8_t* first = in.At();
+        const uint8_t* crcAt = nullptr;
+        if (walk)
+        {
+            size_t to = 0;
+            if (!walk->End(size_t(p - data), size_t(first - data), count, to))
+                return Outcome::None;
+            crcAt = data + to;
+        }
+        else
+        {
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                const uint8_t* v = in.Take(4);
+                if (!v || !TakeValue(in, LookUp(ids, zemBe16(v), zemBe16(v + 2))))
+                    return Outcome::None;
+            }
+            crcAt = in.At();
+        }
+        if (end - crcAt < 4)
+            return Outcome::None;
+        const size_t covered = size_t(crcAt - (p + 4));
+        const uint32_t crc = crcs ? crcs->Of(size_t(p + 4 - data), covered) : zemCrc32(0, p + 4, covered);
         if (crc != zemBe32(crcAt))
             return Outcome::None;
 
@@ -225,23 +408,17 @@ struct zemAuditRecordReader
         made->unit = unit;
         made->size = size;
         made->eventData = zemBe16(p + 16);
-        made->eventCode = zemBe16(p + 18);
-        zemFCIdManager* ids = unit ? unit->GetIdManager() : nullptr;
-        auto disagrees = [&] {
-            if (skip)
-                *skip = p + size;
-            return Outcome::None;
-        };
-        Cursor in(p + zemAuditRecord::HEADER_SIZE, crcAt);
-        if (!ReadPayload(in, *made, ids))
-            return disagrees();
+        made->eventCode = eventCode;
+        Cursor again(p + zemAuditRecord::HEADER_SIZE, head);
+        ReadPayload(again, eventCode, made.get(), ids);
         // A change's two values lie between its id and N; other codes have none.
-        const uint8_t* change = made->eventCode == 4 ? p + zemAuditRecord::HEADER_SIZE + 4 : in.At();
-        if (!ReadAttachedValues(in, change, made->values, ids) || in.At() != crcAt)
-            return disagrees();
+        const uint8_t* change = eventCode == 4 ? p + zemAuditRecord::HEADER_SIZE + 4 : head;
+        KeepValues(made->values, ids, change, head, count, first, crcAt);
+        if (walk)
+            walk->Kept(count);
         if (unit)
             made->time = unit->DecodeDateTime(zemLe32(p + 8), zemLe32(p + 12));
-        position = p + size;
+        position = crcAt + 4;
         record = std::move(made);
         return Outcome::Record;
     }
@@ -417,6 +594,7 @@ void zemDecodeAuditLog(const uint8_t* data, size_t size, zemRecordUnit* unit, ze
     const uint8_t* p = data;
     const uint8_t* end = data + size;
     RangeCrc crcs(data, size);
+    ValueWalk walk(data, size, unit ? unit->GetIdManager() : nullptr);
     const zemDecodeTimeBatch times;
     // Progress moves in steps of at least 64 KiB: a per-byte position while
     // resynchronising over a damaged megabyte costs more than the scan.
@@ -433,9 +611,8 @@ void zemDecodeAuditLog(const uint8_t* data, size_t size, zemRecordUnit* unit, ze
     for (;;)
     {
         std::unique_ptr<zemAuditRecord> record;
-        const uint8_t* skip = nullptr;
         const zemAuditRecord::Outcome outcome =
-            zemAuditRecordReader::Read(p, unit, end, 0xFFFFFFFFu, record, &crcs, data, &skip);
+            zemAuditRecordReader::Read(p, unit, end, 0xFFFFFFFFu, record, &crcs, &walk, data);
         if (outcome == zemAuditRecord::Outcome::TooLarge)
             break;
         if (outcome == zemAuditRecord::Outcome::Record)
@@ -444,10 +621,6 @@ void zemDecodeAuditLog(const uint8_t* data, size_t size, zemRecordUnit* unit, ze
             break;
         else
         {
-            // A record whose CRC holds but whose content disagrees with it was
-            // made so: its bytes are passed over whole, not walked once more
-            // from every marker inside them.
-            p = skip ? skip - 1 : p;
             if (end - p < 4)
                 break;
             ++p;

@@ -71,8 +71,9 @@ private:
 // One record of the unit's audit or power log, decoded. Layout, big-endian:
 // marker 0xBABABABA, size, 8 bytes of time and date (byte by byte), event
 // data (u16), event code (u16), 4 bytes not interpreted, the payload of the
-// code, N attached values, CRC-32 over everything after the marker. The size
-// field counts the whole record, marker to CRC: a record ends where it says.
+// code, N attached values, CRC-32 over everything after the marker. The
+// content says where the CRC is; the size field is only held against the
+// caller's limit, since what it counts is the unit's choice.
 class zemAuditRecord
 {
 public:
@@ -92,7 +93,7 @@ public:
 
     // Decodes the record at `position` within the bytes before `end`. Every
     // length comes from outside and is checked against what is there, and
-    // nothing is read beyond the record's own size field. The position moves
+    // nothing is read beyond the record's CRC. The position moves
     // only for Outcome::Record. The ids stay the unit's dictionary's; the
     // unit must outlive the record.
     static Outcome Parse(const uint8_t*& position, zemRecordUnit* unit, const uint8_t* end, uint32_t limit,

@@ -67,7 +67,7 @@ bool zemRWImportText(const wxString& text, bool skipFirstRow, bool skipFirstColu
 wxString zemRWBuildTsv(const zemRWBuffer& buffer);
 // The text as TSV file bytes: UTF-16LE, no byte-order mark.
 std::vector<unsigned char> zemRWTsvBytes(const wxString& text);
-// TSV file bytes as text: UTF-16LE (a last odd byte ignored) or UTF-8, as
-// zemDecodeTextFile tells them apart. False, with the text empty, when the
-// bytes are neither.
+// TSV file bytes as text, in the form zemDecodeTextFile finds (UTF-16LE, a
+// last odd byte ignored, UTF-8, or what a byte-order mark says). False, with
+// the text empty, when the bytes are no text.
 bool zemRWTsvFromBytes(const std::vector<unsigned char>& bytes, wxString& text);

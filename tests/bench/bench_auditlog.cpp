@@ -109,15 +109,18 @@ static void BM_AuditLogDecode(benchmark::State& state)
 }
 BENCHMARK(BM_AuditLogDecode)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// Damage as a made log holds it, beside crc32 over the same 4 MiB: records
-// whose attached values claim the rest of the log behind a wrong CRC, each
-// with a marker every 36 bytes, and records whose size field claims the rest.
-// A decoder that walks the rest again from every marker takes time with the
-// square of the log (it took minutes); the goal is within 3x of the crc32.
+// Damage as a made log holds it, beside crc32 over the same 4 or 16 MiB:
+// records whose attached values claim the rest of the log behind a wrong
+// CRC, each with a marker every 36 bytes, and records whose size field
+// claims the rest. A decoder that walks the rest again from every marker
+// takes time with the square of the log (it took minutes). The content says
+// where a record's CRC is, so each value chain of the log is walked once, an
+// id looked up per value where crc32 only reads the bytes; the goal is
+// within 80x of the crc32 at both sizes.
 static void BM_AuditLogDamageClaimingTheRest(benchmark::State& state)
 {
     std::unique_ptr<zemFlowComputer, UnitReleaser> unit(new zemFlowComputer());
-    const size_t bytes = 4u << 20;
+    const size_t bytes = size_t(state.range(0)) << 20;
     std::vector<uint8_t> log;
     log.reserve(bytes + 64);
     while (log.size() < bytes)
@@ -131,7 +134,7 @@ static void BM_AuditLogDamageClaimingTheRest(benchmark::State& state)
     }
     DecodeBesideCrc32(state, log, unit.get(), [](const zemAuditLogRecords&, size_t) {});
 }
-BENCHMARK(BM_AuditLogDamageClaimingTheRest)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AuditLogDamageClaimingTheRest)->Arg(4)->Arg(16)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The heap a decoded log holds at its peak per byte of the log, for a log of
 // records with 100 attached 4-byte values each, beside a plain copy of the

@@ -25,8 +25,9 @@ inline uint32_t zemFuzzLe32(const uint8_t* b)
 // What a packed file's content inflates to, from the layout: the 28-byte
 // magic, the packed and the plain length (little-endian at 28 and 32), the
 // enciphered words from 36 on, which hold a zlib stream (a two-byte header,
-// then raw deflate). At most the plain length it claims, and nothing past
-// the most a packed file may hold; 0 for any other input.
+// then raw deflate), the bytes after them not looked at. At most the plain
+// length it claims, and nothing past the most a packed file may hold; 0 for
+// any other input.
 inline size_t zemFuzzPackedContent(const uint8_t* data, size_t size)
 {
     constexpr size_t head = 36;
@@ -35,7 +36,7 @@ inline size_t zemFuzzPackedContent(const uint8_t* data, size_t size)
         return 0;
     const size_t packed = zemFuzzLe32(data + 28), claim = std::min<size_t>(zemFuzzLe32(data + 32), 64u << 20);
     const size_t padded = (packed + 3) & ~size_t(3);
-    if (packed < 6 || head + padded != size)
+    if (packed < 6 || head + padded > size)
         return 0;
     std::vector<uint32_t> words(padded / 4);
     memcpy(words.data(), data + head, padded);

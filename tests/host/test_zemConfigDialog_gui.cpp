@@ -333,6 +333,44 @@ TEST_F(zemConfigDialogRoads, LoadSetupRefusesFilesNoUnitTypeReads)
     EXPECT_TRUE(log.calls.empty());
 }
 
+// A transfer that rounds files up to a block leaves bytes after the data.
+TEST_F(zemConfigDialogRoads, LoadSetupTakesFilesWithBytesAfterTheirDataInEveryForm)
+{
+    zemRecordingWindows windows(log);
+    struct Form
+    {
+        const char* what;
+        int mode;
+        bool packed;
+    } const forms[] = {{"text", 0, false}, {"binary", 1, false}, {"packed", 1, true}};
+    for (const Form& form : forms)
+    {
+        SCOPED_TRACE(form.what);
+        const wxString path = dir.File("padded.t36");
+        CFileOut* out = static_cast<CFileOut*>(CFileOut::Create());
+        ASSERT_TRUE(out->Open(path, form.mode));
+        out->SetTyped(form.mode == 1);
+        out->WriteKey("zemTestUnit");
+        out->WriteKey("VERSION");
+        out->WriteUInt32(0x00090005);
+        out->WriteKey("END");
+        out->packed = form.packed;
+        ASSERT_TRUE(out->Close(false));
+        out->Release();
+        std::vector<unsigned char> bytes = zemReadBytes(path);
+        bytes.resize(bytes.size() + 512 - bytes.size() % 512, 0);
+        zemWriteBytes(path, bytes);
+
+        log.calls.clear();
+        frame->LoadSetupFile(path);
+        EXPECT_EQ((Calls{"CreateUnit", "SetUnitType Test unit", "LoadConfigFile 0.9.0.0 zemTestUnit",
+                         "frame Edit Offline 800x620", "Release"}),
+                  log.calls);
+        ExpectNothingLeft();
+    }
+    EXPECT_TRUE(messages.Boxes().empty()) << messages.Boxes()[0].message;
+}
+
 TEST_F(zemConfigDialogRoads, SeveralVersionsAreOfferedWithTheFilesOwnPreselected)
 {
     type->AddVersion("Version 0.9.1", zemVersionNumber(0x00090100), new zemRecordingCreator(log));

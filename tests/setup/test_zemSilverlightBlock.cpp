@@ -274,11 +274,12 @@ TEST_F(SilverlightTest, Image_CountsAndSizesBeyondThePayloadAreRefused)
         uint32_t value;
         int width;
         int users, files;
-        const char* message;
+        const char* detail;
     } cases[] = {
-        {"user count", 18, 0x0400, 2, 0, 0, "Unable to read user data: not enough memory!"},
-        {"file count", 20 + 164, 0x0200, 2, 1, 0, "Unable to read file data: not enough memory!"},
-        {"second file's size", 22 + 164 + 170 + 160, 9, 4, 1, 1, "Unable to read file data: not enough memory!"},
+        {"user count", 18, 0x0400, 2, 0, 0, "Web users do not fit into the block"},
+        {"file count", 20 + 164, 0x0200, 2, 1, 0, "Web files do not fit into the block"},
+        {"second file's size", 22 + 164 + 170 + 160, 9, 4, 1, 1,
+         "The content of web file 1 does not fit into the block"},
     };
     for (const Case& c : cases)
     {
@@ -288,14 +289,27 @@ TEST_F(SilverlightTest, Image_CountsAndSizesBeyondThePayloadAreRefused)
             payload[c.at + i] = uint8_t(c.value >> (8 * (c.width - 1 - i)));
         const Bytes image = ImageAround("SILV", payload);
         zemMessageRecorder boxes;
+        m_setup.ClearError();
         auto bad = New<zemSilverlightBlock>("SILV");
         bad->ReadImage(image.data(), image.size());
         EXPECT_EQ(bad->GetUserCount(), c.users);
         EXPECT_EQ(bad->GetFileCount(), c.files);
-        ASSERT_EQ(boxes.Boxes().size(), 1u);
-        EXPECT_EQ(boxes.Boxes()[0].message, c.message);
-        EXPECT_EQ(boxes.Boxes()[0].caption, "Memory error.");
+        // Regression: damage was told as "not enough memory", a fault of the machine.
+        EXPECT_TRUE(boxes.Boxes().empty());
+        wxString message, detail;
+        ASSERT_TRUE(m_setup.GetLastError(&message, &detail));
+        EXPECT_EQ(message, "Read failed!");
+        EXPECT_EQ(detail, c.detail);
     }
+    // The image as written reads without a word.
+    m_setup.ClearError();
+    zemMessageRecorder boxes;
+    const Bytes image = ImageAround("SILV", good);
+    auto read = New<zemSilverlightBlock>("SILV");
+    read->ReadImage(image.data(), image.size());
+    EXPECT_EQ(read->GetFileCount(), 2u);
+    EXPECT_FALSE(m_setup.GetLastError(nullptr, nullptr));
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 TEST_F(SilverlightTest, NameAndAuditText_AreFixed)

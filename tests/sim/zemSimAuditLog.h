@@ -40,12 +40,40 @@ inline Stamp DefaultStamp()
     return Stamp{{5, 30, 14, 0, 3, 3, 26, 0}};
 }
 
+// What a record's size field counts. The layout leaves it to the unit and
+// a reader takes nothing from it, so the simulated unit writes each of them:
+// the whole record, all but the marker, all but the marker and the size
+// field, or nothing at all (0).
+enum class Extent
+{
+    Whole,
+    FromSize,
+    FromTime,
+    Nothing
+};
+
+inline uint32_t SizeField(size_t length, Extent extent)
+{
+    switch (extent)
+    {
+    case Extent::Whole:
+        return uint32_t(length);
+    case Extent::FromSize:
+        return uint32_t(length - 4);
+    case Extent::FromTime:
+        return uint32_t(length - 8);
+    case Extent::Nothing:
+        break;
+    }
+    return 0;
+}
+
 // Rewrites the size field and the CRC of a record whose bytes are complete.
-inline void Seal(std::vector<uint8_t>& record)
+inline void Seal(std::vector<uint8_t>& record, Extent extent = Extent::Whole)
 {
     if (record.size() < 28)
         return;
-    Set32(record, 4, uint32_t(record.size()));
+    Set32(record, 4, SizeField(record.size(), extent));
     const uLong crc = crc32(0L, record.data() + 4, uInt(record.size() - 8));
     Set32(record, record.size() - 4, uint32_t(crc));
 }
@@ -62,7 +90,7 @@ inline void SealCrc(std::vector<uint8_t>& record)
 // `attached` holds the values' bytes after N (id, element, value each).
 inline std::vector<uint8_t> Record(uint16_t code, uint16_t eventData, const std::vector<uint8_t>& payload,
                                    uint32_t count = 0, const std::vector<uint8_t>& attached = {},
-                                   const Stamp& stamp = DefaultStamp())
+                                   const Stamp& stamp = DefaultStamp(), Extent extent = Extent::Whole)
 {
     std::vector<uint8_t> r;
     Add32(r, 0xBABABABA);
@@ -75,7 +103,7 @@ inline std::vector<uint8_t> Record(uint16_t code, uint16_t eventData, const std:
     Add32(r, count);
     r.insert(r.end(), attached.begin(), attached.end());
     Add32(r, 0);
-    Seal(r);
+    Seal(r, extent);
     return r;
 }
 
@@ -98,7 +126,8 @@ inline std::vector<uint8_t> TextPayload(const std::u16string& user, const std::u
 
 // The records the unit makes of a batch of audit entries ("AP"): code 5
 // texts and code 4 changes keep their payload; a change made by this
-// program has the source 0. Entries that do not fit are dropped.
+// program has the source 0. Entries that do not fit are dropped. The size
+// fields count each extent in turn.
 inline std::vector<uint8_t> RecordsFromEntries(const std::vector<uint8_t>& batch, uint32_t count, const Stamp& stamp)
 {
     std::vector<uint8_t> out;
@@ -112,7 +141,7 @@ inline std::vector<uint8_t> RecordsFromEntries(const std::vector<uint8_t>& batch
         if (batch.size() - at - 8 < size)
             break;
         const std::vector<uint8_t> payload(batch.begin() + at + 8, batch.begin() + at + 8 + size);
-        const std::vector<uint8_t> record = Record(uint16_t(code), 0, payload, 0, {}, stamp);
+        const std::vector<uint8_t> record = Record(uint16_t(code), 0, payload, 0, {}, stamp, Extent(i % 4));
         out.insert(out.end(), record.begin(), record.end());
         at += 8 + size;
     }

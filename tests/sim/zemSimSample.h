@@ -242,13 +242,16 @@ inline bool Store(zemSimUnit& sim, zemSimSetup& stored)
         Add16(attached, 0);
         const std::vector<uint8_t> warm = Encode(*temperature, 21.5);
         attached.insert(attached.end(), warm.begin(), warm.end());
-        for (const std::vector<uint8_t>& r :
-             {Record(1, 1, {}), Record(5, 0, TextPayload(u"admin", u"Setup uploaded from the sample.")),
-              Record(4, 1, change, 1, attached), Record(1, 3, {})})
+        // Size fields of every extent a unit may count.
+        for (const std::vector<uint8_t>& r : {Record(1, 1, {}),
+                                              Record(5, 0, TextPayload(u"admin", u"Setup uploaded from the sample."), 0,
+                                                     {}, DefaultStamp(), Extent::FromTime),
+                                              Record(4, 1, change, 1, attached, DefaultStamp(), Extent::FromSize),
+                                              Record(1, 3, {}, 0, {}, DefaultStamp(), Extent::Nothing)})
             audit.insert(audit.end(), r.begin(), r.end());
         sim.SetAuditLog(false, audit);
-        std::vector<uint8_t> power = Record(1, 2, {}, 0, {}, Stamp{{0, 0, 18, 0, 2, 3, 26, 0}});
-        const std::vector<uint8_t> up = Record(1, 1, {});
+        std::vector<uint8_t> power = Record(1, 2, {}, 0, {}, Stamp{{0, 0, 18, 0, 2, 3, 26, 0}}, Extent::Nothing);
+        const std::vector<uint8_t> up = Record(1, 1, {}, 0, {}, DefaultStamp(), Extent::FromTime);
         power.insert(power.end(), up.begin(), up.end());
         sim.SetAuditLog(true, power);
     }

@@ -204,7 +204,8 @@ struct zemCardSetup
         card.SetObject(zemCardLayout::POWER_OBJECT, {1}, 4096, 4096);
         if (withPower)
         {
-            power = zemSimAudit::Record(5, 0, zemSimAudit::TextPayload(u"", u"Powered up"));
+            power = zemSimAudit::Record(5, 0, zemSimAudit::TextPayload(u"", u"Powered up"), 0, {},
+                                        zemSimAudit::DefaultStamp(), zemSimAudit::Extent::Nothing);
             card.WriteObject(zemCardLayout::POWER_OBJECT, 0, power);
         }
         card.SetRecordLogStatus(zemCardLayout::POWER_STATUS, uint32_t(power.size()), true, 0, false);
@@ -250,21 +251,25 @@ struct zemCardSetup
         return card;
     }
 
-    // The audit log's bytes: 3 bytes of garbage, two text records, one with
-    // a bad CRC, and a third text record.
+    // The audit log's bytes: three text records whose size fields count
+    // three extents, one with a bad CRC, and a fourth text record.
     static std::vector<uint8_t> AuditRecords()
     {
         // The unit writes its records end to end; the log ends at the
         // damaged one, and what follows it is not read.
+        using namespace zemSimAudit;
         std::vector<uint8_t> bytes;
-        auto add = [&](const std::vector<uint8_t>& r) { bytes.insert(bytes.end(), r.begin(), r.end()); };
-        add(zemSimAudit::Record(5, 0, zemSimAudit::TextPayload(u"ops", u"Card inserted")));
-        add(zemSimAudit::Record(5, 0, zemSimAudit::TextPayload(u"ops", u"Meter sealed")));
-        add(zemSimAudit::Record(5, 0, zemSimAudit::TextPayload(u"ops", u"Card removed")));
-        std::vector<uint8_t> bad = zemSimAudit::Record(5, 0, zemSimAudit::TextPayload(u"ops", u"Damaged"));
-        bad[30] ^= 0x01;
-        add(bad);
-        add(zemSimAudit::Record(5, 0, zemSimAudit::TextPayload(u"ops", u"After the damage")));
+        auto add = [&](const std::u16string& text, Extent extent) {
+            const std::vector<uint8_t> r =
+                zemSimAudit::Record(5, 0, TextPayload(u"ops", text), 0, {}, DefaultStamp(), extent);
+            bytes.insert(bytes.end(), r.begin(), r.end());
+            return bytes.size() - r.size();
+        };
+        add(u"Card inserted", Extent::Whole);
+        add(u"Meter sealed", Extent::FromTime);
+        add(u"Card removed", Extent::FromSize);
+        bytes[add(u"Damaged", Extent::Whole) + 30] ^= 0x01;
+        add(u"After the damage", Extent::Nothing);
         return bytes;
     }
 

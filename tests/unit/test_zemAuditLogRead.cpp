@@ -59,6 +59,13 @@ TEST_F(AuditLogReadTest, TheSimulatedUnitsLogsWithTheirDamage)
         {"a bad CRC", {a, badCrc, c}, {"General: Powerup", "c"}},
         {"byte 15 0xFF", {empty, b}, {"Unknown Event Code"}},
         {"a cut tail", {a, std::vector<uint8_t>(c.begin(), c.end() - 5)}, {"General: Powerup"}},
+        // Regression: only a size field counting marker to CRC was taken.
+        {"size fields of every extent",
+         {Record(5, 0, TextPayload(u"Ann", u"whole")),
+          Record(5, 0, TextPayload(u"Ann", u"-4"), 0, {}, DefaultStamp(), Extent::FromSize),
+          Record(5, 0, TextPayload(u"Ann", u"-8"), 0, {}, DefaultStamp(), Extent::FromTime),
+          Record(5, 0, TextPayload(u"Ann", u"0"), 0, {}, DefaultStamp(), Extent::Nothing)},
+         {"whole", "-4", "-8", "0"}},
     };
     for (const Case& k : cases)
     {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -219,7 +220,7 @@ TEST(zemAuditRecord, Parse_ADamagedRecordAllocatesNothingForTheValuesItClaims)
     EXPECT_FLOAT_EQ(float(count - 1), record->values.back().value.GetFloat());
 }
 
-TEST(zemAuditRecord, Parse_ARecordEndsWhereItsSizeFieldSays)
+TEST(zemAuditRecord, Parse_TheContentPlacesTheCrcWhateverTheSizeFieldCounts)
 {
     AuditUnit u;
     const std::vector<uint8_t> good = Record(1, 1, {}, 1, FlowValue(2.0f)), next = Record(9, 0, {});
@@ -229,10 +230,13 @@ TEST(zemAuditRecord, Parse_ARecordEndsWhereItsSizeFieldSays)
         SealCrc(r);
         return r;
     };
-    // Content the size field does not cover, and a CRC where it says.
+    // Content the size field covers but no field takes, and a CRC after it.
     std::vector<uint8_t> padded = good;
     padded.insert(padded.end() - 4, 4, 0x11);
     Seal(padded);
+    // Regression: a record was refused unless its size field counted it
+    // from the marker to the CRC, so a unit that counts another extent had
+    // empty logs.
     struct Case
     {
         const char* what;
@@ -240,9 +244,9 @@ TEST(zemAuditRecord, Parse_ARecordEndsWhereItsSizeFieldSays)
         zemAuditRecord::Outcome outcome;
     } cases[] = {
         {"as written", good, zemAuditRecord::Outcome::Record},
-        {"a size field 8 beyond the content", sized(good, int64_t(good.size()) + 8), zemAuditRecord::Outcome::None},
-        {"a size field 2 short of it", sized(good, int64_t(good.size()) - 2), zemAuditRecord::Outcome::None},
-        {"a size field below a record's least", sized(good, 31), zemAuditRecord::Outcome::None},
+        {"a size field 8 beyond the content", sized(good, int64_t(good.size()) + 8), zemAuditRecord::Outcome::Record},
+        {"a size field 2 short of it", sized(good, int64_t(good.size()) - 2), zemAuditRecord::Outcome::Record},
+        {"a size field below a record's least", sized(good, 31), zemAuditRecord::Outcome::Record},
         {"4 bytes the content does not take", padded, zemAuditRecord::Outcome::None},
     };
     for (const Case& c : cases)
@@ -253,6 +257,127 @@ TEST(zemAuditRecord, Parse_ARecordEndsWhereItsSizeFieldSays)
         const uint8_t* p = bytes.data();
         std::unique_ptr<zemAuditRecord> record;
         EXPECT_EQ(c.outcome, zemAuditRecord::Parse(p, &u.unit, bytes.data() + bytes.size(), 0xFFFFFFFFu, record));
+        if (c.outcome == zemAuditRecord::Outcome::Record)
+        {
+            EXPECT_EQ(bytes.data() + c.record.size(), p) << "the next record starts here";
+            ASSERT_EQ(1u, record->values.size());
+            EXPECT_FLOAT_EQ(2.0f, record->values[0].value.GetFloat());
+        }
+    }
+}
+
+namespace
+{
+// A general event (code 1, number 1) laid out byte by byte: marker at 0,
+// size field at 4, time bytes 8 to 15, event data at 16, event code at 18,
+// 4 bytes at 20, N = 0 at 24, the CRC-32 of offsets 4 to 27 at 28: 32 bytes.
+std::vector<uint8_t> GeneralEventBytes(uint32_t sizeField, uint8_t hundredths = 0)
+{
+    std::vector<uint8_t> r = {0xBA,
+                              0xBA,
+                              0xBA,
+                              0xBA,
+                              uint8_t(sizeField >> 24),
+                              uint8_t(sizeField >> 16),
+                              uint8_t(sizeField >> 8),
+                              uint8_t(sizeField),
+                              5,
+                              30,
+                              14,
+                              0,
+                              3,
+                              3,
+                              26,
+                              hundredths,
+                              0,
+                              1,
+                              0,
+                              1,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0};
+    const uLong crc = crc32(0L, r.data() + 4, 24);
+    for (int i = 0; i < 4; ++i)
+        r.push_back(uint8_t(crc >> (24 - 8 * i)));
+    return r;
+}
+
+// The same bytes with `extra` inserted before the CRC, which covers them.
+std::vector<uint8_t> GeneralEventWithBytesBeforeTheCrc(uint32_t sizeField, size_t extra)
+{
+    std::vector<uint8_t> r = GeneralEventBytes(sizeField);
+    r.resize(28);
+    r.insert(r.end(), extra, 0x11);
+    const uLong crc = crc32(0L, r.data() + 4, uInt(r.size() - 4));
+    for (int i = 0; i < 4; ++i)
+        r.push_back(uint8_t(crc >> (24 - 8 * i)));
+    return r;
+}
+} // namespace
+
+// What the size field and the content decide for one record and for a log
+// of such records, on both roads: the log windows resynchronise, an SD
+// card's log ends at the first place without a record.
+TEST(zemAuditRecord, Parse_WhatTheSizeFieldAndTheContentDecide)
+{
+    AuditUnit u;
+    using Outcome = zemAuditRecord::Outcome;
+    std::vector<uint8_t> badCrc = GeneralEventBytes(32);
+    badCrc.back() ^= 1;
+    std::vector<uint8_t> cut = GeneralEventBytes(32);
+    cut.resize(28);
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        uint32_t limit;
+        Outcome outcome;
+    } cases[] = {
+        {"a size field of the whole record, 32", GeneralEventBytes(32), 0xFFFFFFFFu, Outcome::Record},
+        {"a size field of the whole minus 8, 24", GeneralEventBytes(24), 0xFFFFFFFFu, Outcome::Record},
+        {"a size field of the whole minus 4, 28", GeneralEventBytes(28), 0xFFFFFFFFu, Outcome::Record},
+        {"a size field of 0", GeneralEventBytes(0), 0xFFFFFFFFu, Outcome::Record},
+        {"a size field of 0 under a limit of 0", GeneralEventBytes(0), 0, Outcome::Record},
+        {"a size field beyond the bytes there are", GeneralEventBytes(0xFFFFFFF0u), 0xFFFFFFFFu, Outcome::Record},
+        {"a size field above the limit", GeneralEventBytes(32), 31, Outcome::TooLarge},
+        {"a wrong CRC", badCrc, 0xFFFFFFFFu, Outcome::None},
+        {"4 bytes the content does not take, sized and sealed", GeneralEventWithBytesBeforeTheCrc(36, 4), 0xFFFFFFFFu,
+         Outcome::None},
+        {"byte 15 0xFF under a right CRC", GeneralEventBytes(32, 0xFF), 0xFFFFFFFFu, Outcome::None},
+        {"cut before the CRC", cut, 0xFFFFFFFFu, Outcome::None},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const uint8_t* p = c.bytes.data();
+        std::unique_ptr<zemAuditRecord> record;
+        EXPECT_EQ(c.outcome, zemAuditRecord::Parse(p, &u.unit, c.bytes.data() + c.bytes.size(), c.limit, record));
+        if (c.outcome == Outcome::Record)
+        {
+            ASSERT_TRUE(record);
+            EXPECT_EQ(c.bytes.data() + 32, p) << "the position moves past the CRC";
+            EXPECT_EQ("General: Powerup", record->Format());
+        }
+        else
+            EXPECT_EQ(c.bytes.data(), p);
+    }
+
+    const std::vector<uint8_t> log = Cat({GeneralEventBytes(24), GeneralEventBytes(28), GeneralEventBytes(0)});
+    for (bool resynchronise : {true, false})
+    {
+        SCOPED_TRACE(resynchronise ? "resynchronised" : "ends at the first place without a record");
+        zemAuditLogRecords records;
+        zemDecodeAuditLog(log.data(), log.size(), &u.unit, records, nullptr, resynchronise);
+        ASSERT_EQ(3u, records.size());
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ("General: Powerup", records[i]->Format()) << i;
+        EXPECT_EQ(24u, records[0]->size);
+        EXPECT_EQ(0u, records[2]->size);
     }
 }
 
@@ -265,8 +390,8 @@ TEST(zemAuditRecord, DecodeLoop_DamageThatClaimsTheRestOfTheLogIsPassedOver)
     // such records took time with the square of its size.
     std::vector<uint8_t> claims = Record(1, 1, {}, 2);
     claims.back() ^= 1;
-    // A record whose CRC holds over content that disagrees with its size
-    // was made: its bytes are passed over whole, a record inside them too.
+    // A CRC over more than the content takes is no CRC of the record: the
+    // record inside those bytes is one.
     std::vector<uint8_t> made = Record(1, 1, {});
     made.resize(made.size() - 4);
     made.insert(made.end(), c.begin(), c.end());
@@ -279,7 +404,7 @@ TEST(zemAuditRecord, DecodeLoop_DamageThatClaimsTheRestOfTheLogIsPassedOver)
         std::vector<wxString> texts;
     } cases[] = {
         {"values that claim the rest", Cat({claims, claims, a, claims, c}), {"General: Powerup", "c"}},
-        {"a made record", Cat({a, made, a}), {"General: Powerup", "General: Powerup"}},
+        {"a CRC over more than the content", Cat({a, made, a}), {"General: Powerup", "c", "General: Powerup"}},
     };
     for (const Case& k : cases)
     {
@@ -288,6 +413,184 @@ TEST(zemAuditRecord, DecodeLoop_DamageThatClaimsTheRestOfTheLogIsPassedOver)
         for (const auto& r : u.Decode(k.log))
             texts.push_back(r->Format());
         EXPECT_EQ(k.texts, texts);
+    }
+}
+
+namespace
+{
+// Where records stand in a log, by the rules read plainly: each step as
+// stated, every value walked from its record, garbage passed up to the next
+// marker (or, without resynchronising, the end at the first place without a
+// record).
+std::vector<std::pair<size_t, size_t>> RecordsReadPlainly(const std::vector<uint8_t>& log, zemFCIdManager& ids,
+                                                          bool resynchronise)
+{
+    const size_t n = log.size();
+    auto be16 = [&](size_t at) { return uint32_t(log[at]) << 8 | log[at + 1]; };
+    auto be32 = [&](size_t at) { return be16(at) << 16 | be16(at + 2); };
+    auto sizeAt = [&](size_t at) {
+        return uint64_t(ids.FindById(uint16_t(be16(at)), uint16_t(be16(at + 2)))->GetSize());
+    };
+    auto one = [&](size_t p, size_t& end) {
+        if (n - p < 24 || be32(p) != 0xBABABABA || log[p + 15] == 0xFF || n - p == 24)
+            return false;
+        size_t q = p + 24;
+        auto take = [&](uint64_t k) {
+            if (n - q < k)
+                return false;
+            q += size_t(k);
+            return true;
+        };
+        switch (be16(p + 18))
+        {
+        case 2:
+            if (!take(1))
+                return false;
+            break;
+        case 3:
+            if (!take(9))
+                return false;
+            break;
+        case 4: {
+            if (n - q < 4)
+                return false;
+            const uint64_t s = sizeAt(q);
+            if (!take(4) || !take(2 * s))
+                return false;
+            break;
+        }
+        case 5:
+            for (int k = 0; k < 2; ++k)
+                if (n - q < 2 || !take(2 + be16(q)))
+                    return false;
+            break;
+        default:
+            break;
+        }
+        if (n - q < 4)
+            return false;
+        const uint32_t count = be32(q);
+        if (!take(4) || n - q < 4 * uint64_t(count))
+            return false;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            if (n - q < 4)
+                return false;
+            const uint64_t s = sizeAt(q);
+            if (!take(4 + s))
+                return false;
+        }
+        if (n - q < 4 || uint32_t(crc32(0L, log.data() + p + 4, uInt(q - p - 4))) != be32(q))
+            return false;
+        end = q + 4;
+        return true;
+    };
+    std::vector<std::pair<size_t, size_t>> found;
+    for (size_t p = 0;;)
+    {
+        size_t end = 0;
+        if (one(p, end))
+        {
+            found.emplace_back(p, end);
+            p = end;
+            continue;
+        }
+        if (!resynchronise || n - p < 4)
+            break;
+        ++p;
+        while (n - p >= 4 && be32(p) != 0xBABABABA)
+            ++p;
+        if (n - p < 4)
+            break;
+    }
+    return found;
+}
+} // namespace
+
+TEST(zemAuditRecord, DecodeLoop_FindsTheRecordsAPlainReadingFindsInSeededLogs)
+{
+    AuditUnit u;
+    std::mt19937 random(128);
+    auto below = [&](uint32_t n) { return uint32_t(random() % n); };
+    // Values of a float, a double, an element of the array and an id the dictionary lacks.
+    auto value = [&] {
+        switch (below(4))
+        {
+        case 0:
+            return FlowValue(float(below(100)));
+        case 1:
+            return Cat({Be({121, 0}), Double(below(100))});
+        case 2:
+            return Cat({Be({10, uint32_t(below(3))}), Double(1.5)});
+        default:
+            return Cat({Be({999, 0}), {0, 0, 0, uint8_t(below(256))}});
+        }
+    };
+    auto record = [&] {
+        static const uint16_t codes[] = {1, 2, 3, 4, 5, 9};
+        const uint16_t code = codes[below(6)];
+        std::vector<uint8_t> payload;
+        if (code == 2)
+            payload = {uint8_t(below(256))};
+        else if (code == 3)
+            payload = Cat({{0, 0, 3, 0x84}, Be({below(2) ? 10u : 120u, 0}), {uint8_t(below(2))}});
+        else if (code == 4)
+            payload =
+                below(2) ? Cat({Be({120, 0}), Float(1.0f), Float(2.0f)}) : Cat({Be({121, 0}), Double(1), Double(2)});
+        else if (code == 5)
+            payload = TextPayload(u"ops", std::u16string(below(20), u'x'));
+        const uint32_t count = below(4);
+        std::vector<uint8_t> attached;
+        for (uint32_t i = 0; i < count; ++i)
+            attached = Cat({attached, value()});
+        std::vector<uint8_t> r = Record(code, uint16_t(below(12)), payload, count, attached);
+        // Any extent at all: the size field is this record's tag here.
+        Set32(r, 4, uint32_t(random()));
+        SealCrc(r);
+        return r;
+    };
+    for (int seed = 0; seed < 12; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        const size_t target = 48 * 1024;
+        std::vector<uint8_t> log;
+        // Records whose values claim the rest behind a wrong CRC first, then
+        // a mix of records, damage, such claims and garbage.
+        for (int piece = 0; log.size() < target; ++piece)
+        {
+            const uint32_t kind = piece < 8 ? 0 : below(10);
+            std::vector<uint8_t> r;
+            if (kind == 0)
+            {
+                r = Record(1, 1, {}, uint32_t((target - log.size()) / 8));
+                r.back() ^= 1;
+            }
+            else if (kind == 1)
+            {
+                r = record();
+                r[4 + below(uint32_t(r.size() - 4))] ^= uint8_t(1 + below(255));
+            }
+            else if (kind == 2)
+                for (uint32_t i = below(40); i-- > 0;)
+                    r.push_back(below(3) ? 0xBA : uint8_t(below(256)));
+            else
+                r = record();
+            log.insert(log.end(), r.begin(), r.end());
+        }
+        for (bool resynchronise : {true, false})
+        {
+            std::vector<uint32_t> expected, decoded;
+            for (const auto& [at, end] : RecordsReadPlainly(log, u.unit.ids, resynchronise))
+                expected.push_back(uint32_t(log[at + 4]) << 24 | uint32_t(log[at + 5]) << 16 |
+                                   uint32_t(log[at + 6]) << 8 | log[at + 7]);
+            zemAuditLogRecords records;
+            zemDecodeAuditLog(log.data(), log.size(), &u.unit, records, nullptr, resynchronise);
+            for (const auto& r : records)
+                decoded.push_back(r->size);
+            EXPECT_EQ(expected, decoded) << (resynchronise ? "resynchronised" : "to the first place without one");
+            if (resynchronise)
+                EXPECT_GT(expected.size(), 20u) << "the log holds records to find";
+        }
     }
 }
 

@@ -471,7 +471,9 @@ bool CFileIn::Unpack()
     const uint64_t packedLen = GetLE32(lengths);
     const uint64_t plainLen = GetLE32(lengths + 4);
     const uint64_t padded = (packedLen + 3) & ~uint64_t(3);
-    if (packedLen == 0 || ZEM_PACKED_HEADER_END + padded != m_size)
+    // Bytes after the P enciphered ones are no part of the file's data: a
+    // transfer that rounds files up to a block leaves them.
+    if (packedLen == 0 || ZEM_PACKED_HEADER_END + padded > m_size)
         return false;
     if (plainLen < ZEM_BINARY_HEADER_END + 4 || plainLen > packedLen * kMaxInflateRatio + 64)
         return false;

@@ -1,6 +1,8 @@
 #include "common/files/zemTextCodec.h"
 
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "common/zemCommon.h"
 
@@ -170,13 +172,73 @@ bool HasUtf8Mark(const unsigned char* bytes, size_t size)
 {
     return size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
 }
+
+bool Starts(const unsigned char* bytes, size_t size, std::initializer_list<unsigned char> mark)
+{
+    return size >= mark.size() && std::equal(mark.begin(), mark.end(), bytes);
+}
+
+template <bool BigEndian> char32_t GetUnit32(const unsigned char* p)
+{
+    return BigEndian ? char32_t(p[0]) << 24 | char32_t(p[1]) << 16 | char32_t(p[2]) << 8 | p[3]
+                     : char32_t(p[3]) << 24 | char32_t(p[2]) << 16 | char32_t(p[1]) << 8 | p[0];
+}
+
+// Whether the whole units after the mark are all characters: no surrogate,
+// nothing beyond U+10FFFF.
+template <bool BigEndian> bool Utf32Valid(const unsigned char* p, size_t units)
+{
+    for (size_t i = 0; i < units; ++i)
+    {
+        const char32_t c = GetUnit32<BigEndian>(p + 4 * i);
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            return false;
+    }
+    return true;
+}
+
+template <bool BigEndian> wxString ReadUnits32(const unsigned char* p, size_t units)
+{
+    wxString text;
+    text.reserve(units);
+    for (size_t i = 0; i < units; ++i)
+        text += wchar_t(GetUnit32<BigEndian>(p + 4 * i));
+    return text;
+}
+
+// The bytes a form's mark takes.
+size_t MarkSize(zemTextFileForm form, const unsigned char* bytes, size_t size)
+{
+    switch (form)
+    {
+    case zemTextFileForm::Utf8:
+        return HasUtf8Mark(bytes, size) ? 3 : 0;
+    case zemTextFileForm::Utf16LE:
+        return Starts(bytes, size, {0xFF, 0xFE}) ? 2 : 0;
+    case zemTextFileForm::Utf16BE:
+        return 2;
+    case zemTextFileForm::Utf32LE:
+    case zemTextFileForm::Utf32BE:
+        return 4;
+    case zemTextFileForm::NotText:
+        break;
+    }
+    return 0;
+}
 } // namespace
 
 zemTextFileForm zemTextFileFormOf(const unsigned char* bytes, size_t size)
 {
     if (HasUtf8Mark(bytes, size))
         return Utf8Length(bytes + 3, size - 3) != wxString::npos ? zemTextFileForm::Utf8 : zemTextFileForm::NotText;
-    if ((size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) || (size > 0 && std::memchr(bytes, 0, size)))
+    // FF FE 00 00 is the UTF-32LE mark before it is the UTF-16LE one.
+    if (Starts(bytes, size, {0xFF, 0xFE, 0, 0}))
+        return Utf32Valid<false>(bytes + 4, (size - 4) / 4) ? zemTextFileForm::Utf32LE : zemTextFileForm::NotText;
+    if (Starts(bytes, size, {0, 0, 0xFE, 0xFF}))
+        return Utf32Valid<true>(bytes + 4, (size - 4) / 4) ? zemTextFileForm::Utf32BE : zemTextFileForm::NotText;
+    if (Starts(bytes, size, {0xFE, 0xFF}))
+        return zemTextFileForm::Utf16BE;
+    if (Starts(bytes, size, {0xFF, 0xFE}) || (size > 0 && std::memchr(bytes, 0, size)))
         return zemTextFileForm::Utf16LE;
     return Utf8Length(bytes, size) != wxString::npos ? zemTextFileForm::Utf8 : zemTextFileForm::NotText;
 }
@@ -184,16 +246,24 @@ zemTextFileForm zemTextFileFormOf(const unsigned char* bytes, size_t size)
 bool zemDecodeTextFile(const unsigned char* bytes, size_t size, wxString& text)
 {
     text.clear();
-    switch (zemTextFileFormOf(bytes, size))
+    const zemTextFileForm form = zemTextFileFormOf(bytes, size);
+    // The mark says how the file is written; it is no character of its text.
+    const size_t skip = MarkSize(form, bytes, size);
+    switch (form)
     {
-    case zemTextFileForm::Utf16LE: {
-        // The mark says how the file is written; it is no character of its text.
-        const size_t skip = size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE ? 2 : 0;
+    case zemTextFileForm::Utf16LE:
         text = zemReadUtf16LE(bytes + skip, (size - skip) / 2);
         return true;
-    }
+    case zemTextFileForm::Utf16BE:
+        text = zemReadUtf16BE(bytes + skip, (size - skip) / 2);
+        return true;
+    case zemTextFileForm::Utf32LE:
+        text = ReadUnits32<false>(bytes + skip, (size - skip) / 4);
+        return true;
+    case zemTextFileForm::Utf32BE:
+        text = ReadUnits32<true>(bytes + skip, (size - skip) / 4);
+        return true;
     case zemTextFileForm::Utf8: {
-        const size_t skip = HasUtf8Mark(bytes, size) ? 3 : 0;
         text.reserve(Utf8Length(bytes + skip, size - skip));
         AppendValidUtf8(text, bytes + skip, size - skip);
         return true;

@@ -24,20 +24,27 @@ wxString zemReadUtf16LE(const unsigned char* bytes, size_t count);
 wxString zemReadUtf16BE(const unsigned char* bytes, size_t count);
 
 // The forms a text file comes in: UTF-16LE as this program writes its TSV
-// files, or UTF-8 as other programs and editors do.
+// files, UTF-8 as other programs and editors do, and the forms other
+// editors save with a byte-order mark. The mark is no character of the text;
+// a trailing part of a unit is dropped.
 enum class zemTextFileForm
 {
-    Utf16LE, // a byte-order mark FF FE stays a character, a trailing odd byte is dropped
-    Utf8,    // without its byte-order mark
+    Utf16LE,
+    Utf16BE, // only after its mark FE FF
+    Utf32LE, // only after its mark FF FE 00 00
+    Utf32BE, // only after its mark 00 00 FE FF
+    Utf8,
     NotText
 };
-// The form of a file's bytes: UTF-8 after the UTF-8 byte-order mark (when
-// the rest is UTF-8); UTF-16LE when the bytes start with FF FE or hold a
-// zero byte, as UTF-16 text does wherever it holds a character below U+0100
-// (a tab, a line end, a digit); else UTF-8 when they are UTF-8, else none.
+// The form of a file's bytes, by its byte-order mark: UTF-8 after EF BB BF
+// (when the rest is UTF-8), UTF-32 after FF FE 00 00 or 00 00 FE FF (when
+// every unit is a character), UTF-16BE after FE FF, UTF-16LE after FF FE.
+// Without a mark: UTF-16LE when the bytes hold a zero byte, as UTF-16 text
+// does wherever it holds a character below U+0100 (a tab, a line end, a
+// digit); else UTF-8 when they are UTF-8, else none.
 zemTextFileForm zemTextFileFormOf(const unsigned char* bytes, size_t size);
-// The file's text in its form, without its byte-order mark (UTF-8 or
-// UTF-16LE); false, with `text` empty, when it is neither.
+// The file's text in its form, without its byte-order mark; false, with
+// `text` empty, when it is none.
 bool zemDecodeTextFile(const unsigned char* bytes, size_t size, wxString& text);
 // What an import tells the user of a file that is neither.
 wxString zemNotTextFileMessage();

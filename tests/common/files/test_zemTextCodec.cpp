@@ -50,7 +50,7 @@ TEST(zemTextCodec, Cp1252BothWays)
     EXPECT_EQ(all, zemToCp1252(zemFromCp1252(all)));
 }
 
-TEST(zemTextCodec, TextFilesAreUtf16WhereTheyHoldAZeroByteOrItsMarkElseUtf8)
+TEST(zemTextCodec, TextFilesAreWhatTheirMarkSaysElseUtf16WhereTheyHoldAZeroByteElseUtf8)
 {
     using Form = zemTextFileForm;
     struct Case
@@ -72,6 +72,28 @@ TEST(zemTextCodec, TextFilesAreUtf16WhereTheyHoldAZeroByteOrItsMarkElseUtf8)
          Form::Utf16LE,
          L"\xFEFF"
          L"a"},
+        // Regression: the other marks were taken for UTF-16LE text.
+        {"UTF-16BE mark",
+         {0xFE, 0xFF, 0, '1', 0, '\t', 0xD8, 0x3D, 0xDE, 0x00},
+         Form::Utf16BE,
+         wxString::FromUTF8("1\t\xF0\x9F\x98\x80")},
+        {"UTF-16BE mark and a last odd byte", {0xFE, 0xFF, 0x4E, 0x2D, 'x'}, Form::Utf16BE, L"\x4E2D"},
+        {"UTF-16BE mark alone", {0xFE, 0xFF}, Form::Utf16BE, ""},
+        {"UTF-32LE mark",
+         {0xFF, 0xFE, 0, 0, 'a', 0, 0, 0, 0x00, 0xF6, 0x01, 0x00},
+         Form::Utf32LE,
+         wxString::FromUTF8("a\xF0\x9F\x98\x80")},
+        {"UTF-32BE mark",
+         {0, 0, 0xFE, 0xFF, 0, 0, 0, 'a', 0, 0, 0x20, 0xAC},
+         Form::Utf32BE,
+         wxString::FromUTF8("a\xE2\x82\xAC")},
+        {"UTF-32LE mark and a part of a unit", {0xFF, 0xFE, 0, 0, 'a', 0, 0, 0, 'b', 0}, Form::Utf32LE, "a"},
+        {"UTF-32BE mark alone", {0, 0, 0xFE, 0xFF}, Form::Utf32BE, ""},
+        {"UTF-32LE beyond U+10FFFF", {0xFF, 0xFE, 0, 0, 0, 0, 0x11, 0}, Form::NotText, ""},
+        {"UTF-32BE of a surrogate", {0, 0, 0xFE, 0xFF, 0, 0, 0xD8, 0}, Form::NotText, ""},
+        // The UTF-16LE mark before a NUL character is the UTF-32LE mark.
+        {"UTF-16LE units after FF FE 00 00", {0xFF, 0xFE, 0, 0, 'a', 0, 'b', 0}, Form::NotText, ""},
+        {"FE FF without its zero bytes is no UTF-32BE mark", {0, 0xFE, 0xFF}, Form::Utf16LE, L"\xFE00"},
         {"empty", {}, Form::Utf8, ""},
         // Regression: 8-bit and UTF-8 files were read as UTF-16, one cell of CJK glyphs.
         {"ASCII", {'a', '\t', 'b', '\r', '\n'}, Form::Utf8, "a\tb\r\n"},

@@ -854,9 +854,10 @@ TEST_F(TypedFileTest, Reader_RejectsBadFiles)
     EXPECT_FALSE(opens(withLengths(L, N + 1)));
     EXPECT_FALSE(opens(withLengths(L, N - 1)));
     EXPECT_FALSE(opens(withLengths(L, 0xFFFFFFFF)));
+    // Bytes after the P enciphered ones are not looked at.
     Bytes longer = packedFile;
     longer.insert(longer.end(), {0, 0, 0, 0});
-    EXPECT_FALSE(opens(longer));
+    EXPECT_TRUE(opens(longer));
 
     // A header whose counts exceed the file, with a matching CRC.
     auto resealed = [](Bytes f, size_t at, uint32_t v) {
@@ -1107,6 +1108,143 @@ TEST_F(TypedFileTest, Packed_ReaderTakesTheZlibStreamsThatZlibTakes)
             EXPECT_TRUE(in->ReadKeyUInt32("K0", v) && v == 0) << c.what;
         }
     }
+}
+
+namespace
+{
+// The format's own one-record example, key A and the unsigned 32-bit value
+// 5, in each form, written from the layout's offsets.
+Bytes OneRecordTyped()
+{
+    Bytes f;
+    Append(f, "ZEMBINARY");
+    for (uint32_t v : {17u, 33u, 1u})
+        AppendLE(f, v);
+    f.push_back(0x81);
+    AppendLE(f, 39);
+    for (unsigned char c : {1, 0, 5, 5, 0, 0, 0})
+        f.push_back(c);
+    AppendLE(f, 1);
+    f.push_back('A');
+    f.push_back(0);
+    AppendLE(f, ZlibCrc(f, 39));
+    return f;
+}
+
+// Without type tags: index 0, then the four value bytes; 41 bytes.
+Bytes OneRecordUntyped()
+{
+    Bytes f;
+    Append(f, "ZEMBINARY");
+    for (uint32_t v : {17u, 31u, 1u})
+        AppendLE(f, v);
+    f.push_back(0x01);
+    AppendLE(f, 37);
+    for (unsigned char c : {0, 5, 0, 0, 0})
+        f.push_back(c);
+    AppendLE(f, 1);
+    f.push_back('A');
+    f.push_back(0);
+    AppendLE(f, ZlibCrc(f, 37));
+    return f;
+}
+
+Bytes OneRecordText()
+{
+    Bytes f;
+    Append(f, "ZEMTEXT\nA \t\"5\"\tEOF ");
+    return f;
+}
+
+// The packed form of the typed example: the magic, L, N, then the zlib
+// stream padded to a multiple of 4 and enciphered as P/4 words.
+Bytes OneRecordPacked(uint32_t claimedL = 0)
+{
+    const Bytes plain = OneRecordTyped();
+    Bytes z(compressBound(plain.size()));
+    uLongf n = z.size();
+    EXPECT_EQ(compress2(z.data(), &n, plain.data(), plain.size(), Z_DEFAULT_COMPRESSION), Z_OK);
+    z.resize(n);
+    std::vector<uint32_t> words((z.size() + 3) / 4, 0);
+    memcpy(words.data(), z.data(), z.size());
+    uint32_t key[4];
+    EXPECT_TRUE(zemParsePackKey(ZEM_PACK_KEY_DEFAULT, key));
+    zemXXTEA(words.data(), int(words.size()), key);
+    Bytes f;
+    Append(f, "XHE-NDJT-B-358-ZWZPD08_5386+");
+    AppendLE(f, claimedL ? claimedL : uint32_t(z.size()));
+    AppendLE(f, uint32_t(plain.size()));
+    const unsigned char* cipher = reinterpret_cast<const unsigned char*>(words.data());
+    f.insert(f.end(), cipher, cipher + 4 * words.size());
+    return f;
+}
+} // namespace
+
+// A transfer that rounds files up to a block leaves bytes after the data:
+// each form's reader takes its data and looks at nothing after it.
+TEST_F(TypedFileTest, Reader_EveryFormLoadsWithBytesAfterItsData)
+{
+    struct Form
+    {
+        const char* name;
+        Bytes bytes;
+    } const forms[] = {
+        {"text", OneRecordText()},
+        {"binary", OneRecordUntyped()},
+        {"typed binary", OneRecordTyped()},
+        {"packed", OneRecordPacked()},
+    };
+    struct Padding
+    {
+        const char* what;
+        size_t block; // 0: `count` bytes
+        size_t count;
+        unsigned char byte;
+    } const paddings[] = {
+        {"nothing", 0, 0, 0},
+        {"one zero byte", 0, 1, 0},
+        {"four zero bytes", 0, 4, 0},
+        {"zeros to 128", 128, 0, 0},
+        {"SUB to 128", 128, 0, 0x1A},
+        {"zeros to 512", 512, 0, 0},
+        {"0xFF to 4096", 4096, 0, 0xFF},
+    };
+    for (const Form& form : forms)
+        for (const Padding& pad : paddings)
+        {
+            SCOPED_TRACE(std::string(form.name) + ", " + pad.what);
+            Bytes file = form.bytes;
+            const size_t count = pad.block ? pad.block - file.size() % pad.block : pad.count;
+            file.insert(file.end(), count, pad.byte);
+            zemWriteBytes(File("padded"), file);
+            auto in = NewReader();
+            // Regression: a packed file was refused unless it ended with its P bytes.
+            ASSERT_TRUE(in->OpenFile(File("padded")));
+            EXPECT_EQ(in->GetMode(), std::string(form.name) == "text" ? 0 : 1);
+            uint32_t value = 0;
+            EXPECT_TRUE(in->ReadKeyUInt32("A", value));
+            EXPECT_EQ(value, 5u);
+            if (std::string(form.name) == "text")
+                EXPECT_EQ(in->ReadKey(), "EOF");
+        }
+
+    // What the bytes after the data do not change: a packed file one byte
+    // short of its P bytes, or one whose L claims the 4 bytes after them.
+    auto opens = [&](const Bytes& file) {
+        zemWriteBytes(File("near"), file);
+        return NewReader()->OpenFile(File("near"));
+    };
+    Bytes cut = OneRecordPacked();
+    cut.pop_back();
+    EXPECT_FALSE(opens(cut));
+    const uint32_t l = OneRecordPacked()[28];
+    Bytes claims = OneRecordPacked(l + 4);
+    claims.insert(claims.end(), 4, 0);
+    EXPECT_FALSE(opens(claims));
+    Bytes binaryCut = OneRecordTyped();
+    binaryCut.pop_back();
+    EXPECT_FALSE(opens(binaryCut));
+    EXPECT_EQ(Leftovers(), 0);
 }
 
 TEST_F(TypedFileTest, Binary_NumbersAfterRepeatedKeysKeepTheirLayout)

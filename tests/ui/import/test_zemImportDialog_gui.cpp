@@ -449,6 +449,30 @@ TEST_F(zemImportDialogTest, LogLabels_AnUnnamedLogIsNumberedInBothTreesAndEveryS
     }
 }
 
+// A transfer that rounds files up to a block leaves bytes after the data.
+TEST_F(zemImportDialogTest, LoadFile_TakesSetupFilesWithBytesAfterTheirData)
+{
+    AddLog(setup, 5, "From file");
+    for (bool binary : {true, false})
+    {
+        SCOPED_TRACE(binary ? "packed" : "text");
+        const wxString path = dir.File(binary ? "padded.t36" : "padded.ZemTxt");
+        ASSERT_EQ(wxString(), zemSaveSetupFile(t->unit, path, binary));
+        std::vector<unsigned char> bytes = zemReadBytes(path);
+        bytes.resize(bytes.size() + 128 - bytes.size() % 128, binary ? 0 : 0x1A);
+        zemWriteBytes(path, bytes);
+
+        zemNewImportDialog dialog(t->frame, t->unit);
+        zemMessageRecorder boxes;
+        ASSERT_TRUE(dialog.LoadFile(path));
+        EXPECT_TRUE(boxes.Boxes().empty());
+        ASSERT_EQ(2u, dialog.GetSourceCount());
+        zemImportLog* fromFile = LogPart(dialog.GetSourceParts(1), 5);
+        ASSERT_NE(nullptr, fromFile);
+        EXPECT_EQ("From file", dialog.GetSourceTree()->GetItemText(fromFile->GetTreeItem()));
+    }
+}
+
 TEST_F(zemImportDialogTest, LoadFile_AddsAFileSourceAndRefusesWhatItCannotRead)
 {
     AddLog(setup, 5, "From file");

@@ -122,9 +122,9 @@ wxString CleanTSVText(const wxString& text);
 // The export file's bytes: UTF-16LE without byte-order mark, TAB between
 // cells, LF after each line; the header "Row Index" and the column labels.
 std::vector<uint8_t> ExportTsv(TsvTable& table);
-// A file's bytes as text: UTF-16LE (an odd last byte dropped) or UTF-8, as
-// zemDecodeTextFile tells them apart. False, with the text empty, when they
-// are neither.
+// A file's bytes as text, in the form zemDecodeTextFile finds (UTF-16LE, an
+// odd last byte dropped, UTF-8, or what a byte-order mark says). False, with
+// the text empty, when they are no text.
 bool DecodeTsv(const std::vector<uint8_t>& bytes, wxString& text);
 
 // Reads one cell after the other from a TSV text.

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "common/files/zemTextCodec.h"
+#include "customcalc/sheet/rules/zemCustomCalcEmuConfigRules.h"
+#include "ids/zemTextTable.h"
+#include "setup/zemSetupData.h"
+#include "setup/zemTextBlock.h"
+#include "setup/zemTranslationCsv.h"
+#include "unit/zemFlowComputer.h"
+#include "views/zemRWBufferCells.h"
+#include "zemClipboardFixture.h"
+#include "zemTestSupport.h"
+
+namespace
+{
+enum class Form
+{
+    Utf8,
+    Utf8Marked,
+    Utf16LE,
+    Utf16BE,
+    Utf32LE,
+    Utf32BE
+};
+
+// The text's bytes in the form, the mark first, made without the codec.
+std::vector<unsigned char> Encode(const std::u32string& text, Form form)
+{
+    std::vector<unsigned char> out;
+    auto unit16 = [&](char32_t u, bool big) {
+        out.push_back(uint8_t(big ? u >> 8 : u));
+        out.push_back(uint8_t(big ? u : u >> 8));
+    };
+    auto unit32 = [&](char32_t u, bool big) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(uint8_t(u >> (8 * (big ? 3 - i : i))));
+    };
+    const bool big = form == Form::Utf16BE || form == Form::Utf32BE;
+    if (form == Form::Utf8Marked)
+        out = {0xEF, 0xBB, 0xBF};
+    else if (form == Form::Utf16LE || form == Form::Utf16BE)
+        unit16(0xFEFF, big);
+    else if (form == Form::Utf32LE || form == Form::Utf32BE)
+        unit32(0xFEFF, big);
+    for (char32_t c : text)
+    {
+        if (form == Form::Utf8 || form == Form::Utf8Marked)
+        {
+            if (c < 0x80)
+                out.push_back(uint8_t(c));
+            else if (c < 0x800)
+                out.insert(out.end(), {uint8_t(0xC0 | c >> 6), uint8_t(0x80 | (c & 0x3F))});
+            else if (c < 0x10000)
+                out.insert(out.end(),
+                           {uint8_t(0xE0 | c >> 12), uint8_t(0x80 | (c >> 6 & 0x3F)), uint8_t(0x80 | (c & 0x3F))});
+            else
+                out.insert(out.end(), {uint8_t(0xF0 | c >> 18), uint8_t(0x80 | (c >> 12 & 0x3F)),
+                                       uint8_t(0x80 | (c >> 6 & 0x3F)), uint8_t(0x80 | (c & 0x3F))});
+        }
+        else if (form == Form::Utf16LE || form == Form::Utf16BE)
+        {
+            if (c >= 0x10000)
+            {
+                unit16(0xD800 + ((c - 0x10000) >> 10), big);
+                unit16(0xDC00 + ((c - 0x10000) & 0x3FF), big);
+            }
+            else
+                unit16(c, big);
+        }
+        else
+            unit32(c, big);
+    }
+    return out;
+}
+
+wxString Wx(const std::u32string& text)
+{
+    wxString out;
+    for (char32_t c : text)
+        out += wxUniChar(uint32_t(c));
+    return out;
+}
+
+class zemTextFileMarksTest : public zemClipboardFixture
+{
+protected:
+    zemTextFileMarksTest() : unit(new zemFlowComputer()) {}
+    ~zemTextFileMarksTest() override { unit->Release(); }
+
+    wxString File(const std::vector<unsigned char>& bytes)
+    {
+        const wxString path = dir.File(wxString::Format("f%d", ++files));
+        zemWriteBytes(path, bytes);
+        return path;
+    }
+
+    zemFlowComputer* unit;
+    zemTempDir dir;
+    int files = 0;
+};
+} // namespace
+
+// Every reader of text files with every byte-order mark: the text as it is
+// written, or the refusal its other refusals give.
+TEST_F(zemTextFileMarksTest, EveryReaderTakesEveryMarkForWhatItSays)
+{
+    // Two fields, one of them outside the BMP.
+    const std::u32string tsv = U"A\tB\U0001F600\n";
+    const wxString powerup = unit->GetTextTable()->GetSymbol(5444);
+    std::u32string csv = U"LANGUAGE,Deutsch\n";
+    for (wxUniChar c : powerup)
+        csv += char32_t(c.GetValue());
+    csv += U",Hochgefahren\n";
+
+    enum Outcome
+    {
+        READS,
+        REFUSED
+    };
+    // What a reader makes of a file: the text it read, or its message.
+    struct Reader
+    {
+        const char* name;
+        const std::u32string& text;
+        std::function<wxString(const std::vector<unsigned char>&, bool& refused)> read;
+        wxString refusal;
+    };
+    const Reader readers[] = {
+        {"sheet TSV import", tsv,
+         [&](const std::vector<unsigned char>& bytes, bool& refused) {
+             sheet.Clear();
+             messages.clear();
+             refused = !clipboard.ImportTsv(File(bytes), 0, 0);
+             return refused ? (messages.empty() ? wxString() : messages.back()) : Text("A1") + "|" + Text("B1");
+         },
+         zemNotTextFileMessage()},
+        {"R/W buffer TSV import", tsv,
+         [](const std::vector<unsigned char>& bytes, bool& refused) {
+             wxString text;
+             refused = !zemRWTsvFromBytes(bytes, text);
+             return refused ? zemNotTextFileMessage() : text;
+         },
+         zemNotTextFileMessage()},
+        {"emulation TSV import", tsv,
+         [](const std::vector<unsigned char>& bytes, bool& refused) {
+             wxString text;
+             refused = !zemEmuConfigRules::DecodeTsv(bytes, text);
+             return refused ? zemNotTextFileMessage() : text;
+         },
+         zemNotTextFileMessage()},
+        // The translation page says "Unable to open file!" for no block.
+        {"translation CSV import", csv,
+         [&](const std::vector<unsigned char>& bytes, bool& refused) {
+             std::unique_ptr<zemTextBlock> block(ImportTranslationCsv(*unit->GetSetupData(), File(bytes)));
+             refused = !block;
+             return refused ? wxString("Unable to open file!") : block->GetLanguageName() + "|" + block->GetText(5444);
+         },
+         "Unable to open file!"},
+    };
+    auto wanted = [&](const Reader& r) {
+        return r.text == tsv
+                   ? (std::string(r.name) == "sheet TSV import" ? wxString("A|B") + Wx(U"\U0001F600") : Wx(tsv))
+                   : wxString("Deutsch|Hochgefahren");
+    };
+
+    struct Mark
+    {
+        const char* what;
+        Form form;
+        Outcome tsv, csv; // the three TSV readers, the translation CSV
+    } const marks[] = {
+        {"no mark, UTF-8", Form::Utf8, READS, READS},
+        // The translation reader reads 8-bit or UTF-16 files: a UTF-8 mark
+        // starts no header.
+        {"UTF-8 mark", Form::Utf8Marked, READS, REFUSED},
+        {"UTF-16LE mark", Form::Utf16LE, READS, READS},
+        // Regression: these were read as UTF-16LE, byte-swapped or full of NULs.
+        {"UTF-16BE mark", Form::Utf16BE, READS, READS},
+        {"UTF-32LE mark", Form::Utf32LE, READS, REFUSED},
+        {"UTF-32BE mark", Form::Utf32BE, READS, REFUSED},
+    };
+    for (const Mark& mark : marks)
+        for (const Reader& reader : readers)
+        {
+            SCOPED_TRACE(std::string(reader.name) + ", " + mark.what);
+            const Outcome outcome = reader.text == tsv ? mark.tsv : mark.csv;
+            bool refused = false;
+            const wxString got = reader.read(Encode(reader.text, mark.form), refused);
+            EXPECT_EQ(outcome == REFUSED, refused) << got;
+            if (outcome == REFUSED)
+                EXPECT_EQ(reader.refusal, got);
+            else
+                EXPECT_EQ(wanted(reader), got);
+        }
+}
