@@ -103,9 +103,8 @@ private:
         uint32_t at;
         wxString text;
     };
-    // The scan into given lists; `seeds` is the seed counter it advances.
-    void Scan(const zemCustomCalcCell& cell, std::vector<zemCustomCalcEmuId>& ids,
-              std::vector<zemCustomCalcEmuAlarm>& alarms, uint32_t& seeds);
+    // The scan of cells into given lists, advancing a seed counter.
+    class Scanner;
     void Prune();
     void RemoveUnusedLogsAndBuffers();
     void MarkRepaired();
