@@ -10,7 +10,7 @@
 // unit's image of four such 64 KiB cells beside the plain one.
 //
 // BM_CustomCalcUploadSheet: a 1,000 x 200 sheet, every cell but the first
-// column's a GETIDVAL formula. The size of the setup (what the summary page
+// column's a formula reading an id once (0) or three times (1). The size of the setup (what the summary page
 // and the upload ask), the comparison with the unit's copy (which sheets
 // changed), and the image the upload builds, beside crc32 over that image
 // (goal: the size within 10x of the crc32; the comparison, which works out
@@ -172,8 +172,13 @@ static void BM_CustomCalcUploadSheet(benchmark::State& state)
     for (uint16_t row = 0; row < 1000; ++row)
         for (uint16_t column = 0; column < 200; ++column)
         {
-            zemCustomCalcCell cell = FormulaCell(
-                row, column, "=GETIDVAL(id_tpv_cycle_time)+" + zemCustomCalcTestMode::CellName(row, column - 1));
+            const wxString left = zemCustomCalcTestMode::CellName(row, column - 1);
+            zemCustomCalcCell cell =
+                FormulaCell(row, column,
+                            state.range(0) ? "=GETIDVAL(id_tpv_cycle_time)*2+GETIDVAL(id_tpv_cycle_time)*3+"
+                                             "GETIDVAL(id_tpv_cycle_time)*4+" +
+                                                 left
+                                           : "=GETIDVAL(id_tpv_cycle_time)+" + left);
             if (column == 0)
             {
                 cell.kind = zemCustomCalcCell::KIND_NUMBER;
@@ -246,4 +251,4 @@ static void BM_CustomCalcUploadSheet(benchmark::State& state)
     state.counters["page_ms"] = 1e3 * page;
     state.counters["compare_x_crc"] = crc > 0 ? compare / crc : 0;
 }
-BENCHMARK(BM_CustomCalcUploadSheet)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CustomCalcUploadSheet)->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond);
