@@ -423,3 +423,28 @@ TEST_F(CompileScriptThreadTest, SheetOf140000Numbers_TheBlockCarriesTheProgramTe
     EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_EQ(sheet.GetCell(0, 140)->value, 999 * 7 + 139 + 2 * 7);
 }
+
+// The covered cells are positions in the block's cells. A cell off the sheet
+// (row 0, column 1000) has no position on it, and of two cells at one place
+// the sheet holds the later one. Regression: cells were found under row x
+// 1000 + column, the first kept: the list named the cell off the sheet for
+// A2 and the earlier of the two at C3, neither of which was compiled.
+TEST_F(CompileScriptThreadTest, UsedCells_NameExactlyTheCellsTheProgramComputes)
+{
+    zemTestClock clock;
+    zemCustomCalcBlock* block =
+        AddSheet(unit.Get(), "Places",
+                 {zemInputFormulaCell(0, 1000, "=5"), zemInputFormulaCell(1, 0, "=1"), zemInputFormulaCell(2, 2, "=3"),
+                  zemInputFormulaCell(2, 2, "=4"), zemInputFormulaCell(0, 0, "=A2 * 2")});
+    ASSERT_NE(nullptr, block);
+    auto thread = Run(block);
+    ASSERT_TRUE(thread->HasStored()) << host.Dump();
+    std::vector<uint16_t> used = block->usedCells;
+    std::sort(used.begin(), used.end());
+    EXPECT_EQ((std::vector<uint16_t>{1, 3, 4}), used);
+    // The program computes what those cells hold: C3 is the later cell's 4.
+    EXPECT_NE(wxString::npos, block->script.find("= 4")) << block->script;
+    EXPECT_EQ(wxString::npos, block->script.find("= 3")) << block->script;
+    const std::vector<wxString> warnings = Lines(ZEM_MSG_WARN);
+    EXPECT_EQ((std::vector<wxString>{"Cell at row 1, column 1001 is off the sheet."}), warnings) << host.Dump();
+}
