@@ -189,6 +189,58 @@ private:
     bool m_trim;
 };
 
+// A sheet holds one cell at a place, each on the sheet: of the cells an image
+// or a file puts at one place the later stays (the sheet editor and the
+// program take that one), cells off the sheet go, and the covered cells
+// follow those that stay (one entry for each, those of cells that went to
+// the cell in their place). True when a cell went.
+bool LeaveOutMisplacedCells(std::vector<zemCustomCalcCell>& cells, std::vector<uint16_t>& used)
+{
+    bool misplaced = false;
+    {
+        zemCustomCalcPositionMarks marks;
+        for (const zemCustomCalcCell& cell : cells)
+            misplaced =
+                misplaced || !zemCustomCalcCell::IsOnSheet(cell.row, cell.column) || !marks.Mark(cell.row, cell.column);
+    }
+    if (!misplaced)
+        return false;
+    constexpr uint32_t OFF = 0xFFFFFFFFu;
+    constexpr size_t GONE = size_t(-1);
+    std::vector<uint32_t> place(cells.size(), OFF);
+    std::unordered_map<uint32_t, size_t> last;
+    last.reserve(cells.size());
+    for (size_t i = 0; i < cells.size(); ++i)
+        if (zemCustomCalcCell::IsOnSheet(cells[i].row, cells[i].column))
+        {
+            place[i] = uint32_t(cells[i].row) * CELL_INDEX_ROW + cells[i].column;
+            last[place[i]] = i;
+        }
+    std::vector<size_t> to(cells.size(), GONE);
+    std::vector<zemCustomCalcCell> kept;
+    kept.reserve(last.size());
+    for (size_t i = 0; i < cells.size(); ++i)
+        if (place[i] != OFF && last[place[i]] == i)
+        {
+            to[i] = kept.size();
+            kept.push_back(std::move(cells[i]));
+        }
+    for (size_t i = 0; i < cells.size(); ++i)
+        if (place[i] != OFF && to[i] == GONE)
+            to[i] = to[last[place[i]]];
+    std::vector<uint16_t> covered;
+    std::vector<bool> listed(kept.size(), false);
+    for (uint16_t entry : used)
+        if (entry < to.size() && to[entry] != GONE && !listed[to[entry]])
+        {
+            listed[to[entry]] = true;
+            covered.push_back(uint16_t(to[entry] & 0xFFFF));
+        }
+    cells = std::move(kept);
+    used = std::move(covered);
+    return true;
+}
+
 // A read record starts a new generator; the stored seed stays in the
 // settings for the next reset.
 template <class In> void ReadSettings(In& in, zemCustomCalcEmuValueSettings& s)
@@ -991,6 +1043,7 @@ bool zemCustomCalcBlock::ParseImage()
     std::string bytes(count, '\0');
     Read(&bytes[0], count);
     fresh.script = zemFromCp1252(bytes);
+    const bool misplaced = LeaveOutMisplacedCells(fresh.cells, fresh.usedCells);
 
     // The formulas count what they reference; records the image lacks are
     // added with their defaults and the sheet counts as repaired.
@@ -1027,7 +1080,7 @@ bool zemCustomCalcBlock::ParseImage()
     if (marked)
         std::memcpy(digest, fresh.digest, 16);
     forcedChanged = false;
-    if (emuIds.size() > idCount || emuAlarms.size() > alarmCount)
+    if (misplaced || emuIds.size() > idCount || emuAlarms.size() > alarmCount)
         MarkRepaired();
     return true;
 }
@@ -1631,6 +1684,8 @@ void zemCustomCalcBlock::DoReadFile(zemFileIn& f)
     {
         if (!section.sawDigest)
             passwordEnabled = false;
+        if (LeaveOutMisplacedCells(cells, usedCells))
+            MarkRepaired();
         CheckFileVersion();
         if (m_needsRegeneration)
             RegenerateScript();

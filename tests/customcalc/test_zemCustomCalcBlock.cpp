@@ -1799,3 +1799,89 @@ TEST_F(CustomCalcBlockTest, WholeSheet_IsTheLayoutsImageAndFileSectionInEveryFor
         EXPECT_EQ(zemTypedForms(dir, [&](zemFileOut& f) { back->DoWriteFile(f); }), expected);
     }
 }
+
+// A sheet holds one cell at a place, each on the sheet (rows and columns 0
+// to 999). A cell the image or file holds off the sheet, or at a place an
+// earlier cell took, is left out when the sheet is read (of two at one place
+// the later stays, as the sheet editor and the program take it), the covered
+// cells follow the cells that stay, and the sheet counts as repaired, which
+// the unit tells the user. Regression: they were kept and merged without a
+// word, and the covered cells named cells no program computed.
+TEST_F(CustomCalcBlockTest, Read_CellsOffTheSheetOrAtATakenPlaceAreLeftOutAndTheSheetRepaired)
+{
+    struct Place
+    {
+        uint16_t row, column;
+        const char* text;
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<Place> cells;
+        std::vector<uint16_t> used;
+        std::vector<std::string> kept;
+        std::vector<uint16_t> usedAfter;
+    } cases[] = {
+        {"every cell on the sheet once",
+         {{0, 0, "a"}, {1, 0, "b"}, {999, 999, "z"}},
+         {2, 0, 1},
+         {"a", "b", "z"},
+         {2, 0, 1}},
+        {"column 1000, whose place would be row 1's", {{0, 1000, "x"}, {1, 0, "b"}}, {0, 1}, {"b"}, {0}},
+        {"row 1000", {{1000, 5, "x"}, {0, 0, "a"}}, {1, 0}, {"a"}, {0}},
+        {"two at one place", {{2, 2, "c"}, {0, 0, "a"}, {2, 2, "d"}}, {0, 1, 2}, {"a", "d"}, {1, 0}},
+        {"three at one place, one off the sheet",
+         {{5, 5, "p"}, {5, 5, "q"}, {0, 65535, "x"}, {5, 5, "r"}, {1, 1, "s"}},
+         {4, 1, 2, 3, 9},
+         {"r", "s"},
+         {1, 0}},
+    };
+    for (int form : {0, 1, 2}) // the unit's image, a text and a binary setup file
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << c.what << ", form " << form);
+            zemSetupData source(&unit);
+            auto* block = dynamic_cast<zemCustomCalcBlock*>(source.CreateBlock(TAG_CCAL));
+            ASSERT_NE(block, nullptr);
+            block->name = "Places";
+            for (const Place& p : c.cells)
+            {
+                zemCustomCalcCell cell;
+                cell.row = p.row;
+                cell.column = p.column;
+                cell.text = p.text;
+                block->cells.push_back(cell);
+            }
+            block->usedCells = c.used;
+            ASSERT_TRUE(source.AddBlock(block));
+            unit.repaired = false;
+
+            zemSetupData loaded(&unit);
+            std::unique_ptr<zemCustomCalcBlock> fromImage;
+            zemCustomCalcBlock* read = nullptr;
+            if (form == 0)
+            {
+                fromImage = ReadBack(ImageOf(*block));
+                read = fromImage.get();
+            }
+            else
+            {
+                const wxString path = dir.File(wxString::Format("places%d", form));
+                ASSERT_TRUE(SaveSetup(source, path, form - 1));
+                ASSERT_TRUE(LoadSetup(loaded, path));
+                const std::vector<zemSetupBlock*> sheets = loaded.FindBlocks({TAG_CCAL});
+                ASSERT_EQ(sheets.size(), 1u);
+                read = dynamic_cast<zemCustomCalcBlock*>(sheets[0]);
+            }
+            ASSERT_NE(read, nullptr);
+            std::vector<std::string> kept;
+            for (const zemCustomCalcCell& cell : read->cells)
+                kept.push_back(cell.text.utf8_string());
+            EXPECT_EQ(c.kept, kept);
+            EXPECT_EQ(c.usedAfter, read->usedCells);
+            const bool repaired = c.kept.size() != c.cells.size();
+            EXPECT_EQ(repaired, unit.repaired);
+            EXPECT_EQ(repaired, read->forcedChanged);
+            EXPECT_EQ(!repaired, read->IsEqual(block)) << "a repaired sheet is sent again";
+        }
+}
