@@ -112,6 +112,20 @@ uint32_t TextSize(const wxString& text)
     return 4 + 2 * uint32_t(std::min<size_t>(zemUtf16Length(text), zemDataBlock::MAX_WIDE_STRING_UNITS));
 }
 
+// A text as the image holds it: WriteWideString cuts longer texts at its
+// limit, and the image's reader reads them so.
+const wxString& ImageForm(const wxString& text, wxString& cut)
+{
+    if (text.length() <= zemDataBlock::MAX_WIDE_STRING_UNITS / 2)
+        return text;
+    std::u16string units = zemToUtf16(text);
+    if (units.size() <= zemDataBlock::MAX_WIDE_STRING_UNITS)
+        return text;
+    units.resize(zemDataBlock::MAX_WIDE_STRING_UNITS);
+    cut = zemFromUtf16(units);
+    return cut;
+}
+
 // A formula's tokens as the unit's scanner splits it: runs between
 // separators, empty ones passed over. With `trim`, blanks beside a token are
 // no part of it and a token of blanks only is passed over too (the program's
@@ -651,9 +665,11 @@ uint32_t zemCustomCalcBlock::FindAlarmMask(uint16_t idNumber, uint16_t element, 
 class zemCustomCalcBlock::Scanner
 {
 public:
+    // With `asImage`, each formula is read as far as the image holds it.
     Scanner(zemCustomCalcBlock& block, std::vector<zemCustomCalcEmuId>& ids, std::vector<zemCustomCalcEmuAlarm>& alarms,
-            uint32_t& seeds)
-        : m_block(block), m_ids(ids), m_alarms(alarms), m_seeds(seeds), m_dictionary(block.GetIdManager())
+            uint32_t& seeds, bool asImage = false)
+        : m_block(block), m_ids(ids), m_alarms(alarms), m_seeds(seeds), m_dictionary(block.GetIdManager()),
+          m_asImage(asImage)
     {
         if (m_dictionary)
             m_longest = m_dictionary->GetLongestFindableName(true);
@@ -672,8 +688,10 @@ public:
         if (!m_dictionary)
             return;
         static const wchar_t* const NAMES[3] = {L"GETIDVAL", L"ISALARMSET", L"SETALARM"};
-        const FormulaTokens idTokens(cell.text, L"(), \"\t\r\n", false);
-        const FormulaTokens alarmTokens(cell.text, L"(),\"\t\r\n", true);
+        wxString cut;
+        const wxString& formula = m_asImage ? ImageForm(cell.text, cut) : cell.text;
+        const FormulaTokens idTokens(formula, L"(), \"\t\r\n", false);
+        const FormulaTokens alarmTokens(formula, L"(),\"\t\r\n", true);
         const std::wstring_view text(idTokens.Data(), idTokens.Length());
         size_t from[3] = {0, 0, 0};
         bool live[3] = {true, true, true};
@@ -788,6 +806,7 @@ private:
     std::vector<zemCustomCalcEmuAlarm>& m_alarms;
     uint32_t& m_seeds;
     zemFCIdManager* m_dictionary;
+    bool m_asImage;
     size_t m_longest = 0;
     std::unordered_map<uint32_t, size_t> m_idAt;
     std::unordered_map<uint64_t, size_t> m_alarmAt;
@@ -800,14 +819,14 @@ void zemCustomCalcBlock::ScanFormulaIds(const zemCustomCalcCell& cell)
     s_seeds = seeds;
 }
 
-void zemCustomCalcBlock::Prune()
+void zemCustomCalcBlock::Prune(bool asImage)
 {
     for (zemCustomCalcEmuId& id : emuIds)
         id.referenceCount = 0;
     for (zemCustomCalcEmuAlarm& alarm : emuAlarms)
         alarm.referenceCount = 0;
     uint32_t seeds = s_seeds.load();
-    Scanner scan(*this, emuIds, emuAlarms, seeds);
+    Scanner scan(*this, emuIds, emuAlarms, seeds, asImage);
     for (const zemCustomCalcCell& cell : cells)
         if (IsScanned(cell))
             scan.Cell(cell);
@@ -834,7 +853,7 @@ uint32_t zemCustomCalcBlock::DoGetSize()
     for (zemCustomCalcEmuAlarm& alarm : alarms)
         alarm.referenceCount = 0;
     uint32_t seeds = s_seeds.load();
-    Scanner scan(*this, ids, alarms, seeds);
+    Scanner scan(*this, ids, alarms, seeds, true);
     for (const zemCustomCalcCell& cell : cells)
         if (IsScanned(cell))
             scan.Cell(cell);
@@ -877,7 +896,7 @@ void zemCustomCalcBlock::DoWrite()
     WriteU32(0);
     zemWriteImageFields(*this, ConstRun{*this, nullptr});
 
-    Prune();
+    Prune(true);
     RemoveUnusedLogsAndBuffers();
     ImageOut out{*this};
     ImageLists(out, *this);
@@ -1680,12 +1699,13 @@ void zemCustomCalcBlock::DoReadFile(zemFileIn& f)
 {
     FileSection<zemCustomCalcBlock> section{*this};
     const int end = zemReadFileFields(f, section, {"_BLOCK_DATA_END"});
+    // Also a section that ended early leaves the sheet one cell a place.
+    if (LeaveOutMisplacedCells(cells, usedCells))
+        MarkRepaired();
     if (end == 0)
     {
         if (!section.sawDigest)
             passwordEnabled = false;
-        if (LeaveOutMisplacedCells(cells, usedCells))
-            MarkRepaired();
         CheckFileVersion();
         if (m_needsRegeneration)
             RegenerateScript();

@@ -105,7 +105,8 @@ private:
     };
     // The scan of cells into given lists, advancing a seed counter.
     class Scanner;
-    void Prune();
+    // The image's writer reads each formula as far as the image holds it.
+    void Prune(bool asImage = false);
     void RemoveUnusedLogsAndBuffers();
     void MarkRepaired();
     void RaiseSheetIdCounter(uint32_t id);

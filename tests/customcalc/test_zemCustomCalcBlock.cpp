@@ -1885,3 +1885,74 @@ TEST_F(CustomCalcBlockTest, Read_CellsOffTheSheetOrAtATakenPlaceAreLeftOutAndThe
             EXPECT_EQ(!repaired, read->IsEqual(block)) << "a repaired sheet is sent again";
         }
 }
+
+// A block whose file section ends inside its run settings is left as far as
+// it was read: its cells are one a place too, so that its image reads back
+// as it was written. Regression: the two cells at one place stayed, and the
+// image read back held one cell fewer than the one written.
+TEST_F(CustomCalcBlockTest, Read_ASectionEndedEarlyLeavesOneCellAPlaceToo)
+{
+    const wxString path = dir.File("ended early");
+    {
+        zemFileOutPtr out(CFileOut::Create());
+        ASSERT_TRUE(out->Open(path, 0));
+        out->WriteKey("CELLS");
+        out->WriteUInt32(2);
+        for (const char* text : {"a", "b"})
+        {
+            out->WriteString(text);
+            out->WriteUInt16(3); // column
+            out->WriteUInt16(4); // row
+            out->WriteUInt32(0); // kind
+            for (int byte = 0; byte < 12; ++byte)
+                out->WriteUInt8(0); // format, three colours, border flags and width
+            out->WriteUInt32(0);    // block index
+        }
+        out->WriteKey("CALC_SETUP");
+        out->WriteKey("_BLOCK_DATA_END");
+        ASSERT_TRUE(out->Close(false));
+    }
+    unit.repaired = false;
+    auto read = Make();
+    zemFileInPtr in(CFileIn::Create());
+    ASSERT_TRUE(in->OpenFile(path));
+    read->DoReadFile(*in);
+    ASSERT_EQ(1u, read->cells.size());
+    EXPECT_EQ("b", read->cells[0].text);
+    EXPECT_TRUE(unit.repaired);
+    const Bytes image = ImageOf(*read);
+    EXPECT_EQ(image, ImageOf(*ReadBack(image)));
+}
+
+// The image holds a text of at most 32,766 UTF-16 units: a longer formula is
+// sent cut there, and its image lists what the cut formula reads, so that
+// the image reads back as it was written; the file holds the whole formula
+// and lists what it reads. Regression: the image listed an id read only past
+// the cut, which its reader then dropped.
+TEST_F(CustomCalcBlockTest, Image_OfAFormulaLongerThanItHoldsListsWhatItHolds)
+{
+    const wxString early = "=GETIDVAL(" + NameOf(5) + ")+", late = "+GETIDVAL(" + NameOf(6) + ")";
+    // Plain characters, and a character of two units wholly before the cut.
+    const size_t before = zemDataBlock::MAX_WIDE_STRING_UNITS - 2 - early.length();
+    for (const wxString& filler :
+         {wxString('1', 40000), wxString('1', before) + wxString::FromUTF8("\xF0\x9F\x98\x80") + wxString('1', 9000)})
+    {
+        auto block = Make();
+        block->cells.push_back(Formula(0, early + filler + late));
+        const Bytes image = ImageOf(*block);
+        ASSERT_EQ(block->emuIds.size(), 1u);
+        EXPECT_EQ(block->emuIds[0].idNumber, 5);
+        auto read = ReadBack(image);
+        EXPECT_FALSE(read->forcedChanged);
+        EXPECT_TRUE(read->cells[0].text.StartsWith(early));
+        EXPECT_LT(read->cells[0].text.length(), block->cells[0].text.length());
+        EXPECT_EQ(image, ImageOf(*read));
+
+        zemSetupData source(&unit);
+        auto* whole = dynamic_cast<zemCustomCalcBlock*>(source.CreateBlock(TAG_CCAL));
+        whole->cells = block->cells;
+        ASSERT_TRUE(source.AddBlock(whole));
+        ASSERT_TRUE(SaveSetup(source, dir.File("long"), 0));
+        EXPECT_EQ(whole->emuIds.size(), 2u) << "the file holds the whole formula";
+    }
+}
