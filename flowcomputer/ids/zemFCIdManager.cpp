@@ -441,7 +441,8 @@ void zemFCIdManager::AddElementIds(const zemIdDefinition& def, uint32_t count)
     IdsChanged();
     // The names are the array's with "[e]" after it; the last is the longest.
     char16_t suffix[8];
-    NoteNameLength(NameLength(array->uniqueName) + zemElementSuffix(uint16_t(count - 1), suffix));
+    NoteNameLength(NameLength(array->uniqueName) +
+                   zemElementSuffix(uint16_t(std::min<uint32_t>(count - 1, 0xFFFF)), suffix));
     const zemElementNameHashes nameHashes(array->uniqueName);
     // A sound row says nothing; a batch says its first doubtful id only.
     const bool sound = IsSoundSize(def.type, def.elementSize);
