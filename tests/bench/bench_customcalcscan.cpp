@@ -13,8 +13,9 @@
 // column's a formula reading an id once (0) or three times (1). The size of the setup (what the summary page
 // and the upload ask), the comparison with the unit's copy (which sheets
 // changed), and the image the upload builds, beside crc32 over that image
-// (goal: the size within 10x of the crc32; the comparison, which works out
-// both sheets' sizes, within 25x).
+// (the scan copied the rest of each formula at every name: 44x and 85x;
+// goal: the size within 15x of the crc32, the comparison, which works out
+// both sheets' sizes, within 40x).
 #include <zlib.h>
 
 #include <chrono>
