@@ -5,14 +5,15 @@
 // repeated to the size given in KiB ("GETIDVAL(" or
 // "GETIDVAL(id_tpv_cycle_time)+"), beside the same file with a formula of
 // plain letters of that length; x_plain is the ratio (the scan copied and
-// split the rest of the formula at every name: 7.5 s at 64 KiB, minutes at
+// split the rest of the formula at every name: 5.2 s at 64 KiB, minutes at
 // 256 KiB; goal at most 3 at every size). BM_CustomCalcScanImage reads a
 // unit's image of four such 64 KiB cells beside the plain one.
 //
 // BM_CustomCalcUploadSheet: a 1,000 x 200 sheet, every cell but the first
-// column's a formula reading an id once (0) or three times (1). The size of the setup (what the summary page
-// and the upload ask), the comparison with the unit's copy (which sheets
-// changed), and the image the upload builds, beside crc32 over that image
+// column's a formula reading an id once (0) or three times (1). The size of
+// the setup (what the summary page and the upload ask), the comparison with
+// the unit's copy (which sheets changed), and the image the upload builds,
+// beside crc32 over that image
 // (the scan copied the rest of each formula at every name: 44x and 85x;
 // goal: the size within 15x of the crc32, the comparison, which works out
 // both sheets' sizes, within 40x).
