@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <mutex>
-
-#include <wx/tokenzr.h>
+#include <unordered_map>
 
 #include "common/files/zemFileIn.h"
 #include "common/files/zemFileOut.h"
@@ -112,26 +112,147 @@ uint32_t TextSize(const wxString& text)
     return 4 + 2 * uint32_t(std::min<size_t>(zemUtf16Length(text), zemDataBlock::MAX_WIDE_STRING_UNITS));
 }
 
-// A formula's text after a name, split the way the unit's scanner splits it.
-wxArrayString Tokens(const wxString& rest, const wxString& separators, bool skipBlank)
+// A text as the image holds it: WriteWideString cuts longer texts at its
+// limit, and the image's reader reads them so.
+const wxString& ImageForm(const wxString& text, wxString& cut)
 {
-    wxArrayString out;
-    wxStringTokenizer tokens(rest, separators, wxTOKEN_STRTOK);
-    while (tokens.HasMoreTokens())
+    if (text.length() <= zemDataBlock::MAX_WIDE_STRING_UNITS / 2)
+        return text;
+    std::u16string units = zemToUtf16(text);
+    if (units.size() <= zemDataBlock::MAX_WIDE_STRING_UNITS)
+        return text;
+    units.resize(zemDataBlock::MAX_WIDE_STRING_UNITS);
+    cut = zemFromUtf16(units);
+    return cut;
+}
+
+// A formula's tokens as the unit's scanner splits it: runs between
+// separators, empty ones passed over. With `trim`, blanks beside a token are
+// no part of it and a token of blanks only is passed over too (the program's
+// statement names the id whatever the spacing, and an entry left uncounted
+// would be pruned and move every later position).
+class FormulaTokens
+{
+public:
+    // A run between separators, walked once for its end however many
+    // tokens are asked for inside it.
+    struct Run
     {
-        wxString token = tokens.GetNextToken();
-        // Blanks beside a name or a bit are no part of it: the program's
-        // statement names the id whatever the spacing, and an entry left
-        // uncounted here would be pruned and move every later position.
-        if (skipBlank)
-        {
-            token.Trim(true).Trim(false);
-            if (token.empty())
-                continue;
-        }
-        out.push_back(token);
+        size_t begin = 1;
+        size_t end = 0;
+        size_t trimmedEnd = 0;
+    };
+    struct Token
+    {
+        size_t begin = 0;
+        size_t end = 0;
+        size_t runEnd = 0; // where the token after it is looked for
+    };
+
+    FormulaTokens(const wxString& text, const wchar_t* separators, bool trim)
+        : m_text(text.wc_str()), m_length(text.length()), m_separators(separators), m_trim(trim)
+    {
     }
-    return out;
+
+    // The first token at or after `from`. The caller asks for positions
+    // that never go back, each with its own `run`: every character is then
+    // looked at a bounded number of times.
+    bool First(size_t from, Run& run, Token& token) const
+    {
+        size_t at = from;
+        for (;;)
+        {
+            while (at < m_length && IsSeparator(m_text[at]))
+                ++at;
+            if (at >= m_length)
+                return false;
+            if (at < run.begin || at >= run.end)
+            {
+                size_t end = at;
+                while (end < m_length && !IsSeparator(m_text[end]))
+                    ++end;
+                size_t trimmedEnd = end;
+                while (m_trim && trimmedEnd > at && IsBlank(m_text[trimmedEnd - 1]))
+                    --trimmedEnd;
+                run = {at, end, trimmedEnd};
+            }
+            size_t begin = at;
+            while (m_trim && begin < run.trimmedEnd && IsBlank(m_text[begin]))
+                ++begin;
+            if (begin < run.trimmedEnd)
+            {
+                token = {begin, run.trimmedEnd, run.end};
+                return true;
+            }
+            at = run.end;
+        }
+    }
+
+    wxString Text(const Token& token) const { return wxString(m_text + token.begin, token.end - token.begin); }
+    size_t Length() const { return m_length; }
+    const wchar_t* Data() const { return m_text; }
+
+private:
+    bool IsSeparator(wchar_t c) const { return std::wcschr(m_separators, c) != nullptr && c != 0; }
+    // The spaces wxString::Trim takes off.
+    static bool IsBlank(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
+
+    const wchar_t* m_text;
+    size_t m_length;
+    const wchar_t* m_separators;
+    bool m_trim;
+};
+
+// A sheet holds one cell at a place, each on the sheet: of the cells an image
+// or a file puts at one place the later stays (the sheet editor and the
+// program take that one), cells off the sheet go, and the covered cells
+// follow those that stay (one entry for each, those of cells that went to
+// the cell in their place). True when a cell went.
+bool LeaveOutMisplacedCells(std::vector<zemCustomCalcCell>& cells, std::vector<uint16_t>& used)
+{
+    bool misplaced = false;
+    {
+        zemCustomCalcPositionMarks marks;
+        for (const zemCustomCalcCell& cell : cells)
+            misplaced =
+                misplaced || !zemCustomCalcCell::IsOnSheet(cell.row, cell.column) || !marks.Mark(cell.row, cell.column);
+    }
+    if (!misplaced)
+        return false;
+    constexpr uint32_t OFF = 0xFFFFFFFFu;
+    constexpr size_t GONE = size_t(-1);
+    std::vector<uint32_t> place(cells.size(), OFF);
+    std::unordered_map<uint32_t, size_t> last;
+    last.reserve(cells.size());
+    for (size_t i = 0; i < cells.size(); ++i)
+        if (zemCustomCalcCell::IsOnSheet(cells[i].row, cells[i].column))
+        {
+            place[i] = uint32_t(cells[i].row) * CELL_INDEX_ROW + cells[i].column;
+            last[place[i]] = i;
+        }
+    std::vector<size_t> to(cells.size(), GONE);
+    std::vector<zemCustomCalcCell> kept;
+    kept.reserve(last.size());
+    for (size_t i = 0; i < cells.size(); ++i)
+        if (place[i] != OFF && last[place[i]] == i)
+        {
+            to[i] = kept.size();
+            kept.push_back(std::move(cells[i]));
+        }
+    for (size_t i = 0; i < cells.size(); ++i)
+        if (place[i] != OFF && to[i] == GONE)
+            to[i] = to[last[place[i]]];
+    std::vector<uint16_t> covered;
+    std::vector<bool> listed(kept.size(), false);
+    for (uint16_t entry : used)
+        if (entry < to.size() && to[entry] != GONE && !listed[to[entry]])
+        {
+            listed[to[entry]] = true;
+            covered.push_back(uint16_t(to[entry] & 0xFFFF));
+        }
+    cells = std::move(kept);
+    used = std::move(covered);
+    return true;
 }
 
 // A read record starts a new generator; the stored seed stays in the
@@ -538,96 +659,178 @@ uint32_t zemCustomCalcBlock::FindAlarmMask(uint16_t idNumber, uint16_t element, 
     return found;
 }
 
-void zemCustomCalcBlock::ScanFormulaIds(const zemCustomCalcCell& cell)
+// The reference scan of formulas into one pair of lists. Entries are found
+// by their keys, not by a walk of the lists, and each name's occurrences and
+// tokens are found in place: a sheet's scan is linear in its formulas.
+class zemCustomCalcBlock::Scanner
 {
-    uint32_t seeds = s_seeds.load();
-    Scan(cell, emuIds, emuAlarms, seeds);
-    s_seeds = seeds;
-}
-
-void zemCustomCalcBlock::Scan(const zemCustomCalcCell& cell, std::vector<zemCustomCalcEmuId>& ids,
-                              std::vector<zemCustomCalcEmuAlarm>& alarms, uint32_t& seeds)
-{
-    static const wxString NAMES[3] = {"GETIDVAL", "ISALARMSET", "SETALARM"};
-    zemFCIdManager* dictionary = GetIdManager();
-    if (!dictionary)
-        return;
-    wxString copies[3] = {cell.text, cell.text, cell.text};
-    bool live[3] = {true, true, true};
-    while (live[0] || live[1] || live[2])
+public:
+    // With `asImage`, each formula is read as far as the image holds it.
+    Scanner(zemCustomCalcBlock& block, std::vector<zemCustomCalcEmuId>& ids, std::vector<zemCustomCalcEmuAlarm>& alarms,
+            uint32_t& seeds, bool asImage = false)
+        : m_block(block), m_ids(ids), m_alarms(alarms), m_seeds(seeds), m_dictionary(block.GetIdManager()),
+          m_asImage(asImage)
     {
-        for (int n = 0; n < 3; ++n)
+        if (m_dictionary)
+            m_longest = m_dictionary->GetLongestFindableName(true);
+        // The first entry of a key is the one counted, as a walk finds it.
+        for (size_t i = 0; i < ids.size(); ++i)
+            m_idAt.emplace(IdKey(ids[i].idNumber, ids[i].element), i);
+        for (size_t i = 0; i < alarms.size(); ++i)
+            m_alarmAt.emplace(AlarmKey(alarms[i].idNumber, alarms[i].element, alarms[i].mask), i);
+    }
+
+    // The names are looked for in turn, each past its last occurrence, until
+    // none is left: GETIDVAL's first, then ISALARMSET's, then SETALARM's,
+    // then each one's second, and so on (the order new entries take).
+    void Cell(const zemCustomCalcCell& cell)
+    {
+        if (!m_dictionary)
+            return;
+        static const wchar_t* const NAMES[3] = {L"GETIDVAL", L"ISALARMSET", L"SETALARM"};
+        wxString cut;
+        const wxString& formula = m_asImage ? ImageForm(cell.text, cut) : cell.text;
+        const FormulaTokens idTokens(formula, L"(), \"\t\r\n", false);
+        const FormulaTokens alarmTokens(formula, L"(),\"\t\r\n", true);
+        const std::wstring_view text(idTokens.Data(), idTokens.Length());
+        size_t from[3] = {0, 0, 0};
+        bool live[3] = {true, true, true};
+        FormulaTokens::Run idRun[3], bitRun[3];
+        Bit bits[3];
+        while (live[0] || live[1] || live[2])
         {
-            if (!live[n])
-                continue;
-            const int at = copies[n].Find(NAMES[n]);
-            if (at == wxNOT_FOUND)
+            for (int n = 0; n < 3; ++n)
             {
-                live[n] = false;
-                continue;
-            }
-            copies[n] = copies[n].Mid(size_t(at) + NAMES[n].length());
-            const wxArrayString tokens = Tokens(copies[n], n == 0 ? "(), \"\t\r\n" : "(),\"\t\r\n", n != 0);
-            if (tokens.empty())
-                continue;
-            zemIdType* id = dictionary->FindByName(tokens[0], true);
-            if (zemIdType::IsEmptyId(id))
-                continue;
-            const uint16_t number = id->GetIdNumber(), element = id->GetElementIndex();
-            if (n == 0)
-            {
-                zemCustomCalcEmuId fresh;
-                fresh.idNumber = number;
-                fresh.element = element;
-                fresh.referenceCount = 1;
-                fresh.settings.seed = SEED_BASE + seeds++;
-                fresh.settings.generator.Seed(fresh.settings.seed);
-                auto it = std::find_if(ids.begin(), ids.end(), [&](const zemCustomCalcEmuId& e) {
-                    return e.idNumber == number && e.element == element;
-                });
-                if (it != ids.end())
-                    ++it->referenceCount;
+                if (!live[n])
+                    continue;
+                const size_t at = text.find(NAMES[n], from[n]);
+                if (at == std::wstring_view::npos)
+                {
+                    live[n] = false;
+                    continue;
+                }
+                from[n] = at + std::wcslen(NAMES[n]);
+                const FormulaTokens& tokens = n == 0 ? idTokens : alarmTokens;
+                FormulaTokens::Token name;
+                // A token longer than any name the dictionary finds is no id.
+                if (!tokens.First(from[n], idRun[n], name) || name.end - name.begin > m_longest)
+                    continue;
+                zemIdType* id = m_dictionary->FindByName(tokens.Text(name), true);
+                if (zemIdType::IsEmptyId(id))
+                    continue;
+                if (n == 0)
+                    CountId(id->GetIdNumber(), id->GetElementIndex());
                 else
-                    ids.push_back(fresh);
-                continue;
-            }
-            if (tokens.size() < 2)
-                continue;
-            unsigned long bit = 0;
-            uint32_t mask = tokens[1].ToULong(&bit, 0) ? uint32_t(bit) : FindAlarmMask(number, element, tokens[1]);
-            if (mask == 0)
-                continue;
-            // SETALARM counts into the entry of the bit it sets: the program
-            // reads that entry's cc_alarmval position (SETALARM and ISALARMSET
-            // on one bit share it), and an entry of its own with mask 0 would
-            // leave that one uncounted, pruned, and every later position moved.
-            auto it = std::find_if(alarms.begin(), alarms.end(), [&](const zemCustomCalcEmuAlarm& e) {
-                return e.idNumber == number && e.element == element && e.mask == mask;
-            });
-            if (it != alarms.end())
-                ++it->referenceCount;
-            else
-            {
-                zemCustomCalcEmuAlarm fresh;
-                fresh.idNumber = number;
-                fresh.element = element;
-                fresh.mask = mask;
-                fresh.referenceCount = 1;
-                alarms.push_back(fresh);
+                    CountAlarm(id->GetIdNumber(), id->GetElementIndex(), BitAfter(tokens, name, bits[n], bitRun[n]));
             }
         }
     }
+
+private:
+    // The bit token of a call: a number or a status-bit name. Calls whose
+    // ids end at one place share it, so it is read once for them.
+    struct Bit
+    {
+        size_t from = size_t(-1);
+        bool found = false;
+        bool number = false;
+        unsigned long value = 0;
+        wxString text;
+    };
+
+    static uint32_t IdKey(uint16_t number, uint16_t element) { return uint32_t(number) << 16 | element; }
+    static uint64_t AlarmKey(uint16_t number, uint16_t element, uint32_t mask)
+    {
+        return uint64_t(IdKey(number, element)) << 32 | mask;
+    }
+
+    const Bit& BitAfter(const FormulaTokens& tokens, const FormulaTokens::Token& name, Bit& bit,
+                        FormulaTokens::Run& run)
+    {
+        if (bit.from == name.runEnd)
+            return bit;
+        bit = Bit();
+        bit.from = name.runEnd;
+        FormulaTokens::Token token;
+        bit.found = tokens.First(name.runEnd, run, token);
+        if (bit.found)
+        {
+            bit.text = tokens.Text(token);
+            bit.number = bit.text.ToULong(&bit.value, 0);
+        }
+        return bit;
+    }
+
+    void CountId(uint16_t number, uint16_t element)
+    {
+        zemCustomCalcEmuId fresh;
+        fresh.idNumber = number;
+        fresh.element = element;
+        fresh.referenceCount = 1;
+        fresh.settings.seed = SEED_BASE + m_seeds++;
+        fresh.settings.generator.Seed(fresh.settings.seed);
+        const auto placed = m_idAt.emplace(IdKey(number, element), m_ids.size());
+        if (placed.second)
+            m_ids.push_back(fresh);
+        else
+            ++m_ids[placed.first->second].referenceCount;
+    }
+
+    // SETALARM counts into the entry of the bit it sets: the program reads
+    // that entry's cc_alarmval position (SETALARM and ISALARMSET on one bit
+    // share it), and an entry of its own with mask 0 would leave that one
+    // uncounted, pruned, and every later position moved.
+    void CountAlarm(uint16_t number, uint16_t element, const Bit& bit)
+    {
+        if (!bit.found)
+            return;
+        const uint32_t mask = bit.number ? uint32_t(bit.value) : m_block.FindAlarmMask(number, element, bit.text);
+        if (mask == 0)
+            return;
+        const auto placed = m_alarmAt.emplace(AlarmKey(number, element, mask), m_alarms.size());
+        if (!placed.second)
+        {
+            ++m_alarms[placed.first->second].referenceCount;
+            return;
+        }
+        zemCustomCalcEmuAlarm fresh;
+        fresh.idNumber = number;
+        fresh.element = element;
+        fresh.mask = mask;
+        fresh.referenceCount = 1;
+        m_alarms.push_back(fresh);
+    }
+
+    zemCustomCalcBlock& m_block;
+    std::vector<zemCustomCalcEmuId>& m_ids;
+    std::vector<zemCustomCalcEmuAlarm>& m_alarms;
+    uint32_t& m_seeds;
+    zemFCIdManager* m_dictionary;
+    bool m_asImage;
+    size_t m_longest = 0;
+    std::unordered_map<uint32_t, size_t> m_idAt;
+    std::unordered_map<uint64_t, size_t> m_alarmAt;
+};
+
+void zemCustomCalcBlock::ScanFormulaIds(const zemCustomCalcCell& cell)
+{
+    uint32_t seeds = s_seeds.load();
+    Scanner(*this, emuIds, emuAlarms, seeds).Cell(cell);
+    s_seeds = seeds;
 }
 
-void zemCustomCalcBlock::Prune()
+void zemCustomCalcBlock::Prune(bool asImage)
 {
     for (zemCustomCalcEmuId& id : emuIds)
         id.referenceCount = 0;
     for (zemCustomCalcEmuAlarm& alarm : emuAlarms)
         alarm.referenceCount = 0;
+    uint32_t seeds = s_seeds.load();
+    Scanner scan(*this, emuIds, emuAlarms, seeds, asImage);
     for (const zemCustomCalcCell& cell : cells)
         if (IsScanned(cell))
-            ScanFormulaIds(cell);
+            scan.Cell(cell);
+    s_seeds = seeds;
     RemoveUnreferenced(emuIds);
     RemoveUnreferenced(emuAlarms);
 }
@@ -650,9 +853,10 @@ uint32_t zemCustomCalcBlock::DoGetSize()
     for (zemCustomCalcEmuAlarm& alarm : alarms)
         alarm.referenceCount = 0;
     uint32_t seeds = s_seeds.load();
+    Scanner scan(*this, ids, alarms, seeds, true);
     for (const zemCustomCalcCell& cell : cells)
         if (IsScanned(cell))
-            Scan(cell, ids, alarms, seeds);
+            scan.Cell(cell);
 
     ImageSize lists{ids, alarms};
     ImageLists(lists, *this);
@@ -692,7 +896,7 @@ void zemCustomCalcBlock::DoWrite()
     WriteU32(0);
     zemWriteImageFields(*this, ConstRun{*this, nullptr});
 
-    Prune();
+    Prune(true);
     RemoveUnusedLogsAndBuffers();
     ImageOut out{*this};
     ImageLists(out, *this);
@@ -858,6 +1062,7 @@ bool zemCustomCalcBlock::ParseImage()
     std::string bytes(count, '\0');
     Read(&bytes[0], count);
     fresh.script = zemFromCp1252(bytes);
+    const bool misplaced = LeaveOutMisplacedCells(fresh.cells, fresh.usedCells);
 
     // The formulas count what they reference; records the image lacks are
     // added with their defaults and the sheet counts as repaired.
@@ -866,9 +1071,12 @@ bool zemCustomCalcBlock::ParseImage()
         e.referenceCount = 0;
     for (zemCustomCalcEmuAlarm& a : fresh.emuAlarms)
         a.referenceCount = 0;
+    uint32_t seeds = s_seeds.load();
+    Scanner scan(fresh, fresh.emuIds, fresh.emuAlarms, seeds);
     for (const zemCustomCalcCell& c : fresh.cells)
         if (IsScanned(c))
-            fresh.ScanFormulaIds(c);
+            scan.Cell(c);
+    s_seeds = seeds;
 
     // Everything checked: take it over (view state and undo position stay).
     RaiseSheetIdCounter(id);
@@ -891,7 +1099,7 @@ bool zemCustomCalcBlock::ParseImage()
     if (marked)
         std::memcpy(digest, fresh.digest, 16);
     forcedChanged = false;
-    if (emuIds.size() > idCount || emuAlarms.size() > alarmCount)
+    if (misplaced || emuIds.size() > idCount || emuAlarms.size() > alarmCount)
         MarkRepaired();
     return true;
 }
@@ -1373,11 +1581,14 @@ template <class B> struct zemCustomCalcBlock::FileSection
             for (zemCustomCalcEmuAlarm& a : b.emuAlarms)
                 a.referenceCount = 0;
             const size_t idCount = b.emuIds.size(), alarmCount = b.emuAlarms.size();
-            const bool ok = ReadFileRecords(f, 20, b.cells, [&b](FileIn& in, zemCustomCalcCell& c) {
+            uint32_t seeds = s_seeds.load();
+            Scanner scan(b, b.emuIds, b.emuAlarms, seeds);
+            const bool ok = ReadFileRecords(f, 20, b.cells, [&scan](FileIn& in, zemCustomCalcCell& c) {
                 CELL(in, c);
                 if (in.ok && IsScanned(c))
-                    b.ScanFormulaIds(c);
+                    scan.Cell(c);
             });
+            s_seeds = seeds;
             if (b.emuIds.size() > idCount || b.emuAlarms.size() > alarmCount)
                 b.MarkRepaired();
             return ok;
@@ -1488,6 +1699,9 @@ void zemCustomCalcBlock::DoReadFile(zemFileIn& f)
 {
     FileSection<zemCustomCalcBlock> section{*this};
     const int end = zemReadFileFields(f, section, {"_BLOCK_DATA_END"});
+    // Also a section that ended early leaves the sheet one cell a place.
+    if (LeaveOutMisplacedCells(cells, usedCells))
+        MarkRepaired();
     if (end == 0)
     {
         if (!section.sawDigest)

@@ -103,10 +103,10 @@ private:
         uint32_t at;
         wxString text;
     };
-    // The scan into given lists; `seeds` is the seed counter it advances.
-    void Scan(const zemCustomCalcCell& cell, std::vector<zemCustomCalcEmuId>& ids,
-              std::vector<zemCustomCalcEmuAlarm>& alarms, uint32_t& seeds);
-    void Prune();
+    // The scan of cells into given lists, advancing a seed counter.
+    class Scanner;
+    // The image's writer reads each formula as far as the image holds it.
+    void Prune(bool asImage = false);
     void RemoveUnusedLogsAndBuffers();
     void MarkRepaired();
     void RaiseSheetIdCounter(uint32_t id);

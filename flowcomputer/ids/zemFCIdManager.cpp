@@ -63,9 +63,23 @@ zemFCIdManager::~zemFCIdManager()
     // before it: they go before the ids' and groups' small blocks.
     m_lists.reset();
     m_nameMap.Clear();
+    m_longestName = 0;
     m_idMap.Clear();
     m_root.reset();
 }
+
+namespace
+{
+// Characters of a name as the map holds it (a kept text has no surrogates).
+size_t NameLength(const zemIdText& name)
+{
+    if (const wxString* own = name.OwnText())
+        return own->length();
+    if (const char16_t* table = name.TableText())
+        return std::char_traits<char16_t>::length(table);
+    return name.Get().length();
+}
+} // namespace
 
 zemIdType* zemFCIdManager::FindById(uint16_t idNumber, uint16_t element) const
 {
@@ -80,7 +94,7 @@ zemIdType* zemFCIdManager::FindById(uint16_t idNumber, uint16_t element) const
 
 zemIdType* zemFCIdManager::FindByName(const wxString& uniqueName, bool retry)
 {
-    if (uniqueName.empty())
+    if (uniqueName.empty() || uniqueName.length() > GetLongestFindableName(retry))
         return GetNoneId();
     if (zemIdType* id = m_nameMap.Find(zemIdText::Borrow(uniqueName)))
         return id;
@@ -90,6 +104,11 @@ zemIdType* zemFCIdManager::FindByName(const wxString& uniqueName, bool retry)
         return id ? id : GetNoneId();
     }
     return GetNoneId();
+}
+
+size_t zemFCIdManager::GetLongestFindableName(bool retry) const
+{
+    return retry && m_retry ? RETRY_LENGTH_FACTOR * m_longestName + RETRY_LENGTH_SLACK : m_longestName;
 }
 
 zemIdReference zemFCIdManager::GetReference(uint16_t idNumber, uint16_t element) const
@@ -166,6 +185,7 @@ void zemFCIdManager::ExpandElement(zemBaseIdType* entry, uint16_t element)
         std::copy(suffix, suffix + suffixLength, text + length);
         text[length + suffixLength] = 0;
         f.uniqueName.SetPlainTable(text);
+        NoteNameLength(length + suffixLength);
     }
     else
     {
@@ -174,6 +194,7 @@ void zemFCIdManager::ExpandElement(zemBaseIdType* entry, uint16_t element)
         std::copy(suffix, suffix + suffixLength, wide);
         name.append(wide, suffixLength);
         f.uniqueName = name;
+        NoteNameLength(name.length());
     }
     f.offset += uint32_t(element) * f.stride;
     if (zemIdKey::KeepsApart(f.idNumber))
@@ -373,6 +394,7 @@ void zemFCIdManager::EnterId(zemIdType* id, uint32_t nameHash)
     if (zemIdKey::KeepsApart(id->m_fields->idNumber))
         m_idMap.Add(zemIdKey::Whole(id->m_fields->idNumber), id);
     m_nameMap.Add(id->m_fields->uniqueName, id, nameHash);
+    NoteNameLength(NameLength(id->m_fields->uniqueName));
 }
 
 void zemFCIdManager::EnterElement(zemIdType* id, uint16_t element, uint32_t nameHash)
@@ -391,6 +413,7 @@ void zemFCIdManager::EnterElement(zemIdType* id, uint16_t element, uint32_t name
     }
     id->m_fields->offset += uint32_t(element) * id->m_fields->stride;
     m_nameMap.Set(id->m_fields->uniqueName, id, nameHash);
+    NoteNameLength(NameLength(id->m_fields->uniqueName));
 }
 
 void zemFCIdManager::AddElementId(uint32_t elementIndex, const zemIdDefinition& def)
@@ -416,6 +439,10 @@ void zemFCIdManager::AddElementIds(const zemIdDefinition& def, uint32_t count)
     m_idMap.ReserveMore(count);
     m_nameMap.ReserveMore(count);
     IdsChanged();
+    // The names are the array's with "[e]" after it; the last is the longest.
+    char16_t suffix[8];
+    NoteNameLength(NameLength(array->uniqueName) +
+                   zemElementSuffix(uint16_t(std::min<uint32_t>(count - 1, 0xFFFF)), suffix));
     const zemElementNameHashes nameHashes(array->uniqueName);
     // A sound row says nothing; a batch says its first doubtful id only.
     const bool sound = IsSoundSize(def.type, def.elementSize);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +30,10 @@ public:
     virtual bool GetCustomText(uint32_t textId, wxString& text) = 0;
 };
 
-// The second lookup of a name that missed (the metric/imperial rewrite).
+// The second lookup of a name that missed (the metric/imperial rewrite). It
+// finds an id only for a name at most RETRY_LENGTH_FACTOR times as long as
+// that id's name plus RETRY_LENGTH_SLACK: the dictionary asks it for no
+// longer name.
 using zemIdNameRetry = zemIdType* (*)(zemFCIdManager& manager, const wxString& name);
 
 // One step of a registration run. Id tables are arrays of these, replayed
@@ -70,6 +74,11 @@ public:
     // Lookups never fail: a miss gives the none id.
     zemIdType* FindById(uint16_t idNumber, uint16_t element) const;
     zemIdType* FindByName(const wxString& uniqueName, bool retry);
+    // No name longer than this finds an id: a reader of long texts passes
+    // over what cannot be a name without making it a text first.
+    size_t GetLongestFindableName(bool retry) const;
+    static constexpr size_t RETRY_LENGTH_FACTOR = 4;
+    static constexpr size_t RETRY_LENGTH_SLACK = 16;
     zemIdReference GetReference(uint16_t idNumber, uint16_t element) const;
     zemIdReference GetReferenceByName(const wxString& uniqueName, bool retry);
     zemIdType* GetNoneId() const { return m_noneId.get(); }
@@ -178,6 +187,8 @@ private:
     // Makes an id element `element` of its array and enters it under its
     // element key and name, whose hash is given.
     void EnterElement(zemIdType* id, uint16_t element, uint32_t nameHash);
+    // A name of this many characters goes into the name map.
+    void NoteNameLength(size_t length) { m_longestName = std::max(m_longestName, length); }
     void WarnAboutSize(const zemIdText& uniqueName, uint32_t type, uint32_t elementSize);
     void OpenGroup(zemGroupId* group, bool owned = true);
     // A group of the table registering: from the store's block, else one
@@ -194,6 +205,8 @@ private:
     // Keys refer to the kept texts (the table's or the store's) where the
     // names are those.
     zemIdMap<zemIdText, zemIdTextHash, zemIdTextEqual> m_nameMap;
+    // At least the characters of every name in the map (removals leave it).
+    size_t m_longestName = 0;
     zemIdTextSource* m_unit;
     zemGroupId* m_current;
     std::vector<zemGroupId*> m_groupStack;

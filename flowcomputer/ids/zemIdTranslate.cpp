@@ -1,5 +1,8 @@
 #include "ids/zemIdTranslate.h"
 
+#include <utility>
+#include <vector>
+
 #include "ids/zemFCIdManager.h"
 
 namespace
@@ -47,12 +50,22 @@ const char* const kRules[][2] = {
 
 wxString zemIdTranslate::Rewrite(const wxString& name)
 {
-    for (const auto& rule : kRules)
+    // Made once: every miss of a lookup comes here.
+    static const std::vector<std::pair<wxString, wxString>> rules = [] {
+        std::vector<std::pair<wxString, wxString>> made;
+        for (const auto& rule : kRules)
+            made.emplace_back(rule[0], rule[1]);
+        return made;
+    }();
+    // Every pattern starts so.
+    if (name.find(L"id_") == wxString::npos)
+        return name;
+    for (const auto& rule : rules)
     {
-        if (name.find(rule[0]) == wxString::npos)
+        if (name.find(rule.first) == wxString::npos)
             continue;
         wxString out = name;
-        out.Replace(rule[0], rule[1], true);
+        out.Replace(rule.first, rule.second, true);
         return out;
     }
     return name;

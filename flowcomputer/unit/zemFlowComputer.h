@@ -183,7 +183,7 @@ public:
     // Written by the setup reader.
     bool IsUsb() const { return m_usb; }
     void SetUsbFlag(bool usb) override { m_usb = usb; }
-    uint32_t GetSetupSizeLimit() const { return m_setupSizeLimit; }
+    uint32_t GetSetupSizeLimit() const override { return m_setupSizeLimit; }
     uint32_t GetLoggingSize() const { return m_loggingSize; }
     uint32_t GetLoggingBlockSize() const { return m_loggingBlockSize; }
     void SetSetupSizes(uint32_t setupSizeLimit, uint32_t loggingSize, uint32_t loggingBlockSize) override;

@@ -64,6 +64,8 @@ public:
     virtual void SetCalcRepaired(bool repaired) = 0;
     // "software.setup.size", "software.logging.size", "software.logging.blksize".
     virtual void SetSetupSizes(uint32_t setupSize, uint32_t loggingSize, uint32_t loggingBlockSize) = 0;
+    // The "software.setup.size" of the last setup read; 0 before one.
+    virtual uint32_t GetSetupSizeLimit() const { return 0; }
 };
 
 // Refreshes `info` through an open channel: "Reading System Information..."

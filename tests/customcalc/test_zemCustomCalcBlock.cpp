@@ -1799,3 +1799,160 @@ TEST_F(CustomCalcBlockTest, WholeSheet_IsTheLayoutsImageAndFileSectionInEveryFor
         EXPECT_EQ(zemTypedForms(dir, [&](zemFileOut& f) { back->DoWriteFile(f); }), expected);
     }
 }
+
+// A sheet holds one cell at a place, each on the sheet (rows and columns 0
+// to 999). A cell the image or file holds off the sheet, or at a place an
+// earlier cell took, is left out when the sheet is read (of two at one place
+// the later stays, as the sheet editor and the program take it), the covered
+// cells follow the cells that stay, and the sheet counts as repaired, which
+// the unit tells the user. Regression: they were kept and merged without a
+// word, and the covered cells named cells no program computed.
+TEST_F(CustomCalcBlockTest, Read_CellsOffTheSheetOrAtATakenPlaceAreLeftOutAndTheSheetRepaired)
+{
+    struct Place
+    {
+        uint16_t row, column;
+        const char* text;
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<Place> cells;
+        std::vector<uint16_t> used;
+        std::vector<std::string> kept;
+        std::vector<uint16_t> usedAfter;
+    } cases[] = {
+        {"every cell on the sheet once",
+         {{0, 0, "a"}, {1, 0, "b"}, {999, 999, "z"}},
+         {2, 0, 1},
+         {"a", "b", "z"},
+         {2, 0, 1}},
+        {"column 1000, whose place would be row 1's", {{0, 1000, "x"}, {1, 0, "b"}}, {0, 1}, {"b"}, {0}},
+        {"row 1000", {{1000, 5, "x"}, {0, 0, "a"}}, {1, 0}, {"a"}, {0}},
+        {"two at one place", {{2, 2, "c"}, {0, 0, "a"}, {2, 2, "d"}}, {0, 1, 2}, {"a", "d"}, {1, 0}},
+        {"three at one place, one off the sheet",
+         {{5, 5, "p"}, {5, 5, "q"}, {0, 65535, "x"}, {5, 5, "r"}, {1, 1, "s"}},
+         {4, 1, 2, 3, 9},
+         {"r", "s"},
+         {1, 0}},
+    };
+    for (int form : {0, 1, 2}) // the unit's image, a text and a binary setup file
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << c.what << ", form " << form);
+            zemSetupData source(&unit);
+            auto* block = dynamic_cast<zemCustomCalcBlock*>(source.CreateBlock(TAG_CCAL));
+            ASSERT_NE(block, nullptr);
+            block->name = "Places";
+            for (const Place& p : c.cells)
+            {
+                zemCustomCalcCell cell;
+                cell.row = p.row;
+                cell.column = p.column;
+                cell.text = p.text;
+                block->cells.push_back(cell);
+            }
+            block->usedCells = c.used;
+            ASSERT_TRUE(source.AddBlock(block));
+            unit.repaired = false;
+
+            zemSetupData loaded(&unit);
+            std::unique_ptr<zemCustomCalcBlock> fromImage;
+            zemCustomCalcBlock* read = nullptr;
+            if (form == 0)
+            {
+                fromImage = ReadBack(ImageOf(*block));
+                read = fromImage.get();
+            }
+            else
+            {
+                const wxString path = dir.File(wxString::Format("places%d", form));
+                ASSERT_TRUE(SaveSetup(source, path, form - 1));
+                ASSERT_TRUE(LoadSetup(loaded, path));
+                const std::vector<zemSetupBlock*> sheets = loaded.FindBlocks({TAG_CCAL});
+                ASSERT_EQ(sheets.size(), 1u);
+                read = dynamic_cast<zemCustomCalcBlock*>(sheets[0]);
+            }
+            ASSERT_NE(read, nullptr);
+            std::vector<std::string> kept;
+            for (const zemCustomCalcCell& cell : read->cells)
+                kept.push_back(cell.text.utf8_string());
+            EXPECT_EQ(c.kept, kept);
+            EXPECT_EQ(c.usedAfter, read->usedCells);
+            const bool repaired = c.kept.size() != c.cells.size();
+            EXPECT_EQ(repaired, unit.repaired);
+            EXPECT_EQ(repaired, read->forcedChanged);
+            EXPECT_EQ(!repaired, read->IsEqual(block)) << "a repaired sheet is sent again";
+        }
+}
+
+// A block whose file section ends inside its run settings is left as far as
+// it was read: its cells are one a place too, so that its image reads back
+// as it was written. Regression: the two cells at one place stayed, and the
+// image read back held one cell fewer than the one written.
+TEST_F(CustomCalcBlockTest, Read_ASectionEndedEarlyLeavesOneCellAPlaceToo)
+{
+    const wxString path = dir.File("ended early");
+    {
+        zemFileOutPtr out(CFileOut::Create());
+        ASSERT_TRUE(out->Open(path, 0));
+        out->WriteKey("CELLS");
+        out->WriteUInt32(2);
+        for (const char* text : {"a", "b"})
+        {
+            out->WriteString(text);
+            out->WriteUInt16(3); // column
+            out->WriteUInt16(4); // row
+            out->WriteUInt32(0); // kind
+            for (int byte = 0; byte < 12; ++byte)
+                out->WriteUInt8(0); // format, three colours, border flags and width
+            out->WriteUInt32(0);    // block index
+        }
+        out->WriteKey("CALC_SETUP");
+        out->WriteKey("_BLOCK_DATA_END");
+        ASSERT_TRUE(out->Close(false));
+    }
+    unit.repaired = false;
+    auto read = Make();
+    zemFileInPtr in(CFileIn::Create());
+    ASSERT_TRUE(in->OpenFile(path));
+    read->DoReadFile(*in);
+    ASSERT_EQ(1u, read->cells.size());
+    EXPECT_EQ("b", read->cells[0].text);
+    EXPECT_TRUE(unit.repaired);
+    const Bytes image = ImageOf(*read);
+    EXPECT_EQ(image, ImageOf(*ReadBack(image)));
+}
+
+// The image holds a text of at most 32,766 UTF-16 units: a longer formula is
+// sent cut there, and its image lists what the cut formula reads, so that
+// the image reads back as it was written; the file holds the whole formula
+// and lists what it reads. Regression: the image listed an id read only past
+// the cut, which its reader then dropped.
+TEST_F(CustomCalcBlockTest, Image_OfAFormulaLongerThanItHoldsListsWhatItHolds)
+{
+    const wxString early = "=GETIDVAL(" + NameOf(5) + ")+", late = "+GETIDVAL(" + NameOf(6) + ")";
+    // Plain characters, and a character of two units wholly before the cut.
+    const size_t before = zemDataBlock::MAX_WIDE_STRING_UNITS - 2 - early.length();
+    for (const wxString& filler :
+         {wxString('1', 40000), wxString('1', before) + wxString::FromUTF8("\xF0\x9F\x98\x80") + wxString('1', 9000)})
+    {
+        auto block = Make();
+        block->cells.push_back(Formula(0, early + filler + late));
+        const Bytes image = ImageOf(*block);
+        ASSERT_EQ(block->emuIds.size(), 1u);
+        EXPECT_EQ(block->emuIds[0].idNumber, 5);
+        auto read = ReadBack(image);
+        EXPECT_FALSE(read->forcedChanged);
+        EXPECT_TRUE(read->cells[0].text.StartsWith(early));
+        EXPECT_LT(read->cells[0].text.length(), block->cells[0].text.length());
+        EXPECT_EQ(image, ImageOf(*read));
+
+        zemSetupData source(&unit);
+        auto* whole = dynamic_cast<zemCustomCalcBlock*>(source.CreateBlock(TAG_CCAL));
+        whole->cells = block->cells;
+        ASSERT_TRUE(source.AddBlock(whole));
+        ASSERT_TRUE(SaveSetup(source, dir.File("long"), 0));
+        EXPECT_EQ(whole->emuIds.size(), 2u) << "the file holds the whole formula";
+    }
+}

@@ -91,3 +91,45 @@ TEST_F(zemCustomCalcBlocksEndToEnd, ThreeMinuteRuns_FillTheLogRowsAndTheRWCellFo
     EXPECT_NE(zemCustomCalcLogBlocks::PLACEHOLDER_TEXT, sheet.LogBlocks()[0].retrieved[0].Text());
     EXPECT_EQ(7.5, testMode.EmulatedRWBuffers()[0].usedValues[0][0]);
 }
+
+TEST_F(zemCustomCalcBlocksEndToEnd, PeriodRows_ARecordATriggerMadeOffAMomentTakesNoMomentsRow)
+{
+    // The log every five minutes, its records only those a formula triggers
+    // at 09:05, 09:07 and 09:16 of the emulated clock. The hour's block
+    // (rows from 09:05) shows the 09:10 moment, which has no record, as a
+    // placeholder, and A1 reads that row. Regression: the 09:07 record stood
+    // in the 09:10 row.
+    zemMessageRecorder boxes;
+    Put(0, 0, "=B6"); // A1: the 09:10 row's value
+    Put(0, 2, "IF ((GETMIN() = 5) OR (GETMIN() = 7)) OR (GETMIN() = 16) THEN TRIGGER_LOG_EVENT(\"Minute Log\")");
+    sheet.SetEmulationMode(true);
+    emuData.SetGenerateLogRecords(false);
+    emuData.SetTimeDate(zemEmuTime(26, 12, 16, 9));
+
+    zemCustomCalcLogBlock dropped = MinuteBlock(3, 0, 1, 6); // A4:B10, six moments
+    dropped.retrievalMode = zemCustomCalcLogBlocks::MODE_HOURS;
+    dialogs.onLog = [](const zemLogBlock&, zemCustomCalcLogBlock& block, int) {
+        block.retrievalMode = zemCustomCalcLogBlocks::MODE_HOURS;
+        block.periodsBack = 0;
+        return true;
+    };
+    ASSERT_EQ(zemCustomCalcBlocks::LogSetupResult::Changed, blocks.SetupLogDataBlock(&dropped, 0, 0));
+    for (const auto& e : testMode.GetCellErrors())
+        ADD_FAILURE() << e.cellName.utf8_string() << ": " << e.message.utf8_string();
+    ASSERT_EQ(1u, testMode.EmulatedLogs().size());
+    zemCustomCalcEmuLog& log = testMode.EmulatedLogs()[0];
+    log.interval = 4;
+
+    for (int run = 1; run <= 20; ++run)
+        testMode.RunEmulationStep();
+    ASSERT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].message.utf8_string();
+    ASSERT_EQ(3u, log.records.size());
+    const zemCustomCalcLogBlock& block = sheet.LogBlocks()[0];
+    ASSERT_EQ(6u, block.retrieved.size());
+    const char* placeholder = zemCustomCalcLogBlocks::PLACEHOLDER_TEXT;
+    const std::vector<wxString> rows = {"(16/12/26) 09:05.00", placeholder, placeholder,
+                                        "(16/12/26) 09:16.00", placeholder, placeholder};
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i], block.retrieved[i].Text()) << "row " << i;
+    EXPECT_EQ(zemCustomCalcCell::INVALID_VALUE, sheet.GetCell(0, 0)->value);
+}

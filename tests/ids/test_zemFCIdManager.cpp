@@ -178,6 +178,64 @@ TEST(zemFCIdManager, FindByName_RetriesOnlyAMissWithANameWhenAsked)
     EXPECT_EQ(calls, 1);
 }
 
+TEST(zemFCIdManager, LongestFindableName_FollowsEveryWayANameIsEntered)
+{
+    // Each way a name reaches the map, and the longest name it makes.
+    const struct
+    {
+        const char* what;
+        void (*add)(zemFCIdManager&, zemIdRows&);
+        const char* longest;
+    } cases[] = {
+        {"an id", [](zemFCIdManager& m, zemIdRows& r) { m.AddId(r.Row(5, "id_seven")); }, "id_seven"},
+        {"an element of its own",
+         [](zemFCIdManager& m, zemIdRows& r) { m.AddElementId(3, r.Row(6, "cust_a[3]", ZEM_TYPE_DOUBLE, 0, 8, 4)); },
+         "cust_a[3]"},
+        {"the elements of an array",
+         [](zemFCIdManager& m, zemIdRows& r) { m.AddElementIds(r.Row(7, "arr", ZEM_TYPE_DOUBLE, 0, 8, 12), 12); },
+         "arr[11]"},
+        {"a repeated group", [](zemFCIdManager& m, zemIdRows& r) { AddRepeatedAB(m, r, 100); }, "a[99]"},
+        {"a table",
+         [](zemFCIdManager& m, zemIdRows& r) {
+             static const zemIdDefinition row = r.Row(9, "id_from_a_table");
+             const zemRegistrationStep steps[] = {{zemRegistrationOp::AddGroup, u"T", nullptr, 0},
+                                                  {zemRegistrationOp::AddId, nullptr, &row, 0},
+                                                  {zemRegistrationOp::EndGroup, nullptr, nullptr, 0}};
+             m.RegisterTable(steps, 3);
+         },
+         "id_from_a_table"},
+    };
+    for (const auto& c : cases)
+    {
+        zemIdRows rows;
+        zemFCIdManager m;
+        m.AddId(rows.Row(1, "ab"));
+        c.add(m, rows);
+        const wxString longest = c.longest;
+        EXPECT_EQ(m.GetLongestFindableName(false), longest.length()) << c.what;
+        EXPECT_NE(m.FindByName(longest, false), m.GetNoneId()) << c.what;
+        EXPECT_EQ(m.GetLongestFindableName(true), longest.length()) << c.what << ": no retry to ask";
+    }
+
+    // A retry is asked for names up to its bound, none longer.
+    static size_t asked;
+    asked = 0;
+    zemIdRows rows;
+    zemFCIdManager m;
+    m.AddId(rows.Row(1, "abcd"));
+    m.SetNameRetry([](zemFCIdManager& mm, const wxString& name) {
+        ++asked;
+        return name.StartsWith("abcd") ? mm.FindByName("abcd", false) : mm.GetNoneId();
+    });
+    const size_t bound = zemFCIdManager::RETRY_LENGTH_FACTOR * 4 + zemFCIdManager::RETRY_LENGTH_SLACK;
+    EXPECT_EQ(m.GetLongestFindableName(true), bound);
+    EXPECT_EQ(m.FindByName("abcd" + wxString('x', bound - 4), true)->GetIdNumber(), 1);
+    EXPECT_EQ(asked, 1u);
+    EXPECT_EQ(m.FindByName("abcd" + wxString('x', bound - 3), true), m.GetNoneId());
+    EXPECT_EQ(m.FindByName("abcdx", false), m.GetNoneId());
+    EXPECT_EQ(asked, 1u);
+}
+
 TEST(zemFCIdManager, RepeatGroup_MakesElementsWithNamesOffsetsAndKeys)
 {
     zemIdRows rows;

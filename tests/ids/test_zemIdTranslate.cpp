@@ -46,3 +46,23 @@ TEST(zemIdTranslate, FindByName_RetriesOnceWhenInstalled)
     EXPECT_EQ(m.FindByName("id_pci_string99", true), m.GetNoneId());
     EXPECT_EQ(zemIdTranslate::Translate(m, "id_spv_imperial_density_unit")->GetIdNumber(), 1161);
 }
+
+TEST(zemIdTranslate, Rewrite_KeepsWhatTheDictionaryAsksOfARetry)
+{
+    // A name made of any rule's pattern, however often, rewrites to one the
+    // dictionary's bound allows: the dictionary never asks a longer one.
+    const char* const patterns[] = {
+        "id_tpv_imperial_",    "id_tpv_metric_", "id_sbv_imperial_ctr_", "id_tav_flow1_imperial_", "id_tbv_imperial2_",
+        "id_sav_hx_imperial_", "id_tpv_",        "id_tav_flow2_"};
+    for (const char* pattern : patterns)
+        for (int copies = 1; copies <= 20; ++copies)
+        {
+            wxString name;
+            for (int k = 0; k < copies; ++k)
+                name += pattern;
+            const size_t rewritten = zemIdTranslate::Rewrite(name).length();
+            EXPECT_LE(name.length(),
+                      zemFCIdManager::RETRY_LENGTH_FACTOR * rewritten + zemFCIdManager::RETRY_LENGTH_SLACK)
+                << pattern << " x" << copies;
+        }
+}

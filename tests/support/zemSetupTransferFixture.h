@@ -60,6 +60,7 @@ public:
         sizes[1] = loggingSize;
         sizes[2] = loggingBlockSize;
     }
+    uint32_t GetSetupSizeLimit() const override { return sizes[0]; }
 };
 
 constexpr uint32_t kTagUnit = zemMakeTag("UNIT");

@@ -57,10 +57,18 @@ wxThread::ExitCode zemCompileScriptThread::Work()
     blocks.SyncLogData();
     sheet->SetEmulationMode(false);
 
-    for (const zemCustomCalcCell& cell : block.cells)
-        if (!sheet->PutCell(cell))
+    // Where each cell the sheet holds came from among the block's cells: of
+    // two at one place the later, which the sheet keeps; none off the sheet.
+    std::unordered_map<uint32_t, size_t> from;
+    for (size_t i = 0; i < block.cells.size(); ++i)
+    {
+        const zemCustomCalcCell& cell = block.cells[i];
+        if (sheet->PutCell(cell))
+            from[uint32_t(cell.row) * CELL_INDEX_ROW + cell.column] = i;
+        else
             AddMessage(ZEM_MSG_WARN, wxString::Format(zemTranslate("Cell at row %d, column %d is off the sheet."),
                                                       int(cell.row) + 1, int(cell.column) + 1));
+    }
 
     std::vector<zemCustomCalcCell*> cells;
     cells.reserve(sheet->GetUsedCount());
@@ -116,14 +124,11 @@ wxThread::ExitCode zemCompileScriptThread::Work()
         block.emuIds = testMode.EmulatedIds();
         block.emuAlarms = testMode.EmulatedAlarms();
         // The cells the new program covers, as positions in the block's cells.
-        std::unordered_map<uint32_t, size_t> positions;
-        for (size_t i = 0; i < block.cells.size(); ++i)
-            positions.emplace(uint32_t(block.cells[i].row) * 1000u + block.cells[i].column, i);
         block.usedCells.clear();
         for (const zemCustomCalcCell& compiled : testMode.GetCompiledCells())
         {
-            const auto at = positions.find(uint32_t(compiled.row) * 1000u + compiled.column);
-            if (at != positions.end())
+            const auto at = from.find(uint32_t(compiled.row) * CELL_INDEX_ROW + compiled.column);
+            if (at != from.end())
                 block.usedCells.push_back(uint16_t(at->second & 0xFFFF));
         }
     }

@@ -391,7 +391,9 @@ void zemCustomCalcLogBlocks::FillByPeriod(const zemCustomCalcEmuLog& log, zemCus
         }
         else
         {
-            ++row;
+            // The moment has no record: a record off a moment that was
+            // written into its row (a triggered event's) does not stand for it.
+            filled[row++] = false;
             expected = Next(log, expected, 1);
         }
     }

@@ -111,6 +111,14 @@ bool zemUploadSetup(zemSetupTransferUnit* unit, zemUnit* hostUnit, wxWindow* par
     // an upload changes the setup and reaches the unit, on every channel.
     if (!zemCheckUserMay(zemUnitAction::UploadSetup) || !zemCheckUserMay(zemUnitAction::Connect))
         return false;
+    // A setup the unit said it cannot hold is refused before any other work
+    // (its size takes one pass over it); the download asks the unit again.
+    const uint32_t limit = unit->GetSetupSizeLimit();
+    if (limit != 0 && setup->GetImageSize() >= limit)
+    {
+        ShowError(zemTranslate("Setup is too big!"));
+        return false;
+    }
     const bool offline = unit->IsOffline();
     if (offline && !host->SelectConnection(parent, hostUnit))
         return false;

@@ -423,3 +423,74 @@ TEST_F(CompileScriptThreadTest, SheetOf140000Numbers_TheBlockCarriesTheProgramTe
     EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_EQ(sheet.GetCell(0, 140)->value, 999 * 7 + 139 + 2 * 7);
 }
+
+// The covered cells are positions in the block's cells. A cell off the sheet
+// (row 0, column 1000) has no position on it, and of two cells at one place
+// the sheet holds the later one. Regression: cells were found under row x
+// 1000 + column, the first kept: the list named the cell off the sheet for
+// A2 and the earlier of the two at C3, neither of which was compiled.
+TEST_F(CompileScriptThreadTest, UsedCells_NameExactlyTheCellsTheProgramComputes)
+{
+    zemTestClock clock;
+    zemCustomCalcBlock* block =
+        AddSheet(unit.Get(), "Places",
+                 {zemInputFormulaCell(0, 1000, "=5"), zemInputFormulaCell(1, 0, "=1"), zemInputFormulaCell(2, 2, "=3"),
+                  zemInputFormulaCell(2, 2, "=4"), zemInputFormulaCell(0, 0, "=A2 * 2")});
+    ASSERT_NE(nullptr, block);
+    auto thread = Run(block);
+    ASSERT_TRUE(thread->HasStored()) << host.Dump();
+    std::vector<uint16_t> used = block->usedCells;
+    std::sort(used.begin(), used.end());
+    EXPECT_EQ((std::vector<uint16_t>{1, 3, 4}), used);
+    // The program computes what those cells hold: C3 is the later cell's 4.
+    EXPECT_NE(wxString::npos, block->script.find("= 4")) << block->script;
+    EXPECT_EQ(wxString::npos, block->script.find("= 3")) << block->script;
+    const std::vector<wxString> warnings = Lines(ZEM_MSG_WARN);
+    EXPECT_EQ((std::vector<wxString>{"Cell at row 1, column 1001 is off the sheet."}), warnings) << host.Dump();
+}
+
+// A file made for another firmware whose sheet holds a cell off the sheet and
+// two cells at one place: the reader leaves both out and the unit says the
+// sheets were repaired; the program regenerated then covers exactly the
+// cells that stay.
+TEST_F(CompileScriptThreadTest, FileOfAnotherVersionWithMisplacedCells_ToldAndCoveredAsTheProgramComputes)
+{
+    zemTestClock clock;
+    ASSERT_NE(nullptr, AddSheet(unit.Get(), "Places",
+                                {zemInputFormulaCell(0, 1000, "=5"), zemInputFormulaCell(1, 0, "=1"),
+                                 zemInputFormulaCell(2, 2, "=3"), zemInputFormulaCell(2, 2, "=4"),
+                                 zemInputFormulaCell(0, 0, "=A2 * 2")}));
+    const wxString path = dir.File("places.zem");
+    {
+        zemFileOutPtr out(CFileOut::Create());
+        ASSERT_TRUE(out->Open(path, 0));
+        ASSERT_TRUE(unit.Get()->SaveConfigFile(out.get()));
+        ASSERT_TRUE(out->Close(false));
+    }
+    zemCalcTestUnit loaded;
+    zemMessageRecorder boxes;
+    {
+        zemScopedMainCallback installed(&host);
+        zemFileInPtr in(CFileIn::Create());
+        ASSERT_TRUE(in->OpenFile(path));
+        ASSERT_TRUE(loaded.Get()->LoadConfigFile(in.get(), zemVersionNumber(0x000A0000)));
+    }
+    ASSERT_EQ(1u, host.titles.size()) << "regenerated while read";
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ("WARNING: An error/errors in this configuration files Custom Calculation Pages has been detected and "
+              "fixed.\nSave over this configuration file to create an error free copy.",
+              boxes.Boxes()[0].message);
+    const std::vector<zemSetupBlock*> sheets = loaded.Get()->GetSetupData()->FindBlocks({TAG_CCAL});
+    ASSERT_EQ(1u, sheets.size());
+    auto* sheet = dynamic_cast<zemCustomCalcBlock*>(sheets[0]);
+    ASSERT_NE(nullptr, sheet);
+    std::vector<std::string> texts;
+    for (const zemCustomCalcCell& cell : sheet->cells)
+        texts.push_back(cell.text.utf8_string());
+    EXPECT_EQ((std::vector<std::string>{"=1", "=4", "=A2 * 2"}), texts);
+    std::vector<uint16_t> used = sheet->usedCells;
+    std::sort(used.begin(), used.end());
+    EXPECT_EQ((std::vector<uint16_t>{0, 1, 2}), used);
+    EXPECT_TRUE(Lines(ZEM_MSG_WARN).empty()) << host.Dump();
+    EXPECT_TRUE(sheet->IsValid());
+}

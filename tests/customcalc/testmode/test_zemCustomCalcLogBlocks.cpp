@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -376,5 +377,243 @@ TEST(zemCustomCalcLogBlocksText, FormatRecordTime_MatchesTheUnitsPattern)
         EXPECT_EQ(
             wxString::Format("(%02d/%02d/%02d) %02d:%02d.%02d", c.day, c.month, c.year, c.hour, c.minute, c.second),
             zemCustomCalcLogBlocks::FormatRecordTime(td));
+    }
+}
+
+namespace
+{
+// Records of a log as triggered log events leave them: stamped at the
+// emulated clock's time, on or off the log's logging moments.
+class zemCustomCalcLogPeriodsTest : public zemCustomCalcLogBlocksTest
+{
+protected:
+    zemCustomCalcLogPeriodsTest()
+    {
+        zemCustomCalcEmuLog five;
+        five.logSetupName = "Five Minute Log";
+        five.interval = 4; // every 5 minutes
+        testMode.EmulatedLogs().push_back(five);
+    }
+    zemCustomCalcEmuLog& Five() { return testMode.EmulatedLogs()[1]; }
+    // A record at a time whose one value is `value`.
+    static void Put(zemCustomCalcEmuLog& log, const TimeDate& td, double value)
+    {
+        zemCustomCalcEmuLogRecord record;
+        record.recordNumber = uint32_t(log.records.size());
+        zemCustomCalcEmuData::SetRecordTime(record, td);
+        record.values = {value};
+        log.records.push_back(record);
+    }
+    zemCustomCalcLogBlock& PeriodBlock(const wxString& log, uint32_t mode, uint16_t records)
+    {
+        zemCustomCalcLogBlock& block = AddBlock(mode, records);
+        block.name = log;
+        block.ids = {0};
+        block.columns = 2;
+        return block;
+    }
+    // Each row as "hh:mm=value" or "-" for a placeholder, from the ring start.
+    static std::vector<std::string> Rows(const zemCustomCalcLogBlock& block)
+    {
+        std::vector<std::string> rows;
+        const size_t n = block.retrieved.size();
+        for (size_t i = 0; i < n; ++i)
+        {
+            const zemCustomCalcLogBlock::Row& row = block.retrieved[(i + size_t(block.ringStart)) % n];
+            if (row.placeholder)
+            {
+                rows.push_back("-");
+                continue;
+            }
+            double value = 0;
+            std::memcpy(&value, &row.values.at(0), sizeof value);
+            char text[32];
+            std::snprintf(text, sizeof text, "%02d:%02d=%g", row.dateTime[2], row.dateTime[1], value);
+            rows.push_back(text);
+        }
+        return rows;
+    }
+
+    // The rows of a period block by the rule read plainly: the records from
+    // the first at or after S (whole minutes), at least N and more while the
+    // N-th lies before E; then one row per logging moment from S. A record
+    // at the expected moment fills the next row and the moment moves on; one
+    // before it (not before S) fills the row of the logging moments from S
+    // to it; one after it makes the next row a placeholder, the moment moves
+    // on and the record is compared again.
+    std::vector<std::string> Expected(const zemCustomCalcEmuLog& log, const zemCustomCalcLogBlock& block)
+    {
+        TimeDate start = logBlocks.GetBlockPeriodStart(block);
+        auto next = [&](const TimeDate& td, int count) {
+            return zemCustomCalcEmuData::NextLogTime(td, int(log.interval), log.intervalOption, count, 0);
+        };
+        if (block.retrievalMode == zemCustomCalcLogBlocks::MODE_HOURS)
+            start = next(start, 1);
+        const size_t n = block.recordCount;
+        const TimeDate end = next(start, int(n));
+        auto minutes = [](const TimeDate& td) { return zemCustomCalcEmuData::SecondsSince2000(td) / 60; };
+        auto at = [](const zemCustomCalcEmuLogRecord& r) { return zemCustomCalcEmuData::RecordTime(r); };
+        auto periods = [&](const TimeDate& from, const TimeDate& to) {
+            size_t count = 0;
+            for (TimeDate t = from;
+                 zemCustomCalcEmuData::SecondsSince2000(t) < zemCustomCalcEmuData::SecondsSince2000(to); t = next(t, 1))
+                ++count;
+            return count;
+        };
+        size_t first = 0;
+        while (first < log.records.size() && minutes(at(log.records[first])) < minutes(start))
+            ++first;
+        if (first == log.records.size() || minutes(at(log.records[first])) >= minutes(end))
+            return {};
+        const size_t left = log.records.size() - first;
+        size_t count = std::min(n, left);
+        if (count == n && n > 0 && minutes(at(log.records[first + n - 1])) < minutes(end))
+            count += periods(at(log.records[first + n - 1]), end);
+        count = std::min(count, left);
+
+        std::vector<std::string> rows(n, "-");
+        auto show = [&](const zemCustomCalcEmuLogRecord& r) {
+            const TimeDate td = at(r);
+            char text[32];
+            std::snprintf(text, sizeof text, "%02d:%02d=%g", td.hours, td.minutes, r.values.at(0));
+            return std::string(text);
+        };
+        TimeDate expected = start;
+        size_t row = 0, i = 0;
+        while (row < n && i < count)
+        {
+            const zemCustomCalcEmuLogRecord& r = log.records[first + i];
+            if (minutes(at(r)) == minutes(expected))
+            {
+                rows[row++] = show(r);
+                expected = next(expected, 1);
+                ++i;
+            }
+            else if (minutes(at(r)) < minutes(expected))
+            {
+                const size_t place = periods(start, at(r));
+                if (minutes(at(r)) >= minutes(start) && place < n)
+                    rows[place] = show(r);
+                ++i;
+            }
+            else
+            {
+                rows[row++] = "-";
+                expected = next(expected, 1);
+            }
+        }
+        return rows;
+    }
+};
+} // namespace
+
+// A 5-minute log with records at 09:05, 09:07 and 09:16, the hour's block at
+// 09:30 (rows 09:05 to 09:30): each row is a logging moment, and the moment
+// 09:10, for which the log holds no record, is a placeholder whose cell reads
+// 1e38. Regression: the 09:07 record stayed in the 09:10 row and read 7.
+TEST_F(zemCustomCalcLogPeriodsTest, PeriodRows_ARecordOffAMomentLeavesNoRowToTheNextMoment)
+{
+    const std::string none = "-";
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<TimeDate, double>> records;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"off a moment, then past the next",
+         {{At(1, 9, 5), 5}, {At(1, 9, 7), 7}, {At(1, 9, 16), 16}},
+         {"09:05=5", none, none, "09:16=16", none, none}},
+        {"off a moment, then off the next one",
+         {{At(1, 9, 5), 5}, {At(1, 9, 7), 7}, {At(1, 9, 12), 12}},
+         {"09:05=5", none, "09:12=12", none, none, none}},
+        // The neighbours the walk also decides, unchanged.
+        {"on the moments only",
+         {{At(1, 9, 5), 5}, {At(1, 9, 10), 10}, {At(1, 9, 20), 20}},
+         {"09:05=5", "09:10=10", none, "09:20=20", none, none}},
+        {"off a moment, then on the next",
+         {{At(1, 9, 5), 5}, {At(1, 9, 7), 7}, {At(1, 9, 10), 10}},
+         {"09:05=5", "09:10=10", none, none, none, none}},
+        {"off a moment, last", {{At(1, 9, 5), 5}, {At(1, 9, 7), 7}}, {"09:05=5", "09:07=7", none, none, none, none}},
+        {"two at one moment",
+         {{At(1, 9, 5), 5}, {At(1, 9, 5), 50}, {At(1, 9, 15), 15}},
+         {"09:05=50", none, "09:15=15", none, none, none}},
+        {"the first off a moment", {{At(1, 9, 6), 6}, {At(1, 9, 15), 15}}, {none, none, "09:15=15", none, none, none}},
+        {"before the period", {{At(1, 9, 2), 2}, {At(1, 9, 10), 10}}, {none, "09:10=10", none, none, none, none}},
+    };
+    emuData.SetTimeDate(At(1, 9, 30));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Five().records.clear();
+        sheet.LogBlocks().clear();
+        for (const auto& r : c.records)
+            Put(Five(), r.first, r.second);
+        zemCustomCalcLogBlock& block = PeriodBlock("Five Minute Log", zemCustomCalcLogBlocks::MODE_HOURS, 6);
+        logBlocks.RefreshLogBlock(block);
+        EXPECT_EQ(c.rows, Rows(block));
+        EXPECT_EQ(c.rows, Expected(Five(), block));
+        for (int r = 1; r <= 6; ++r)
+            EXPECT_EQ(c.rows[size_t(r - 1)] == none, Value(0, r, 1) == INVALID) << "row " << r;
+    }
+    // The sheet: the 09:10 row's cell.
+    Five().records.clear();
+    sheet.LogBlocks().clear();
+    for (const auto& r : cases[0].records)
+        Put(Five(), r.first, r.second);
+    logBlocks.RefreshLogBlock(PeriodBlock("Five Minute Log", zemCustomCalcLogBlocks::MODE_HOURS, 6));
+    EXPECT_EQ(INVALID, Value(0, 2, 1));
+    EXPECT_EQ(16.0, Value(0, 4, 1));
+}
+
+// Logs of several periods with records on and off their moments, as runs add
+// them, each block filled and then refilled after more records came: every
+// fill gives what the rule gives.
+TEST_F(zemCustomCalcLogPeriodsTest, PeriodRows_OfSeveralLogsAndTheirRefillsFollowTheRule)
+{
+    std::mt19937 random(20261126);
+    struct Config
+    {
+        uint32_t interval;
+        uint32_t mode;
+        uint16_t records;
+        int step; // minutes between runs of the clock
+    };
+    const Config configs[] = {{4, zemCustomCalcLogBlocks::MODE_HOURS, 12, 1},
+                              {2, zemCustomCalcLogBlocks::MODE_HOURS, 8, 1},
+                              {6, zemCustomCalcLogBlocks::MODE_DAYS, 10, 3},
+                              {9, zemCustomCalcLogBlocks::MODE_DAYS, 24, 7}};
+    for (const Config& config : configs)
+    {
+        SCOPED_TRACE(testing::Message() << "interval " << config.interval << " mode " << config.mode);
+        Log().records.clear();
+        Five().records.clear();
+        Five().interval = config.interval;
+        sheet.LogBlocks().clear();
+        PeriodBlock("Five Minute Log", config.mode, config.records);
+        PeriodBlock("Minute Log", zemCustomCalcLogBlocks::MODE_HOURS, 6);
+        TimeDate clock = At(1, 6, 0);
+        for (int run = 0; run < 400; ++run)
+        {
+            clock = zemCustomCalcEmuData::AddMinutes(clock, config.step);
+            emuData.SetTimeDate(clock);
+            // A logging moment's record, now and then missing; an event's
+            // record at the clock's time, now and then.
+            const TimeDate moment = zemCustomCalcEmuData::NextLogTime(zemCustomCalcEmuData::AddSeconds(clock, -1),
+                                                                      int(Five().interval), 0, 1, 0);
+            if (zemCustomCalcEmuData::SecondsSince2000(moment) == zemCustomCalcEmuData::SecondsSince2000(clock) &&
+                random() % 4 != 0)
+                Put(Five(), clock, run);
+            if (random() % 3 == 0)
+                Put(Five(), zemCustomCalcEmuData::AddSeconds(clock, int(random() % 50)), 1000 + run);
+            if (random() % 2 == 0)
+                Put(Log(), clock, 2000 + run);
+            for (size_t b = 0; b < 2; ++b)
+            {
+                zemCustomCalcLogBlock& block = sheet.LogBlocks()[b];
+                logBlocks.RefreshLogBlock(block);
+                const std::vector<std::string> expected = Expected(b == 0 ? Five() : Log(), block);
+                ASSERT_EQ(expected, Rows(block)) << "block " << b << " run " << run;
+            }
+        }
     }
 }

@@ -410,6 +410,36 @@ TEST_F(zemSetupUploadTest, Upload_DecidesWhetherAndWhatToSendAndSaysWhy)
          kClosed,
          Reach::Refused,
          depot},
+        // The size the unit gave at its last read refuses a setup that cannot
+        // fit before the check, the questions and the channel.
+        {"too big for the unit's last word",
+         false,
+         Channel::Works,
+         0,
+         0,
+         false,
+         [](zemSetupUploadTest& t) {
+             t.Slot(0)->label = "Depot";
+             t.fc.sizes[0] = t.fc.setup.GetImageSize();
+         },
+         {"Setup is too big!"},
+         {},
+         Reach::None,
+         {}},
+        {"just fits the unit's last word",
+         false,
+         Channel::Works,
+         0,
+         0,
+         false,
+         [](zemSetupUploadTest& t) {
+             t.Slot(0)->label = "Depot";
+             t.fc.sizes[0] = t.fc.setup.GetImageSize() + 1;
+         },
+         {},
+         {"Open", "WG"},
+         Reach::Sends,
+         depot},
         {"invalid setup with its reason",
          false,
          Channel::Works,
@@ -439,6 +469,7 @@ TEST_F(zemSetupUploadTest, Upload_DecidesWhetherAndWhatToSendAndSaysWhy)
         fc.setup.DeleteAllBlocks();
         fc.offline = c.offline;
         fc.switches = c.storedSwitches;
+        fc.sizes[0] = 0;
         Read({{kTagUnit, 1, "Station"}, {kTagTime, 0, "Clock"}});
         c.edit(*this);
         UseChannel(c.channel, c.switches, c.usb);

@@ -13,6 +13,7 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
+#include "customcalc/zemCustomCalcBlock.h"
 #include "pages/hardware/zemHartLoopPage.h"
 #include "pages/zemButtonFolderPage.h"
 #include "pages/zemPageSupport.h"
@@ -160,6 +161,43 @@ TEST_F(zemSetupWindowEndToEnd, Upload_OnTheHardwareAndLoggingTabsTheUserStaysOnT
         EXPECT_EQ(last->GetTitle(), folder->GetChildPage()->GetClassInfo()->GetTitle());
     }
     EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
+}
+
+TEST_F(zemSetupWindowEndToEnd, Upload_OfASetupTheUnitCannotHoldIsRefusedBeforeAnyProgressWindow)
+{
+    // The unit's setup memory has room for its setup and a little more; a
+    // sheet of 2,000 cells then makes the setup too big for it. The upload
+    // used to take the channel, ask, and run its progress window first.
+    const std::vector<uint8_t> held = setup->StoredImage();
+    ASSERT_FALSE(held.empty());
+    setup->setupSize = uint32_t(held.size() + 4096);
+    setup->PublishSystemInfo();
+    zemSetupTabWnd* setupWnd = ReadSetup();
+    ASSERT_NE(nullptr, setupWnd) << LastText();
+    zemSetupData* data = setupWnd->GetUnit()->GetSetupData();
+    auto* sheet = dynamic_cast<zemCustomCalcBlock*>(data->CreateBlock(zemMakeTag("CCAL")));
+    ASSERT_NE(nullptr, sheet);
+    sheet->name = "Large";
+    for (uint16_t i = 0; i < 2000; ++i)
+    {
+        zemCustomCalcCell cell;
+        cell.kind = zemCustomCalcCell::KIND_NUMBER;
+        cell.row = uint16_t(i / 100);
+        cell.column = uint16_t(i % 100);
+        cell.text = "12345";
+        sheet->cells.push_back(cell);
+    }
+    ASSERT_TRUE(data->AddBlock(sheet));
+    ASSERT_GE(data->GetImageSize(), setup->setupSize);
+    const size_t progressWindows = answers.progressOwners.size();
+    const size_t shown = answers.messagesShown.size();
+
+    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    Settle();
+    EXPECT_EQ(std::vector<wxString>{"Setup is too big!"},
+              std::vector<wxString>(answers.messagesShown.begin() + long(shown), answers.messagesShown.end()));
+    EXPECT_EQ(progressWindows, answers.progressOwners.size());
+    EXPECT_EQ(held, setup->StoredImage()) << "nothing reached the unit";
 }
 
 TEST_F(zemSetupWindowEndToEnd, Close_AsksToDiscardAnEditThatWasNotUploadedAndNothingElse)
