@@ -267,6 +267,12 @@ bool zemSimUnit::TakeFault(const std::string& code, Fault& fault)
 {
     for (auto it = m_faults.begin(); it != m_faults.end(); ++it)
     {
+        if (!it->after.empty())
+        {
+            if (it->after == code)
+                it->after.clear();
+            continue;
+        }
         if (!it->code.empty() && it->code != code)
             continue;
         if (it->skip > 0)

@@ -34,6 +34,9 @@ public:
         uint8_t value = 0;
         int count = 1; // how many requests it hits; -1 for all
         int skip = 0;  // matching requests let through before it hits
+        // Two letters: the fault lies in wait until a request of this code
+        // has come, and counts its skips from there.
+        std::string after = {};
     };
 
     // What the transport does with one request.

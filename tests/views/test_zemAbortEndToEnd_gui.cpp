@@ -19,6 +19,8 @@
 #include "common/html/zemHtmlStaticText.h"
 #include "common/threads/zemProgressWindow.h"
 #include "comms/zemUnitManager.h"
+#include "diagnostics/zemProcessMonitorWnd.h"
+#include "diagnostics/zemScriptDebugWnd.h"
 #include "host/zemAdmin.h"
 #include "host/zemConfigDialog.h"
 #include "setup/zemActiveDataReportBlock.h"
@@ -193,12 +195,29 @@ protected:
             n += std::string(request.begin(), request.begin() + 2) == code;
         return n;
     }
-    // The unit stops answering the request of `code` after `skip` of them,
-    // and the user aborts once it hangs.
-    void HangAt(const std::string& code, int skip = 0)
+    // Requests of that code since the first of `after` came (since the road
+    // began when `after` is empty).
+    int CountAfter(const std::string& after, const std::string& code)
     {
-        sim.InjectFault({code, zemSimUnit::FaultKind::Stall, 0, 1, skip});
-        user.when = [this, code, skip](zemProgressWindow&) { return Count(code) > skip; };
+        int n = 0;
+        bool counting = after.empty();
+        for (const auto& request : sim.Requests())
+        {
+            const std::string seen(request.begin(), request.begin() + 2);
+            if (counting)
+                n += seen == code;
+            else
+                counting = seen == after;
+        }
+        return n;
+    }
+    // The unit stops answering the request of `code` after `skip` of them
+    // (counted from the first request of `after`, when given), and the user
+    // aborts once it hangs.
+    void HangAt(const std::string& code, int skip = 0, const std::string& after = std::string())
+    {
+        sim.InjectFault({code, zemSimUnit::FaultKind::Stall, 0, 1, skip, after});
+        user.when = [this, code, skip, after](zemProgressWindow&) { return CountAfter(after, code) > skip; };
     }
     // The user aborts once the window shows that step.
     void AbortAtStatus(const wxString& status)
@@ -606,4 +625,229 @@ TEST_F(zemAbortEndToEnd, Abort_EndsEveryRoadWithOneAbortedLineNoBoxAndTheWindows
     sim.ClearFaults();
     zemSDCardDialog::SetFileChooser({});
     zemConfigDialog::SetUnitTypesForTests(nullptr);
+}
+
+// Every road that changes the unit, aborted before its changing command went,
+// while the unit held it and after it had answered: what the progress window
+// says at the end.
+TEST_F(zemAbortEndToEnd, Abort_AfterAChangingCommandSaysWhatTheUnitMayHold)
+{
+    zemSimRecords::StoreAll(sim, *setup);
+    {
+        // A second R/W buffer, so that a clearing can stop between two.
+        std::unique_ptr<zemFlowComputer, zemSimRecords::UnitReleaser> maker(new zemFlowComputer());
+        ASSERT_TRUE(maker->NewOffline(zemVersionNumber(0x00090000)));
+        zemSetupData* data = maker->GetSetupData();
+        const std::vector<uint8_t> stored = setup->StoredImage();
+        data->DeleteAllBlocks();
+        data->ReadTheSetup(stored.data(), stored.size(), false);
+        auto* second = dynamic_cast<zemBuffersBlock*>(data->CreateBlock(zemMakeTag("RWBF")));
+        ASSERT_NE(nullptr, second);
+        second->SetBufferNumber(4);
+        second->SetBufferName("Totals");
+        ASSERT_TRUE(data->AddBlock(second));
+        uint32_t size = 0;
+        uint8_t* image = data->BuildImage(&size);
+        ASSERT_NE(nullptr, image);
+        setup->StoreImage(std::vector<uint8_t>(image, image + size));
+        free(image);
+    }
+    card.runProgress = true;
+    window = StartAndConnect();
+    ASSERT_NE(nullptr, window) << (Texts().empty() ? "" : Texts()[0].utf8_string());
+    menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
+
+    const auto page = [this](auto* none) -> decltype(none) {
+        for (zemTabPageRecord* record : window->GetRecords())
+            if (auto* found = dynamic_cast<decltype(none)>(record->page))
+                return found;
+        return nullptr;
+    };
+    const auto tabOf = [&, page](const char* tool, auto* none) -> decltype(none) {
+        if (!page(none))
+        {
+            EXPECT_TRUE(RunUnitTool(menu, tool));
+            Settle();
+        }
+        return page(none);
+    };
+    zemMeterRoutingDialog* routing = nullptr;
+    zemRWBufferView* buffer = nullptr;
+    zemSetupTabWnd* uploaded = nullptr;
+    const auto button = [&](const char* label) { return [&, label] { Click(MenuButton(menu, label)); }; };
+    const auto tool = [&](const char* label) { return [&, label] { EXPECT_TRUE(RunUnitTool(menu, label)); }; };
+    const auto monitorButton = [&](int id) {
+        return [&, id] {
+            auto* monitor = page(static_cast<zemProcessMonitorWnd*>(nullptr));
+            ASSERT_NE(nullptr, monitor);
+            Click(monitor->FindWindow(id));
+        };
+    };
+    const auto openMonitor = [&] {
+        ASSERT_NE(nullptr, tabOf("Process Monitor", static_cast<zemProcessMonitorWnd*>(nullptr)));
+    };
+    const auto startedMonitor = [&] {
+        openMonitor();
+        monitorButton(zemProcessMonitorWnd::ID_START)();
+        Settle();
+    };
+    const auto openRouting = [&] { routing = new zemMeterRoutingDialog(window, menu->GetDataSource()); };
+    const auto switchRouting = [&] { Click(routing->GetEnableButton()); };
+    const auto routingKept = [&](const Lines&) {
+        EXPECT_FALSE(routing->HasFailed()) << "an aborted switch leaves the dialog open";
+        EXPECT_EQ("Disabled", routing->GetStateLabel()->GetLabel()) << "as it was";
+        routing->Destroy();
+    };
+    const auto editBuffer = [&] {
+        buffer = EditedBufferView();
+        ASSERT_NE(nullptr, buffer);
+    };
+    const auto writeBuffer = [&] {
+        wxCommandEvent write(wxEVT_TOOL, zemID_RW_WRITE);
+        buffer->WriteToUnit(write);
+    };
+    const auto bufferKept = [&](const Lines&) { EXPECT_TRUE(buffer->AnyCellChanged()) << "the edit stays"; };
+    const auto clearScriptDebug = [&] {
+        auto* debug = page(static_cast<zemScriptDebugWnd*>(nullptr));
+        ASSERT_NE(nullptr, debug);
+        wxCommandEvent clear(wxEVT_TOOL, zemScriptDebugWnd::ID_TOOL_CLEAR);
+        debug->OnClear(clear);
+    };
+    const auto openScriptDebug = [&] {
+        ASSERT_NE(nullptr, tabOf("Script Debug", static_cast<zemScriptDebugWnd*>(nullptr)));
+    };
+    struct Road
+    {
+        const char* name;
+        std::function<void()> prepare; // before the road's requests are counted
+        const char* code;              // the request the unit hangs at
+        int skip;
+        const char* after;
+        std::function<void()> run;
+        // What the window says after "Aborted!", the last line; null: nothing.
+        const char* sent;
+        std::function<void(const Lines&)> check;
+    } roads[] = {
+        {"Clear R/W Buffers, before the clearing",
+         {},
+         "WG",
+         1,
+         "",
+         button("Clear R/W Buffers"),
+         nullptr,
+         [&](const Lines&) { EXPECT_EQ(0, Count("KC")); }},
+        {"Clear R/W Buffers, at the first buffer", {}, "KC", 0, "", button("Clear R/W Buffers"), nullptr, {}},
+        {"Clear R/W Buffers, at the second buffer", {}, "KC", 1, "", button("Clear R/W Buffers"), nullptr, {}},
+        {"Clear Data, before the clearing", {}, "WG", 2, "", tool("Clear Data"), nullptr, {}},
+        {"Clear Data, at the first", {}, "Ac", 0, "", tool("Clear Data"), nullptr, {}},
+        {"Clear Data, at the third", {}, "EX", 0, "", tool("Clear Data"), nullptr, {}},
+        {"Meter Routing, before the switch", openRouting, "WG", 0, "", switchRouting, nullptr, routingKept},
+        {"Meter Routing, at the switch", openRouting, "YC", 0, "", switchRouting, nullptr, routingKept},
+        {"Write R/W Buffer, before the contents", editBuffer, "MW", 0, "WG", writeBuffer, nullptr,
+         [&](const Lines& lines) {
+             bufferKept(lines);
+             EXPECT_EQ(0, Count("KP"));
+         }},
+        {"Write R/W Buffer, at the contents", editBuffer, "KP", 0, "", writeBuffer, nullptr, bufferKept},
+        {"Write R/W Buffer, waiting after the contents", editBuffer, "MQ", 0, "KP", writeBuffer, nullptr, bufferKept},
+        {"Script Debug, at the clearing", openScriptDebug, "SC", 0, "", clearScriptDebug, nullptr, {}},
+        {"Process Monitor, before the start",
+         openMonitor,
+         "PT",
+         0,
+         "",
+         monitorButton(zemProcessMonitorWnd::ID_START),
+         nullptr,
+         {}},
+        {"Process Monitor, at the start",
+         openMonitor,
+         "PS",
+         0,
+         "",
+         monitorButton(zemProcessMonitorWnd::ID_START),
+         nullptr,
+         {}},
+        // Finish ends the recording Start began: the unit is left as it was
+        // before the Start.
+        {"Process Monitor, at the finish",
+         startedMonitor,
+         "PF",
+         0,
+         "",
+         monitorButton(zemProcessMonitorWnd::ID_FINISH),
+         nullptr,
+         {}},
+        {"Process Monitor, reading after the finish",
+         startedMonitor,
+         "PI",
+         0,
+         "",
+         monitorButton(zemProcessMonitorWnd::ID_FINISH),
+         nullptr,
+         {}},
+        {"Upload, copying the setup into place",
+         [&] {
+             uploaded = EditedSetup();
+             ASSERT_NE(nullptr, uploaded);
+         },
+         "Mw", 0, "", [&] { Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD); }, nullptr,
+         [&](const Lines&) {
+             EXPECT_TRUE(uploaded->HasUnsavedChanges()) << "not all of it went: a second Upload sends it again";
+         }},
+    };
+    for (const Road& road : roads)
+    {
+        SCOPED_TRACE(road.name);
+        sim.ClearFaults();
+        if (road.prepare)
+            road.prepare();
+        sim.ClearRequests();
+        user.seen.clear();
+        HangAt(road.code, road.skip, road.after);
+        const std::vector<std::string> before = WindowsShown();
+        const BoxMark boxes = Boxes();
+        road.run();
+        Settle();
+        wxTheApp->ProcessIdle();
+        user.when = nullptr;
+        Lines lines;
+        bool pressed = false;
+        for (const AbortSeen& w : user.seen)
+        {
+            lines.insert(lines.end(), w.lines.begin(), w.lines.end());
+            pressed = pressed || w.pressed;
+        }
+        std::string all;
+        for (const std::string& line : lines)
+            all += line + "\n";
+        std::string requests, shownBoxes;
+        for (const auto& request : sim.Requests())
+            requests += std::string(request.begin(), request.begin() + 2) + " ";
+        for (const std::string& box : BoxesSince(boxes))
+            shownBoxes += box + "\n";
+        ASSERT_TRUE(pressed) << "the road never hung where it was to be aborted\n"
+                             << all << requests << "\n"
+                             << shownBoxes;
+        EXPECT_EQ(1, std::count(lines.begin(), lines.end(), "INFO Aborted!")) << all;
+        EXPECT_EQ(
+            0, std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("ERR", 0) == 0; }))
+            << all;
+        EXPECT_EQ(std::vector<std::string>{}, BoxesSince(boxes));
+        EXPECT_EQ(before, WindowsShown());
+        // The warnings after "Aborted!".
+        Lines told;
+        for (auto it = std::find(lines.begin(), lines.end(), "INFO Aborted!"); it != lines.end(); ++it)
+            if (it->rfind("WARN", 0) == 0)
+                told.push_back(*it);
+        EXPECT_EQ(road.sent ? Lines{std::string("WARN ") + road.sent} : Lines{}, told) << all;
+        if (road.sent)
+            EXPECT_EQ(std::string("WARN ") + road.sent, lines.back());
+        if (road.check)
+            road.check(lines);
+        for (wxWindow* top : wxTopLevelWindows)
+            if (std::find(before.begin(), before.end(), top->GetLabel().utf8_string()) == before.end())
+                top->Close(true);
+        wxTheApp->ProcessIdle();
+    }
+    sim.ClearFaults();
 }
