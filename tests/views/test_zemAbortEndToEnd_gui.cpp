@@ -50,6 +50,10 @@ struct AbortSeen
     wxString title;
     std::vector<std::string> lines; // "TYPE text"
     bool pressed = false;
+    // Whether it was open at the run's end, for the user to close, and the
+    // wrapped text it showed below the gauge then.
+    bool openAtEnd = false;
+    std::string endText;
 };
 
 // Plays the user of every progress window: presses Abort as soon as `when`
@@ -98,6 +102,8 @@ private:
         if (zemProgressEnded(*m_window))
         {
             Read();
+            now.openAtEnd = true;
+            now.endText = m_window->GetFailureText().utf8_string();
             Stop();
             zemPressProgressButton(*m_window);
         }
@@ -218,6 +224,36 @@ protected:
     {
         sim.InjectFault({code, zemSimUnit::FaultKind::Stall, 0, 1, skip, after});
         user.when = [this, code, skip, after](zemProgressWindow&) { return CountAfter(after, code) > skip; };
+    }
+    // Whether a request since the road began changed what the unit holds
+    // (the simulated unit's own list of such commands, and id transfers that
+    // wrote): after an Abort the end must say what had gone.
+    bool ChangedTheUnit()
+    {
+        for (const auto& request : sim.Requests())
+            if (zemSimUnit::ChangesTheUnit(std::string(request.begin(), request.begin() + 2)))
+                return true;
+        for (const std::vector<uint8_t>& list : setup->transferLists)
+            for (size_t at = 8; at + 87 <= list.size(); at += 87)
+                if (list[at] == 'W')
+                    return true;
+        return false;
+    }
+    // A road begins: the requests and id transfers so far are forgotten.
+    void BeginRoad()
+    {
+        sim.ClearRequests();
+        std::lock_guard<std::recursive_mutex> lock(sim.Lock());
+        setup->transferLists.clear();
+    }
+    // The warnings after "Aborted!": what the run had sent.
+    static std::vector<std::string> ToldAfterAborted(const std::vector<std::string>& lines)
+    {
+        std::vector<std::string> told;
+        for (auto it = std::find(lines.begin(), lines.end(), "INFO Aborted!"); it != lines.end(); ++it)
+            if (it->rfind("WARN", 0) == 0)
+                told.push_back(*it);
+        return told;
     }
     // The user aborts once the window shows that step.
     void AbortAtStatus(const wxString& status)
@@ -576,7 +612,7 @@ TEST_F(zemAbortEndToEnd, Abort_EndsEveryRoadWithOneAbortedLineNoBoxAndTheWindows
                 continue;
             SCOPED_TRACE(std::string(road.name) + (fails ? ", the unit answers with an error" : ", aborted"));
             sim.ClearFaults();
-            sim.ClearRequests();
+            BeginRoad();
             user.seen.clear();
             road.arrange(fails);
             const std::vector<std::string> before = WindowsShown();
@@ -612,6 +648,11 @@ TEST_F(zemAbortEndToEnd, Abort_EndsEveryRoadWithOneAbortedLineNoBoxAndTheWindows
                 EXPECT_EQ(0, std::count(lines.begin(), lines.end(), "INFO Finished with errors.")) << all;
                 EXPECT_EQ(std::vector<std::string>{}, BoxesSince(boxes));
                 EXPECT_EQ(before, WindowsShown());
+                // Once a changing command had gone, the end says what, once, last.
+                const Lines told = ToldAfterAborted(lines);
+                EXPECT_EQ(ChangedTheUnit() ? 1u : 0u, told.size()) << all;
+                if (!told.empty())
+                    EXPECT_EQ(told[0], lines.back());
             }
             if (road.check)
                 road.check(lines, fails);
@@ -707,90 +748,125 @@ TEST_F(zemAbortEndToEnd, Abort_AfterAChangingCommandSaysWhatTheUnitMayHold)
         buffer->WriteToUnit(write);
     };
     const auto bufferKept = [&](const Lines&) { EXPECT_TRUE(buffer->AnyCellChanged()) << "the edit stays"; };
-    const auto clearScriptDebug = [&] {
-        auto* debug = page(static_cast<zemScriptDebugWnd*>(nullptr));
-        ASSERT_NE(nullptr, debug);
-        wxCommandEvent clear(wxEVT_TOOL, zemScriptDebugWnd::ID_TOOL_CLEAR);
-        debug->OnClear(clear);
-    };
+    // The tab's own tool, as the user clicks it.
+    const auto clearScriptDebug = [&] { Tool(window, zemScriptDebugWnd::ID_TOOL_CLEAR); };
     const auto openScriptDebug = [&] {
         ASSERT_NE(nullptr, tabOf("Script Debug", static_cast<zemScriptDebugWnd*>(nullptr)));
     };
+    // Where the unit stops answering: the request of `code` after `skip` of
+    // them, counted from the first request of `after` when given.
+    struct Hang
+    {
+        const char* code;
+        int skip = 0;
+        const char* after = "";
+    };
+    const std::string buffersCleared = "The clearing of these R/W buffers was sent to the unit before the abort, and "
+                                       "the unit may have cleared them: ";
+    const std::string dataCleared =
+        "The clearing of these data was sent to the unit before the abort, and the unit may have cleared them: ";
+    const std::string bufferWritten =
+        "The contents of R/W buffer 3 : Batches were sent to the unit before the abort, and the unit may hold them.";
     struct Road
     {
         const char* name;
         std::function<void()> prepare; // before the road's requests are counted
-        const char* code;              // the request the unit hangs at
-        int skip;
-        const char* after;
+        Hang hang;
         std::function<void()> run;
-        // What the window says after "Aborted!", the last line; null: nothing.
-        const char* sent;
+        // What the window says after "Aborted!", as its last line; empty: nothing.
+        std::string sent;
         std::function<void(const Lines&)> check;
     } roads[] = {
         {"Clear R/W Buffers, before the clearing",
          {},
-         "WG",
-         1,
-         "",
+         {"WG", 1},
          button("Clear R/W Buffers"),
-         nullptr,
+         "",
          [&](const Lines&) { EXPECT_EQ(0, Count("KC")); }},
-        {"Clear R/W Buffers, at the first buffer", {}, "KC", 0, "", button("Clear R/W Buffers"), nullptr, {}},
-        {"Clear R/W Buffers, at the second buffer", {}, "KC", 1, "", button("Clear R/W Buffers"), nullptr, {}},
-        {"Clear Data, before the clearing", {}, "WG", 2, "", tool("Clear Data"), nullptr, {}},
-        {"Clear Data, at the first", {}, "Ac", 0, "", tool("Clear Data"), nullptr, {}},
-        {"Clear Data, at the third", {}, "EX", 0, "", tool("Clear Data"), nullptr, {}},
-        {"Meter Routing, before the switch", openRouting, "WG", 0, "", switchRouting, nullptr, routingKept},
-        {"Meter Routing, at the switch", openRouting, "YC", 0, "", switchRouting, nullptr, routingKept},
-        {"Write R/W Buffer, before the contents", editBuffer, "MW", 0, "WG", writeBuffer, nullptr,
+        {"Clear R/W Buffers, at the first buffer",
+         {},
+         {"KC"},
+         button("Clear R/W Buffers"),
+         buffersCleared + "3 : Batches",
+         {}},
+        {"Clear R/W Buffers, at the second buffer",
+         {},
+         {"KC", 1},
+         button("Clear R/W Buffers"),
+         buffersCleared + "3 : Batches, 5 : Totals",
+         {}},
+        {"Clear Data, before the clearing", {}, {"WG", 2}, tool("Clear Data"), "", {}},
+        {"Clear Data, at the first", {}, {"Ac"}, tool("Clear Data"), dataCleared + "Audit Log", {}},
+        {"Clear Data, at the third",
+         {},
+         {"EX"},
+         tool("Clear Data"),
+         dataCleared + "Audit Log, Alarm Log, Alarm Details",
+         {}},
+        {"Meter Routing, before the switch", openRouting, {"WG"}, switchRouting, "", routingKept},
+        {"Meter Routing, at the switch",
+         openRouting,
+         {"YC"},
+         switchRouting,
+         "Enabling meter routing was sent to the unit before the abort, and the unit may have enabled it.",
+         routingKept},
+        {"Write R/W Buffer, before the contents",
+         editBuffer,
+         {"MW", 0, "WG"},
+         writeBuffer,
+         "",
          [&](const Lines& lines) {
              bufferKept(lines);
              EXPECT_EQ(0, Count("KP"));
          }},
-        {"Write R/W Buffer, at the contents", editBuffer, "KP", 0, "", writeBuffer, nullptr, bufferKept},
-        {"Write R/W Buffer, waiting after the contents", editBuffer, "MQ", 0, "KP", writeBuffer, nullptr, bufferKept},
-        {"Script Debug, at the clearing", openScriptDebug, "SC", 0, "", clearScriptDebug, nullptr, {}},
+        {"Write R/W Buffer, at the contents", editBuffer, {"KP"}, writeBuffer, bufferWritten, bufferKept},
+        {"Write R/W Buffer, waiting after the contents",
+         editBuffer,
+         {"MQ", 0, "KP"},
+         writeBuffer,
+         bufferWritten,
+         bufferKept},
+        {"Script Debug, at the clearing",
+         openScriptDebug,
+         {"SC"},
+         clearScriptDebug,
+         "The clearing of the script debug was sent to the unit before the abort, and the unit may have cleared it.",
+         {}},
         {"Process Monitor, before the start",
          openMonitor,
-         "PT",
-         0,
-         "",
+         {"PT"},
          monitorButton(zemProcessMonitorWnd::ID_START),
-         nullptr,
+         "",
          {}},
         {"Process Monitor, at the start",
          openMonitor,
-         "PS",
-         0,
-         "",
+         {"PS"},
          monitorButton(zemProcessMonitorWnd::ID_START),
-         nullptr,
+         "The start of the process monitor was sent to the unit before the abort, and the unit may be recording.",
          {}},
         // Finish ends the recording Start began: the unit is left as it was
         // before the Start.
         {"Process Monitor, at the finish",
          startedMonitor,
-         "PF",
-         0,
-         "",
+         {"PF"},
          monitorButton(zemProcessMonitorWnd::ID_FINISH),
-         nullptr,
+         "",
          {}},
         {"Process Monitor, reading after the finish",
          startedMonitor,
-         "PI",
-         0,
-         "",
+         {"PI"},
          monitorButton(zemProcessMonitorWnd::ID_FINISH),
-         nullptr,
+         "",
          {}},
         {"Upload, copying the setup into place",
          [&] {
              uploaded = EditedSetup();
              ASSERT_NE(nullptr, uploaded);
          },
-         "Mw", 0, "", [&] { Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD); }, nullptr,
+         {"Mw"},
+         [&] { Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD); },
+         "Part of the setup was sent to the unit before the abort, and the unit may store it. Read the setup to see "
+         "which setup the unit holds.",
          [&](const Lines&) {
              EXPECT_TRUE(uploaded->HasUnsavedChanges()) << "not all of it went: a second Upload sends it again";
          }},
@@ -801,9 +877,9 @@ TEST_F(zemAbortEndToEnd, Abort_AfterAChangingCommandSaysWhatTheUnitMayHold)
         sim.ClearFaults();
         if (road.prepare)
             road.prepare();
-        sim.ClearRequests();
+        BeginRoad();
         user.seen.clear();
-        HangAt(road.code, road.skip, road.after);
+        HangAt(road.hang.code, road.hang.skip, road.hang.after);
         const std::vector<std::string> before = WindowsShown();
         const BoxMark boxes = Boxes();
         road.run();
@@ -834,14 +910,15 @@ TEST_F(zemAbortEndToEnd, Abort_AfterAChangingCommandSaysWhatTheUnitMayHold)
             << all;
         EXPECT_EQ(std::vector<std::string>{}, BoxesSince(boxes));
         EXPECT_EQ(before, WindowsShown());
-        // The warnings after "Aborted!".
-        Lines told;
-        for (auto it = std::find(lines.begin(), lines.end(), "INFO Aborted!"); it != lines.end(); ++it)
-            if (it->rfind("WARN", 0) == 0)
-                told.push_back(*it);
-        EXPECT_EQ(road.sent ? Lines{std::string("WARN ") + road.sent} : Lines{}, told) << all;
-        if (road.sent)
-            EXPECT_EQ(std::string("WARN ") + road.sent, lines.back());
+        EXPECT_EQ(road.sent.empty() ? Lines{} : Lines{"WARN " + road.sent}, ToldAfterAborted(lines)) << all;
+        EXPECT_EQ(!road.sent.empty(), ChangedTheUnit()) << "a changing command went: the end says so";
+        if (!road.sent.empty())
+        {
+            EXPECT_EQ("WARN " + road.sent, lines.back());
+            // Also a window that closes by itself at the end stays for it.
+            EXPECT_TRUE(user.seen.back().openAtEnd) << "the user read it";
+            EXPECT_EQ(road.sent, user.seen.back().endText) << "whole, below the gauge";
+        }
         if (road.check)
             road.check(lines);
         for (wxWindow* top : wxTopLevelWindows)
