@@ -668,9 +668,11 @@ TEST_F(zemAbortEndToEnd, Abort_EndsEveryRoadWithOneAbortedLineNoBoxAndTheWindows
     zemConfigDialog::SetUnitTypesForTests(nullptr);
 }
 
+// Regression: an Abort after a road's changing command had gone ended with
+// "Aborted!" alone, and a window that closes at the end showed not even that.
 // Every road that changes the unit, aborted before its changing command went,
-// while the unit held it and after it had answered: what the progress window
-// says at the end.
+// while the unit held it and after it had answered: the end says what went,
+// once, last, in a window the user closes.
 TEST_F(zemAbortEndToEnd, Abort_AfterAChangingCommandSaysWhatTheUnitMayHold)
 {
     zemSimRecords::StoreAll(sim, *setup);
