@@ -53,7 +53,7 @@ struct AbortSeen
     // Whether it was open at the run's end, for the user to close, and the
     // wrapped text it showed below the gauge then.
     bool openAtEnd = false;
-    std::string endText;
+    std::string endText = {};
 };
 
 // Plays the user of every progress window: presses Abort as soon as `when`
