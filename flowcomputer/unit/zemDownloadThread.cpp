@@ -161,13 +161,17 @@ void zemDownloadThread::Run()
     }
     uint32_t index = 0;
     bool done = false, sent = false, first = true;
+    const wxString partSent = zemTranslate("Part of the setup was sent to the unit before the abort, and the unit may "
+                                           "store it. Read the setup to see which setup the unit holds.");
+    const wxString allSent = zemTranslate("The setup was sent to the unit before the abort, and the unit may store it. "
+                                          "Read the setup to see which setup the unit holds.");
     while (!done)
     {
         // The first entry fills the unit's transfer buffer; every later one
-        // copies a part of the image into the unit's setup memory.
+        // copies a part of the image into the unit's setup memory. The last
+        // copy carries the rest of the image: once it goes, all of it has.
         if (index > 0 && index < count)
-            zemNoteSending(this, zemTranslate("Part of the setup was sent to the unit before the abort, and the unit "
-                                              "may store it. Read the setup to see which setup the unit holds."));
+            zemNoteSending(this, index + 1 < count ? partSent : allSent);
         if (!packet.Step(m_channel, index, handle, done))
         {
             // The step has waited for the unit and released the buffer; the
@@ -190,8 +194,7 @@ void zemDownloadThread::Run()
             sent = m_sent = true;
             // Whatever follows (the store, the activation, presets, the
             // audit entries) belongs to the setup the unit now has.
-            NoteSent(zemTranslate("The setup was sent to the unit before the abort, and the unit may store it. Read "
-                                  "the setup to see which setup the unit holds."));
+            NoteSent(allSent);
         }
         else if (!handle)
             break; // a step that released the buffer itself

@@ -865,12 +865,13 @@ TEST_F(zemAbortEndToEnd, Abort_AfterAChangingCommandSaysWhatTheUnitMayHold)
              uploaded = EditedSetup();
              ASSERT_NE(nullptr, uploaded);
          },
+         // The sample's image is one copy step: the copy aborted is the last,
+         // so all of it may have gone, though its end was not seen.
          {"Mw"},
          [&] { Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD); },
-         "Part of the setup was sent to the unit before the abort, and the unit may store it. Read the setup to see "
-         "which setup the unit holds.",
+         kSentSetup,
          [&](const Lines&) {
-             EXPECT_TRUE(uploaded->HasUnsavedChanges()) << "not all of it went: a second Upload sends it again";
+             EXPECT_TRUE(uploaded->HasUnsavedChanges()) << "its end was not seen: a second Upload sends it again";
          }},
     };
     for (const Road& road : roads)

@@ -25,8 +25,8 @@ public:
     // sentence for the user. An Abort cannot take it back: after the user's
     // Abort the run ends with it, once, after "Aborted!". A later note
     // replaces the earlier one, so a worker going down a list notes the list
-    // so far. A monitor that runs no window has nobody to tell.
-    virtual void NoteSent(wxString) {}
+    // so far.
+    virtual void NoteSent(wxString text) = 0;
 };
 
 // Notes what the changing command about to go out sends, unless the run is
@@ -57,6 +57,8 @@ public:
     bool IsAbortEnabled() override { return true; }
     bool HasError() override { return false; }
     wxString GetErrorText() override { return wxString(); }
+    // It runs no window: nobody to tell.
+    void NoteSent(wxString) override {}
 };
 
 enum zemProgressMessageType
