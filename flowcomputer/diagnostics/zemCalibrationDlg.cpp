@@ -108,9 +108,9 @@ protected:
                 TellCancelled();
             else
                 SetStatus(zemTranslate("Aborted!"), true);
-            // What reached the unit stays there: the end says so.
+            // What reached the unit stays there: the run's end says so.
             if (m_outcome.reached)
-                AddMessage(ZEM_MSG_INFO, zemTranslate("The calibration data were sent: the unit may hold them."));
+                NoteSent(zemTranslate("The calibration data were sent: the unit may hold them."));
         }
         return nullptr;
     }

@@ -204,7 +204,10 @@ void zemCalibrationThread::ReleaseActiveBuffer()
 
 bool zemCalibrationThread::StartUp()
 {
-    zemSendAuditText(m_comms, zemTranslate("Calibration mode entered!"));
+    // An Abort of the opening after this entry leaves it in the unit's log.
+    zemSendAuditText(m_comms, zemTranslate("Calibration mode entered!"),
+                     zemTranslate("The audit entry \"Calibration mode entered!\" was sent to the unit before the "
+                                  "abort, and the unit may hold it."));
     wxString failure;
     if (!m_comms->GetCalibrationInfo(&m_presetSize, &m_activeSize, &m_dacSize))
         failure = zemTranslate("Error reading calibration info!");

@@ -167,7 +167,13 @@ void zemProcessMonitorWnd::OnStart(wxCommandEvent&)
         [&](zemComms& c) {
             if (!(handle = c.Allocate(zemProcessMonRing::BLOCK_BYTES)))
                 return false;
-            if (c.ProcMonThreads(handle, &names) && c.ProcMonStart(handle, &capacity))
+            // Started, the unit records into the block until it is told to
+            // finish; the Finish that ends it leaves the unit as it was.
+            if (c.ProcMonThreads(handle, &names) &&
+                zemNoteSending(c.GetProgressMonitor(),
+                               zemTranslate("The start of the process monitor was sent to the unit before the abort, "
+                                            "and the unit may be recording.")) &&
+                c.ProcMonStart(handle, &capacity))
             {
                 outcome = Outcome::Started;
                 return true;

@@ -149,8 +149,14 @@ void zemScriptDebugWnd::OnClear(wxCommandEvent&)
         return;
     bool cleared = false;
     if (!zemRunChannelSteps(
-            *unit, comms, "Clearing Script Debug...", [](zemComms& c) { return c.ClearScriptDebug(); }, &cleared,
-            zemChannelOpening::OpenFirst))
+            *unit, comms, "Clearing Script Debug...",
+            [](zemComms& c) {
+                return zemNoteSending(c.GetProgressMonitor(),
+                                      zemTranslate("The clearing of the script debug was sent to the unit before the "
+                                                   "abort, and the unit may have cleared it.")) &&
+                       c.ClearScriptDebug();
+            },
+            &cleared, zemChannelOpening::OpenFirst))
         return;
     if (cleared)
         m_view->Clear();

@@ -86,14 +86,6 @@ wxThread::ExitCode zemDownloadThread::Work()
     if (m_unit && m_channel && (!m_openFirst || OpenFirst()))
         Run();
     m_success = !IsCancelled() && !HasError() && m_refusal.empty();
-    if (m_sent && IsCancelled() && !HasError())
-    {
-        TellCancelled();
-        const wxString sent = zemTranslate("The setup was sent to the unit before the abort, and the unit may store "
-                                           "it. Read the setup to see which setup the unit holds.");
-        SetStatus(sent, false);
-        AddMessage(ZEM_MSG_WARN, sent);
-    }
     return nullptr;
 }
 
@@ -169,8 +161,17 @@ void zemDownloadThread::Run()
     }
     uint32_t index = 0;
     bool done = false, sent = false, first = true;
+    const wxString partSent = zemTranslate("Part of the setup was sent to the unit before the abort, and the unit may "
+                                           "store it. Read the setup to see which setup the unit holds.");
+    const wxString allSent = zemTranslate("The setup was sent to the unit before the abort, and the unit may store it. "
+                                          "Read the setup to see which setup the unit holds.");
     while (!done)
     {
+        // The first entry fills the unit's transfer buffer; every later one
+        // copies a part of the image into the unit's setup memory. The last
+        // copy carries the rest of the image: once it goes, all of it has.
+        if (index > 0 && index < count)
+            zemNoteSending(this, index + 1 < count ? partSent : allSent);
         if (!packet.Step(m_channel, index, handle, done))
         {
             // The step has waited for the unit and released the buffer; the
@@ -191,6 +192,9 @@ void zemDownloadThread::Run()
             SetPos(index + 5);
             AddMessage(ZEM_MSG_INFO, zemTranslate("Data successfully sent..."));
             sent = m_sent = true;
+            // Whatever follows (the store, the activation, presets, the
+            // audit entries) belongs to the setup the unit now has.
+            NoteSent(allSent);
         }
         else if (!handle)
             break; // a step that released the buffer itself
@@ -249,7 +253,7 @@ void zemDownloadThread::Run()
         }
     }
     // A cancel is no error: the run ends with "Aborted!" and, once the image
-    // had gone, with what the unit may hold.
+    // had begun to go, with what the unit may hold.
     if (IsCancelled() && !HasError())
         return;
     SetStatus(Stopped() ? zemTranslate("Finished with errors.") : zemTranslate("Finished successfully."), true);
@@ -362,6 +366,8 @@ void zemDownloadThread::SetDateTime()
     if (source != 1 && source != 2)
         return;
     SetStatus(zemTranslate("Setting Date/Time..."), true);
+    zemNoteSending(this, zemTranslate("The date and time were sent to the unit before the abort, and the unit may "
+                                      "hold them."));
     m_channel->SetDateTime(source == 2 ? clockBlock->GetClockDateTime() : zemGetClock().Now());
     m_records.push_back(new zemSendAuditRecord_Text(wxString(), zemTranslate("Date / Time changed.")));
 }

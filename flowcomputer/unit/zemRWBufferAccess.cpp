@@ -40,6 +40,12 @@ void ShowError(const char* text)
 {
     zemMessageBox(zemTranslate(text), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
 }
+
+// The buffer as the chooser names it.
+wxString BufferName(const zemRWBuffer& buffer)
+{
+    return wxString::Format("%d : %s", int(buffer.GetNumber()) + 1, buffer.GetName());
+}
 } // namespace
 
 unsigned int zemRWBufferWriteAccess(const std::vector<zemRWBufferDefinition>& buffers, uint16_t number)
@@ -159,6 +165,9 @@ bool zemWriteRWBufferThread::WriteWhole()
         return Fail(zemTranslate("Error allocating data in the flow computer!"));
     if (!m_channel->MemWrite(block, 0, uint32_t(size), data, nullptr))
         return Fail(zemTranslate("Error writing buffer contents!"));
+    zemNoteSending(this, wxString::Format(zemTranslate("The contents of R/W buffer %s were sent to the unit before "
+                                                       "the abort, and the unit may hold them."),
+                                          BufferName(m_changes)));
     if (!m_channel->RequestRWBuffersWrite(buffer, uint32_t(size), 0, block))
         return Fail(zemTranslate("Error copying buffer!"));
     if (!m_channel->WaitForMemoryReady(block, nullptr))
@@ -189,6 +198,7 @@ bool zemWriteRWBufferThread::WriteRows()
     if (!data || rowSize < kRWRowHeader)
         return Fail(zemTranslate("Error writing buffer contents!"));
     m_changes.SwapBytes();
+    wxString rows; // the rows sent so far, counted from 1
     for (uint32_t i = 0; i < m_changes.GetRowCount(); ++i)
     {
         if (!m_changes.IsRowChanged(i))
@@ -206,6 +216,10 @@ bool zemWriteRWBufferThread::WriteRows()
             row[8 + b] = uint8_t(ident >> (24 - 8 * b));
         if (!m_channel->MemWrite(block, 0, rowSize, row, nullptr))
             return Fail(zemTranslate("Error writing buffer contents!"));
+        rows += wxString::Format(rows.empty() ? "%u" : ", %u", i + 1);
+        zemNoteSending(this, wxString::Format(zemTranslate("These rows of R/W buffer %s were sent to the unit before "
+                                                           "the abort, and the unit may hold them: %s"),
+                                              BufferName(m_changes), rows));
         if (!m_channel->RequestRWBuffersWrite(buffer, rowSize, uint32_t(at), block))
             return Fail(zemTranslate("Error copying buffer!"));
         if (!m_channel->WaitForMemoryReady(block, nullptr))

@@ -134,10 +134,12 @@ bool zemRunChannelThread(zemRecordUnit& unit, zemRecordThread& thread, const wxS
         return false;
     }
     ChannelHolder holder(channel);
-    zemRunThreadOnChannel(channel, thread, title, zemChannelOpening::OpenFirst);
+    // A body that got to its end as the user aborted is no success either:
+    // the window said "Aborted!", and the caller's windows stay as they were.
+    const bool done = zemRunThreadOnChannel(channel, thread, title, zemChannelOpening::OpenFirst);
     if (ran)
         *ran = thread.BodyRan();
-    return thread.Succeeded();
+    return done;
 }
 
 bool zemRunOnOpenChannel(zemComms* channel, zemRecordThread& thread, const wxString& title)

@@ -63,7 +63,8 @@ bool zemReadSetupForRecords(zemRecordUnit& unit);
 // The unit side of every record operation: read the setup, take a channel,
 // open it and run the thread under the progress window, close and release the
 // channel last. Failures before the body are shown in a message box, none
-// after a cancel. `ran` tells whether the body was run at all.
+// after a cancel. `ran` tells whether the body was run at all. False when the
+// body failed or the user aborted.
 bool zemRunRecordThread(zemRecordUnit& unit, zemRecordThread& thread, const wxString& title, bool* ran = nullptr);
 // The same without reading the setup first.
 bool zemRunChannelThread(zemRecordUnit& unit, zemRecordThread& thread, const wxString& title, bool* ran = nullptr);

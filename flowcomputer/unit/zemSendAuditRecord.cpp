@@ -6,6 +6,7 @@
 #include "common/files/zemTextCodec.h"
 #include "common/plugin/zemComms.h"
 #include "common/plugin/zemMainCallback.h"
+#include "common/threads/zemProgressMonitor.h"
 #include "ids/zemIdType.h"
 
 namespace
@@ -106,7 +107,7 @@ void zemSendAuditRecord_IdChange::Write(uint8_t* buffer, uint32_t position)
 namespace
 {
 bool SendBatch(zemComms* channel, const std::vector<zemSendAuditRecord*>& entries, size_t first, size_t end,
-               uint32_t total)
+               uint32_t total, const wxString& sentNote)
 {
     std::vector<uint8_t> buffer(total, 0);
     uint32_t position = 0;
@@ -119,6 +120,7 @@ bool SendBatch(zemComms* channel, const std::vector<zemSendAuditRecord*>& entrie
     if (!handle)
         return false;
     const bool ok = channel->MemWrite(handle, 0, total, buffer.data(), nullptr) &&
+                    (sentNote.empty() || zemNoteSending(channel->GetProgressMonitor(), sentNote)) &&
                     channel->AddEvents(handle, uint16_t(end - first)) && channel->WaitForMemoryReady(handle, nullptr);
     channel->Deallocate(handle);
     delete handle;
@@ -126,7 +128,7 @@ bool SendBatch(zemComms* channel, const std::vector<zemSendAuditRecord*>& entrie
 }
 } // namespace
 
-bool zemSendAuditRecords(zemComms* channel, std::vector<zemSendAuditRecord*> entries)
+bool zemSendAuditRecords(zemComms* channel, std::vector<zemSendAuditRecord*> entries, const wxString& sentNote)
 {
     if (!channel)
         return false;
@@ -140,15 +142,15 @@ bool zemSendAuditRecords(zemComms* channel, std::vector<zemSendAuditRecord*> ent
         size_t end = first;
         while (end < entries.size() && end - first < 0xFFFF && total + entries[end]->GetSize() + 8 <= 0xFFFFFFFFu)
             total += uint64_t(entries[end++]->GetSize()) + 8;
-        if ((end == first && !entries.empty()) || !SendBatch(channel, entries, first, end, uint32_t(total)))
+        if ((end == first && !entries.empty()) || !SendBatch(channel, entries, first, end, uint32_t(total), sentNote))
             return false;
         first = end;
     } while (first < entries.size());
     return true;
 }
 
-bool zemSendAuditText(zemComms* channel, const wxString& text)
+bool zemSendAuditText(zemComms* channel, const wxString& text, const wxString& sentNote)
 {
     std::unique_ptr<zemSendAuditRecord> entry(new zemSendAuditRecord_Text(wxString(), text));
-    return zemSendAuditRecords(channel, {entry.get()});
+    return zemSendAuditRecords(channel, {entry.get()}, sentNote);
 }

@@ -57,10 +57,12 @@ private:
 
 // Sends the entries in list order as one batch (allocate, write, add events,
 // wait, release). The entries stay the caller's. False names its cause in the
-// channel's last error.
-bool zemSendAuditRecords(zemComms* channel, std::vector<zemSendAuditRecord*> entries);
+// channel's last error. `sentNote`, when given, is noted with the channel's
+// progress monitor as the entries go to the unit's log (zemNoteSending).
+bool zemSendAuditRecords(zemComms* channel, std::vector<zemSendAuditRecord*> entries,
+                         const wxString& sentNote = wxString());
 // One text entry of the logged-on user.
-bool zemSendAuditText(zemComms* channel, const wxString& text);
+bool zemSendAuditText(zemComms* channel, const wxString& text, const wxString& sentNote = wxString());
 
 // Gives setup blocks text entries of this kind.
 class zemSendAuditFactory : public zemSetupAuditFactory

@@ -297,12 +297,21 @@ void zemClearData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemMultiSe
                 outcome = gate.SwitchesRead() ? Outcome::Refused : Outcome::SwitchesUnread;
                 return false;
             }
+            wxString sent; // the entries whose clearing has gone
             for (; cleared < ticked.size(); ++cleared)
+            {
+                sent += (sent.empty() ? "" : ", ") + (cleared < tickedNames.size() ? tickedNames[cleared] : wxString());
+                if (!zemNoteSending(c.GetProgressMonitor(), zemTranslate("The clearing of these data was sent to the "
+                                                                         "unit before the abort, and the unit may "
+                                                                         "have cleared them: ") +
+                                                                sent))
+                    return false;
                 if (!ClearOne(c, ticked[cleared]))
                 {
                     outcome = Outcome::Failed;
                     return false;
                 }
+            }
             outcome = Outcome::Cleared;
             return true;
         },

@@ -17,6 +17,7 @@
 #include "common/plugin/zemUnitInterfaces.h"
 #include "common/plugin/zemUnitMenuEntry.h"
 #include "common/threads/zemMessageSeam.h"
+#include "common/threads/zemProgressMonitor.h"
 #include "common/widgets/zemPageContainer.h"
 #include "common/zemCommon.h"
 #include "views/zemChannelTask.h"
@@ -392,9 +393,17 @@ void zemConnectionMenu::OnClearRWBuffers(wxCommandEvent&)
                 refused = gate.SwitchesRead();
                 return refused;
             }
+            wxString sent; // the buffers whose clearing has gone
             for (; cleared < numbers.size(); ++cleared)
-                if (!channel.ClearRWBuffer((uint8_t)(numbers[cleared] & 0xFF)))
+            {
+                sent += (sent.empty() ? "" : ", ") + (cleared < names.size() ? names[cleared] : wxString());
+                if (!zemNoteSending(channel.GetProgressMonitor(),
+                                    zemTranslate("The clearing of these R/W buffers was sent to the unit before the "
+                                                 "abort, and the unit may have cleared them: ") +
+                                        sent) ||
+                    !channel.ClearRWBuffer((uint8_t)(numbers[cleared] & 0xFF)))
                     return false;
+            }
             return true;
         });
     if (refused)

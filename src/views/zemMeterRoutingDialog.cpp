@@ -7,6 +7,7 @@
 #include "common/plugin/zemActionRights.h"
 #include "common/plugin/zemComms.h"
 #include "common/threads/zemMessageSeam.h"
+#include "common/threads/zemProgressMonitor.h"
 #include "common/zemCommon.h"
 #include "views/zemChannelTask.h"
 
@@ -103,7 +104,12 @@ void zemMeterRoutingDialog::Switch(uint8_t state)
     const zemChannelOutcome outcome =
         zemRunOnChannel(m_unit, this, zemTranslate("Meter Routing"), [state, &gate, &refused](zemComms& channel) {
             if (gate.SwitchesAllow(channel))
-                return channel.SetMeterRouting(state);
+                return zemNoteSending(channel.GetProgressMonitor(),
+                                      zemTranslate(state != 0 ? "Enabling meter routing was sent to the unit before "
+                                                                "the abort, and the unit may have enabled it."
+                                                              : "Disabling meter routing was sent to the unit before "
+                                                                "the abort, and the unit may have disabled it.")) &&
+                       channel.SetMeterRouting(state);
             // Kept by the switches, nothing failed; unread, the switching did.
             refused = gate.SwitchesRead();
             return refused;

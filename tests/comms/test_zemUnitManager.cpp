@@ -136,6 +136,7 @@ public:
     bool IsCancelled() override { return false; }
     bool HasError() override { return false; }
     wxString GetErrorText() override { return wxString(); }
+    void NoteSent(wxString) override {}
 
     unsigned int range = 99, pos = 99;
     std::vector<std::string> lines;

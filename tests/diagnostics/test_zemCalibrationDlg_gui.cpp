@@ -569,7 +569,7 @@ TEST_F(CalibrationDlgTest, AWriteRunsUnderTheProgressWindowAndItsAbortEndsItWith
         EXPECT_EQ("", host.error);
         for (const auto& m : host.messages)
             EXPECT_NE(ZEM_MSG_ERR, m.first) << m.second;
-        EXPECT_EQ(c.reached, host.Has(ZEM_MSG_INFO, mayHold)) << host.Dump();
+        EXPECT_EQ(c.reached, host.Has(ZEM_MSG_WARN, mayHold)) << host.Dump();
         ASSERT_EQ(shown + 1, boxes.Boxes().size()) << "the question only, no error box";
         EXPECT_EQ(edited, output->Get4mAControl()->GetValue()) << "the edits stay";
         channel.SetTimeoutMs(300);
@@ -593,9 +593,54 @@ TEST_F(CalibrationDlgTest, AWriteRunsUnderTheProgressWindowAndItsAbortEndsItWith
         Click(output->FindWindow(zemDACCalibrationPage::ID_WRITE));
         host.cancelAfterMs = -1;
         EXPECT_EQ(1, host.Count("Aborted!")) << host.Dump();
-        EXPECT_FALSE(host.Has(ZEM_MSG_INFO, mayHold));
+        EXPECT_FALSE(host.Has(ZEM_MSG_WARN, mayHold));
     }
     Settle(*dialog);
     Parked parked(*this);
     EXPECT_EQ(comms.log.end(), std::find(comms.log.begin(), comms.log.end(), "CW")) << "the write was given up";
+}
+
+// The opening enters calibration mode with an entry in the unit's audit log.
+// An Abort after that entry had gone ended with "Aborted!" alone; the end
+// says that the unit may hold it. Aborted before it went, nothing more.
+TEST_F(CalibrationDlgTest, AnAbortedOpeningTellsOfTheAuditEntryItHadSent)
+{
+    zemSimUnit sim;
+    zemSimTcpServer server(sim);
+    ASSERT_TRUE(server.Start());
+    const wxString entered = "The audit entry \"Calibration mode entered!\" was sent to the unit before the abort, and "
+                             "the unit may hold it.";
+    struct Case
+    {
+        std::vector<std::string> codes; // the user aborts as the unit takes one of these
+        bool told;
+    } const cases[] = {
+        {{"MA"}, false},      // the entry's buffer
+        {{"AP", "Ap"}, true}, // the entry, in either dialect
+        {{"CI"}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.codes[0]);
+        for (const std::string& code : c.codes)
+            sim.SetHandler(code, [this](zemSimUnit&, const std::vector<uint8_t>&, std::vector<uint8_t>&) {
+                if (host.current)
+                    host.current->Cancel();
+            });
+        wxIPV4address address;
+        address.Hostname("127.0.0.1");
+        zemNetworkComms channel(address, "Sim", server.Port());
+        ASSERT_TRUE(channel.Open());
+        const size_t shown = boxes.Boxes().size();
+        auto dialog = std::make_unique<zemCalibrationDlg>(&channel, unit.get(), frame);
+        for (const std::string& code : c.codes)
+            sim.SetHandler(code, nullptr);
+        EXPECT_EQ("Reading calibration data...", host.titles.back());
+        EXPECT_EQ(nullptr, dialog->GetThread()) << "not opened";
+        EXPECT_EQ(shown, boxes.Boxes().size()) << "nothing to tell in a box";
+        EXPECT_TRUE(host.AbortedOnce()) << host.Dump();
+        EXPECT_EQ(c.told, host.Has(ZEM_MSG_WARN, entered)) << host.Dump();
+        if (c.told)
+            EXPECT_EQ(entered, host.messages.back().second) << "the last word";
+    }
 }

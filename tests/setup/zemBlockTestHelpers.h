@@ -37,6 +37,7 @@ public:
     bool IsCancelled() override { return false; }
     bool HasError() override { return false; }
     wxString GetErrorText() override { return wxString(); }
+    void NoteSent(wxString) override {}
 
     std::vector<int> types;
     std::vector<wxString> texts;

@@ -56,6 +56,16 @@ const uint8_t kOutOfRange = 2;
 
 zemSimUnit::zemSimUnit() {}
 
+bool zemSimUnit::ChangesTheUnit(const std::string& code)
+{
+    static const char* const kChanging[] = {"Mw", "ME", "RA", "YC", "TW", "Lc", "Ac", "AC", "AP", "Ap", "SC",
+                                            "EC", "EA", "EX", "KP", "KD", "KC", "CW", "CD", "CC", "PS"};
+    for (const char* changing : kChanging)
+        if (code == changing)
+            return true;
+    return false;
+}
+
 void zemSimUnit::FinishProfiling()
 {
     Block* b = FindBlock(m_profilerBlock);
@@ -260,13 +270,22 @@ zemSimUnit::Block* zemSimUnit::FindBlock(uint32_t address)
 void zemSimUnit::SetHandler(const std::string& code, Handler handler)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_handlers[code] = std::move(handler);
+    if (handler)
+        m_handlers[code] = std::move(handler);
+    else
+        m_handlers.erase(code);
 }
 
 bool zemSimUnit::TakeFault(const std::string& code, Fault& fault)
 {
     for (auto it = m_faults.begin(); it != m_faults.end(); ++it)
     {
+        if (!it->after.empty())
+        {
+            if (it->after == code)
+                it->after.clear();
+            continue;
+        }
         if (!it->code.empty() && it->code != code)
             continue;
         if (it->skip > 0)

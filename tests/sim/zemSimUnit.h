@@ -34,6 +34,9 @@ public:
         uint8_t value = 0;
         int count = 1; // how many requests it hits; -1 for all
         int skip = 0;  // matching requests let through before it hits
+        // Two letters: the fault lies in wait until a request of this code
+        // has come, and counts its skips from there.
+        std::string after = {};
     };
 
     // What the transport does with one request.
@@ -135,6 +138,7 @@ public:
 
     // Replaces the built-in answer of a code (called under the unit's lock):
     // fill `reply` completely (its length is the command's) and return it.
+    // An empty handler gives the code its built-in answer back.
     using Handler =
         std::function<void(zemSimUnit& unit, const std::vector<uint8_t>& request, std::vector<uint8_t>& reply)>;
 
@@ -143,6 +147,15 @@ public:
     // Request length of a code; 0 for a code the unit does not know. "KP" has
     // two forms: 7 bytes, or 19 when `longForm`.
     static uint32_t RequestLength(const uint8_t* code, bool longForm = false);
+    // Whether a request of this code changes what the unit holds or does:
+    // its memory outside the blocks it lends (setup, flash), the activation
+    // of blocks, meter routing, its clock, logs and their clearing, audit
+    // entries, R/W buffers, calibration, the script debug text, or the start
+    // of its process recording. Reads, the blocks it lends ("MA", "MW",
+    // "MD"), status polls and the end of a recording ("PF") do not; an id
+    // transfer ("XC") changes it by the write entries of its list alone
+    // (zemSimSetup::transferLists).
+    static bool ChangesTheUnit(const std::string& code);
     // Data bytes that follow a complete request head ("MW": its chunk length).
     static uint32_t DataLength(const uint8_t* request, uint32_t length);
     static const uint32_t kMaxChunk = 65408;

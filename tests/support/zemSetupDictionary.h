@@ -56,6 +56,7 @@ public:
     bool IsCancelled() override { return false; }
     bool HasError() override { return false; }
     wxString GetErrorText() override { return wxString(); }
+    void NoteSent(wxString) override {}
     std::vector<wxString> Texts() const
     {
         std::vector<wxString> texts;

@@ -274,6 +274,63 @@ TEST_F(RWBufferTest, PerRowWriteStampsHeadersAndCountsIdents)
     EXPECT_EQ("KD", codes.back());
 }
 
+// An Abort after rows had gone to the unit ended with "Aborted!" alone. The
+// end names the rows sent (counted from 1), or the whole contents.
+TEST_F(RWBufferTest, AnAbortedWriteNamesWhatHadGone)
+{
+    const std::string rows = "These rows of R/W buffer 3 : Batches were sent to the unit before the abort, and the "
+                             "unit may hold them: ";
+    const std::string whole =
+        "The contents of R/W buffer 3 : Batches were sent to the unit before the abort, and the unit may hold them.";
+    struct Case
+    {
+        bool perRow;
+        const char* code; // the user aborts as the unit takes this request
+        int skip;         // after this many of them
+        std::string told; // empty: nothing but "Aborted!"
+    } const cases[] = {
+        {true, "Kd", 0, ""},
+        {true, "KP", 0, rows + "3"},
+        {true, "KP", 1, rows + "3, 8"},
+        {true, "KD", 0, rows + "3, 8"},
+        {false, "MW", 0, ""},
+        {false, "KP", 0, whole},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.perRow ? "rows, " : "whole, ") + c.code + " after " + std::to_string(c.skip));
+        if (c.perRow)
+            ServeBuffer(2, 10, 160); // rows of 16 bytes
+        else
+            ServeBuffer(0, 4, 24);
+        auto current = ReadBuffer();
+        ASSERT_TRUE(current);
+        zemRWBuffer changes(2, "Batches", current->GetTotalSize(), c.perRow ? 10 : 4, 2, c.perRow ? 16 : 6,
+                            c.perRow ? 2 : 0);
+        changes.SetColumns(current->GetColumns());
+        changes.SetData(current->GetData());
+        changes.AddChangedRow(7);
+        changes.AddChangedRow(2);
+        auto left = std::make_shared<int>(c.skip);
+        sim.SetHandler(c.code, [this, left](zemSimUnit&, const std::vector<uint8_t>&, std::vector<uint8_t>&) {
+            if ((*left)-- == 0 && host.current)
+                host.current->Cancel();
+        });
+        EXPECT_FALSE(zemWriteRWBuffer(*unit, setup, changes, *current));
+        sim.SetHandler(c.code, nullptr);
+        EXPECT_TRUE(host.AbortedOnce()) << host.Dump();
+        std::vector<std::string> warned;
+        for (const auto& m : host.messages)
+            if (m.first == ZEM_MSG_WARN)
+                warned.push_back(m.second.utf8_string());
+        EXPECT_EQ(c.told.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.told}, warned)
+            << host.Dump();
+        if (!c.told.empty())
+            EXPECT_EQ(c.told, host.messages.back().second.utf8_string()) << "the last word";
+        EXPECT_EQ(0u, sim.BlockCount());
+    }
+}
+
 TEST_F(RWBufferTest, WholeWriteLeavesTheHostsValuesInPcOrder)
 {
     ServeBuffer(0, 4, 24);

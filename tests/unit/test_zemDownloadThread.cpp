@@ -562,6 +562,67 @@ TEST_F(zemDownloadExtrasTest, SetDateTime_FollowsTheTimeBlocksSource)
     }
 }
 
+// An Abort after the unit's clock or part of the image had gone ended with
+// "Aborted!" alone. The end says what had gone, once, as its last line.
+TEST_F(zemDownloadExtrasTest, Abort_EndsSayingWhatOfTheUploadHadGone)
+{
+    const std::string date = "The date and time were sent to the unit before the abort, and the unit may hold them.";
+    const std::string part = "Part of the setup was sent to the unit before the abort, and the unit may store it. "
+                             "Read the setup to see which setup the unit holds.";
+    struct Case
+    {
+        const char* code; // the user aborts as the unit takes this request
+        int skip;         // after this many of them
+        std::string told; // empty: nothing but "Aborted!"
+    } const cases[] = {
+        {"WG", 0, ""},
+        {"TW", 0, date},
+        {"MW", 0, date},
+        {"Mw", 0, part},
+        {"Mw", 1, kSentThenAborted}, // the last part
+        {"RA", 0, kSentThenAborted},
+        {"AP", 0, kSentThenAborted},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.code) + " after " + std::to_string(c.skip));
+        // An image of two copy steps.
+        StoreSetup({{kTagUnit, 7, wxString('a', 20000)}, {kTagTime, 1, wxString('b', 20000)}});
+        zemTransferTestUnit target;
+        target.makeChannel = fc.makeChannel;
+        ASSERT_TRUE(zemReadSetupFromUnit(&target));
+        Block(target, 0)->value = 8;
+        const std::string code = c.code;
+        const auto abort = [this](zemSimUnit&, const std::vector<uint8_t>&, std::vector<uint8_t>&) {
+            if (host.current)
+                host.current->Cancel();
+        };
+        // The setup model answers these itself, and tells of each.
+        const bool modelled = code == "Mw" || code == "RA" || code == "AP";
+        auto left = std::make_shared<int>(c.skip);
+        if (modelled)
+            sim.onRequest = [this, code, left](const std::string& seen, const std::vector<uint8_t>&) {
+                if (seen == code && (*left)-- == 0 && host.current)
+                    host.current->Cancel();
+            };
+        else
+            unit.SetHandler(code, abort);
+        EXPECT_FALSE(zemWriteSetupToUnit(&target, target.setup.GetChangedSlots(), {}));
+        sim.onRequest = nullptr;
+        if (!modelled)
+            unit.SetHandler(code, nullptr);
+        EXPECT_TRUE(host.AbortedOnce()) << host.Dump();
+        std::vector<std::string> warned;
+        for (const auto& m : host.messages)
+            if (m.first == ZEM_MSG_WARN)
+                warned.push_back(Str(m.second));
+        EXPECT_EQ(c.told.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.told}, warned)
+            << host.Dump();
+        if (!c.told.empty())
+            EXPECT_EQ(c.told, Str(host.messages.back().second)) << "the last word";
+    }
+}
+
 TEST_F(zemDownloadThreadTest, Write_ActivationNamesRemovedReplacedAndNewBlocks)
 {
     zemSetupBlock* removed = fc.setup.GetBlock(2);

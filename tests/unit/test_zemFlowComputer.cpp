@@ -111,6 +111,7 @@ public:
     bool IsCancelled() override { return false; }
     bool HasError() override { return !error.empty(); }
     wxString GetErrorText() override { return error; }
+    void NoteSent(wxString) override {}
     std::vector<std::pair<int, wxString>> messages;
     wxString error;
 };

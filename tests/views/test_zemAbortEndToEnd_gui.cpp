@@ -19,6 +19,8 @@
 #include "common/html/zemHtmlStaticText.h"
 #include "common/threads/zemProgressWindow.h"
 #include "comms/zemUnitManager.h"
+#include "diagnostics/zemProcessMonitorWnd.h"
+#include "diagnostics/zemScriptDebugWnd.h"
 #include "host/zemAdmin.h"
 #include "host/zemConfigDialog.h"
 #include "setup/zemActiveDataReportBlock.h"
@@ -48,6 +50,10 @@ struct AbortSeen
     wxString title;
     std::vector<std::string> lines; // "TYPE text"
     bool pressed = false;
+    // Whether it was open at the run's end, for the user to close, and the
+    // wrapped text it showed below the gauge then.
+    bool openAtEnd = false;
+    std::string endText = {};
 };
 
 // Plays the user of every progress window: presses Abort as soon as `when`
@@ -96,6 +102,8 @@ private:
         if (zemProgressEnded(*m_window))
         {
             Read();
+            now.openAtEnd = true;
+            now.endText = m_window->GetFailureText().utf8_string();
             Stop();
             zemPressProgressButton(*m_window);
         }
@@ -193,12 +201,59 @@ protected:
             n += std::string(request.begin(), request.begin() + 2) == code;
         return n;
     }
-    // The unit stops answering the request of `code` after `skip` of them,
-    // and the user aborts once it hangs.
-    void HangAt(const std::string& code, int skip = 0)
+    // Requests of that code since the first of `after` came (since the road
+    // began when `after` is empty).
+    int CountAfter(const std::string& after, const std::string& code)
     {
-        sim.InjectFault({code, zemSimUnit::FaultKind::Stall, 0, 1, skip});
-        user.when = [this, code, skip](zemProgressWindow&) { return Count(code) > skip; };
+        int n = 0;
+        bool counting = after.empty();
+        for (const auto& request : sim.Requests())
+        {
+            const std::string seen(request.begin(), request.begin() + 2);
+            if (counting)
+                n += seen == code;
+            else
+                counting = seen == after;
+        }
+        return n;
+    }
+    // The unit stops answering the request of `code` after `skip` of them
+    // (counted from the first request of `after`, when given), and the user
+    // aborts once it hangs.
+    void HangAt(const std::string& code, int skip = 0, const std::string& after = std::string())
+    {
+        sim.InjectFault({code, zemSimUnit::FaultKind::Stall, 0, 1, skip, after});
+        user.when = [this, code, skip, after](zemProgressWindow&) { return CountAfter(after, code) > skip; };
+    }
+    // Whether a request since the road began changed what the unit holds
+    // (the simulated unit's own list of such commands, and id transfers that
+    // wrote): after an Abort the end must say what had gone.
+    bool ChangedTheUnit()
+    {
+        for (const auto& request : sim.Requests())
+            if (zemSimUnit::ChangesTheUnit(std::string(request.begin(), request.begin() + 2)))
+                return true;
+        for (const std::vector<uint8_t>& list : setup->transferLists)
+            for (size_t at = 8; at + 87 <= list.size(); at += 87)
+                if (list[at] == 'W')
+                    return true;
+        return false;
+    }
+    // A road begins: the requests and id transfers so far are forgotten.
+    void BeginRoad()
+    {
+        sim.ClearRequests();
+        std::lock_guard<std::recursive_mutex> lock(sim.Lock());
+        setup->transferLists.clear();
+    }
+    // The warnings after "Aborted!": what the run had sent.
+    static std::vector<std::string> ToldAfterAborted(const std::vector<std::string>& lines)
+    {
+        std::vector<std::string> told;
+        for (auto it = std::find(lines.begin(), lines.end(), "INFO Aborted!"); it != lines.end(); ++it)
+            if (it->rfind("WARN", 0) == 0)
+                told.push_back(*it);
+        return told;
     }
     // The user aborts once the window shows that step.
     void AbortAtStatus(const wxString& status)
@@ -557,7 +612,7 @@ TEST_F(zemAbortEndToEnd, Abort_EndsEveryRoadWithOneAbortedLineNoBoxAndTheWindows
                 continue;
             SCOPED_TRACE(std::string(road.name) + (fails ? ", the unit answers with an error" : ", aborted"));
             sim.ClearFaults();
-            sim.ClearRequests();
+            BeginRoad();
             user.seen.clear();
             road.arrange(fails);
             const std::vector<std::string> before = WindowsShown();
@@ -593,6 +648,11 @@ TEST_F(zemAbortEndToEnd, Abort_EndsEveryRoadWithOneAbortedLineNoBoxAndTheWindows
                 EXPECT_EQ(0, std::count(lines.begin(), lines.end(), "INFO Finished with errors.")) << all;
                 EXPECT_EQ(std::vector<std::string>{}, BoxesSince(boxes));
                 EXPECT_EQ(before, WindowsShown());
+                // Once a changing command had gone, the end says what, once, last.
+                const Lines told = ToldAfterAborted(lines);
+                EXPECT_EQ(ChangedTheUnit() ? 1u : 0u, told.size()) << all;
+                if (!told.empty())
+                    EXPECT_EQ(told[0], lines.back());
             }
             if (road.check)
                 road.check(lines, fails);
@@ -606,4 +666,268 @@ TEST_F(zemAbortEndToEnd, Abort_EndsEveryRoadWithOneAbortedLineNoBoxAndTheWindows
     sim.ClearFaults();
     zemSDCardDialog::SetFileChooser({});
     zemConfigDialog::SetUnitTypesForTests(nullptr);
+}
+
+// Regression: an Abort after a road's changing command had gone ended with
+// "Aborted!" alone, and a window that closes at the end showed not even that.
+// Every road that changes the unit, aborted before its changing command went,
+// while the unit held it and after it had answered: the end says what went,
+// once, last, in a window the user closes.
+TEST_F(zemAbortEndToEnd, Abort_AfterAChangingCommandSaysWhatTheUnitMayHold)
+{
+    zemSimRecords::StoreAll(sim, *setup);
+    {
+        // A second R/W buffer, so that a clearing can stop between two.
+        std::unique_ptr<zemFlowComputer, zemSimRecords::UnitReleaser> maker(new zemFlowComputer());
+        ASSERT_TRUE(maker->NewOffline(zemVersionNumber(0x00090000)));
+        zemSetupData* data = maker->GetSetupData();
+        const std::vector<uint8_t> stored = setup->StoredImage();
+        data->DeleteAllBlocks();
+        data->ReadTheSetup(stored.data(), stored.size(), false);
+        auto* second = dynamic_cast<zemBuffersBlock*>(data->CreateBlock(zemMakeTag("RWBF")));
+        ASSERT_NE(nullptr, second);
+        second->SetBufferNumber(4);
+        second->SetBufferName("Totals");
+        ASSERT_TRUE(data->AddBlock(second));
+        uint32_t size = 0;
+        uint8_t* image = data->BuildImage(&size);
+        ASSERT_NE(nullptr, image);
+        setup->StoreImage(std::vector<uint8_t>(image, image + size));
+        free(image);
+    }
+    card.runProgress = true;
+    window = StartAndConnect();
+    ASSERT_NE(nullptr, window) << (Texts().empty() ? "" : Texts()[0].utf8_string());
+    menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
+
+    const auto page = [this](auto* none) -> decltype(none) {
+        for (zemTabPageRecord* record : window->GetRecords())
+            if (auto* found = dynamic_cast<decltype(none)>(record->page))
+                return found;
+        return nullptr;
+    };
+    const auto tabOf = [&, page](const char* tool, auto* none) -> decltype(none) {
+        if (!page(none))
+        {
+            EXPECT_TRUE(RunUnitTool(menu, tool));
+            Settle();
+        }
+        return page(none);
+    };
+    zemMeterRoutingDialog* routing = nullptr;
+    zemRWBufferView* buffer = nullptr;
+    zemSetupTabWnd* uploaded = nullptr;
+    const auto button = [&](const char* label) { return [&, label] { Click(MenuButton(menu, label)); }; };
+    const auto tool = [&](const char* label) { return [&, label] { EXPECT_TRUE(RunUnitTool(menu, label)); }; };
+    const auto monitorButton = [&](int id) {
+        return [&, id] {
+            auto* monitor = page(static_cast<zemProcessMonitorWnd*>(nullptr));
+            ASSERT_NE(nullptr, monitor);
+            Click(monitor->FindWindow(id));
+        };
+    };
+    const auto openMonitor = [&] {
+        ASSERT_NE(nullptr, tabOf("Process Monitor", static_cast<zemProcessMonitorWnd*>(nullptr)));
+    };
+    const auto startedMonitor = [&] {
+        openMonitor();
+        monitorButton(zemProcessMonitorWnd::ID_START)();
+        Settle();
+    };
+    const auto openRouting = [&] { routing = new zemMeterRoutingDialog(window, menu->GetDataSource()); };
+    const auto switchRouting = [&] { Click(routing->GetEnableButton()); };
+    const auto routingKept = [&](const Lines&) {
+        EXPECT_FALSE(routing->HasFailed()) << "an aborted switch leaves the dialog open";
+        EXPECT_EQ("Disabled", routing->GetStateLabel()->GetLabel()) << "as it was";
+        routing->Destroy();
+    };
+    const auto editBuffer = [&] {
+        buffer = EditedBufferView();
+        ASSERT_NE(nullptr, buffer);
+    };
+    const auto writeBuffer = [&] {
+        wxCommandEvent write(wxEVT_TOOL, zemID_RW_WRITE);
+        buffer->WriteToUnit(write);
+    };
+    const auto bufferKept = [&](const Lines&) { EXPECT_TRUE(buffer->AnyCellChanged()) << "the edit stays"; };
+    // The tab's own tool, as the user clicks it.
+    const auto clearScriptDebug = [&] { Tool(window, zemScriptDebugWnd::ID_TOOL_CLEAR); };
+    const auto openScriptDebug = [&] {
+        ASSERT_NE(nullptr, tabOf("Script Debug", static_cast<zemScriptDebugWnd*>(nullptr)));
+    };
+    // Where the unit stops answering: the request of `code` after `skip` of
+    // them, counted from the first request of `after` when given.
+    struct Hang
+    {
+        const char* code;
+        int skip = 0;
+        const char* after = "";
+    };
+    const std::string buffersCleared = "The clearing of these R/W buffers was sent to the unit before the abort, and "
+                                       "the unit may have cleared them: ";
+    const std::string dataCleared =
+        "The clearing of these data was sent to the unit before the abort, and the unit may have cleared them: ";
+    const std::string bufferWritten =
+        "The contents of R/W buffer 3 : Batches were sent to the unit before the abort, and the unit may hold them.";
+    struct Road
+    {
+        const char* name;
+        std::function<void()> prepare; // before the road's requests are counted
+        Hang hang;
+        std::function<void()> run;
+        // What the window says after "Aborted!", as its last line; empty: nothing.
+        std::string sent;
+        std::function<void(const Lines&)> check;
+    } roads[] = {
+        {"Clear R/W Buffers, before the clearing",
+         {},
+         {"WG", 1},
+         button("Clear R/W Buffers"),
+         "",
+         [&](const Lines&) { EXPECT_EQ(0, Count("KC")); }},
+        {"Clear R/W Buffers, at the first buffer",
+         {},
+         {"KC"},
+         button("Clear R/W Buffers"),
+         buffersCleared + "3 : Batches",
+         {}},
+        {"Clear R/W Buffers, at the second buffer",
+         {},
+         {"KC", 1},
+         button("Clear R/W Buffers"),
+         buffersCleared + "3 : Batches, 5 : Totals",
+         {}},
+        {"Clear Data, before the clearing", {}, {"WG", 2}, tool("Clear Data"), "", {}},
+        {"Clear Data, at the first", {}, {"Ac"}, tool("Clear Data"), dataCleared + "Audit Log", {}},
+        {"Clear Data, at the third",
+         {},
+         {"EX"},
+         tool("Clear Data"),
+         dataCleared + "Audit Log, Alarm Log, Alarm Details",
+         {}},
+        {"Meter Routing, before the switch", openRouting, {"WG"}, switchRouting, "", routingKept},
+        {"Meter Routing, at the switch",
+         openRouting,
+         {"YC"},
+         switchRouting,
+         "Enabling meter routing was sent to the unit before the abort, and the unit may have enabled it.",
+         routingKept},
+        {"Write R/W Buffer, before the contents",
+         editBuffer,
+         {"MW", 0, "WG"},
+         writeBuffer,
+         "",
+         [&](const Lines& lines) {
+             bufferKept(lines);
+             EXPECT_EQ(0, Count("KP"));
+         }},
+        {"Write R/W Buffer, at the contents", editBuffer, {"KP"}, writeBuffer, bufferWritten, bufferKept},
+        {"Write R/W Buffer, waiting after the contents",
+         editBuffer,
+         {"MQ", 0, "KP"},
+         writeBuffer,
+         bufferWritten,
+         bufferKept},
+        {"Script Debug, at the clearing",
+         openScriptDebug,
+         {"SC"},
+         clearScriptDebug,
+         "The clearing of the script debug was sent to the unit before the abort, and the unit may have cleared it.",
+         {}},
+        {"Process Monitor, before the start",
+         openMonitor,
+         {"PT"},
+         monitorButton(zemProcessMonitorWnd::ID_START),
+         "",
+         {}},
+        {"Process Monitor, at the start",
+         openMonitor,
+         {"PS"},
+         monitorButton(zemProcessMonitorWnd::ID_START),
+         "The start of the process monitor was sent to the unit before the abort, and the unit may be recording.",
+         {}},
+        // Finish ends the recording Start began: the unit is left as it was
+        // before the Start.
+        {"Process Monitor, at the finish",
+         startedMonitor,
+         {"PF"},
+         monitorButton(zemProcessMonitorWnd::ID_FINISH),
+         "",
+         {}},
+        {"Process Monitor, reading after the finish",
+         startedMonitor,
+         {"PI"},
+         monitorButton(zemProcessMonitorWnd::ID_FINISH),
+         "",
+         {}},
+        {"Upload, copying the setup into place",
+         [&] {
+             uploaded = EditedSetup();
+             ASSERT_NE(nullptr, uploaded);
+         },
+         // The sample's image is one copy step: the copy aborted is the last,
+         // so all of it may have gone, though its end was not seen.
+         {"Mw"},
+         [&] { Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD); },
+         kSentSetup,
+         [&](const Lines&) {
+             EXPECT_TRUE(uploaded->HasUnsavedChanges()) << "its end was not seen: a second Upload sends it again";
+         }},
+    };
+    for (const Road& road : roads)
+    {
+        SCOPED_TRACE(road.name);
+        sim.ClearFaults();
+        if (road.prepare)
+            road.prepare();
+        BeginRoad();
+        user.seen.clear();
+        HangAt(road.hang.code, road.hang.skip, road.hang.after);
+        const std::vector<std::string> before = WindowsShown();
+        const BoxMark boxes = Boxes();
+        road.run();
+        Settle();
+        wxTheApp->ProcessIdle();
+        user.when = nullptr;
+        Lines lines;
+        bool pressed = false;
+        for (const AbortSeen& w : user.seen)
+        {
+            lines.insert(lines.end(), w.lines.begin(), w.lines.end());
+            pressed = pressed || w.pressed;
+        }
+        std::string all;
+        for (const std::string& line : lines)
+            all += line + "\n";
+        std::string requests, shownBoxes;
+        for (const auto& request : sim.Requests())
+            requests += std::string(request.begin(), request.begin() + 2) + " ";
+        for (const std::string& box : BoxesSince(boxes))
+            shownBoxes += box + "\n";
+        ASSERT_TRUE(pressed) << "the road never hung where it was to be aborted\n"
+                             << all << requests << "\n"
+                             << shownBoxes;
+        EXPECT_EQ(1, std::count(lines.begin(), lines.end(), "INFO Aborted!")) << all;
+        EXPECT_EQ(
+            0, std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("ERR", 0) == 0; }))
+            << all;
+        EXPECT_EQ(std::vector<std::string>{}, BoxesSince(boxes));
+        EXPECT_EQ(before, WindowsShown());
+        EXPECT_EQ(road.sent.empty() ? Lines{} : Lines{"WARN " + road.sent}, ToldAfterAborted(lines)) << all;
+        EXPECT_EQ(!road.sent.empty(), ChangedTheUnit()) << "a changing command went: the end says so";
+        if (!road.sent.empty())
+        {
+            EXPECT_EQ("WARN " + road.sent, lines.back());
+            // Also a window that closes by itself at the end stays for it.
+            EXPECT_TRUE(user.seen.back().openAtEnd) << "the user read it";
+            EXPECT_EQ(road.sent, user.seen.back().endText) << "whole, below the gauge";
+        }
+        if (road.check)
+            road.check(lines);
+        for (wxWindow* top : wxTopLevelWindows)
+            if (std::find(before.begin(), before.end(), top->GetLabel().utf8_string()) == before.end())
+                top->Close(true);
+        wxTheApp->ProcessIdle();
+    }
+    sim.ClearFaults();
 }

@@ -21,7 +21,26 @@ public:
     virtual bool IsCancelled() = 0;
     virtual bool HasError() = 0;
     virtual wxString GetErrorText() = 0;
+    // What the command going out to the unit now changes there, as a
+    // sentence for the user. An Abort cannot take it back: after the user's
+    // Abort the run ends with it, once, after "Aborted!". A later note
+    // replaces the earlier one, so a worker going down a list notes the list
+    // so far.
+    virtual void NoteSent(wxString text) = 0;
 };
+
+// Notes what the changing command about to go out sends, unless the run is
+// cancelled already: then nothing goes (the channel sends nothing after a
+// cancel), and the answer is false.
+inline bool zemNoteSending(zemProgressMonitor* monitor, const wxString& text)
+{
+    if (!monitor)
+        return true;
+    if (monitor->IsCancelled())
+        return false;
+    monitor->NoteSent(text);
+    return true;
+}
 
 // A monitor that only answers whether to stop: what a channel lent to work
 // with no progress of its own needs. Reports go nowhere.
@@ -38,6 +57,8 @@ public:
     bool IsAbortEnabled() override { return true; }
     bool HasError() override { return false; }
     wxString GetErrorText() override { return wxString(); }
+    // It runs no window: nobody to tell.
+    void NoteSent(wxString) override {}
 };
 
 enum zemProgressMessageType

@@ -49,6 +49,14 @@ wxThread::ExitCode zemProgressThread::Entry()
         SetError(zemTranslate("The operation failed."));
     }
     TellCancelled();
+    {
+        Hold hold(m_lock);
+        if (m_cancelled && !m_error && !m_sentNote.empty())
+        {
+            m_sentTold = true;
+            m_messages.push_back(new zemProgressMessage{ZEM_MSG_WARN, m_sentNote, zemGetClock().Now()});
+        }
+    }
     return code;
 }
 
@@ -132,6 +140,13 @@ void zemProgressThread::SetError(wxString text)
         m_errorText = text;
     }
     AddMessage(ZEM_MSG_ERR, text);
+}
+
+void zemProgressThread::NoteSent(wxString text)
+{
+    Hold hold(m_lock);
+    // A deep copy: the window's thread reads the note.
+    m_sentNote = wxString(text.wc_str(), text.length());
 }
 
 void zemProgressThread::EnableAbort(bool enable)

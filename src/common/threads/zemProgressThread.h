@@ -37,6 +37,7 @@ public:
     bool IsCancelled() override;
     bool HasError() override;
     wxString GetErrorText() override;
+    void NoteSent(wxString text) override;
 
     // Locked read of the position.
     unsigned int GetPos();
@@ -51,7 +52,8 @@ protected:
     // makes of it: the errors it reports (a channel's "Aborted!", the step it
     // could not finish) are no failure and no ERR line; the messages say
     // "Aborted!" once, here or at the end of the run. A run that had failed
-    // before the cancel stays a failure.
+    // before the cancel stays a failure. What the run had sent (NoteSent)
+    // follows as its last word, at the run's end.
     void TellCancelled();
 
     // The worker's body. An exception that escapes it (memory running out in
@@ -76,6 +78,10 @@ private:
     bool m_statusSet = false;
     bool m_cancelled = false;
     bool m_cancelTold = false;
+    // The last note of what had gone to the unit, and whether the run's end
+    // has told it.
+    wxString m_sentNote;
+    bool m_sentTold = false;
     // Workers that want no Abort button turn it off themselves.
     bool m_abortEnabled = true;
     std::vector<zemProgressMessage*> m_messages;

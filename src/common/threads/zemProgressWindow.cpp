@@ -250,12 +250,14 @@ void zemProgressWindow::OnTimer(wxTimerEvent&)
     const wxString status = Unshared(m_worker->m_status);
     const bool workerError = m_worker->m_error;
     const bool abortEnabled = m_worker->m_abortEnabled;
-    wxString failedStep, failure;
+    wxString failedStep, failure, sent;
     if (ended && workerError)
     {
         failedStep = Unshared(m_worker->m_failedStep);
         failure = Unshared(m_worker->m_firstErrorText);
     }
+    if (ended && m_worker->m_sentTold)
+        sent = Unshared(m_worker->m_sentNote);
     m_worker->m_lock.Post();
 
     bool close = false;
@@ -270,12 +272,16 @@ void zemProgressWindow::OnTimer(wxTimerEvent&)
             m_abort->Enable();
         }
         m_error = workerError;
-        if (m_style & ZEM_PROGRESS_CLOSE_AT_END)
+        // What an aborted run had sent to the unit is read before the
+        // window goes, also where it would close by itself.
+        if ((m_style & ZEM_PROGRESS_CLOSE_AT_END) && sent.empty())
             close = true;
-        else if (m_error || m_aborted)
+        else if (m_error || m_aborted || !sent.empty())
         {
             if (m_error)
                 ShowFailure(failedStep, failure);
+            else if (!sent.empty())
+                ShowFailure(sent, wxString());
             if (m_showMessages)
             {
                 m_showMessages->SetValue(true);

@@ -76,7 +76,8 @@ public:
     wxCheckBox* GetShowMessagesBox() const { return m_showMessages; }
     wxCheckBox* GetAutoCloseBox() const { return m_autoClose; }
     // Shown once a run has failed (hidden before): the step that failed, then
-    // its first error, whole and wrapped to the window's width.
+    // its first error, whole and wrapped to the window's width. After an
+    // Abort, what the run had sent to the unit.
     wxStaticText* GetFailureLabel() const { return m_failure; }
     // The failure label's text before wrapping.
     const wxString& GetFailureText() const { return m_failureText; }

@@ -462,12 +462,20 @@ TEST(zemProgressWindow, AbortEndsWithOneAbortedLineWhateverTheWorkerMakesOfIt)
     // Regression: the user's Abort came back as the failure of whatever step
     // it stopped: "Error reading board information" twice in red before
     // "Aborted!", or "Aborted!" twice, and the window showed a failure.
+    const wxString cleared = "The clearing of these R/W buffers was sent to the unit before the abort, and the unit "
+                             "may have cleared them: 3 : Batches";
+    const wxString both = cleared + ", 5 : Totals";
+    const std::string told = "WARN " + both.utf8_string();
     struct Case
     {
         const char* name;
         std::function<void(LambdaWorker&)> afterCancel;
         bool failedBefore;              // the worker had failed before the user aborted
         std::vector<std::string> lines; // "TYPE text" of every message
+        // Noted (zemNoteSending) before the user aborted, in turn.
+        std::vector<wxString> notes = {};
+        // The wrapped text below the gauge at the end: the failure, or what had been sent.
+        std::string endText = "";
     } cases[] = {
         {"stops without a word", [](LambdaWorker&) {}, false, {"INFO Aborted!"}},
         {"the channel's text as its error", [](LambdaWorker& w) { w.SetError("Aborted!"); }, false, {"INFO Aborted!"}},
@@ -494,8 +502,44 @@ TEST(zemProgressWindow, AbortEndsWithOneAbortedLineWhateverTheWorkerMakesOfIt)
          [](LambdaWorker& w) { w.AddMessage(ZEM_MSG_WARN, "odd reply"); },
          false,
          {"WARN odd reply", "INFO Aborted!"}},
+        // Once a changing command had gone: what it sent ends the run, once,
+        // as its latest note says it, whatever the worker makes of the Abort.
+        {"sent, then stops", [](LambdaWorker&) {}, false, {"INFO Aborted!", told}, {cleared, both}, both.utf8_string()},
+        {"sent, then its errors and steps",
+         [](LambdaWorker& w) {
+             w.SetError("Aborted!");
+             w.AddMessage(ZEM_MSG_ERR, "Aborted!");
+             w.SetStatus("Closing...", true);
+         },
+         false,
+         {"INFO Aborted!", "INFO Closing...", told},
+         {both},
+         both.utf8_string()},
+        {"noted again after the Abort",
+         [&](LambdaWorker& w) { w.NoteSent(cleared); },
+         false,
+         {"INFO Aborted!", "WARN " + cleared.utf8_string()},
+         {both},
+         cleared.utf8_string()},
+        {"a note refused after the Abort",
+         [&](LambdaWorker& w) { EXPECT_FALSE(zemNoteSending(&w, both)); },
+         false,
+         {"INFO Aborted!", "WARN " + cleared.utf8_string()},
+         {cleared},
+         cleared.utf8_string()},
         // Neighbours: a run that failed before the Abort stays a failure.
-        {"failed before", [](LambdaWorker& w) { w.SetError("Aborted!"); }, true, {"ERR Unit lost", "ERR Aborted!"}},
+        {"failed before",
+         [](LambdaWorker& w) { w.SetError("Aborted!"); },
+         true,
+         {"ERR Unit lost", "ERR Aborted!"},
+         {},
+         "Unit lost"},
+        {"failed before, having sent",
+         [](LambdaWorker& w) { w.SetError("Aborted!"); },
+         true,
+         {"ERR Unit lost", "ERR Aborted!"},
+         {both},
+         "Unit lost"},
     };
     const auto lines = [](zemProgressWindow& w) {
         std::vector<std::string> found;
@@ -512,12 +556,15 @@ TEST(zemProgressWindow, AbortEndsWithOneAbortedLineWhateverTheWorkerMakesOfIt)
         LambdaWorker worker([&](LambdaWorker& w) {
             if (c.failedBefore)
                 w.SetError("Unit lost");
+            for (const wxString& note : c.notes)
+                EXPECT_TRUE(zemNoteSending(&w, note));
             running = true;
             while (!w.IsCancelled())
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             c.afterCancel(w);
         });
         bool pressed = false, failureShown = true;
+        std::string endText;
         std::vector<std::string> shown;
         Driver driver([&](zemProgressWindow& w) {
             if (!pressed && running)
@@ -528,6 +575,7 @@ TEST(zemProgressWindow, AbortEndsWithOneAbortedLineWhateverTheWorkerMakesOfIt)
             else if (pressed && zemProgressEnded(w))
             {
                 failureShown = w.GetFailureLabel()->IsShown();
+                endText = w.GetFailureText().utf8_string();
                 shown = lines(w);
                 zemPressProgressButton(w);
                 return false;
@@ -537,8 +585,65 @@ TEST(zemProgressWindow, AbortEndsWithOneAbortedLineWhateverTheWorkerMakesOfIt)
         zemProgressWindow window(nullptr, wxID_ANY, "abort", &worker, 0x2F);
         EXPECT_FALSE(window.Run()) << "an aborted run is no success";
         EXPECT_EQ(c.lines, shown);
-        EXPECT_EQ(c.failedBefore, failureShown);
+        EXPECT_EQ(!c.endText.empty(), failureShown);
+        EXPECT_EQ(c.endText, endText);
         EXPECT_EQ(c.failedBefore, worker.HasError());
         EXPECT_EQ(c.failedBefore ? "Aborted!" : "", worker.GetErrorText().utf8_string());
+    }
+}
+
+TEST(zemProgressWindow, AWindowThatClosesAtTheEndStaysToSayWhatAnAbortedRunHadSent)
+{
+    ZEM_REQUIRE_GUI();
+    // Regression: a run that closes its window at the end (a unit's short
+    // commands) ended an Abort after its command had gone without a word of it.
+    const wxString sent = "Enabling meter routing was sent to the unit before the abort, and the unit may have "
+                          "enabled it.";
+    struct Case
+    {
+        const char* name;
+        bool noted, aborted;
+        bool staysOpen;
+    } const cases[] = {
+        {"aborted after the command went", true, true, true},
+        {"aborted before", false, true, false},
+        // Neighbour: a run that ends by itself says nothing of what it sent.
+        {"done", true, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> running{false};
+        LambdaWorker worker([&](LambdaWorker& w) {
+            if (c.noted)
+                w.NoteSent(sent);
+            running = true;
+            while (c.aborted && !w.IsCancelled())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        bool pressed = false, open = false;
+        wxString endText;
+        Driver driver([&](zemProgressWindow& w) {
+            if (c.aborted && !pressed && running)
+            {
+                zemPressProgressButton(w);
+                pressed = true;
+            }
+            else if (zemProgressEnded(w))
+            {
+                open = w.IsModal(); // not on its way out
+                endText = w.GetFailureText();
+                zemPressProgressButton(w);
+                return false;
+            }
+            return true;
+        });
+        zemProgressWindow window(nullptr, wxID_ANY, "routing", &worker, 0x41);
+        EXPECT_EQ(!c.aborted, window.Run());
+        EXPECT_EQ(c.staysOpen, open);
+        if (open)
+            EXPECT_EQ(sent, endText);
+        const wxString all = window.MessagesText();
+        EXPECT_EQ(c.staysOpen, all.Contains("[WARN]") && all.Contains(sent)) << all;
     }
 }
