@@ -240,6 +240,22 @@ uint32_t zemCustomCalcValidation::GetParameterKinds(int function, int n)
     return 0;
 }
 
+uint32_t zemCustomCalcValidation::CallKind(const wxString& token, uint32_t allowed) const
+{
+    if (!(allowed & (CCT_FUNCTION_VALUE | CCT_FUNCTION_NO_VALUE)) || (allowed & CCT_COLUMN_LABEL) ||
+        !IsTokenJustRead(token) || m_readReference.result != NOT_A_REFERENCE)
+        return 0;
+    const int function = FindFunction(token);
+    if (function < 0)
+        return 0;
+    const bool returnsValue = (zemCustomCalcFunctionTable::Get()[function].flags & CCF_RETURNS_VALUE) != 0;
+    if ((allowed & CCT_FUNCTION_VALUE) && returnsValue)
+        return CCT_FUNCTION_VALUE;
+    if ((allowed & CCT_FUNCTION_NO_VALUE) && !returnsValue)
+        return CCT_FUNCTION_NO_VALUE;
+    return 0;
+}
+
 uint32_t zemCustomCalcValidation::CheckTokenKind(const wxString& token, uint32_t allowed, wxString& message)
 {
     // What was expected, put into words only when nothing matched: most
@@ -464,18 +480,22 @@ bool zemCustomCalcValidation::CheckFunctionCall(const wxString& formula, int& po
         return false;
     }
     const zemCustomCalcFunctionDef& def = zemCustomCalcFunctionTable::Get()[function];
+    m_readsAlike = m_readsAlike && IsTokenLoopCall(def);
     // The cell's value depends on what CELLVAL reads at run time.
     if (m_validatedCell && IsToken(def.name, L"CELLVAL"))
         m_validatedCell->usesCellVal = true;
-    // The program could not pass more to the call.
-    if ((def.flags & CCF_SIG_LIST) && CallValuesExceed(formula, position, LIST_CALL_MAX_VALUES))
+    // The program could not pass more to the call. A call within the
+    // smaller count is within the larger one.
+    static_assert(LOAD_CHECK_VALUES < LIST_CALL_MAX_VALUES, "the load check's count is the smaller");
+    const bool manyValues = (def.flags & CCF_SIG_LIST) && CallValuesExceed(formula, position, LOAD_CHECK_VALUES);
+    if (manyValues && CallValuesExceed(formula, position, LIST_CALL_MAX_VALUES))
     {
         message = wxString::Format(zemTranslate("Error: More than %d values in one function call."),
                                    int(LIST_CALL_MAX_VALUES));
         return false;
     }
-    if ((def.flags & CCF_SIG_LIST) && m_validatedCell && !m_manyValues)
-        m_manyValues = CallValuesExceed(formula, position, LOAD_CHECK_VALUES);
+    if (manyValues && m_validatedCell)
+        m_manyValues = true;
     const int count = GetParameterCount(function);
     std::vector<int> accepted;
     GetOptionalParameterCounts(function, accepted);

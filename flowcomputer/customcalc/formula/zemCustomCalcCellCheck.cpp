@@ -34,10 +34,11 @@ wxString InFunctionCall(const wxString& name)
 int BracketDepth(const wxString& text)
 {
     int depth = 0, most = 0;
-    for (wxUniChar c : text)
-        if (c == '(')
+    const wchar_t* const begin = text.wx_str();
+    for (const wchar_t* c = begin; c != begin + text.length(); ++c)
+        if (*c == '(')
             most = std::max(most, ++depth);
-        else if (c == ')')
+        else if (*c == ')')
             --depth;
     return most;
 }
@@ -77,6 +78,7 @@ bool zemCustomCalcValidation::ValidateCell(zemCustomCalcCell* cell, wxString& me
     cell->usesCellVal = false;
     m_validatedCell = cell;
     m_manyValues = false;
+    m_readsAlike = true;
     struct Leave
     {
         zemCustomCalcCell*& validated;
@@ -124,6 +126,7 @@ bool zemCustomCalcValidation::ValidateCell(zemCustomCalcCell* cell, wxString& me
             describeAs(L"Equation Cell. : ", token);
             position = 0;
             m_afterValue = false;
+            m_readsAlike = false;
             allowed = CCT_IF | CCT_FUNCTION_NO_VALUE;
         }
         else
@@ -196,10 +199,14 @@ bool zemCustomCalcValidation::ValidateCell(zemCustomCalcCell* cell, wxString& me
                                  : zemCustomCalcCell::KIND_FORMULA;
         // The generator copies no token it cannot place: a formula it would
         // not read whole is refused here, so no program holds a part of it.
+        // One that it reads as validation did places every token (see
+        // m_readsAlike), so only the others are generated to find out.
         wxString unread;
-        if (!StatementReadsEveryToken(*cell, unread))
+        if (!m_readsAlike && !StatementReadsEveryToken(*cell, unread))
             return fail(zemTranslate(L"Error: Unexpected token in equation: ") + L"\"" + unread + L"\"");
-        if ((m_manyValues || BracketDepth(text) > LOAD_CHECK_DEPTH) && !StatementsLoad(*cell))
+        // Brackets past the depth take more characters than that.
+        const bool deep = text.length() > size_t(LOAD_CHECK_DEPTH) && BracketDepth(text) > LOAD_CHECK_DEPTH;
+        if ((m_manyValues || deep) && !StatementsLoad(*cell))
             return fail(zemTranslate(L"Error: Formula nested too deeply."));
         cell->status = zemCustomCalcCell::STATUS_VALIDATED;
         return true;
@@ -257,6 +264,7 @@ bool zemCustomCalcValidation::ValidateCell(zemCustomCalcCell* cell, wxString& me
             CheckToken(token, allowed & ~CCT_SEMICOLON, tokenMessage);
             return fail(tokenMessage);
         case CCT_IF: {
+            m_readsAlike = false;
             wxString ifMessage = message;
             if (!CheckIfStatement(text, position, allowed, ifMessage, inputSeen, outputSeen))
                 return fail(ifMessage);
@@ -274,6 +282,7 @@ bool zemCustomCalcValidation::ValidateCell(zemCustomCalcCell* cell, wxString& me
                 return fail(callMessage + InFunctionCall(def.name));
             inputSeen = inputSeen || (def.flags & CCF_INPUT);
             outputSeen = outputSeen || (def.flags & CCF_OUTPUT);
+            m_readsAlike = m_readsAlike && kind == CCT_FUNCTION_VALUE;
             if (kind == CCT_FUNCTION_VALUE)
             {
                 // Not "(": the program would call the call's value.
@@ -288,6 +297,7 @@ bool zemCustomCalcValidation::ValidateCell(zemCustomCalcCell* cell, wxString& me
             break;
         }
         case CCT_COLUMN_LABEL:
+            m_readsAlike = false;
             allowed = CCT_CLOSE;
             break;
         default:

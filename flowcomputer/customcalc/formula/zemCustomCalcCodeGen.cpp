@@ -1,6 +1,7 @@
 // Statement generation of zemCustomCalcValidation: the Lua text of one
 // compiled cell, with its optional invalid-value guards.
 #include <algorithm>
+#include <cwchar>
 #include <functional>
 #include <set>
 #include <vector>
@@ -65,7 +66,11 @@ uint32_t AutoBaseUnsigned(const wxString& token)
 void SeparateMinusSigns(wxString& statement)
 {
     // Without two signs side by side there is nothing to separate.
-    if (statement.find(L"--") == wxString::npos)
+    const wchar_t* const end = statement.wx_str() + statement.length();
+    const wchar_t* sign = statement.wx_str();
+    while ((sign = std::wmemchr(sign, L'-', size_t(end - sign))) && sign + 1 < end && sign[1] != '-')
+        ++sign;
+    if (!sign || sign + 1 >= end)
         return;
     const wxString text = statement;
     wxString& out = statement;
@@ -109,9 +114,24 @@ void AppendNumbered(wxString& out, const wchar_t (&prefix)[P], long long n, cons
     wchar_t* p = end - (S - 1);
     std::copy(suffix, suffix + S - 1, p);
     unsigned long long v = n < 0 ? 0ull - (unsigned long long)n : (unsigned long long)n;
-    do
-        *--p = wchar_t(L'0' + v % 10);
-    while (v /= 10);
+    // Two digits a step: a division is most of a digit's cost.
+    static constexpr char PAIRS[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                    "8081828384858687888990919293949596979899";
+    while (v >= 100)
+    {
+        const unsigned pair = unsigned(v % 100) * 2;
+        v /= 100;
+        *--p = wchar_t(PAIRS[pair + 1]);
+        *--p = wchar_t(PAIRS[pair]);
+    }
+    if (v >= 10)
+    {
+        *--p = wchar_t(PAIRS[v * 2 + 1]);
+        *--p = wchar_t(PAIRS[v * 2]);
+    }
+    else
+        *--p = wchar_t(L'0' + v);
     if (n < 0)
         *--p = L'-';
     p -= P - 1;
@@ -161,6 +181,11 @@ bool IsRangeCall(const wxString& name)
 }
 
 } // namespace
+
+bool zemCustomCalcValidation::IsTokenLoopCall(const zemCustomCalcFunctionDef& def)
+{
+    return (def.flags & CCF_RETURNS_VALUE) && !IsWholeValueCall(def.name) && !IsRangeCall(def.name);
+}
 
 wxString zemCustomCalcValidation::LuaStringLiteral(const wxString& text)
 {
@@ -494,6 +519,13 @@ struct zemCustomCalcGenStorage
     wxString text;
     std::vector<Node> nodes;
     std::vector<Cell> cells;
+    // The generator's stacks, by nesting.
+    std::vector<int> groups;
+    std::vector<int> tableCloses;
+    std::vector<int> calls;
+    std::vector<int> tightCalls;
+    std::vector<std::pair<int, bool>> rangeCalls;
+    std::vector<int> open;
 
     void Reset()
     {
@@ -503,6 +535,12 @@ struct zemCustomCalcGenStorage
         text.clear();
         nodes.clear();
         cells.clear();
+        groups.clear();
+        tableCloses.clear();
+        calls.clear();
+        tightCalls.clear();
+        rangeCalls.clear();
+        open.clear();
     }
 };
 
@@ -525,7 +563,8 @@ public:
     CodeGen(zemCustomCalcValidation& v, zemCustomCalcGenStorage& store, const zemCustomCalcCell& cell,
             const wxString& formula, bool check, wxString* into = nullptr)
         : v(v), formula(formula), token(store.token), self(store.self), pending(store.pending), text(store.text),
-          nodes(store.nodes), cells(store.cells), check(check)
+          nodes(store.nodes), cells(store.cells), groups(store.groups), tableCloses(store.tableCloses),
+          calls(store.calls), tightCalls(store.tightCalls), rangeCalls(store.rangeCalls), open(store.open), check(check)
     {
         store.Reset();
         AppendNumbered(self, L"cc_tab[", cell.compiledIndex + 1ll, L"]");
@@ -658,24 +697,23 @@ private:
     wxString& text; // the statement so far, pending behind it
     std::vector<Node>& nodes;
     std::vector<zemCustomCalcGenStorage::Cell>& cells;
+    std::vector<int>& groups;
+    std::vector<int>& tableCloses;                 // nesting at which a table call closes
+    std::vector<int>& calls;                       // nesting at which a call of the token loop closes
+    std::vector<int>& tightCalls;                  // nesting at which a call written tight closes
+    std::vector<std::pair<int, bool>>& rangeCalls; // LOOKUP, INTPOL: nesting, takes a label
+    std::vector<int>& open;                        // the pieces open at this point, innermost last
     bool check;
     uint32_t allowed = GEN_ALLOWED;
     bool afterOperator = false; // the token before was an operator
     bool afterOperand = false;  // the token before ended an operand
     bool first = true;
     bool ifSeen = false, elseSeen = false, elseIfPending = false, inCondition = false;
-    wxString target; // the cell the statement assigns, empty for an output statement
     size_t clauseIndex = 0;
     int openedInClause = 0;
-    std::vector<int> groups;
-    int nesting = 0;                              // brackets open in the text written
-    std::vector<int> tableCloses;                 // nesting at which a table call closes
-    std::vector<int> calls;                       // nesting at which a call of the token loop closes
-    std::vector<int> tightCalls;                  // nesting at which a call written tight closes
-    std::vector<std::pair<int, bool>> rangeCalls; // LOOKUP, INTPOL: nesting, takes a label
-    bool valueEnded = false;                      // a range call's generator read its ")"
-    std::vector<int> open;                        // the pieces open at this point, innermost last
-    int side = -1;                                // the open side of a comparison
+    int nesting = 0;         // brackets open in the text written
+    bool valueEnded = false; // a range call's generator read its ")"
+    int side = -1;           // the open side of a comparison
 };
 
 void zemCustomCalcValidation::CodeGen::Cells(const zemCustomCalcRange& r, bool single)
@@ -1071,7 +1109,6 @@ void zemCustomCalcValidation::CodeGen::Run(wxString& out)
             if (first)
             {
                 pending << self << L" = ";
-                target = self;
                 Open(Node::EXPRESSION);
             }
             if (check && afterOperand && token.length() > 1 && token[0] == '-')
@@ -1171,7 +1208,6 @@ void zemCustomCalcValidation::CodeGen::Run(wxString& out)
         case CCT_ASSIGNMENT:
             pending += self;
             zemAppendShort(pending, L" = ");
-            target = self;
             Open(Node::EXPRESSION);
             break;
         default:

@@ -41,57 +41,46 @@ bool IsLetter(wchar_t c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// The token as plain ASCII; false when it holds anything else.
-bool ToAscii(const wxString& token, std::string& out)
-{
-    out.clear();
-    out.reserve(token.length());
-    for (wxUniChar c : token)
-    {
-        if (c.GetValue() >= 0x80 || c.GetValue() == 0)
-            return false;
-        out.push_back(char(c.GetValue()));
-    }
-    return true;
-}
-
 // A whole decimal floating-point number in C form: sign, digits, point,
-// exponent. Overflow gives an infinity and underflow 0, as strtod does.
-bool ParseDecimal(const std::string& s, double* value)
+// exponent, over the characters of s (wide or narrow: any character outside
+// that form refuses it). Overflow gives an infinity and underflow 0, as
+// strtod does.
+template <typename C> bool ParseDecimal(const C* s, size_t n, double* value)
 {
     size_t i = 0;
-    const bool negative = i < s.size() && s[i] == '-';
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+    const bool negative = i < n && s[i] == '-';
+    if (i < n && (s[i] == '+' || s[i] == '-'))
         ++i;
     const size_t start = i;
     size_t digits = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+    while (i < n && s[i] >= '0' && s[i] <= '9')
         ++i, ++digits;
-    if (i < s.size() && s[i] == '.')
+    if (i < n && s[i] == '.')
     {
         ++i;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+        while (i < n && s[i] >= '0' && s[i] <= '9')
             ++i, ++digits;
     }
     if (digits == 0)
         return false;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E'))
+    if (i < n && (s[i] == 'e' || s[i] == 'E'))
     {
         size_t j = i + 1;
-        if (j < s.size() && (s[j] == '+' || s[j] == '-'))
+        if (j < n && (s[j] == '+' || s[j] == '-'))
             ++j;
         size_t exponentDigits = 0;
-        while (j < s.size() && s[j] >= '0' && s[j] <= '9')
+        while (j < n && s[j] >= '0' && s[j] <= '9')
             ++j, ++exponentDigits;
         if (exponentDigits == 0)
             return false;
         i = j;
     }
-    if (i != s.size())
+    if (i != n)
         return false;
     if (value)
     {
-        std::string body = s.substr(start);
+        // Every character is ASCII now.
+        std::string body(s + start, s + n);
         if (body[0] == '.')
             body.insert(body.begin(), '0');
         double v = 0;
@@ -111,29 +100,29 @@ bool ParseDecimal(const std::string& s, double* value)
 }
 
 // A whole signed hexadecimal integer with its "0x" prefix; saturates as strtol.
-bool ParseHex(const std::string& s, double* value)
+template <typename C> bool ParseHex(const C* s, size_t n, double* value)
 {
     size_t i = 0;
-    const bool negative = i < s.size() && s[i] == '-';
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+    const bool negative = i < n && s[i] == '-';
+    if (i < n && (s[i] == '+' || s[i] == '-'))
         ++i;
-    if (i + 2 > s.size() || s[i] != '0' || (s[i + 1] != 'x' && s[i + 1] != 'X'))
+    if (i + 2 > n || s[i] != '0' || (s[i + 1] != 'x' && s[i + 1] != 'X'))
         return false;
     i += 2;
-    if (i == s.size())
+    if (i == n)
         return false;
     uint64_t v = 0;
     bool saturated = false;
-    for (; i < s.size(); ++i)
+    for (; i < n; ++i)
     {
-        const char c = s[i];
+        const C c = s[i];
         int d;
         if (c >= '0' && c <= '9')
-            d = c - '0';
+            d = int(c - '0');
         else if (c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
+            d = int(c - 'a') + 10;
         else if (c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
+            d = int(c - 'A') + 10;
         else
             return false;
         if (v > (uint64_t(LLONG_MAX) >> 4))
@@ -157,38 +146,50 @@ struct ReferenceParse
     zemCustomCalcRange range;
 };
 
-// Every token of every formula comes here, in validation and again in
-// statement generation: the corners' column and row are counted as the
-// characters come, without texts of their own.
-ReferenceParse ParseRectangle(const wxString& token)
+// The column as ColumnFromLetters counts it and the row number, both
+// saturating far above the sheet.
+constexpr int64_t FAR_OFF = INT32_MAX;
+
+// The rectangle of one or two corners read, or OUT_OF_SHEET.
+ReferenceParse Corners(const int64_t (&columns)[2], const int64_t (&numbers)[2], int corners)
+{
+    ReferenceParse out;
+    int32_t rows[2] = {0, 0}, cols[2] = {0, 0};
+    for (int k = 0; k < corners; ++k)
+    {
+        const int64_t row = numbers[k] - 1;
+        if (columns[k] < 0 || columns[k] >= zemCustomCalcCell::SHEET_COLUMNS || row < 0 ||
+            row >= zemCustomCalcCell::SHEET_ROWS)
+        {
+            out.result = zemCustomCalcValidation::OUT_OF_SHEET;
+            return out;
+        }
+        cols[k] = int32_t(columns[k]);
+        rows[k] = int32_t(row);
+    }
+    if (corners == 1)
+    {
+        out.range = {rows[0], cols[0], rows[0], cols[0]};
+        out.result = zemCustomCalcValidation::SINGLE_CELL;
+    }
+    else
+    {
+        out.range = {std::min(rows[0], rows[1]), std::min(cols[0], cols[1]), std::max(rows[0], rows[1]),
+                     std::max(cols[0], cols[1])};
+        out.result = zemCustomCalcValidation::CELL_RANGE;
+    }
+    return out;
+}
+
+// Any reference: "$" marks, a range's second corner, ";" passed over.
+ReferenceParse ParseRectangleWalk(const wchar_t* text, size_t n)
 {
     ReferenceParse out;
     bool lettersExpected = true;
     bool inDigits = false;
     bool colonSeen = false;
-    // The column as ColumnFromLetters counts it and the row number, both
-    // saturating far above the sheet.
-    constexpr int64_t FAR_OFF = INT32_MAX;
     int64_t columns[2] = {-1, -1}, numbers[2] = {0, 0};
-    const wchar_t* text = token.wx_str();
-    const size_t n = token.length();
-    // Nearly every reference is letters then digits ("B12"): counted in two
-    // short loops; anything else takes the general walk from the start.
-    size_t at = 0;
-    for (; at < n && IsLetter(text[at]); ++at)
-        columns[0] = zemCustomCalcValidation::AddColumnLetter(columns[0], text[at]);
-    const size_t letters = at;
-    for (; at < n && IsDigit(text[at]); ++at)
-        numbers[0] = std::min(numbers[0] * 10 + (text[at] - '0'), FAR_OFF);
-    const bool plain = letters > 0 && at > letters && at == n;
-    if (!plain)
-    {
-        columns[0] = -1;
-        numbers[0] = 0;
-    }
-    inDigits = plain;
-    // A plain one goes straight to the classification below.
-    for (size_t i = plain ? n : 0; i < n; ++i)
+    for (size_t i = 0; i < n; ++i)
     {
         const wchar_t c = text[i];
         const int corner = colonSeen ? 1 : 0;
@@ -234,32 +235,49 @@ ReferenceParse ParseRectangle(const wxString& token)
     }
     if (!inDigits)
         return out;
-    int32_t rows[2] = {0, 0}, cols[2] = {0, 0};
-    const int corners = colonSeen ? 2 : 1;
-    for (int k = 0; k < corners; ++k)
+    return Corners(columns, numbers, colonSeen ? 2 : 1);
+}
+
+// Every token of every formula comes here, in validation and again in
+// statement generation: the corners' column and row are counted as the
+// characters come, without texts of their own. Nearly every reference is
+// letters then digits ("B12"): counted in two short loops; anything else
+// takes the general walk from the start.
+inline ReferenceParse ParseRectangle(const wchar_t* text, size_t n)
+{
+    size_t at = 0;
+    int64_t columns[2] = {-1, -1}, numbers[2] = {0, 0};
+    for (; at < n && IsLetter(text[at]); ++at)
+        columns[0] = zemCustomCalcValidation::AddColumnLetter(columns[0], text[at]);
+    const size_t letters = at;
+    for (; at < n && IsDigit(text[at]); ++at)
+        numbers[0] = std::min(numbers[0] * 10 + (text[at] - '0'), FAR_OFF);
+    if (letters > 0 && at > letters && at == n)
     {
-        const int64_t row = numbers[k] - 1;
-        if (columns[k] < 0 || columns[k] >= zemCustomCalcCell::SHEET_COLUMNS || row < 0 ||
-            row >= zemCustomCalcCell::SHEET_ROWS)
-        {
+        ReferenceParse out;
+        const int64_t row = numbers[0] - 1;
+        if (columns[0] >= zemCustomCalcCell::SHEET_COLUMNS || row < 0 || row >= zemCustomCalcCell::SHEET_ROWS)
             out.result = zemCustomCalcValidation::OUT_OF_SHEET;
-            return out;
+        else
+        {
+            out.range = {int32_t(row), int32_t(columns[0]), int32_t(row), int32_t(columns[0])};
+            out.result = zemCustomCalcValidation::SINGLE_CELL;
         }
-        cols[k] = int32_t(columns[k]);
-        rows[k] = int32_t(row);
+        return out;
     }
-    if (!colonSeen)
-    {
-        out.range = {rows[0], cols[0], rows[0], cols[0]};
-        out.result = zemCustomCalcValidation::SINGLE_CELL;
-    }
-    else
-    {
-        out.range = {std::min(rows[0], rows[1]), std::min(cols[0], cols[1]), std::max(rows[0], rows[1]),
-                     std::max(cols[0], cols[1])};
-        out.result = zemCustomCalcValidation::CELL_RANGE;
-    }
-    return out;
+    // Letters alone (a function's name) name no row.
+    if (letters == n)
+        return ReferenceParse();
+    // A reference starts with a letter or "$" (a ";" is passed over):
+    // operators, brackets and numbers are refused by their first character.
+    if (n == 0 || (!IsLetter(text[0]) && text[0] != '$' && text[0] != ';'))
+        return ReferenceParse();
+    return ParseRectangleWalk(text, n);
+}
+
+ReferenceParse ParseRectangle(const wxString& token)
+{
+    return ParseRectangle(token.wx_str(), token.length());
 }
 } // namespace
 
@@ -349,16 +367,17 @@ void zemCustomCalcValidation::GetNextToken(const wxString& formula, int& positio
     // The token's extent first, then the token made once.
     const int n = int(formula.length());
     const int start = position;
+    int at = start;
     for (;;)
     {
         // Most characters end nothing: passed over by one look each.
         constexpr uint8_t stops =
             Characters::WHITE_SPACE | Characters::SEPARATOR | Characters::DELIMITER | Characters::ARITHMETIC;
-        while (position < n && !(CharacterTables(text[position]) & stops))
-            ++position;
-        if (position >= n)
+        while (at < n && !(CharacterTables(text[at]) & stops))
+            ++at;
+        if (at >= n)
             break;
-        const wchar_t c = text[position];
+        const wchar_t c = text[at];
         const uint8_t tables = CharacterTables(c);
         if (tables & Characters::WHITE_SPACE)
             break;
@@ -366,28 +385,27 @@ void zemCustomCalcValidation::GetNextToken(const wxString& formula, int& positio
             (tables & (Characters::SEPARATOR | Characters::DELIMITER)) || (c == '-' && minusIsOperator);
         if (delimiter)
         {
-            if (position == start)
-                ++position;
+            if (at == start)
+                ++at;
             break;
         }
-        if (c == '-' && position > start)
+        if (c == '-' && at > start)
         {
             // The sign of an exponent, as in 1.5e-3, stays in the token.
-            const int len = position - start;
-            const wchar_t last = text[position - 1];
-            std::string mantissa;
-            if (len >= 2 && (last == 'e' || last == 'E') &&
-                ToAscii(wxString(text + start, size_t(len - 1)), mantissa) && ParseDecimal(mantissa, nullptr))
+            const int len = at - start;
+            const wchar_t last = text[at - 1];
+            if (len >= 2 && (last == 'e' || last == 'E') && ParseDecimal(text + start, size_t(len - 1), nullptr))
             {
-                ++position;
+                ++at;
                 continue;
             }
             break;
         }
-        ++position;
+        ++at;
     }
+    position = at;
     // A token is a few characters nearly always.
-    zemAppendShort(token, text + start, size_t(position - start));
+    zemAppendShort(token, text + start, size_t(at - start));
 }
 
 wxString zemCustomCalcValidation::GetNextTerm(const wxString& formula, int& position, bool minusIsOperator)
@@ -432,23 +450,65 @@ wxString zemCustomCalcValidation::GetNextTerm(const wxString& formula, int& posi
     return term;
 }
 
-bool zemCustomCalcValidation::EndsValue(const wxString& token)
+namespace
 {
+// Whether a "-" behind the token is an operator; parsed tells whether the
+// token was parsed as a reference, with the parse in reference.
+bool EndsValueParsing(const wxString& token, ReferenceParse& reference, bool& parsed)
+{
+    using V = zemCustomCalcValidation;
+    parsed = false;
     if (token.empty())
         return false;
     const wchar_t first = token.wx_str()[0];
     if (first == ')')
         return token.length() == 1;
-    if (IsValue(token))
+    // A number starts with a digit, a point or a sign, and no reference
+    // does; TRUE and FALSE are values too.
+    if (IsDigit(first) || first == '.' || first == '+' || first == '-')
+        return V::IsValue(token);
+    if (V::IsToken(token, L"TRUE") || V::IsToken(token, L"FALSE"))
         return true;
-    const int reference = ParseReference(token);
-    return reference == SINGLE_CELL || reference == CELL_RANGE;
+    reference = ParseRectangle(token);
+    parsed = true;
+    return reference.result == V::SINGLE_CELL || reference.result == V::CELL_RANGE;
+}
+} // namespace
+
+bool zemCustomCalcValidation::EndsValue(const wxString& token)
+{
+    ReferenceParse reference;
+    bool parsed = false;
+    return EndsValueParsing(token, reference, parsed);
+}
+
+void zemCustomCalcValidation::NoteRead(const wxString& token)
+{
+    m_readReference.length = 0;
+    // Of one character only a digit and ")" end a value (a letter alone has
+    // no row): most tokens are one.
+    if (token.length() == 1)
+    {
+        const wchar_t c = token.wx_str()[0];
+        m_afterValue = IsDigit(c) || c == ')';
+        return;
+    }
+    // Function names are parsed too: the token check asks whether they are cells.
+    ReferenceParse reference;
+    bool parsed = false;
+    m_afterValue = EndsValueParsing(token, reference, parsed);
+    if (!parsed || token.length() > ReadReference::MAX_LENGTH)
+        return;
+    m_readReference.result = reference.result;
+    m_readReference.range = reference.range;
+    m_readReference.length = uint32_t(token.length());
+    std::copy(token.wx_str(), token.wx_str() + token.length(), m_readReference.text);
 }
 
 void zemCustomCalcValidation::ReadToken(const wxString& formula, int& position, wxString& token)
 {
     GetNextToken(formula, position, m_afterValue, true, token);
-    m_afterValue = EndsValue(token);
+    NoteRead(token);
 }
 
 wxString zemCustomCalcValidation::ReadToken(const wxString& formula, int& position)
@@ -461,7 +521,7 @@ wxString zemCustomCalcValidation::ReadToken(const wxString& formula, int& positi
 wxString zemCustomCalcValidation::ReadTerm(const wxString& formula, int& position)
 {
     const wxString term = GetNextTerm(formula, position, m_afterValue);
-    m_afterValue = EndsValue(term);
+    NoteRead(term);
     return term;
 }
 
@@ -482,17 +542,17 @@ bool zemCustomCalcValidation::IsValue(const wxString& token)
     const wchar_t first = token.empty() ? 0 : token.wx_str()[0];
     if (!IsDigit(first) && first != '.' && first != '+' && first != '-')
         return IsToken(token, L"TRUE") || IsToken(token, L"FALSE");
-    std::string ascii;
-    if (!ToAscii(token, ascii))
-        return false;
-    return ParseDecimal(ascii, nullptr) || ParseHex(ascii, nullptr);
+    const wchar_t* text = token.wx_str();
+    const size_t n = token.length();
+    return ParseDecimal(text, n, nullptr) || ParseHex(text, n, nullptr);
 }
 
 double zemCustomCalcValidation::ToValue(const wxString& token)
 {
-    std::string ascii;
+    const wchar_t* text = token.wx_str();
+    const size_t n = token.length();
     double value = 0;
-    if (ToAscii(token, ascii) && (ParseDecimal(ascii, &value) || ParseHex(ascii, &value)))
+    if (ParseDecimal(text, n, &value) || ParseHex(text, n, &value))
         return value;
     if (token == "TRUE")
         return 1;
@@ -521,6 +581,13 @@ bool zemCustomCalcValidation::IsColumnLabel(const wxString& token)
 
 int zemCustomCalcValidation::ParseCellReference(const wxString& token)
 {
+    // The token the reader has just read, nearly always: its parse is kept.
+    if (IsTokenJustRead(token))
+    {
+        if (m_readReference.result == SINGLE_CELL || m_readReference.result == CELL_RANGE)
+            m_references.push_back(m_readReference.range);
+        return m_readReference.result;
+    }
     const ReferenceParse parse = ParseRectangle(token);
     if (parse.result == SINGLE_CELL || parse.result == CELL_RANGE)
         m_references.push_back(parse.range);
@@ -544,8 +611,28 @@ bool zemCustomCalcValidation::IsColumnRange(const wxString& token)
 int zemCustomCalcValidation::FindFunction(const wxString& name)
 {
     const zemCustomCalcFunctionTable& table = zemCustomCalcFunctionTable::Get();
-    for (int i = 0; table[i].kind != zemCustomCalcFunctionDef::KIND_TERMINATOR; ++i)
-        if (table[i].category != 0 && table[i].name == name)
+    // The entries by their name's first letter, in table order: a token is
+    // compared with the few that share it. Names and order are the
+    // catalogue's, the same in every table built.
+    struct Index
+    {
+        std::vector<int> byLetter[27]; // the last: names of another first character
+    };
+    static const Index index = [&table] {
+        Index built;
+        for (int i = 0; table[i].kind != zemCustomCalcFunctionDef::KIND_TERMINATOR; ++i)
+        {
+            const wxString& entry = table[i].name;
+            const wchar_t first = entry.empty() ? 0 : entry.wx_str()[0];
+            if (table[i].category != 0)
+                built.byLetter[first >= 'A' && first <= 'Z' ? first - 'A' : 26].push_back(i);
+        }
+        return built;
+    }();
+    const size_t n = name.length();
+    const wchar_t first = n ? name.wx_str()[0] : 0;
+    for (int i : index.byLetter[first >= 'A' && first <= 'Z' ? first - 'A' : 26])
+        if (table[i].name.length() == n && std::equal(name.wx_str(), name.wx_str() + n, table[i].name.wx_str()))
             return i;
     return -1;
 }

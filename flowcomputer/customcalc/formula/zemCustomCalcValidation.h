@@ -257,6 +257,8 @@ public:
     // label is not asked for (it decides at once), an allowed kind of one
     // character is the one the full check returns first: decided here,
     // without a call.
+    // A cell or range the reader has just parsed decides as the first
+    // step of the full check does, where cells are allowed.
     uint32_t CheckToken(const wxString& token, uint32_t allowed, wxString& message)
     {
         if (token.length() == 1 && !(allowed & CCT_COLUMN_LABEL))
@@ -265,10 +267,21 @@ public:
             if (kind & allowed)
                 return kind;
         }
+        if ((allowed & (CCT_SINGLE_CELL | CCT_CELL_RANGE)) && IsTokenJustRead(token))
+        {
+            const int result = m_readReference.result;
+            if (result == SINGLE_CELL || (result == CELL_RANGE && (allowed & CCT_CELL_RANGE)))
+            {
+                m_references.push_back(m_readReference.range);
+                return result == SINGLE_CELL ? CCT_SINGLE_CELL : CCT_CELL_RANGE;
+            }
+        }
+        if (const uint32_t kind = CallKind(token, allowed))
+            return kind;
         return CheckTokenKind(token, allowed, message);
     }
-    // The full check of a token, which CheckToken's path for one character
-    // answers alike where it decides.
+    // The full check of a token, which CheckToken's paths answer alike
+    // where they decide.
     uint32_t CheckTokenKind(const wxString& token, uint32_t allowed, wxString& message);
     // The kind a token of this one character has first where it is allowed;
     // 0 for a character no check of one character decides.
@@ -336,6 +349,13 @@ public:
     // for a quoted mask without its end.
     bool GenerateSetAlarmCall(const wxString& formula, int& position, wxString& head);
     wxString GenerateDebugCellCall(const wxString& formula, int& position);
+    // A value call whose arguments the generator reads in its token loop,
+    // as validation reads them: not one it reads whole, nor LOOKUP or
+    // INTPOL, whose range it reads itself.
+    static bool IsTokenLoopCall(const zemCustomCalcFunctionDef& def);
+    // Whether the generator reads every token of a validated cell (its
+    // formula in the cell's text); else the first it does not, in unread.
+    bool StatementReadsEveryToken(const zemCustomCalcCell& cell, wxString& unread);
     // A Lua string literal whose run-time value is the text.
     static wxString LuaStringLiteral(const wxString& text);
     // The values a call passes, its ranges counted cell by cell; position
@@ -381,9 +401,12 @@ private:
     zemCustomCalcCell* m_validatedCell = nullptr;
     // A list call of the validated cell passes more than LOAD_CHECK_VALUES.
     bool m_manyValues = false;
-    // Whether the generator reads every token of a validated cell; else
-    // the first it does not, in unread.
-    bool StatementReadsEveryToken(const zemCustomCalcCell& cell, wxString& unread);
+    // The validated cell is a formula of numbers, cells, operators,
+    // brackets and token-loop calls alone: the generator reads its tokens
+    // one by one as validation did, and every one of them has a kind it
+    // places (a cell out of the sheet, the one kind it places nowhere, is
+    // refused wherever a value may stand).
+    bool m_readsAlike = false;
     // The first token the generator met but could not place; it is not copied.
     void NoteUnreadToken(const wxString& token)
     {
@@ -398,6 +421,30 @@ private:
     wxString m_genScratch;
     // The last token ReadToken or ReadTerm read ends a value.
     bool m_afterValue = false;
+    // That token's reference parse, for the token check that follows it:
+    // every cell would otherwise be parsed twice.
+    struct ReadReference
+    {
+        static constexpr size_t MAX_LENGTH = 24;
+        int result = NOT_A_REFERENCE;
+        zemCustomCalcRange range;
+        uint32_t length = 0; // 0: none kept
+        wchar_t text[MAX_LENGTH];
+    };
+    ReadReference m_readReference;
+    void NoteRead(const wxString& token);
+    // A function's name the reader has just read where a call of its kind
+    // may stand, decided as the full check decides it: no step before the
+    // calls takes a name of the catalogue that is no cell, but a column
+    // label (then 0, as for anything else).
+    uint32_t CallKind(const wxString& token, uint32_t allowed) const;
+    // Whether the token is the one whose parse is kept.
+    bool IsTokenJustRead(const wxString& token) const
+    {
+        const size_t n = token.length();
+        return m_readReference.length && n == m_readReference.length &&
+               std::equal(m_readReference.text, m_readReference.text + n, token.wx_str());
+    }
     // Cells a call reads beside those its text names: the label column of
     // INTPOL in the rows of its range. They follow the named references.
     std::vector<zemCustomCalcRange> m_labelReferences;

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "customcalc/formula/zemCustomCalcValidation.h"
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "zemCalcCheckFixture.h"
+#include "zemRandomFormula.h"
 
 namespace
 {
@@ -406,4 +408,58 @@ TEST_F(CellCheck, ValidateCell_WithoutTextsLeavesTheCellAsTheFullCheck)
     EXPECT_EQ(testMode.GetCellErrors()[0].cellName, "C2");
     EXPECT_EQ(testMode.GetCellErrors()[0].message,
               "Error: No Parameters passed. In function call (ABS). In function call (MOD).");
+}
+
+// Validation leaves the generator's reading out for formulas of numbers,
+// cells, operators, brackets and calls whose arguments pass through the
+// generator's token loop: it reads them as validation does. Every formula
+// validation accepts, of those and of the others, is one the generator
+// reads whole.
+TEST_F(CellCheck, ValidateCell_AcceptsOnlyFormulasTheGeneratorReadsWhole)
+{
+    std::vector<std::string> texts = {
+        "=A1 + B1 * 2 - -5",
+        "=-A1 + (B2 - 3) / ($C$3 * 1.5e-3)",
+        "=0x1F * TRUE - FALSE",
+        "=<b>A1</b> + 1",
+        "=ALL1000 + A1000",
+        "=SUM(A1:B3; 4.5; $D$7) / 2",
+        "=AVERAGE(A1:A9) + MEDIAN(A1; A2; A3) - STDEV(B1:B4) * MIN(C1; 2) / MAX(D1:D2)",
+        "=ABS(A1) + SQRT(A2) + EXP(A3) + SIN(A4) + ASIN(A5) + SINH(A6)",
+        "=COS(A1) + ACOS(A2) + COSH(A3) + TAN(A4) + ATAN(A5) + TANH(A6)",
+        "=MOD(A1, 3) + FMOD(A2, B2) + POWER(A3, 2) + RND(1, 9)",
+        "=CELLVAL(1, 4) + CELLVAL(COLINDX(B), 3)",
+        "=CHK(A1, 20, 40, 0, 10, 20)",
+        "=CHKADV(A1, 40, 20, 25, 10, 0, 100, 0, 100)",
+        "=BWCHK(A1, 0, 20, 80, 100, 0, 10, 20)",
+        "=BWCHKADV(A1, 0, 20, 80, 100, 0, 40, 60, 80)",
+        "=LOGICCHK(A1, A2, 2, 1, 0, 2, 2, 1, 2, 2, 2)",
+        "=LOGICCHKADV(A1, A2, 2, 1, 0, 2, 2, 1, 2, 2, 2, 5, 6, 7, 8)",
+        "=GETHOUR() + GETMIN() * GETSEC() - GETDAY() + GETMON() + GETYEAR() + GETTIMEINSECS()",
+        "=ABS(MOD(SUM(A1:A3; ABS(B1)), 2)) * (((A1)))",
+        "=GETIDVAL(id_tpv_cycle_time) + LOOKUP(A1, B1:B9) + INTPOL(A1, B1:B9, C)",
+        "=ISALARMSET(id_calc_alarm, \"Hi flow\") + COLINDX(C)",
+        "IF (A1 > 1) AND NOT (B1 <= 2) THEN =SUM(A1:A3) ELSE =-A2",
+        "SETIDVAL(id_tpv_cycle_time, A1 * 2)",
+        "SETRWBUFCELL(1, 0, 1, A1 - 2)",
+        "SETALARM(id_calc_alarm, \"Hi flow\", A1)",
+        "SEND_AUDIT_MSG(\"a (b) \\\" c\")",
+        "DEBUGCELL(A1)",
+    };
+    std::mt19937 random(126);
+    zemRandomFormula writer([&random](uint32_t n) { return uint32_t(random() % n); });
+    for (int k = 0; k < 2000; ++k)
+        texts.push_back(writer.Formula());
+    int formulas = 0;
+    for (const std::string& text : texts)
+    {
+        Result r = Validate(wxString::FromUTF8(text));
+        if (!r.passed || r.cell.kind < zemCustomCalcCell::KIND_INPUT_FORMULA ||
+            r.cell.kind > zemCustomCalcCell::KIND_FORMULA)
+            continue;
+        ++formulas;
+        wxString unread;
+        EXPECT_TRUE(validation.StatementReadsEveryToken(r.cell, unread)) << text << ": \"" << unread << "\"";
+    }
+    EXPECT_GT(formulas, 700) << "most of the formulas validate";
 }
