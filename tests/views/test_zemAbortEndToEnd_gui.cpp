@@ -338,6 +338,32 @@ protected:
         return all;
     }
 
+    // The simulated unit holds the sample's records and its setup with one
+    // block more, which `make` builds for the unit it is given; then the
+    // program connects to it.
+    void ConnectWithBlockAdded(const std::function<zemSetupBlock*(zemFlowComputer&)>& make)
+    {
+        zemSimRecords::StoreAll(sim, *setup);
+        std::unique_ptr<zemFlowComputer, zemSimRecords::UnitReleaser> maker(new zemFlowComputer());
+        ASSERT_TRUE(maker->NewOffline(zemVersionNumber(0x00090000)));
+        zemSetupData* data = maker->GetSetupData();
+        const std::vector<uint8_t> stored = setup->StoredImage();
+        data->DeleteAllBlocks();
+        data->ReadTheSetup(stored.data(), stored.size(), false);
+        zemSetupBlock* added = make(*maker);
+        ASSERT_NE(nullptr, added);
+        ASSERT_TRUE(data->AddBlock(added));
+        uint32_t size = 0;
+        uint8_t* image = data->BuildImage(&size);
+        ASSERT_NE(nullptr, image);
+        setup->StoreImage(std::vector<uint8_t>(image, image + size));
+        free(image);
+        card.runProgress = true;
+        window = StartAndConnect();
+        ASSERT_NE(nullptr, window) << (Texts().empty() ? "" : Texts()[0].utf8_string());
+        menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
+    }
+
     AbortingUser user;
     TickingChooser chooser;
     zemCardOptionsAnswers card;
@@ -360,30 +386,16 @@ protected:
 // the unit held.
 TEST_F(zemAbortEndToEnd, Abort_EndsEveryRoadWithOneAbortedLineNoBoxAndTheWindowsAsTheyWere)
 {
-    zemSimRecords::StoreAll(sim, *setup);
-    {
-        // A data report of one id besides the log and the buffer.
-        std::unique_ptr<zemFlowComputer, zemSimRecords::UnitReleaser> maker(new zemFlowComputer());
-        ASSERT_TRUE(maker->NewOffline(zemVersionNumber(0x00090000)));
-        zemSetupData* data = maker->GetSetupData();
-        const std::vector<uint8_t> stored = setup->StoredImage();
-        data->DeleteAllBlocks();
-        data->ReadTheSetup(stored.data(), stored.size(), false);
-        auto* report = dynamic_cast<zemActiveDataReportBlock*>(data->CreateBlock(zemMakeTag("ACTD")));
-        ASSERT_NE(nullptr, report);
-        report->setupName = "Flows";
-        report->ids = {maker->GetIdManager()->FindById(1, 0)};
-        ASSERT_TRUE(data->AddBlock(report));
-        uint32_t size = 0;
-        uint8_t* image = data->BuildImage(&size);
-        ASSERT_NE(nullptr, image);
-        setup->StoreImage(std::vector<uint8_t>(image, image + size));
-        free(image);
-    }
-    card.runProgress = true;
-    window = StartAndConnect();
-    ASSERT_NE(nullptr, window) << (Texts().empty() ? "" : Texts()[0].utf8_string());
-    menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
+    // A data report of one id besides the log and the buffer.
+    ASSERT_NO_FATAL_FAILURE(ConnectWithBlockAdded([](zemFlowComputer& maker) -> zemSetupBlock* {
+        auto* report = dynamic_cast<zemActiveDataReportBlock*>(maker.GetSetupData()->CreateBlock(zemMakeTag("ACTD")));
+        if (report)
+        {
+            report->setupName = "Flows";
+            report->ids = {maker.GetIdManager()->FindById(1, 0)};
+        }
+        return report;
+    }));
     std::vector<zemUnitType*> types = zemUnitManager::GetUnitTypes();
     zemConfigDialog::SetUnitTypesForTests(&types);
 
@@ -675,30 +687,16 @@ TEST_F(zemAbortEndToEnd, Abort_EndsEveryRoadWithOneAbortedLineNoBoxAndTheWindows
 // once, last, in a window the user closes.
 TEST_F(zemAbortEndToEnd, Abort_AfterAChangingCommandSaysWhatTheUnitMayHold)
 {
-    zemSimRecords::StoreAll(sim, *setup);
-    {
-        // A second R/W buffer, so that a clearing can stop between two.
-        std::unique_ptr<zemFlowComputer, zemSimRecords::UnitReleaser> maker(new zemFlowComputer());
-        ASSERT_TRUE(maker->NewOffline(zemVersionNumber(0x00090000)));
-        zemSetupData* data = maker->GetSetupData();
-        const std::vector<uint8_t> stored = setup->StoredImage();
-        data->DeleteAllBlocks();
-        data->ReadTheSetup(stored.data(), stored.size(), false);
-        auto* second = dynamic_cast<zemBuffersBlock*>(data->CreateBlock(zemMakeTag("RWBF")));
-        ASSERT_NE(nullptr, second);
-        second->SetBufferNumber(4);
-        second->SetBufferName("Totals");
-        ASSERT_TRUE(data->AddBlock(second));
-        uint32_t size = 0;
-        uint8_t* image = data->BuildImage(&size);
-        ASSERT_NE(nullptr, image);
-        setup->StoreImage(std::vector<uint8_t>(image, image + size));
-        free(image);
-    }
-    card.runProgress = true;
-    window = StartAndConnect();
-    ASSERT_NE(nullptr, window) << (Texts().empty() ? "" : Texts()[0].utf8_string());
-    menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
+    // A second R/W buffer, so that a clearing can stop between two.
+    ASSERT_NO_FATAL_FAILURE(ConnectWithBlockAdded([](zemFlowComputer& maker) -> zemSetupBlock* {
+        auto* second = dynamic_cast<zemBuffersBlock*>(maker.GetSetupData()->CreateBlock(zemMakeTag("RWBF")));
+        if (second)
+        {
+            second->SetBufferNumber(4);
+            second->SetBufferName("Totals");
+        }
+        return second;
+    }));
 
     const auto page = [this](auto* none) -> decltype(none) {
         for (zemTabPageRecord* record : window->GetRecords())
