@@ -6,25 +6,8 @@
 #include <wx/utils.h>
 
 #include "common/widgets/zemWindowPlace.h"
+#include "zemOnScreen.h"
 #include "zemTestSupport.h"
-
-namespace
-{
-// Where the window is on the screen once the toolkit has placed it.
-wxRect OnScreen(wxWindow* window)
-{
-    wxRect last = window->GetScreenRect();
-    for (int calm = 0, i = 0; calm < 5 && i < 200; ++i)
-    {
-        wxYield();
-        wxMilliSleep(10);
-        const wxRect now = window->GetScreenRect();
-        calm = now == last ? calm + 1 : 0;
-        last = now;
-    }
-    return last;
-}
-} // namespace
 
 // Regression: a dialog placed where it was made, before or after it was
 // shown, opened centred over its owner's frame instead.
@@ -37,7 +20,7 @@ TEST(zemWindowPlace, PlaceWindow_TheDialogOpensThereWhereverItWasMade)
     ASSERT_GE(area.height, 600);
     auto* owner = new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(area.x + 200, area.y + 150), wxSize(600, 400));
     owner->Show();
-    OnScreen(owner);
+    zemOnScreen(owner);
     const wxRect wanted(area.x + 40, area.y + 60, 300, 150);
     const struct
     {
@@ -67,7 +50,7 @@ TEST(zemWindowPlace, PlaceWindow_TheDialogOpensThereWhereverItWasMade)
                 zemPlaceWindow(dialog, wanted, owner);
                 dialog->Show();
             }
-            EXPECT_EQ(wanted, OnScreen(dialog));
+            EXPECT_EQ(wanted, zemOnScreen(dialog));
             dialog->Destroy();
             wxTheApp->ProcessIdle();
         }

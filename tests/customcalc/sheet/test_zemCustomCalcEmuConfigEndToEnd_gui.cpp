@@ -34,6 +34,7 @@
 #include "zemCalcSheetCells.h"
 #include "zemCalcSheetEndToEnd.h"
 #include "zemLuacCheck.h"
+#include "zemOnScreen.h"
 #include "zemProgramFixture.h"
 #include "zemSetupWindowDriver.h"
 #include "zemSheetEndToEndFixture.h"
@@ -529,19 +530,6 @@ TEST_F(zemCustomCalcEmuConfigEndToEnd, PageWindows_EveryOpeningOnTheScreenWhereT
         r.y = std::max(area.y, std::min(r.y, area.y + area.height - r.height));
         return r;
     };
-    // Where the window is on the screen once the toolkit has placed it.
-    auto onScreen = [](wxWindow* window) {
-        wxRect last = window->GetScreenRect();
-        for (int calm = 0, i = 0; calm < 5 && i < 200; ++i)
-        {
-            wxYield();
-            wxMilliSleep(10);
-            const wxRect now = window->GetScreenRect();
-            calm = now == last ? calm + 1 : 0;
-            last = now;
-        }
-        return last;
-    };
 
     ToggleEmulation(page, true);
     ASSERT_TRUE(page->IsEmulationMode());
@@ -562,7 +550,7 @@ TEST_F(zemCustomCalcEmuConfigEndToEnd, PageWindows_EveryOpeningOnTheScreenWhereT
         if (!p.rect.IsEmpty())
         {
             unitWindow->SetSize(p.rect);
-            onScreen(unitWindow);
+            zemOnScreen(unitWindow);
             Settle();
         }
         for (int time = 0; time < 3; ++time)
@@ -571,7 +559,7 @@ TEST_F(zemCustomCalcEmuConfigEndToEnd, PageWindows_EveryOpeningOnTheScreenWhereT
             Click(page, zemCustomCalcSetupPage::ID_ERROR_LIST);
             zemCustomCalcErrorsDlg* errors = page->GetErrorsDialog();
             ASSERT_NE(nullptr, errors);
-            const wxRect shown = onScreen(errors);
+            const wxRect shown = zemOnScreen(errors);
             const wxRect at = page->GetScreenRect();
             EXPECT_EQ(inArea(wxRect(at.x, at.y + at.height - 180, shown.width, shown.height)), shown)
                 << "at the page's lower left";
@@ -589,7 +577,7 @@ TEST_F(zemCustomCalcEmuConfigEndToEnd, PageWindows_EveryOpeningOnTheScreenWhereT
             Click(page, zemCustomCalcSetupPage::ID_CONFIG);
             zemCustomCalcEmuConfig* config = EmuConfigOf(page);
             ASSERT_NE(nullptr, config);
-            const wxRect shown = onScreen(config);
+            const wxRect shown = zemOnScreen(config);
             const wxRect at = page->GetScreenRect();
             // The page's rectangle moved down, centred over the page and
             // moved into the work area.
