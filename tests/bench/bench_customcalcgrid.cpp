@@ -8,6 +8,7 @@
 #include <wx/grid.h>
 
 #include "customcalc/sheet/zemCustomCalcGrid.h"
+#include "customcalc/zemCustomCalcEngine.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "unit/zemFlowComputer.h"
 #include "zemBenchMemory.h"
@@ -61,7 +62,8 @@ static void BM_CustomCalcGridRepaint(benchmark::State& state)
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxSize(1260, 1000));
     frame->Show();
 
-    auto* ours = new zemCustomCalcGrid(frame, nullptr, u.unit);
+    zemCustomCalcEngine engine(u.unit);
+    auto* ours = new zemCustomCalcGrid(frame, nullptr, u.unit, engine);
     ours->SetSize(0, 0, 1260, 1000);
     ours->CreateSheet(ROWS, COLUMNS);
     ours->SetSheetLocked(false);
@@ -100,6 +102,8 @@ static void BM_CustomCalcGridRepaint(benchmark::State& state)
         painted = zemPaintNow(bare->GetGridWindow()) && painted;
         bareTime += zemSecondsSince(start);
     }
+    // Now, before its engine: the frame goes only when the loop is idle.
+    ours->Destroy();
     frame->Destroy();
     if (!painted)
         state.SkipWithError("a grid did not paint");
@@ -127,7 +131,9 @@ static void BM_CustomCalcGridMemory(benchmark::State& state)
     auto grid = [&] {
         Cost cost;
         const size_t before = zemHeapInUse();
-        auto* g = new zemCustomCalcGrid(frame, nullptr, u.unit);
+        // The grid with the sheet it shows, as before the engine held it.
+        auto engine = std::make_unique<zemCustomCalcEngine>(u.unit);
+        auto* g = new zemCustomCalcGrid(frame, nullptr, u.unit, *engine);
         g->CreateSheet(100, 100);
         const size_t empty = zemHeapInUse();
         FillSheet(g->GetSheet(), CELLS / 100, 100);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "customcalc/zemCustomCalcBlocks.h"
+#include "customcalc/zemCustomCalcEngine.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcSheetQuestions.h"
 #include "setup/zemBuffersBlock.h"
@@ -117,7 +118,8 @@ protected:
     }
 
     zemCalcTestUnit unit;
-    zemCustomCalcSheet sheet;
+    zemCustomCalcEngine engine{unit.Get()};
+    zemCustomCalcSheet& sheet = engine.Sheet();
     zemCalcTestDialogs dialogs;
     std::vector<zemCustomCalcEmuRWBuffer> buffers;
     std::vector<zemCustomCalcEmuLog> logs;

@@ -10,6 +10,7 @@
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcBlocks.h"
+#include "customcalc/zemCustomCalcEngine.h"
 #include "customcalc/zemCustomCalcSheet.h"
 
 namespace
@@ -32,30 +33,23 @@ wxThread::ExitCode zemCompileScriptThread::Work()
     zemGetClock().SleepMs(START_WAIT_MS);
 
     // The off-screen sheet of the block: its settings, blocks and cells.
-    auto sheet = std::make_unique<zemCustomCalcSheet>();
+    zemCustomCalcEngine engine(m_unit);
+    zemCustomCalcSheet* const sheet = &engine.Sheet();
     sheet->SetCheckInvalidValues(block.checkInvalids != 0);
     sheet->RWBufBlocks() = block.rwBufBlocks;
     sheet->LogBlocks() = block.logBlocks;
 
-    zemCustomCalcTestMode testMode(sheet.get());
-    testMode.SetUnit(m_unit);
-    zemCustomCalcValidation validation(&testMode);
-    validation.SetUnit(m_unit);
+    zemCustomCalcTestMode& testMode = engine.TestMode();
+    zemCustomCalcValidation& validation = engine.Validation();
     validation.SetCheckInvalidValues(block.checkInvalids != 0);
-    testMode.SetValidation(&validation);
     testMode.EmulatedIds() = block.emuIds;
     testMode.EmulatedAlarms() = block.emuAlarms;
     testMode.EmulatedLogs() = block.emuLogs;
     testMode.EmulatedRWBuffers() = block.emuRWBuffers;
 
-    // Both kinds of block are linked to their emulated logs and buffers,
-    // which needs emulation mode (without it the links are not made).
+    // Both kinds of block are linked to their emulated logs and buffers.
     zemCustomCalcBlocks blocks(*sheet, m_unit);
-    blocks.SetTestMode(&testMode);
-    sheet->SetEmulationMode(true);
-    blocks.SyncRWBuffers();
-    blocks.SyncLogData();
-    sheet->SetEmulationMode(false);
+    engine.LinkBlocks(blocks);
 
     // Where each cell the sheet holds came from among the block's cells: of
     // two at one place the later, which the sheet keeps; none off the sheet.
@@ -92,8 +86,6 @@ wxThread::ExitCode zemCompileScriptThread::Work()
         }
     }
 
-    // The program is built only in emulation mode; it stays on to the end.
-    sheet->SetEmulationMode(true);
     testMode.CompileAllCells();
 
     SetStatus(zemTranslate("Compiling Cells.."), true);
@@ -112,8 +104,7 @@ wxThread::ExitCode zemCompileScriptThread::Work()
             SetError(error.cellName + ": " + error.message);
 
     SetStatus(zemTranslate("Updating script."), true);
-    wxString program;
-    testMode.BuildStoredScript(program);
+    const wxString program = engine.ProgramForUnit();
     m_ran = true;
     // A program the unit cannot load is never stored: the block keeps its own.
     testMode.ClearCellErrors();

@@ -30,12 +30,11 @@ wxBEGIN_EVENT_TABLE(zemCustomCalcEquationDlg, wxDialog)
 wxEND_EVENT_TABLE()
 // clang-format on
 
-zemCustomCalcEquationDlg::zemCustomCalcEquationDlg(wxWindow* parent, zemCustomCalcSheet& sheet,
-                                                   zemCustomCalcTestMode* testMode, const wxString& sheetName, int row,
-                                                   int column)
+zemCustomCalcEquationDlg::zemCustomCalcEquationDlg(wxWindow* parent, zemCustomCalcEngine& engine,
+                                                   const wxString& sheetName, int row, int column)
     : wxDialog(parent, wxID_ANY, zemTranslate("Equation Helper: ") + sheetName, wxDefaultPosition, wxSize(610, 460),
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER),
-      m_model(sheet, testMode)
+      m_model(engine)
 {
     CenterDialogOnParent(this);
     SetMinClientSize(wxSize(480, 320));

@@ -12,6 +12,7 @@ class wxListCtrl;
 class wxListEvent;
 class wxStaticText;
 class wxTextCtrl;
+class zemCustomCalcEngine;
 class zemCustomCalcSheet;
 class zemCustomCalcTestMode;
 
@@ -31,10 +32,10 @@ public:
         ID_EQUATION = 6004,
     };
 
-    // Attached to (row, column) of the sheet; the sheet and the test mode
-    // are the opener's and outlive the dialog.
-    zemCustomCalcEquationDlg(wxWindow* parent, zemCustomCalcSheet& sheet, zemCustomCalcTestMode* testMode,
-                             const wxString& sheetName, int row, int column);
+    // Attached to (row, column) of the engine's sheet; the engine is the
+    // opener's and outlives the dialog.
+    zemCustomCalcEquationDlg(wxWindow* parent, zemCustomCalcEngine& engine, const wxString& sheetName, int row,
+                             int column);
 
     void SetOnClosed(std::function<void()> onClosed) { m_onClosed = std::move(onClosed); }
     // The program's one run after a recompile in emulation mode.

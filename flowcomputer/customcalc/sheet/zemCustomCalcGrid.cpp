@@ -29,6 +29,7 @@
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcBlocks.h"
+#include "customcalc/zemCustomCalcEngine.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcSheetQuestions.h"
 #include "customcalc/zemCustomCalcTsv.h"
@@ -105,22 +106,12 @@ const wxEventTypeTag<wxMouseEvent> kMouseTypes[] = {
 } // namespace
 
 zemCustomCalcGrid::zemCustomCalcGrid(wxWindow* parent, zemCustomCalcGridHost* host, zemFlowComputer* unit,
-                                     wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
-                                     const wxString& name)
-    : wxGrid(parent, id, pos, size, style, name), m_host(host), m_unit(unit), m_sheet(new zemCustomCalcSheet)
+                                     zemCustomCalcEngine& engine, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                                     long style, const wxString& name)
+    : wxGrid(parent, id, pos, size, style, name), m_host(host), m_unit(unit), m_engine(engine),
+      m_sheet(&engine.Sheet()), m_testMode(&engine.TestMode()), m_validation(&engine.Validation())
 {
     m_fillCursor = MakeFillCursor();
-
-    m_testMode.reset(new zemCustomCalcTestMode(m_sheet.get()));
-    m_testMode->SetUnit(unit);
-    m_validation.reset(new zemCustomCalcValidation(m_testMode.get()));
-    m_validation->SetUnit(unit);
-    if (host)
-    {
-        m_validation->SetSheetList(host->GetSheetNames());
-        m_validation->SetCurrentSheetIndex(host->GetCurrentIndexAddress());
-    }
-    m_testMode->SetValidation(m_validation.get());
 
     m_table = new zemCustomCalcGridTable(*m_sheet);
     SetTable(m_table, true, wxGridSelectCells);
@@ -822,7 +813,7 @@ void zemCustomCalcGrid::UpdateCellInEmulation(zemCustomCalcCell* cell, bool reru
 
 void zemCustomCalcGrid::RecheckSheet()
 {
-    zemCustomCalcRecheckSheet(*m_sheet, m_testMode.get(), this);
+    zemCustomCalcRecheckSheet(*m_sheet, m_testMode, this);
     if (IsEmulationMode())
         RedrawVisibleCells();
 }
@@ -1923,7 +1914,7 @@ void zemCustomCalcGrid::OnIdDrop(zemIdDragEvent& event)
         AppendCols(growth.columns);
     if (growth.rows > 0)
         AppendRows(growth.rows);
-    zemCustomCalcDrops drops(*m_sheet, m_ownCommands->GetBlocks(), m_testMode.get());
+    zemCustomCalcDrops drops(*m_sheet, m_ownCommands->GetBlocks(), m_testMode);
     if (logTree)
         drops.DropLog(row, column, logName, ids);
     else

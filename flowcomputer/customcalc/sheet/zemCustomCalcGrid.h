@@ -17,6 +17,7 @@
 class wxMenu;
 class wxTextCtrl;
 class zemCustomCalcCellRenderer;
+class zemCustomCalcEngine;
 class zemCustomCalcEquationDlg;
 class zemCustomCalcGridCommands;
 class zemCustomCalcGridHost;
@@ -72,15 +73,18 @@ public:
     };
 
     // The page creates the grid with id 6009, sunken border and all keys
-    // wanted, then gives it 100 rows and 26 columns (CreateSheet).
-    zemCustomCalcGrid(wxWindow* parent, zemCustomCalcGridHost* host, zemFlowComputer* unit, wxWindowID id = ID_GRID,
-                      const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                      long style = wxBORDER_SUNKEN | wxWANTS_CHARS, const wxString& name = "zemCustomCalcGrid");
+    // wanted, then gives it 100 rows and 26 columns (CreateSheet). The grid
+    // shows and edits the engine's sheet; the engine outlives it.
+    zemCustomCalcGrid(wxWindow* parent, zemCustomCalcGridHost* host, zemFlowComputer* unit, zemCustomCalcEngine& engine,
+                      wxWindowID id = ID_GRID, const wxPoint& pos = wxDefaultPosition,
+                      const wxSize& size = wxDefaultSize, long style = wxBORDER_SUNKEN | wxWANTS_CHARS,
+                      const wxString& name = "zemCustomCalcGrid");
     ~zemCustomCalcGrid() override;
 
     // 100 rows by 26 columns, editing on.
     void CreateSheet(int rows = START_ROWS, int columns = START_COLUMNS);
 
+    zemCustomCalcEngine& GetEngine() { return m_engine; }
     zemCustomCalcSheet& GetSheet() { return *m_sheet; }
     zemCustomCalcTestMode& GetTestMode() { return *m_testMode; }
     zemCustomCalcValidation& GetValidation() { return *m_validation; }
@@ -311,9 +315,11 @@ private:
 
     zemCustomCalcGridHost* m_host = nullptr;
     zemFlowComputer* m_unit = nullptr;
-    std::unique_ptr<zemCustomCalcSheet> m_sheet;
-    std::unique_ptr<zemCustomCalcTestMode> m_testMode;
-    std::unique_ptr<zemCustomCalcValidation> m_validation;
+    zemCustomCalcEngine& m_engine;
+    // The engine's.
+    zemCustomCalcSheet* m_sheet;
+    zemCustomCalcTestMode* m_testMode;
+    zemCustomCalcValidation* m_validation;
     std::unique_ptr<zemCustomCalcGridSheetCommands> m_ownCommands;
     zemCustomCalcGridTable* m_table = nullptr;       // owned by wxGrid
     zemCustomCalcCellRenderer* m_renderer = nullptr; // owned by wxGrid

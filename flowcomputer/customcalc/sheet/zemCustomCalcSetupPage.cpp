@@ -35,6 +35,7 @@
 #include "customcalc/testmode/zemCustomCalcEmuData.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcBlocks.h"
+#include "customcalc/zemCustomCalcEngine.h"
 #include "customcalc/zemCustomCalcSettingsReport.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "report/zemReport.h"
@@ -142,8 +143,8 @@ zemCustomCalcSetupPage::zemCustomCalcSetupPage()
 
 void zemCustomCalcSetupPage::TakeEngine()
 {
-    m_model = &m_grid->GetSheet();
-    m_engine = &m_grid->GetTestMode();
+    m_model = &m_sheetEngine->Sheet();
+    m_engine = &m_sheetEngine->TestMode();
     m_engine->SetView(this);
     m_emuData.reset(new zemCustomCalcEmuData(m_engine));
     m_engine->SetEmuData(m_emuData.get());
@@ -294,7 +295,9 @@ void zemCustomCalcSetupPage::CreateControls()
     second->Add(m_formula, 1, wxLEFT | wxEXPAND, 5);
     page->Add(second, 0, wxEXPAND);
 
-    m_grid = new zemCustomCalcGrid(this, this, GetUnit(), ID_GRID);
+    m_sheetEngine.reset(new zemCustomCalcEngine(GetUnit()));
+    m_sheetEngine->SetSheetNames(GetSheetNames(), GetCurrentIndexAddress());
+    m_grid = new zemCustomCalcGrid(this, this, GetUnit(), *m_sheetEngine, ID_GRID);
     m_grid->SetQuestions(this);
     zemCustomCalcGrid* grid = m_grid;
     m_blockDialogs.reset(new zemCustomCalcBlockDialogWindows(
@@ -730,14 +733,9 @@ bool zemCustomCalcSetupPage::CompilePass()
     m_engine->RegenerateCellCode();
     m_engine->UpdateAlarmStates();
     RefreshErrorList();
-    m_model->SetEmulationMode(true);
-    wxString script;
-    m_engine->BuildStoredScript(script);
+    const wxString script = m_sheetEngine->ProgramForUnit();
     if (!CheckProgram(script))
-    {
-        m_model->SetEmulationMode(false);
         return CompileRefused();
-    }
     if (block)
     {
         block->script = script;
@@ -754,7 +752,6 @@ bool zemCustomCalcSetupPage::CompilePass()
         }
         block->undoPosition = m_model->GetUndoHistory(block->undoHistory);
     }
-    m_model->SetEmulationMode(false);
     // Compiled: the row no longer says it is compiling.
     SetStatusText(wxString());
     EndProgress();
@@ -1067,8 +1064,8 @@ void zemCustomCalcSetupPage::OpenEquationDialog(zemCustomCalcGrid& grid)
         return;
     }
     const wxString name = m_currentSheet ? m_currentSheet->name : wxString();
-    auto* dialog = new zemCustomCalcEquationDlg(this, grid.GetSheet(), &grid.GetTestMode(), name,
-                                                grid.GetGridCursorRow(), grid.GetGridCursorCol());
+    auto* dialog =
+        new zemCustomCalcEquationDlg(this, grid.GetEngine(), name, grid.GetGridCursorRow(), grid.GetGridCursorCol());
     dialog->SetOnClosed([this]() {
         m_equationDlg = nullptr;
         // The helper alone edits its cell while it is open.
@@ -1310,12 +1307,7 @@ bool zemCustomCalcSetupPage::Validate()
     {
         // Checked cells can still make a program that does not load; the
         // page is then not left, stored or sent, as for a cell in error.
-        const bool emulation = m_model->IsEmulationMode();
-        m_model->SetEmulationMode(true);
-        wxString script;
-        m_engine->BuildScript(&script);
-        m_model->SetEmulationMode(emulation);
-        result = CheckProgram(script);
+        result = CheckProgram(m_sheetEngine->Program());
     }
     // A check that failed says so at the end too: with the errors dialog
     // closed the row is all that tells the user why the page stays.

@@ -31,6 +31,7 @@ class wxStaticLine;
 class wxStaticText;
 class wxTextCtrl;
 class zemCustomCalcEmuData;
+class zemCustomCalcEngine;
 class zemCustomCalcErrorsDlg;
 class zemCustomCalcBlocks;
 class zemCustomCalcGrid;
@@ -286,6 +287,9 @@ private:
     // The grid with the sheet model and engine it owns (taken from it, not
     // owned here), and the sheet's emulation data.
     zemCustomCalcGrid* m_grid = nullptr;
+    // The sheet shown, its test mode and checker; the grid goes before it.
+    std::unique_ptr<zemCustomCalcEngine> m_sheetEngine;
+    // The engine's.
     zemCustomCalcSheet* m_model = nullptr;
     zemCustomCalcTestMode* m_engine = nullptr;
     std::unique_ptr<zemCustomCalcEmuData> m_emuData;

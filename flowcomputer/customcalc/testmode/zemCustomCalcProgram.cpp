@@ -215,7 +215,7 @@ const wchar_t PART_RUNNER[] = L"local cc_part = cc_run_part or function(statemen
 void zemCustomCalcTestMode::BuildStoredScript(wxString& programText)
 {
     m_codeStale = true;
-    BuildScript(&programText);
+    AssembleProgram(&programText);
     const size_t ids = m_emuIds.size(), alarms = m_emuAlarms.size();
     m_emuIds.erase(std::remove_if(m_emuIds.begin(), m_emuIds.end(),
                                   [](const zemCustomCalcEmuId& id) { return id.referenceCount == 0; }),
@@ -227,12 +227,18 @@ void zemCustomCalcTestMode::BuildStoredScript(wxString& programText)
         return;
     // The positions moved: every statement names them again.
     m_codeStale = true;
-    BuildScript(&programText);
+    AssembleProgram(&programText);
 }
 
 void zemCustomCalcTestMode::BuildScript(wxString* programText, bool run)
 {
-    if (!m_sheet || !m_sheet->IsEmulationMode())
+    if (m_sheet && m_sheet->IsEmulationMode())
+        AssembleProgram(programText, run);
+}
+
+void zemCustomCalcTestMode::AssembleProgram(wxString* programText, bool run)
+{
+    if (!m_sheet)
         return;
     if (m_codeStale)
     {

@@ -823,7 +823,19 @@ void zemCustomCalcTestMode::UpdateCell(zemCustomCalcCell* cell, bool propagate)
     CompileCell(cell, propagate);
 }
 
+void zemCustomCalcTestMode::CheckCellAlone(zemCustomCalcCell* cell)
+{
+    m_visited.clear();
+    m_visitSet.clear();
+    CompileCell(cell, false, false);
+}
+
 bool zemCustomCalcTestMode::CompileCell(zemCustomCalcCell* cell, bool propagate)
+{
+    return CompileCell(cell, propagate, m_sheet && m_sheet->IsEmulationMode());
+}
+
+bool zemCustomCalcTestMode::CompileCell(zemCustomCalcCell* cell, bool propagate, bool emulation)
 {
     if (!cell || !m_sheet)
         return false;
@@ -832,7 +844,6 @@ bool zemCustomCalcTestMode::CompileCell(zemCustomCalcCell* cell, bool propagate)
         std::remove_if(m_errors.begin(), m_errors.end(),
                        [cell](const CellError& e) { return e.row == cell->row && e.column == cell->column; }),
         m_errors.end());
-    const bool emulation = m_sheet->IsEmulationMode();
     if (cell->status == 0 || (cell->status & zemCustomCalcCell::STATUS_VALIDATION_ERROR) ||
         !(cell->status & zemCustomCalcCell::STATUS_VALIDATED))
     {

@@ -103,6 +103,12 @@ public:
     // One edited cell: validated, checked and entered (or taken out), and
     // the cells reading it compiled again where they need it.
     void UpdateCell(zemCustomCalcCell* cell, bool propagate);
+    // The checks of a cell that is no record of the sheet (a text being
+    // typed): its kind, status and errors as UpdateCell finds them, but it
+    // never enters the compiled program.
+    void CheckCellAlone(zemCustomCalcCell* cell);
+    // A cell enters the compiled program (and its dependents are compiled
+    // again) only in test mode.
     bool CompileCell(zemCustomCalcCell* cell, bool propagate);
     void RemoveCompiledCell(zemCustomCalcCell* cell);
     // Dependents are worked through a queue, each cell once per update, so
@@ -121,6 +127,8 @@ public:
     // With `run` the program runs at once (and its cell colours are
     // applied) instead of being written to the text.
     void BuildScript(wxString* programText, bool run = false);
+    // The same in either mode.
+    void AssembleProgram(wxString* programText, bool run = false);
     // The program a sheet block carries, built afresh; the emulated ids and
     // alarms that no statement names are dropped first (and the program
     // built again), so that the lists the block takes with it hold exactly
@@ -228,6 +236,8 @@ public:
     const std::vector<zemCustomCalcColourRequest>& SavedColours() const { return m_savedColours; }
 
 private:
+    // `emulation`: whether the cell enters the compiled program.
+    bool CompileCell(zemCustomCalcCell* cell, bool propagate, bool emulation);
     // RunScript on the program's Windows-1252 bytes; false when the run
     // failed (reported, and its colour requests dropped).
     bool RunProgram(std::string& bytes);

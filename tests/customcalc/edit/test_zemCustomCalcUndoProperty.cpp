@@ -37,9 +37,6 @@ class UndoProperty : public zemCalcBlocksFixture
 protected:
     UndoProperty()
     {
-        validation.SetUnit(unit.Get());
-        testMode.SetUnit(unit.Get());
-        testMode.SetValidation(&validation);
         blocks.SetTestMode(&testMode);
         clipboard.SetSeam(&seam);
         clipboard.SetTestMode(&testMode, &validation);
@@ -197,7 +194,7 @@ protected:
             // The helper never attaches to access cells.
             if (cell && cell->kind >= zemCustomCalcCell::KIND_LOG_DATA)
                 return;
-            zemCustomCalcEquationModel helper(sheet, &testMode);
+            zemCustomCalcEquationModel helper(engine);
             helper.SetCell(row, column);
             helper.Apply(Random(0, 5) ? RandomText() : helper.GetSnapshot().text);
             break;
@@ -336,8 +333,8 @@ protected:
         return out;
     }
 
-    zemCustomCalcTestMode testMode{&sheet};
-    zemCustomCalcValidation validation{&testMode};
+    zemCustomCalcTestMode& testMode = engine.TestMode();
+    zemCustomCalcValidation& validation = engine.Validation();
     zemRecordingSheetHost host;
     zemCustomCalcEditTarget target;
     zemCustomCalcBlocksEditSeam seam{sheet, blocks, unit.Get(), &testMode};

@@ -14,6 +14,7 @@
 #include "customcalc/sheet/zemCustomCalcEquationDlg.h"
 #include "customcalc/sheet/zemCustomCalcFormatDlg.h"
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
+#include "customcalc/zemCustomCalcEngine.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "zemCalcTestUnit.h"
 #include "zemDialogAnswer.h"
@@ -26,9 +27,6 @@ class EditDialogs : public ::testing::Test
 protected:
     void SetUp() override
     {
-        validation.SetUnit(unit.Get());
-        testMode.SetUnit(unit.Get());
-        testMode.SetValidation(&validation);
         if (zemTestGuiAvailable())
         {
             frame = new wxFrame(nullptr, wxID_ANY, "grid", wxPoint(0, 0), wxSize(600, 400));
@@ -51,9 +49,9 @@ protected:
     static zemCustomCalcRange Block(int r0, int c0, int r1, int c1) { return {r0, c0, r1, c1}; }
 
     zemCalcTestUnit unit;
-    zemCustomCalcSheet sheet;
-    zemCustomCalcTestMode testMode{&sheet};
-    zemCustomCalcValidation validation{&testMode};
+    zemCustomCalcEngine engine{unit.Get()};
+    zemCustomCalcSheet& sheet = engine.Sheet();
+    zemCustomCalcTestMode& testMode = engine.TestMode();
     wxFrame* frame = nullptr;
 };
 } // namespace
@@ -62,7 +60,7 @@ TEST_F(EditDialogs, Equation_TitleLogicalListAndOneUndoEntryOrNone)
 {
     ZEM_REQUIRE_GUI();
     int closed = 0;
-    auto* dlg = new zemCustomCalcEquationDlg(frame, sheet, &testMode, "Sheet 1", 6, 2);
+    auto* dlg = new zemCustomCalcEquationDlg(frame, engine, "Sheet 1", 6, 2);
     wxWeakRef<wxWindow> alive(dlg);
     dlg->SetOnClosed([&closed] { ++closed; });
     dlg->Show();
@@ -94,7 +92,7 @@ TEST_F(EditDialogs, Equation_TitleLogicalListAndOneUndoEntryOrNone)
     EXPECT_FALSE(alive);
 
     // Cancel writes nothing.
-    auto* again = new zemCustomCalcEquationDlg(frame, sheet, &testMode, "Sheet 1", 6, 2);
+    auto* again = new zemCustomCalcEquationDlg(frame, engine, "Sheet 1", 6, 2);
     again->SetOnClosed([&closed] { ++closed; });
     EXPECT_EQ("=A1+1", again->GetEquationBox()->GetValue());
     again->GetEquationBox()->SetValue("=A1+5");

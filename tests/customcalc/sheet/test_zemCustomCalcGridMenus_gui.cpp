@@ -230,7 +230,8 @@ TEST_F(zemCustomCalcGridMenusTest, CellMenu_ItemsAndShortcutsByCellKind)
     // With an 'RWBF' block in the setup a plain cell offers the buffer too.
     zemSetupData* setup = unit->GetSetupData();
     setup->AddBlock(setup->CreateBlock(zemMakeTag("RWBF")));
-    zemCustomCalcGrid withBuffers(frame, &host, unit);
+    zemCustomCalcEngine otherEngine(unit);
+    zemCustomCalcGrid withBuffers(frame, &host, unit, otherEngine);
     withBuffers.CreateSheet();
     std::unique_ptr<wxMenu> menu(withBuffers.BuildCellMenu());
     const std::vector<Item> items = ItemsOf(*menu);

@@ -35,7 +35,8 @@ TEST_F(zemCustomCalcGridTest, Construction_SettingsAndTheRWBufferFlag)
     if (zemSetupBlock* buffers = setup->CreateBlock(zemMakeTag("RWBF")))
         setup->AddBlock(buffers);
     EXPECT_FALSE(grid->HasRWBuffers());
-    zemCustomCalcGrid later(frame, &host, unit);
+    zemCustomCalcEngine otherEngine(unit);
+    zemCustomCalcGrid later(frame, &host, unit, otherEngine);
     EXPECT_TRUE(later.HasRWBuffers());
 }
 

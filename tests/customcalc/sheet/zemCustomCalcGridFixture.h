@@ -3,6 +3,7 @@
 // A visible sheet grid in a frame, with a page of its own (the host) and
 // recording editing commands.
 #include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "customcalc/sheet/zemCustomCalcGridHost.h"
 #include "customcalc/sheet/zemCustomCalcGridSheetCommands.h"
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
+#include "customcalc/zemCustomCalcEngine.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcSheetQuestions.h"
 #include "setup/zemSetupData.h"
@@ -136,7 +138,9 @@ protected:
         frame = new wxFrame(nullptr, wxID_ANY, "sheet", wxPoint(0, 0), wxSize(900, 700));
         host.box =
             new wxTextCtrl(frame, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE | wxTE_RICH2);
-        grid = new zemCustomCalcGrid(frame, &host, unit);
+        engine.reset(new zemCustomCalcEngine(unit));
+        engine->SetSheetNames(host.GetSheetNames(), host.GetCurrentIndexAddress());
+        grid = new zemCustomCalcGrid(frame, &host, unit, *engine);
         grid->CreateSheet();
         grid->SetCommands(&commands);
         grid->SetQuestions(&host);
@@ -158,6 +162,8 @@ protected:
             {
             }
         }
+        // After the grid, which shows its sheet.
+        engine.reset();
     }
     static void Settle()
     {
@@ -211,6 +217,7 @@ protected:
     zemTestGridHost host;
     zemRecordingCommands commands;
     zemFlowComputer* unit = nullptr;
+    std::unique_ptr<zemCustomCalcEngine> engine;
     wxFrame* frame = nullptr;
     zemCustomCalcGrid* grid = nullptr;
 };

@@ -2,10 +2,11 @@
 
 #include "customcalc/formula/zemCustomCalcFunctionTable.h"
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
+#include "customcalc/zemCustomCalcEngine.h"
 #include "customcalc/zemCustomCalcSheet.h"
 
-zemCustomCalcEquationModel::zemCustomCalcEquationModel(zemCustomCalcSheet& sheet, zemCustomCalcTestMode* testMode)
-    : m_sheet(sheet), m_testMode(testMode)
+zemCustomCalcEquationModel::zemCustomCalcEquationModel(zemCustomCalcEngine& engine)
+    : m_engine(engine), m_sheet(engine.Sheet())
 {
 }
 
@@ -51,28 +52,7 @@ wxString zemCustomCalcEquationModel::GetCellName() const
 
 wxString zemCustomCalcEquationModel::CheckText(const wxString& text)
 {
-    zemCustomCalcCell working = m_snapshot;
-    working.text = text;
-    working.status = 0;
-    if (!m_testMode)
-        return wxString();
-    // Checked as a cell of the sheet, but outside emulation, so the working
-    // copy never enters the compiled program; the errors the position had
-    // before come back afterwards.
-    std::vector<zemCustomCalcTestMode::CellError> kept;
-    for (const auto& e : m_testMode->GetCellErrors())
-        if (e.row == m_row && e.column == m_column)
-            kept.push_back(e);
-    working.inCompiledList = false;
-    const bool emulation = m_sheet.IsEmulationMode();
-    m_sheet.SetEmulationMode(false);
-    m_testMode->UpdateCell(&working, false);
-    m_sheet.SetEmulationMode(emulation);
-    const wxString info = m_testMode->GetCellInfo(&working);
-    m_testMode->RemoveCellError(m_column, m_row);
-    for (const auto& e : kept)
-        m_testMode->AddCellError(e.column, e.row, e.message);
-    return info;
+    return m_engine.CheckText(m_snapshot, text);
 }
 
 bool zemCustomCalcEquationModel::Apply(const wxString& text)
@@ -100,21 +80,17 @@ bool zemCustomCalcEquationModel::Apply(const wxString& text)
         entry.before.push_back(m_snapshot);
     }
     record->status = 0;
-    if (m_testMode)
-        m_testMode->UpdateCell(record, true);
+    m_engine.TestMode().UpdateCell(record, true);
     // The copy after is taken once the test mode has given the cell its kind,
     // so a redo gives it back as checked.
     entry.after.push_back(*record);
     m_sheet.AddUndoEntry(entry);
-    if (m_testMode)
-    {
-        const bool compiled = !m_sheet.IsEmulationMode() || (record->status & zemCustomCalcCell::STATUS_COMPILED);
-        const bool failed =
-            record->status & (zemCustomCalcCell::STATUS_VALIDATION_ERROR | zemCustomCalcCell::STATUS_REFERENCE_ERROR |
-                              zemCustomCalcCell::STATUS_CIRCULAR_ERROR);
-        if (compiled && !failed && m_afterCompile)
-            m_afterCompile();
-    }
+    const bool compiled = !m_sheet.IsEmulationMode() || (record->status & zemCustomCalcCell::STATUS_COMPILED);
+    const bool failed =
+        record->status & (zemCustomCalcCell::STATUS_VALIDATION_ERROR | zemCustomCalcCell::STATUS_REFERENCE_ERROR |
+                          zemCustomCalcCell::STATUS_CIRCULAR_ERROR);
+    if (compiled && !failed && m_afterCompile)
+        m_afterCompile();
     m_snapshot = *record;
     return true;
 }

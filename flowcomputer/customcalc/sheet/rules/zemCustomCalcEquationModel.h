@@ -7,8 +7,8 @@
 
 #include "customcalc/zemCustomCalcCell.h"
 
+class zemCustomCalcEngine;
 class zemCustomCalcSheet;
-class zemCustomCalcTestMode;
 
 // The equation helper's work on one cell of a sheet, without a window: the
 // catalogue by category, the cell it is attached to, the check of the text
@@ -19,8 +19,8 @@ public:
     // Before the first listing; "Logical" (0) is listed first.
     static constexpr int NO_CATEGORY = 9;
 
-    // The test mode checks and recompiles; it may be null (no checks).
-    zemCustomCalcEquationModel(zemCustomCalcSheet& sheet, zemCustomCalcTestMode* testMode);
+    // On the engine's sheet, which its test mode checks and recompiles.
+    explicit zemCustomCalcEquationModel(zemCustomCalcEngine& engine);
 
     // "Logical", "Math" ... "Debug": the untranslated group names, in order.
     static std::vector<wxString> GetCategoryNames();
@@ -50,8 +50,8 @@ public:
     void SetAfterCompile(std::function<void()> step) { m_afterCompile = std::move(step); }
 
 private:
+    zemCustomCalcEngine& m_engine;
     zemCustomCalcSheet& m_sheet;
-    zemCustomCalcTestMode* m_testMode;
     int m_category = NO_CATEGORY;
     int m_row = 0;
     int m_column = 0;

@@ -4,6 +4,7 @@
 #include "customcalc/formula/zemCustomCalcValidation.h"
 #include "customcalc/sheet/rules/zemCustomCalcEquationModel.h"
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
+#include "customcalc/zemCustomCalcEngine.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "zemCalcTestUnit.h"
 
@@ -12,12 +13,6 @@ namespace
 class EquationModel : public testing::Test
 {
 protected:
-    EquationModel()
-    {
-        validation.SetUnit(unit.Get());
-        testMode.SetUnit(unit.Get());
-        testMode.SetValidation(&validation);
-    }
     std::vector<wxString> Listed() const
     {
         std::vector<wxString> names;
@@ -27,10 +22,11 @@ protected:
     }
 
     zemCalcTestUnit unit;
-    zemCustomCalcSheet sheet;
-    zemCustomCalcTestMode testMode{&sheet};
-    zemCustomCalcValidation validation{&testMode};
-    zemCustomCalcEquationModel model{sheet, &testMode};
+    zemCustomCalcEngine engine{unit.Get()};
+    zemCustomCalcSheet& sheet = engine.Sheet();
+    zemCustomCalcTestMode& testMode = engine.TestMode();
+    zemCustomCalcValidation& validation = engine.Validation();
+    zemCustomCalcEquationModel model{engine};
 };
 } // namespace
 
