@@ -139,8 +139,7 @@ Stored CompiledOffThePage(zemFlowComputer* unit, const zemCustomCalcBlock& sourc
     sheet.SetEmulationMode(false);
     out.script = script;
     for (const zemCustomCalcCell& compiled : engine.GetCompiledCells())
-        out.usedCells.push_back(
-            uint16_t(sheet.GetUsedIndex(sheet.GetCell(compiled.row, compiled.column)) & 0xFFFF));
+        out.usedCells.push_back(uint16_t(sheet.GetUsedIndex(sheet.GetCell(compiled.row, compiled.column)) & 0xFFFF));
     out.ids = IdsOf(engine.EmulatedIds());
     out.cells = CellsOf(source.cells);
     out.errors = ErrorsOf(engine);
@@ -155,14 +154,84 @@ std::vector<zemCustomCalcCell> SheetCells(int rows, int columns, bool bad)
     std::vector<zemCustomCalcCell> cells;
     for (int row = 0; row < rows; ++row)
         for (int column = 0; column < columns; ++column)
-            cells.push_back(column == 0
-                                ? zemNumberCell(uint16_t(row), 0, wxString::Format("%d", row))
-                                : zemInputFormulaCell(uint16_t(row), uint16_t(column),
-                                                      "=GETIDVAL(id_tpv_cycle_time)*2+" +
-                                                          zemCustomCalcTestMode::CellName(row, column - 1)));
+            cells.push_back(column == 0 ? zemNumberCell(uint16_t(row), 0, wxString::Format("%d", row))
+                                        : zemInputFormulaCell(uint16_t(row), uint16_t(column),
+                                                              "=GETIDVAL(id_tpv_cycle_time)*2+" +
+                                                                  zemCustomCalcTestMode::CellName(row, column - 1)));
     if (bad)
         cells.push_back(zemInputFormulaCell(0, uint16_t(columns), "=A1*"));
     return cells;
+}
+
+// The work from which the page checks on a worker, while it lives.
+class WorkerWork
+{
+public:
+    explicit WorkerWork(size_t work) { zemCustomCalcSetupPage::SetCheckWorkerWork(work); }
+    ~WorkerWork() { zemCustomCalcSetupPage::SetCheckWorkerWork(0); }
+    WorkerWork(const WorkerWork&) = delete;
+    WorkerWork& operator=(const WorkerWork&) = delete;
+};
+
+// The sheet as the grid and its engine hold it: each record's position,
+// text, status and compiled place, then the compiled list's size, the
+// emulated ids and the errors.
+std::vector<wxString> SheetHeld(zemCustomCalcSetupPage& page)
+{
+    std::vector<wxString> out;
+    const zemCustomCalcSheet& sheet = page.GetSheetModel();
+    for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
+    {
+        const zemCustomCalcCell& cell = sheet.GetUsedCell(i);
+        out.push_back(wxString::Format("%d,%d,%u,%d,%u:", cell.row, cell.column, cell.status, int(cell.inCompiledList),
+                                       cell.compiledIndex) +
+                      cell.text);
+    }
+    zemCustomCalcTestMode& engine = page.GetEngine();
+    out.push_back(wxString::Format("compiled %zu", engine.GetCompiledCells().size()));
+    for (uint32_t id : IdsOf(engine.EmulatedIds()))
+        out.push_back(wxString::Format("id %u", id));
+    for (const wxString& error : ErrorsOf(engine))
+        out.push_back(error);
+    return out;
+}
+
+// The roads that store the shown sheet, from the setup window on the sheet
+// page; each says whether the user stayed on the page.
+struct Road
+{
+    const char* how;
+    std::function<bool(zemFlowComputerSetupWnd&, zemCustomCalcSetupPage&)> store;
+};
+std::vector<Road> Roads()
+{
+    return {
+        {"switch sheet",
+         [](zemFlowComputerSetupWnd&, zemCustomCalcSetupPage& page) {
+             page.GetSelector()->SetSelection(1);
+             wxCommandEvent chosen(wxEVT_COMBOBOX, zemCustomCalcSetupPage::ID_SELECTOR);
+             page.GetEventHandler()->ProcessEvent(chosen);
+             return page.GetCurrentIndex() == 0;
+         }},
+        {"leave page",
+         [](zemFlowComputerSetupWnd& w, zemCustomCalcSetupPage&) {
+             return !zemSetupWindowDriver::ClickTab(w.GetNotebook(), "General");
+         }},
+        {"close setup window", [](zemFlowComputerSetupWnd& w, zemCustomCalcSetupPage&) { return !w.ConfirmDiscard(); }},
+        {"Upload",
+         [](zemFlowComputerSetupWnd& w, zemCustomCalcSetupPage&) {
+             wxCommandEvent none;
+             w.Upload(none);
+             return dynamic_cast<zemCustomCalc*>(w.GetCurrentPage()) != nullptr;
+         }},
+        {"Save",
+         [](zemFlowComputerSetupWnd& w, zemCustomCalcSetupPage&) {
+             zemDialogAnswer<wxFileDialog> saveAs([](wxFileDialog&) { return wxID_CANCEL; });
+             wxCommandEvent none;
+             w.SaveAs(none);
+             return dynamic_cast<zemCustomCalc*>(w.GetCurrentPage()) != nullptr;
+         }},
+    };
 }
 
 class zemCustomCalcSheetStoreTest : public testing::Test
@@ -223,55 +292,26 @@ TEST_F(zemCustomCalcSheetStoreTest, EveryRoad_StoresWhatTheSheetCompiledOffThePa
 {
     RoadHost host;
     zemScopedMainCallback installed(&host);
-    const struct
-    {
-        const char* how;
-        // False when the road left the page or the window.
-        std::function<bool(zemFlowComputerSetupWnd&, zemCustomCalcSetupPage&)> store;
-    } roads[] = {
-        {"switch sheet",
-         [](zemFlowComputerSetupWnd&, zemCustomCalcSetupPage& page) {
-             page.GetSelector()->SetSelection(1);
-             wxCommandEvent chosen(wxEVT_COMBOBOX, zemCustomCalcSetupPage::ID_SELECTOR);
-             page.GetEventHandler()->ProcessEvent(chosen);
-             return page.GetCurrentIndex() == 0;
-         }},
-        {"leave page",
-         [](zemFlowComputerSetupWnd& w, zemCustomCalcSetupPage&) {
-             return !zemSetupWindowDriver::ClickTab(w.GetNotebook(), "General");
-         }},
-        {"close setup window", [](zemFlowComputerSetupWnd& w, zemCustomCalcSetupPage&) { return !w.ConfirmDiscard(); }},
-        {"Upload",
-         [](zemFlowComputerSetupWnd& w, zemCustomCalcSetupPage&) {
-             wxCommandEvent none;
-             w.Upload(none);
-             return dynamic_cast<zemCustomCalc*>(w.GetCurrentPage()) != nullptr;
-         }},
-        {"Save",
-         [](zemFlowComputerSetupWnd& w, zemCustomCalcSetupPage&) {
-             zemDialogAnswer<wxFileDialog> saveAs([](wxFileDialog&) { return wxID_CANCEL; });
-             wxCommandEvent none;
-             w.SaveAs(none);
-             return dynamic_cast<zemCustomCalc*>(w.GetCurrentPage()) != nullptr;
-         }},
-    };
+    // The large sheet is checked on a worker, the small one here.
+    WorkerWork work(1000);
     const struct
     {
         const char* sheet;
         int rows;
         int columns;
         bool bad;
+        bool onWorker;
     } sheets[] = {
-        {"small", 1, 4, false},
-        {"small in error", 1, 4, true},
-        {"large", 60, 20, false},
-        {"large in error", 60, 20, true},
+        {"small", 1, 4, false, false},
+        {"small in error", 1, 4, true, false},
+        {"large", 60, 20, false, true},
+        {"large in error", 60, 20, true, true},
     };
     zemCustomCalcBlock* sheet = zemAddSheet(*unit.Get(), "Sheet", {}, kKept);
     ASSERT_NE(nullptr, sheet);
     ASSERT_NE(nullptr, zemAddSheet(*unit.Get(), "Other", {}, wxString()));
     for (const auto& s : sheets)
-        for (const auto& road : roads)
+        for (const Road& road : Roads())
         {
             SCOPED_TRACE(std::string(s.sheet) + ", " + road.how);
             // The same two sheets each time, as a read of the setup leaves them.
@@ -290,6 +330,7 @@ TEST_F(zemCustomCalcSheetStoreTest, EveryRoad_StoresWhatTheSheetCompiledOffThePa
             ASSERT_EQ(s.bad, expected.script == kKept);
             messages.clear();
             host.connectionsAsked = 0;
+            host.titles.clear();
 
             const bool stayed = road.store(*window, *page);
             zemSetupWindowDriver::Settle();
@@ -306,11 +347,61 @@ TEST_F(zemCustomCalcSheetStoreTest, EveryRoad_StoresWhatTheSheetCompiledOffThePa
             EXPECT_EQ(expected.ids, got.ids);
             EXPECT_EQ(expected.cells, got.cells);
             EXPECT_EQ(expected.errors, got.errors);
+            // The switch stores alone; the setup window's roads check the
+            // page first and, when it passed, store it.
+            const bool switched = std::string(road.how) == "switch sheet";
+            const size_t runs = !s.onWorker ? 0 : switched || s.bad ? 1 : 2;
+            EXPECT_EQ(runs, host.titles.size()) << "checks under the progress window";
             const bool upload = std::string(road.how) == "Upload";
             EXPECT_EQ(upload && !s.bad ? 1 : 0, host.connectionsAsked) << "only a stored sheet goes on to the unit";
             if (upload && s.bad)
                 EXPECT_EQ(1u, messages.size()) << "the upload says it sent nothing";
             CloseWindow();
         }
+}
+// The user's Abort of the check on every road: the progress window says
+// "Aborted!" once and nothing else, no box follows, the road does not go
+// on, and the sheet, its engine and its block are as they were.
+TEST_F(zemCustomCalcSheetStoreTest, EveryRoad_AnAbortedCheckLeavesEverythingAsItWas)
+{
+    RoadHost host;
+    host.cancelFirst = true;
+    zemScopedMainCallback installed(&host);
+    WorkerWork work(1000);
+    zemCustomCalcBlock* sheet = zemAddSheet(*unit.Get(), "Sheet", SheetCells(60, 20, false), kKept);
+    ASSERT_NE(nullptr, sheet);
+    sheet->usedCells = {3};
+    ASSERT_NE(nullptr, zemAddSheet(*unit.Get(), "Other", {}, wxString()));
+    for (const Road& road : Roads())
+    {
+        SCOPED_TRACE(road.how);
+        zemCustomCalcSetupPage* page = OpenWindow();
+        ASSERT_NE(nullptr, page);
+        const Stored block = Read(*sheet, page->GetEngine());
+        const std::vector<wxString> held = SheetHeld(*page);
+        zemPage* shown = window->GetCurrentPage();
+        messages.clear();
+        host.titles.clear();
+        host.connectionsAsked = 0;
+
+        EXPECT_TRUE(road.store(*window, *page)) << "the road does not go on";
+        zemSetupWindowDriver::Settle();
+        ASSERT_EQ(1u, host.titles.size()) << "one progress window, which the Abort ends";
+        EXPECT_TRUE(host.AbortedOnce()) << host.Dump();
+        EXPECT_TRUE(messages.empty()) << messages[0].utf8_string();
+        EXPECT_EQ(0, host.connectionsAsked);
+        EXPECT_EQ(shown, window->GetCurrentPage());
+        EXPECT_EQ(0, page->GetCurrentIndex());
+        EXPECT_EQ(0, page->GetSelector()->GetSelection());
+        EXPECT_TRUE(page->IsSheetShown());
+        EXPECT_TRUE(page->CheckAborted());
+        EXPECT_EQ(held, SheetHeld(*page)) << "the grid and its engine as they were";
+        const Stored after = Read(*sheet, page->GetEngine());
+        EXPECT_EQ(block.script, after.script) << "the block as it was";
+        EXPECT_EQ(block.usedCells, after.usedCells);
+        EXPECT_EQ(block.ids, after.ids);
+        EXPECT_EQ(block.cells, after.cells);
+        CloseWindow();
+    }
 }
 } // namespace zemSheetStoreTest
