@@ -5,9 +5,10 @@
 // window's thread is held: all of it when the check runs there (0, the
 // road as it was: 1.4 to 4.2 s), the copies, the hand-back and the block's
 // writing when it runs on a worker under the progress window, whose time
-// the window's thread spends serving events (1). With an Abort that many ms
-// into the check (2: in the checks, the statements, the program's load),
-// abort_ms is the time from the Abort to the worker's end (goal below 100).
+// the window's thread spends serving events (1). With an Abort that share
+// (in %) of the bare check's time into it (2: in the checks, the
+// statements, the program's load), abort_ms is the time from the Abort to
+// the worker's end (goal below 100).
 // The bare side is the same check of the same cells off the page;
 // blocked_ratio is blocked_ms over it (goal at most 0.15 on the worker).
 // Measured: 2.3 to 3.5 s blocked on the window's thread (ratio 1.0 to 1.5),
@@ -111,7 +112,8 @@ static void BM_CustomCalcSheetStore(benchmark::State& state)
     zemScopedMainCallback installed(&host);
     zemMessageHandler previous = zemSetMessageHandler([](const wxString&, const wxString&, long) { return wxOK; });
     zemCustomCalcSetupPage::SetCheckWorkerWork(mode == 0 ? SIZE_MAX : 0);
-    host.cancelAfterMs = mode == 2 ? int(state.range(1)) : -1;
+    // The Abort comes that share of the bare check's time into the check.
+    host.cancelAfterMs = mode == 2 ? int(BareCheckSeconds(unit.Get(), *sheet) * 10 * double(state.range(1))) : -1;
 
     auto* frame = new wxFrame(nullptr, wxID_ANY, "store", wxPoint(0, 0), wxSize(1000, 700));
     auto* page = dynamic_cast<zemCustomCalcSetupPage*>(zemCustomCalcSetupPage::Create());
@@ -162,8 +164,8 @@ static void BM_CustomCalcSheetStore(benchmark::State& state)
 BENCHMARK(BM_CustomCalcSheetStore)
     ->Args({0, 0})
     ->Args({1, 0})
-    ->Args({2, 300})
-    ->Args({2, 1500})
-    ->Args({2, 2800})
+    ->Args({2, 10})
+    ->Args({2, 50})
+    ->Args({2, 90})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
