@@ -36,6 +36,7 @@ public:
     zemCustomCalcTestMode& TestMode() { return *m_testMode; }
     const zemCustomCalcTestMode& TestMode() const { return *m_testMode; }
     zemCustomCalcValidation& Validation() { return *m_validation; }
+    const zemCustomCalcValidation& Validation() const { return *m_validation; }
 
     // The status text for `text` typed into the cell `at` describes (its
     // place and format): its error, or its kind's information. The sheet,

@@ -171,6 +171,44 @@ void zemCustomCalcSheet::Clear()
     ClearUndoHistory();
 }
 
+void zemCustomCalcSheet::CopyFrom(const zemCustomCalcSheet& other)
+{
+    if (&other == this)
+        return;
+    Clear();
+    for (size_t i = 0; i < other.m_used; ++i)
+        *AppendRecord() = other.GetUsedCell(i);
+    // The other's table, not one rebuilt: of two records at one place it
+    // may name the first.
+    for (size_t row = 0; row < size_t(ROWS); ++row)
+        for (size_t column = 0; column < other.m_lineSize[row]; ++column)
+            if (const zemCustomCalcCell* record = other.m_table[row][column])
+            {
+                const size_t index = other.GetUsedIndex(record);
+                if (index < m_used)
+                    Entry(int(row), int(column)) = &GetUsedCell(index);
+            }
+    m_usedRows = other.m_usedRows;
+    m_usedColumns = other.m_usedColumns;
+    m_columnWidths = other.m_columnWidths;
+    m_rowHeights = other.m_rowHeights;
+    m_logBlocks = other.m_logBlocks;
+    m_rwBufBlocks = other.m_rwBufBlocks;
+    m_emulationMode = other.m_emulationMode;
+    m_checkInvalidValues = other.m_checkInvalidValues;
+}
+
+bool zemCustomCalcSheet::SwapRecordsWith(zemCustomCalcSheet& other)
+{
+    if (other.m_used != m_used)
+        return false;
+    for (size_t i = 0; i < m_used; ++i)
+        std::swap(GetUsedCell(i), other.GetUsedCell(i));
+    m_logBlocks.swap(other.m_logBlocks);
+    m_rwBufBlocks.swap(other.m_rwBufBlocks);
+    return true;
+}
+
 void zemCustomCalcSheet::AddUndoEntry(const zemCustomCalcUndoEntry& entry)
 {
     AddUndoEntry(zemCustomCalcUndoEntry(entry));

@@ -68,6 +68,15 @@ public:
     void RemoveRecords(const std::vector<bool>& remove);
     // Drops every record, block and undo entry.
     void Clear();
+    // Becomes a copy of the other sheet but for its undo history: the
+    // records in their order, each position naming the record the other's
+    // names, the blocks, sizes and settings.
+    void CopyFrom(const zemCustomCalcSheet& other);
+    // Swaps the contents of each record with the other's record at its
+    // place in the used-cell list, and the block lists: a copy checked
+    // elsewhere hands its records back. False, with nothing changed, when
+    // the two hold different numbers of records.
+    bool SwapRecordsWith(zemCustomCalcSheet& other);
 
     std::vector<uint32_t>& ColumnWidths() { return m_columnWidths; }
     std::vector<uint32_t>& RowHeights() { return m_rowHeights; }

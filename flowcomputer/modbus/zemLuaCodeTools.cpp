@@ -23,7 +23,11 @@ struct ReaderState
     char* buf;
     size_t size;
     wxInputStream* in;
+    // Asked once a megabyte; once it says stop the compiler is handed no more.
+    const std::function<bool()>* stop = nullptr;
+    size_t sinceAsked = 0;
 };
+constexpr size_t STOP_ASKED_EVERY = 1 << 20;
 
 // Hands the compiler the stream in pieces of CHUNK bytes.
 const char* readStreamChunk(lua_State*, void* udata, size_t* size)
@@ -37,6 +41,12 @@ const char* readStreamChunk(lua_State*, void* udata, size_t* size)
     wxASSERT_MSG(info->in != nullptr, "info->in != 0");
     if (!info->buf || !info->in || !info->in->IsOk() || info->in->Eof())
         return nullptr;
+    if (info->stop && *info->stop && (info->sinceAsked += info->size) >= STOP_ASKED_EVERY)
+    {
+        info->sinceAsked = 0;
+        if ((*info->stop)())
+            return nullptr;
+    }
     info->in->Read(info->buf, info->size);
     *size = info->in->LastRead();
     return *size ? info->buf : nullptr;
@@ -321,13 +331,18 @@ zemCompletion zemCompleteAfterDot(const wxString& text, long caret,
 
 wxString zemCheckLuaSyntax(const wxString& script)
 {
+    return zemCheckLuaSyntax(script, {});
+}
+
+wxString zemCheckLuaSyntax(const wxString& script, const std::function<bool()>& stop)
+{
     const std::string bytes = zemToCp1252(script);
     lua_State* state = luaL_newstate();
     if (!state)
         return "Line 0: not enough memory";
     wxMemoryInputStream in(bytes.data(), bytes.size());
     std::vector<char> buffer(CHUNK);
-    ReaderState info{buffer.data(), CHUNK, &in};
+    ReaderState info{buffer.data(), CHUNK, &in, &stop};
     wxString message;
     if (lua_load(state, &readStreamChunk, &info, nullptr) != 0)
     {

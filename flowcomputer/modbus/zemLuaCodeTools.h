@@ -33,6 +33,10 @@ zemCompletion zemCompleteAfterDot(const wxString& text, long caret,
 // compiles, else the compiler's message with its chunk name given as
 // "Line ". The script goes in as the unit gets it: Windows-1252 bytes.
 wxString zemCheckLuaSyntax(const wxString& script);
+// The same, asking `stop` now and then while it compiles: once that says so
+// the compile ends early with a message (the caller, who asked, knows it is
+// no verdict on the script).
+wxString zemCheckLuaSyntax(const wxString& script, const std::function<bool()>& stop);
 
 // A message of zemCheckLuaSyntax in the lines of the user's code, which
 // starts after `codeStart` lines of the script and has `codeLines` lines:

@@ -309,6 +309,11 @@ bool zemCustomCalc::StoreRefused() const
     return m_sheetPage && m_sheetPage->StoreRefused();
 }
 
+bool zemCustomCalc::CheckAborted() const
+{
+    return m_sheetPage && m_sheetPage->CheckAborted();
+}
+
 void zemCustomCalc::Print(zemReport* report, wxProgressDialog* progress)
 {
     if (m_sheetPage)

@@ -49,6 +49,7 @@ public:
     void Store() override;
     bool Validate() override;
     bool StoreRefused() const override;
+    bool CheckAborted() const override;
     void Print(zemReport* report, wxProgressDialog* progress) override;
     bool CanPrint() override { return true; }
     void SetPrinting() override;

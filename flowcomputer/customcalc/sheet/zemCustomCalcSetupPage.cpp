@@ -50,6 +50,10 @@ namespace
 constexpr uint32_t TAG_CCAL = zemMakeTag("CCAL");
 
 std::function<wxDateTime()> g_clock;
+size_t g_checkWorkerWork = ZEM_CUSTOMCALC_CHECK_WORKER_WORK;
+// The Abort button, the message list behind its box, closing by itself
+// once the check is done.
+constexpr int CHECK_PROGRESS_STYLE = 0x2F;
 
 wxBitmap Picture(const char* name)
 {
@@ -104,6 +108,27 @@ bool AskSheetName(wxWindow* parent, const wxString& message, const wxString& cap
     return !name.empty();
 }
 
+// A check's steps as the status row shows them. Validate tells each failed
+// check at once; the store tells its refusal when it ends.
+class PageSteps : public zemCustomCalcCheckSteps
+{
+public:
+    PageSteps(zemCustomCalcSetupPage& page, bool validate) : m_page(page), m_validate(validate) {}
+    void OnStep(const wxString& text) override { m_page.SetProgressText(text); }
+    void OnCheckFailed() override
+    {
+        if (!m_validate)
+            return;
+        m_page.RefreshErrorList();
+        m_page.SetStatusText(zemTranslate("Validation Failed, Error(s) found."));
+    }
+    void OnCompiled() override { m_page.RefreshErrorList(); }
+
+private:
+    zemCustomCalcSetupPage& m_page;
+    bool m_validate;
+};
+
 } // namespace
 
 wxBEGIN_EVENT_TABLE(zemCustomCalcSetupPage, zemBasePage)
@@ -134,6 +159,11 @@ zemBasePage* zemCustomCalcSetupPage::Create()
 void zemCustomCalcSetupPage::SetClock(std::function<wxDateTime()> clock)
 {
     g_clock = std::move(clock);
+}
+
+void zemCustomCalcSetupPage::SetCheckWorkerWork(size_t work)
+{
+    g_checkWorkerWork = work ? work : ZEM_CUSTOMCALC_CHECK_WORKER_WORK;
 }
 
 zemCustomCalcSetupPage::zemCustomCalcSetupPage()
@@ -238,15 +268,6 @@ wxButton* zemCustomCalcSetupPage::GetButton(int id) const
 bool zemCustomCalcSetupPage::IsEmulationMode() const
 {
     return m_run.IsEmulation();
-}
-
-std::vector<zemCustomCalcCell*> zemCustomCalcSetupPage::UsedCells() const
-{
-    std::vector<zemCustomCalcCell*> cells;
-    cells.reserve(m_model->GetUsedCount());
-    for (size_t i = 0; i < m_model->GetUsedCount(); ++i)
-        cells.push_back(&m_model->GetUsedCell(i));
-    return cells;
 }
 
 // --- Layout -------------------------------------------------------------------
@@ -564,6 +585,7 @@ void zemCustomCalcSetupPage::IdsReplaced()
 void zemCustomCalcSetupPage::Store()
 {
     m_storeRefused = false;
+    m_checkAborted = false;
     if (IsReadOnly())
         return;
     if (!SwitchSheet())
@@ -649,6 +671,9 @@ void zemCustomCalcSetupPage::OnSheetSelected(wxCommandEvent&)
 
 bool zemCustomCalcSetupPage::SwitchSheet()
 {
+    // The sheet is being checked on a worker: nothing else touches it.
+    if (m_checking)
+        return false;
     wxBusyCursor busy;
     PauseEmulation();
     if (IsEmulationMode())
@@ -722,23 +747,21 @@ bool zemCustomCalcSetupPage::CompileRefused()
 bool zemCustomCalcSetupPage::CompilePass()
 {
     zemCustomCalcBlock* block = m_currentSheet;
-    const std::vector<zemCustomCalcCell*> cells = UsedCells();
-    // Every check runs again below: the list then holds each error once.
-    ClearCellErrors();
-    m_engine->SetCodeStale(true);
-    if (!m_engine->ValidateCells(cells) || !m_engine->CheckCellReferences(cells))
-        return CompileRefused();
-    SetProgressText(zemTranslate("Compiling LUA script..."));
-    m_engine->CompileAllCells();
-    m_engine->RegenerateCellCode();
-    m_engine->UpdateAlarmStates();
-    RefreshErrorList();
-    const wxString script = m_sheetEngine->ProgramForUnit();
-    if (!CheckProgram(script))
+    PageSteps steps(*this, false);
+    zemCustomCalcCheckOutcome outcome;
+    if (!RunCheck(zemCustomCalcCheckKind::STORE, steps, outcome))
+    {
+        // Aborted: the page stays on its sheet, as it was, and says nothing.
+        if (m_currentIndex >= 0)
+            m_selector->SetSelection(m_currentIndex);
+        EndProgress();
+        return false;
+    }
+    if (!outcome.cellsPassed || !outcome.referencesPassed || !ProgramLoaded(outcome.programLoads))
         return CompileRefused();
     if (block)
     {
-        block->script = script;
+        block->script = std::move(outcome.program);
         // Made here for this unit: a sheet read for another firmware may be sent now.
         block->SetProgramRegenerated();
         block->emuIds = m_engine->EmulatedIds();
@@ -758,9 +781,51 @@ bool zemCustomCalcSetupPage::CompilePass()
     return true;
 }
 
-bool zemCustomCalcSetupPage::CheckProgram(const wxString& script)
+bool zemCustomCalcSetupPage::RunCheck(zemCustomCalcCheckKind kind, zemCustomCalcCheckSteps& steps,
+                                      zemCustomCalcCheckOutcome& outcome)
 {
-    if (m_engine->CheckScript(script))
+    const bool validate = kind == zemCustomCalcCheckKind::VALIDATE;
+    zemMainCallback* host = zemGetMainCallback();
+    if (host && zemCustomCalcCheckWork(*m_model) >= g_checkWorkerWork)
+    {
+        zemCustomCalcCheckThread thread(kind, *m_sheetEngine, this, m_currentIndex);
+        if (validate)
+        {
+            // The copies' blocks are linked as the grid's own link the sheet's.
+            zemCustomCalcBlocks links(thread.GetEngine().Sheet(), GetUnit());
+            links.SetEmuData(m_emuData.get());
+            thread.GetEngine().LinkBlocks(links);
+        }
+        m_checking = true;
+        host->RunWithProgress(this, zemTranslate("Validating Sheet..."), &thread, CHECK_PROGRESS_STYLE);
+        m_checking = false;
+        if (thread.HasRun())
+        {
+            if (!thread.GiveResults(*m_sheetEngine))
+            {
+                m_checkAborted = true;
+                return false;
+            }
+            outcome = std::move(thread.GetOutcome());
+            // What the steps told the progress window, the row tells now.
+            if (!outcome.cellsPassed || !outcome.referencesPassed)
+                steps.OnCheckFailed();
+            if (outcome.compiled)
+                steps.OnCompiled();
+            return true;
+        }
+        // The host could not start the worker: the check runs here.
+    }
+    // The blocks' links to their emulated logs and buffers, in edit mode too.
+    if (validate)
+        m_sheetEngine->LinkBlocks(m_grid->GetSheetCommands().GetBlocks());
+    outcome = zemCustomCalcCheckSheet(kind, *m_sheetEngine, steps);
+    return true;
+}
+
+bool zemCustomCalcSetupPage::ProgramLoaded(bool loads)
+{
+    if (loads)
         return true;
     if (!m_errors)
     {
@@ -1269,46 +1334,29 @@ void zemCustomCalcSetupPage::OnValidatePage(wxCommandEvent&)
 
 bool zemCustomCalcSetupPage::Validate()
 {
+    m_checkAborted = false;
     if (!m_currentSheet || !m_sheetLoaded)
         return true;
-    ClearCellErrors();
-    for (zemCustomCalcEmuId& id : m_engine->EmulatedIds())
-        id.referenceCount = 0;
-    // The blocks' links to their emulated logs and buffers, in edit mode too.
-    m_grid->GetSheetCommands().GetBlocks().RefreshEmulationLinks();
+    if (m_checking)
+        return false;
     const bool showHere = !m_progressShown;
     if (showHere)
     {
         BeginProgress(6 * int(m_model->GetUsedCount()));
         SetProgressText(zemTranslate("Validating Sheet..."));
     }
-    const std::vector<zemCustomCalcCell*> cells = UsedCells();
-    bool result = true;
-    if (!m_engine->ValidateCells(cells))
+    PageSteps steps(*this, true);
+    zemCustomCalcCheckOutcome outcome;
+    if (!RunCheck(zemCustomCalcCheckKind::VALIDATE, steps, outcome))
     {
-        RefreshErrorList();
-        SetStatusText(zemTranslate("Validation Failed, Error(s) found."));
-        result = false;
+        // Aborted: nothing was checked, and the row says nothing of it.
+        if (showHere)
+            EndProgress();
+        return false;
     }
-    if (!m_engine->CheckCellReferences(cells))
-    {
-        RefreshErrorList();
-        SetStatusText(zemTranslate("Validation Failed, Error(s) found."));
-        result = false;
-    }
-    // The cells compile whatever the checks found; the outcome is what the
-    // row says afterwards.
-    SetProgressText(zemTranslate("Compiling LUA Script..."));
-    m_engine->CompileAllCells();
-    m_engine->RegenerateCellCode();
-    m_engine->UpdateAlarmStates();
-    RefreshErrorList();
-    if (result)
-    {
-        // Checked cells can still make a program that does not load; the
-        // page is then not left, stored or sent, as for a cell in error.
-        result = CheckProgram(m_sheetEngine->Program());
-    }
+    // Checked cells can still make a program that does not load; the page
+    // is then not left, stored or sent, as for a cell in error.
+    const bool result = outcome.cellsPassed && outcome.referencesPassed && ProgramLoaded(outcome.programLoads);
     // A check that failed says so at the end too: with the errors dialog
     // closed the row is all that tells the user why the page stays.
     SetStatusText(result ? zemTranslate("Calculation sheet validated, no errors.")
@@ -1417,7 +1465,7 @@ void zemCustomCalcSetupPage::ApplyRunAction(const zemCustomCalcRunState::Action&
 
 void zemCustomCalcSetupPage::EmulationRunOnce()
 {
-    m_engine->RunEmulationStep();
+    m_sheetEngine->RunOneStep();
     ShowTimeLabel(true);
     if (m_emuConfig)
         m_emuConfig->RefreshCurrentPage();
@@ -1430,6 +1478,9 @@ void zemCustomCalcSetupPage::OnStepOnce(wxCommandEvent&)
 
 void zemCustomCalcSetupPage::OnRunTimer(wxTimerEvent&)
 {
+    // A run waits for the check on a worker (a store while running).
+    if (m_checking)
+        return;
     zemCustomCalcRunState::Action action;
     const bool run = m_run.Tick(action);
     ApplyRunAction(action);
@@ -1459,8 +1510,9 @@ void zemCustomCalcSetupPage::OnEmulationConfig(wxCommandEvent&)
 
 void zemCustomCalcSetupPage::OnReferenceCheckTimer(wxTimerEvent&)
 {
-    // Runs once per Extract, after the first sheet was shown.
-    if (!m_sheetLoaded)
+    // Runs once per Extract, after the first sheet was shown (and checked,
+    // when a check is under way).
+    if (!m_sheetLoaded || m_checking)
         return;
     m_referenceTimer.Stop();
     // A page shown read-only stores nothing: it asks about no block and

@@ -8,6 +8,7 @@
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
+#include "customcalc/formula/zemCustomCalcSheetCheck.h"
 #include "customcalc/formula/zemCustomCalcValidation.h"
 #include "customcalc/sheet/rules/zemCustomCalcPageRules.h"
 #include "customcalc/sheet/zemCustomCalcGridHost.h"
@@ -84,6 +85,9 @@ public:
     static void SetClock(std::function<wxDateTime()> clock);
     // Told every text the status row shows, in turn (tests follow a check's steps).
     void SetStatusObserver(std::function<void(const wxString&)> observer) { m_statusObserver = std::move(observer); }
+    // The work from which a check runs on a worker under the progress window
+    // (tests set a smaller one); 0 gives back ZEM_CUSTOMCALC_CHECK_WORKER_WORK.
+    static void SetCheckWorkerWork(size_t work);
 
     // zemPage
     void CreateControls() override;
@@ -99,6 +103,7 @@ public:
     // the errors dialog then opens on the cells at fault.
     bool Validate() override;
     bool StoreRefused() const override { return m_storeRefused; }
+    bool CheckAborted() const override { return m_checkAborted; }
     void SetReadOnly(bool readOnly) override;
     bool CanPrint() override { return true; }
     // The settings of every sheet, a protected sheet's cells behind its password.
@@ -239,11 +244,16 @@ private:
     bool CompilePass();
     // Ends a compile that found errors: the list and status say so; always false.
     bool CompileRefused();
-    // Whether the program loads in the interpreter the unit runs; when it
-    // does not, the errors dialog opens on what the check found.
-    bool CheckProgram(const wxString& script);
+    // The one road of both checks, Validate's and the store's: on the
+    // window's thread, or, from the worker work on, on a worker under the
+    // progress window with its Abort, over copies whose results the sheet
+    // and engine take once it ran to its end. False when it did not (the
+    // user aborted it, or it failed and the window said so): nothing changed.
+    bool RunCheck(zemCustomCalcCheckKind kind, zemCustomCalcCheckSteps& steps, zemCustomCalcCheckOutcome& outcome);
+    // Whether the checked program loads; when it does not, the errors
+    // dialog opens on what the check found.
+    bool ProgramLoaded(bool loads);
     void StorePass();
-    std::vector<zemCustomCalcCell*> UsedCells() const;
     void EmptyGrid();
     void ResizeGrid(int rows, int columns);
     void KeepGridSizes();
@@ -283,6 +293,9 @@ private:
     // The last Store compiled nothing into the setup: the sheet's block
     // keeps what it had.
     bool m_storeRefused = false;
+    // A check runs on a worker: the sheet, its engine and the page wait.
+    bool m_checking = false;
+    bool m_checkAborted = false;
 
     // The grid with the sheet model and engine it owns (taken from it, not
     // owned here), and the sheet's emulation data.

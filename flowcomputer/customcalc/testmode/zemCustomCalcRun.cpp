@@ -306,9 +306,16 @@ zemCustomCalcRunStateHook zemSetCustomCalcRunStateHook(zemCustomCalcRunStateHook
 
 bool zemCustomCalcTestMode::CheckScript(const wxString& programText)
 {
-    const wxString message = zemCheckLuaSyntax(programText);
+    return CheckScript(programText, {});
+}
+
+bool zemCustomCalcTestMode::CheckScript(const wxString& programText, const std::function<bool()>& stop)
+{
+    const wxString message = zemCheckLuaSyntax(programText, stop);
     if (message.empty())
         return true;
+    if (stop && stop())
+        return false;
     bool named = false;
     for (const zemCustomCalcCell& entry : m_compiled)
     {

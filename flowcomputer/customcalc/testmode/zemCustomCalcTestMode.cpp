@@ -261,10 +261,43 @@ zemCustomCalcTestMode::zemCustomCalcTestMode() = default;
 
 zemCustomCalcTestMode::~zemCustomCalcTestMode() = default;
 
+void zemCustomCalcTestMode::SwapCompileState(zemCustomCalcTestMode& other)
+{
+    m_compiled.swap(other.m_compiled);
+    m_dependencies.swap(other.m_dependencies);
+    m_errors.swap(other.m_errors);
+    m_emuIds.swap(other.m_emuIds);
+    m_emuAlarms.swap(other.m_emuAlarms);
+    m_emuLogs.swap(other.m_emuLogs);
+    m_emuRWBuffers.swap(other.m_emuRWBuffers);
+    std::swap(m_generator, other.m_generator);
+    std::swap(m_codeStale, other.m_codeStale);
+}
+
+void zemCustomCalcTestMode::CopyCompileStateFrom(const zemCustomCalcTestMode& other)
+{
+    m_compiled = other.m_compiled;
+    m_dependencies = other.m_dependencies;
+    m_errors = other.m_errors;
+    m_emuIds = other.m_emuIds;
+    m_emuAlarms = other.m_emuAlarms;
+    m_emuLogs = other.m_emuLogs;
+    m_emuRWBuffers = other.m_emuRWBuffers;
+    m_generator = other.m_generator;
+    m_codeStale = other.m_codeStale;
+}
+
 void zemCustomCalcTestMode::Step(int count)
 {
     if (m_view && count > 0)
         m_view->StepProgress(count);
+    // Asked once some hundred cells' steps came, not at each.
+    if (m_stop && count > 0 && (m_stepsSinceAsked += unsigned(count)) >= 256)
+    {
+        m_stepsSinceAsked = 0;
+        if (m_stop())
+            throw Stopped();
+    }
 }
 
 void zemCustomCalcTestMode::RefreshErrors()

@@ -136,6 +136,26 @@ public:
     void BuildStoredScript(wxString& programText);
     bool IsCodeStale() const { return m_codeStale; }
     void SetCodeStale(bool stale) { m_codeStale = stale; }
+    // Swaps with another engine what checking and compiling a sheet read
+    // and write here: the compiled list with its dependency lists, the cell
+    // errors, the emulated ids, alarms, logs and RW buffers, the generator
+    // and the regenerate flag. An engine over a copy of the sheet, checked
+    // on a worker, hands its results back so.
+    void SwapCompileState(zemCustomCalcTestMode& other);
+    // Copies from another engine what SwapCompileState swaps: a copy of the
+    // sheet is checked with it, the other left as it is.
+    void CopyCompileStateFrom(const zemCustomCalcTestMode& other);
+    // Asked at the progress steps of the long operations; once it says stop
+    // the operation ends by throwing Stopped, the engine and its sheet left
+    // half-way: both are then only to be thrown away.
+    struct Stopped
+    {
+    };
+    void SetStopCheck(std::function<bool()> stop)
+    {
+        m_stop = std::move(stop);
+        m_stepsSinceAsked = 0;
+    }
     const std::vector<zemCustomCalcCell>& GetCompiledCells() const { return m_compiled; }
     const std::vector<std::vector<uint32_t>>& GetDependencyLists() const { return m_dependencies; }
 
@@ -190,6 +210,9 @@ public:
     // cell error list with the interpreter's message (the message alone,
     // without a cell, when no single statement is at fault).
     bool CheckScript(const wxString& programText);
+    // The same, asking `stop` now and then while the program loads; once it
+    // says so the check ends, false with nothing recorded.
+    bool CheckScript(const wxString& programText, const std::function<bool()>& stop);
     // One emulation run as the sheet page performs it: the clock steps, due
     // log records are made, the ids step, the program runs and its outputs
     // are applied. Needs the emulation data (SetEmuData).
@@ -273,6 +296,8 @@ private:
     zemFlowComputer* m_unit = nullptr;
     zemCustomCalcValidation* m_validation = nullptr;
     zemCustomCalcSheetView* m_view = nullptr;
+    std::function<bool()> m_stop;
+    unsigned m_stepsSinceAsked = 0;
     bool m_codeStale = false;
     std::vector<zemCustomCalcCell> m_compiled;
     std::vector<std::vector<uint32_t>> m_dependencies;

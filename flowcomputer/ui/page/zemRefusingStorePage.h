@@ -10,4 +10,8 @@ public:
     virtual ~zemRefusingStorePage() = default;
     // True when the last Store left the setup as it was.
     virtual bool StoreRefused() const = 0;
+    // True when the last Validate or Store was ended under the progress
+    // window, by the user's Abort or by a failure the window told: the road
+    // that asked ends without a word of its own.
+    virtual bool CheckAborted() const { return false; }
 };

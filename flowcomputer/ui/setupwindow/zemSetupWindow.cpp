@@ -173,7 +173,11 @@ void zemSetupTabWnd::ShowUnedited(const std::function<void()>& show)
 
 bool zemSetupTabWnd::ConfirmDiscard()
 {
-    const bool changed = !LeaveCurrentPage() || HasUnsavedChanges();
+    const bool left = LeaveCurrentPage();
+    // An aborted store keeps the window as it was: there is nothing to ask.
+    if (!left && m_leaveAborted)
+        return false;
+    const bool changed = !left || HasUnsavedChanges();
     if (!changed)
         return true;
     return zemMessageBox(zemTranslate("The setup has changed since it was last read, loaded, saved or uploaded.\n"
@@ -205,14 +209,19 @@ bool zemSetupTabWnd::IsEditable() const
 
 bool zemSetupTabWnd::LeaveCurrentPage()
 {
+    m_leaveAborted = false;
     if (!IsEditable())
         return true;
-    if (!m_currentPage->Validate())
-        return false;
-    m_currentPage->Store();
-    // A store that kept the setup as it was keeps the user on the page too.
     auto* refusing = dynamic_cast<zemRefusingStorePage*>(m_currentPage.get());
-    return !refusing || !refusing->StoreRefused();
+    if (m_currentPage->Validate())
+    {
+        m_currentPage->Store();
+        // A store that kept the setup as it was keeps the user on the page too.
+        if (!refusing || !refusing->StoreRefused())
+            return true;
+    }
+    m_leaveAborted = refusing && refusing->CheckAborted();
+    return false;
 }
 
 void zemSetupTabWnd::DeleteRoots()
@@ -577,8 +586,9 @@ void zemSetupTabWnd::Upload(wxCommandEvent&)
     {
         // The pages that can refuse their store (the calculation sheets) say
         // why only on themselves, in their status line: the upload says that
-        // it sent nothing. The others have told the user in a box already.
-        if (dynamic_cast<zemRefusingStorePage*>(m_currentPage.get()))
+        // it sent nothing. The others have told the user in a box already,
+        // and an Abort's progress window said "Aborted!".
+        if (dynamic_cast<zemRefusingStorePage*>(m_currentPage.get()) && !m_leaveAborted)
             zemMessageBox(UploadRefusedMessage(m_currentRecord ? m_currentRecord->GetTitle() : wxString()),
                           zemTranslate("Upload"), wxOK | wxICON_WARNING | wxCENTRE, this);
         return;

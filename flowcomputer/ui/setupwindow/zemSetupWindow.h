@@ -130,8 +130,10 @@ public:
 protected:
     // Adds the root pages; notebook events are ignored meanwhile.
     void BuildTabs();
-    // Validates and stores the page on display; false when it refused.
+    // Validates and stores the page on display; false when it refused, or
+    // when the user aborted its check (LeaveAborted).
     bool LeaveCurrentPage();
+    bool LeaveAborted() const { return m_leaveAborted; }
     void ShowPage(zemPageClassInfo* record, zemPageContainer* container);
 
 private:
@@ -148,6 +150,7 @@ private:
     int m_rememberedPage = 0;
     int m_rememberedValue = 0;
     bool m_building = false;
+    bool m_leaveAborted = false;
     bool m_restoring = false;
     zemPageClassInfo* m_currentRecord = nullptr;
     // Weak: the host destroys the window's children before the window.
