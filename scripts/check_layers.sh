@@ -306,6 +306,25 @@ done < <(
   fi
 )
 
+# Workers read the program's settings too, and wxFileConfig changes its state
+# even to read: the settings are reached only through the host's callback
+# (ReadConfigString and kin) and the few files below, which take
+# zemConfigLock (common/zemCommon.h) around every access.
+declare -A config_users=([src/host/zemCallbackImplementation.cpp]=1 [src/host/zemSettingsDlg.cpp]=1
+  [src/host/zemConfigApp.cpp]=1 [src/comms/zemSelectConnectionDlg.cpp]=1)
+while IFS= read -r entry; do
+  file=${entry%%:*}
+  [[ -n ${config_users[$file]+set} ]] && continue
+  rest=${entry#*:}
+  line=${rest#*:}
+  [[ $line =~ ^[[:space:]]*// ]] && continue
+  report "$file:${rest%%:*}: reaches the program's settings directly; read them through the host's callback, which takes zemConfigLock"
+done < <(
+  if [[ -n $files ]]; then
+    xargs -d '\n' grep -HnE 'wxConfig(Base)?::(Get|Set)[[:space:]]*\(' <<<"$files" 2>/dev/null || true
+  fi
+)
+
 if ((problems)); then
   echo "layering check: $problems include(s) or call(s) break the floors or bring windows where there are none" >&2
   exit 1

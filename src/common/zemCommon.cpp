@@ -149,11 +149,18 @@ bool GeometryKey(wxWindow* window, wxConfigBase* config, wxString* key)
 }
 } // namespace
 
+wxMutex& zemConfigLock()
+{
+    static wxMutex lock;
+    return lock;
+}
+
 void zemSaveWindowGeometry(wxWindow* window, wxConfigBase* config)
 {
     wxString key;
     if (!GeometryKey(window, config, &key))
         return;
+    wxMutexLocker held(zemConfigLock());
     const wxPoint pos = window->GetPosition();
     const wxSize size = window->GetClientSize();
     config->Write(key + "/x", (long)pos.x);
@@ -184,10 +191,14 @@ void zemLoadWindowGeometry(wxWindow* window, wxConfigBase* config)
         return;
     const wxPoint pos = window->GetPosition();
     const wxSize size = window->GetClientSize();
-    const long x = config->Read(key + "/x", (long)pos.x);
-    const long y = config->Read(key + "/y", (long)pos.y);
-    const long w = config->Read(key + "/w", (long)size.x);
-    const long h = config->Read(key + "/h", (long)size.y);
+    long x, y, w, h;
+    {
+        wxMutexLocker held(zemConfigLock());
+        x = config->Read(key + "/x", (long)pos.x);
+        y = config->Read(key + "/y", (long)pos.y);
+        w = config->Read(key + "/w", (long)size.x);
+        h = config->Read(key + "/h", (long)size.y);
+    }
     // A place saved on a display that is gone (or saved wrongly) would put
     // the window where nobody sees it: it keeps its own place then.
     const wxPoint middle((int)(x + w / 2), (int)(y + h / 2));

@@ -5,6 +5,7 @@
 #include <wx/datetime.h>
 #include <wx/gdicmn.h>
 #include <wx/string.h>
+#include <wx/thread.h>
 
 class wxWindow;
 class wxConfigBase;
@@ -32,6 +33,11 @@ constexpr unsigned int ZEM_RIGHT_SERVICE_USER = 0x1000;
 // Date and time text of the host views. The order code: bits 0-6 pick the
 // order of day, month and year; bit 7 puts the date before the time.
 wxString zemFormatDateTime(const wxDateTime& time, unsigned char orderCode);
+
+// The program's settings (wxConfigBase::Get) are read on workers too (a
+// setup block read for an upload takes its built-in defaults from them), and
+// wxFileConfig changes its state even to read: every access takes this lock.
+wxMutex& zemConfigLock();
 
 // Window geometry under "/WindowSizePos/<class name>/x|y|w|h".
 void zemSaveWindowGeometry(wxWindow* window, wxConfigBase* config);

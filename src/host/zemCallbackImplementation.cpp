@@ -275,16 +275,19 @@ void zemCallbackImplementation::AddTranslationCatalog(wxString catalogName)
 
 wxString zemCallbackImplementation::ReadConfigString(wxString key, wxString defaultValue)
 {
+    wxMutexLocker held(zemConfigLock());
     return Config()->Read(key, defaultValue);
 }
 
 int zemCallbackImplementation::ReadConfigLong(wxString key, int defaultValue)
 {
+    wxMutexLocker held(zemConfigLock());
     return (int)Config()->ReadLong(key, defaultValue);
 }
 
 bool zemCallbackImplementation::ReadConfigBool(wxString key, bool defaultValue)
 {
+    wxMutexLocker held(zemConfigLock());
     return Config()->ReadBool(key, defaultValue);
 }
 

@@ -27,6 +27,24 @@ wxConfigBase* Config()
     return wxConfigBase::Get(true);
 }
 
+wxString ReadText(const char* key)
+{
+    wxMutexLocker held(zemConfigLock());
+    return Config()->Read(key, wxString());
+}
+
+bool ReadFlag(const char* key)
+{
+    wxMutexLocker held(zemConfigLock());
+    return Config()->ReadBool(key, false);
+}
+
+template <typename Value> void WriteSetting(const char* key, const Value& value)
+{
+    wxMutexLocker held(zemConfigLock());
+    Config()->Write(key, value);
+}
+
 // The logged-on user's right, asked now; false after telling the user.
 bool CurrentUserMay(zemUnitAction action)
 {
@@ -75,17 +93,17 @@ zemAppearancePage::zemAppearancePage(wxWindow* parent) : zemSettingsPage(parent)
 
 void zemAppearancePage::LoadSettings()
 {
-    m_font->ChangeValue(Config()->Read(ZEM_KEY_FONT_OVERRIDE, wxString()));
+    m_font->ChangeValue(ReadText(ZEM_KEY_FONT_OVERRIDE));
 }
 
 bool zemAppearancePage::Changed() const
 {
-    return m_font->GetValue() != Config()->Read(ZEM_KEY_FONT_OVERRIDE, wxString());
+    return m_font->GetValue() != ReadText(ZEM_KEY_FONT_OVERRIDE);
 }
 
 void zemAppearancePage::SaveSettings()
 {
-    Config()->Write(ZEM_KEY_FONT_OVERRIDE, m_font->GetValue());
+    WriteSetting(ZEM_KEY_FONT_OVERRIDE, m_font->GetValue());
 }
 
 zemDebugPage::zemDebugPage(wxWindow* parent) : zemSettingsPage(parent)
@@ -96,12 +114,12 @@ zemDebugPage::zemDebugPage(wxWindow* parent) : zemSettingsPage(parent)
 
 void zemDebugPage::LoadSettings()
 {
-    m_showAll->SetValue(Config()->ReadBool(ZEM_KEY_SHOW_ALL_IDS, false));
+    m_showAll->SetValue(ReadFlag(ZEM_KEY_SHOW_ALL_IDS));
 }
 
 void zemDebugPage::SaveSettings()
 {
-    Config()->Write(ZEM_KEY_SHOW_ALL_IDS, m_showAll->GetValue());
+    WriteSetting(ZEM_KEY_SHOW_ALL_IDS, m_showAll->GetValue());
 }
 
 zemUsersSettingPage::zemUsersSettingPage(wxWindow* parent) : zemSettingsPage(parent)

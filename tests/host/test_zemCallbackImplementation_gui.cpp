@@ -1,10 +1,15 @@
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/bitmap.h>
+#include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/modalhook.h>
 #include <wx/prntbase.h>
+#include <wx/sstream.h>
 
 #include "common/plugin/zemUserRights.h"
 #include "comms/zemSelectConnectionDlg.h"
@@ -177,4 +182,34 @@ TEST(zemCallbackImplementation, SelectConnection_OffersTheListOnlyToAUserWhoMayC
     }
     lists.Unregister();
     zemUserManager::DeleteInstance();
+}
+
+// Regression: a setup read on a worker (an upload's) took the web block's
+// built-in defaults from the settings while the window's thread read
+// settings too; wxFileConfig changes its current path even to read, and the
+// two freed each other's. Reads on both threads at once, in many groups.
+TEST(zemCallbackImplementation, SettingsReadOnAWorkerAndTheWindowsThreadAtOnce)
+{
+    wxStringInputStream empty{wxString()};
+    auto* settings = new wxFileConfig(empty);
+    settings->Write("web/user", "service");
+    wxConfigBase* kept = wxConfigBase::Set(settings);
+    zemCallbackImplementation services{wxString()};
+    std::atomic<bool> go{false};
+    int workerFound = 0;
+    std::thread worker([&] {
+        while (!go)
+            std::this_thread::yield();
+        for (int i = 0; i < 20000; ++i)
+            workerFound += i % 2 ? services.ReadConfigString("web/user", "x") == "service"
+                                 : services.ReadConfigString(wxString::Format("g%d/k", i % 9), "x") == "x";
+    });
+    go = true;
+    int mainFound = 0;
+    for (int i = 0; i < 20000; ++i)
+        mainFound += services.ReadConfigLong(wxString::Format("group%d/key", i % 11), 3) == 3;
+    worker.join();
+    EXPECT_EQ(20000, workerFound);
+    EXPECT_EQ(20000, mainFound);
+    delete wxConfigBase::Set(kept);
 }

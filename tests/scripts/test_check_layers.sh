@@ -67,6 +67,10 @@ cases=(
   "src/views/zemA.cpp|    refused = zemSecurityRefusal(zemUnitAction::MeterRouting, switches);|flowcomputer/ids/zemB.h|src/views/zemA.cpp:2: judges the security switches"
   "flowcomputer/pages/general/zemA.cpp|if (!zemSecurityRefusal (a, unit->GetSecuritySwitches()).empty())|flowcomputer/ids/zemB.h|flowcomputer/pages/general/zemA.cpp:2: judges the security switches"
   "flowcomputer/unit/zemA.cpp|    // zemSecurityRefusal(a, s) once lived here|flowcomputer/ids/zemB.h|ok"
+  # The settings are reached through the host's callback, under its lock.
+  "flowcomputer/setup/zemA.cpp|    wxString user = wxConfigBase::Get()->Read(\"web/user\");|flowcomputer/ids/zemB.h|flowcomputer/setup/zemA.cpp:2: reaches the program's settings directly"
+  "src/views/zemA.cpp|zemSaveWindowGeometry(this, wxConfig::Get (false));|flowcomputer/ids/zemB.h|src/views/zemA.cpp:2: reaches the program's settings directly"
+  "src/host/zemSettingsDlg.cpp|return wxConfigBase::Get(true);|flowcomputer/ids/zemB.h|ok"
 )
 
 # Chains through our own headers. Each case: the expected result ("ok", or
