@@ -333,6 +333,7 @@ void zemCustomCalcTestMode::Enter(zemCustomCalcCell& cell)
 {
     MarkEntered(cell, m_compiled.size());
     m_compiled.push_back(cell);
+    m_statements.emplace_back();
 }
 
 void zemCustomCalcTestMode::CompileAllCells()
@@ -340,6 +341,7 @@ void zemCustomCalcTestMode::CompileAllCells()
     if (!m_sheet)
     {
         m_compiled.clear();
+        m_statements.clear();
         m_dependencies.clear();
         return;
     }
@@ -359,6 +361,10 @@ void zemCustomCalcTestMode::CompileAllCells()
     // (every check of a reshaped sheet) keeps their storage.
     const size_t count = entering.size();
     m_compiled.resize(count);
+    // The statements are made afresh after this; an entry's old one is left
+    // as it is until then (emptying them all costs a write to each).
+    m_statements.resize(count);
+    m_statementsDue = true;
     for (size_t k = 0; k < count; ++k)
     {
         MarkEntered(*entering[k], k);
@@ -378,6 +384,8 @@ void zemCustomCalcTestMode::CompileBlockCells(std::vector<zemCustomCalcCell>& ce
                                               const std::vector<zemCustomCalcRWBufBlock>& rwBufBlocks)
 {
     m_compiled.clear();
+    m_statements.clear();
+    m_statementsDue = true;
     m_dependencies.clear();
     m_compiled.reserve(size_t(std::count_if(cells.begin(), cells.end(), [&](const zemCustomCalcCell& cell) {
         return IsCompilable(cell, logBlocks, rwBufBlocks);
@@ -859,7 +867,7 @@ bool zemCustomCalcTestMode::CompileCell(zemCustomCalcCell* cell, bool propagate)
             cell->compiledIndex = uint32_t(m_compiled.size());
             cell->inCompiledList = true;
             m_compiled.push_back(*cell);
-            m_compiled.back().text.clear();
+            m_statements.emplace_back();
             m_dependencies.emplace_back();
         }
     }
@@ -908,12 +916,13 @@ bool zemCustomCalcTestMode::CompileCell(zemCustomCalcCell* cell, bool propagate)
         cell->compiledIndex = uint32_t(m_compiled.size());
         cell->inCompiledList = true;
         m_compiled.push_back(*cell);
+        m_statements.emplace_back();
         m_dependencies.emplace_back();
         BuildDependencyList(m_compiled.back(), m_dependencies.back());
     }
     if (propagate)
         RecompileDependents(cell, false);
-    MakeStatement(m_compiled[cell->compiledIndex]);
+    MakeStatement(cell->compiledIndex);
     cell->status |= zemCustomCalcCell::STATUS_COMPILED;
     return true;
 }
@@ -935,6 +944,7 @@ void zemCustomCalcTestMode::RemoveCompiledCell(zemCustomCalcCell* cell)
     if (cell->compiledIndex < m_compiled.size())
     {
         m_compiled.erase(m_compiled.begin() + cell->compiledIndex);
+        m_statements.erase(m_statements.begin() + cell->compiledIndex);
         m_dependencies.erase(m_dependencies.begin() + cell->compiledIndex);
         // Renumber the entries and their cells, then every dependency list.
         for (size_t n = 0; n < m_compiled.size(); ++n)
