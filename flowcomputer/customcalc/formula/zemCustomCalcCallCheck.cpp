@@ -1,4 +1,4 @@
-// The token-kind check and the function-call check of zemCustomCalcValidation.
+// The function-call check of zemCustomCalcValidation: each argument, their count and separators.
 #include <cstdlib>
 #include <string>
 
@@ -87,47 +87,6 @@ Signature SignatureOf(int function)
     if (has(CCF_SIG_RWBUF))
         return SIG_RWBUF;
     return SIG_NOTHING;
-}
-
-// A number that converts whole to an unsigned 32-bit integer (decimal or
-// with its "0x" prefix).
-bool ToUnsignedMask(const wxString& token, uint32_t& mask)
-{
-    std::string ascii;
-    for (wxUniChar c : token)
-    {
-        if (c.GetValue() >= 0x80 || c.GetValue() == 0)
-            return false;
-        ascii.push_back(char(c.GetValue()));
-    }
-    if (ascii.empty() || ascii[0] == '-' || ascii[0] == '+')
-        return false;
-    const bool hex = ascii.size() > 2 && ascii[0] == '0' && (ascii[1] == 'x' || ascii[1] == 'X');
-    const size_t start = hex ? 2 : 0;
-    uint64_t v = 0;
-    for (size_t i = start; i < ascii.size(); ++i)
-    {
-        const char c = ascii[i];
-        int d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (hex && c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else if (hex && c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        else
-            return false;
-        v = v * (hex ? 16 : 10) + uint64_t(d);
-        if (v > 0xFFFFFFFFull)
-            return false;
-    }
-    mask = uint32_t(v);
-    return true;
-}
-
-wxString Quoted(const wxString& token)
-{
-    return " \"" + token + "\".";
 }
 } // namespace
 
@@ -240,217 +199,6 @@ uint32_t zemCustomCalcValidation::GetParameterKinds(int function, int n)
     return 0;
 }
 
-uint32_t zemCustomCalcValidation::CallKind(const wxString& token, uint32_t allowed) const
-{
-    if (!(allowed & (CCT_FUNCTION_VALUE | CCT_FUNCTION_NO_VALUE)) || (allowed & CCT_COLUMN_LABEL) ||
-        !IsTokenJustRead(token) || m_readReference.result != NOT_A_REFERENCE)
-        return 0;
-    const int function = FindFunction(token);
-    if (function < 0)
-        return 0;
-    const bool returnsValue = (zemCustomCalcFunctionTable::Get()[function].flags & CCF_RETURNS_VALUE) != 0;
-    if ((allowed & CCT_FUNCTION_VALUE) && returnsValue)
-        return CCT_FUNCTION_VALUE;
-    if ((allowed & CCT_FUNCTION_NO_VALUE) && !returnsValue)
-        return CCT_FUNCTION_NO_VALUE;
-    return 0;
-}
-
-uint32_t zemCustomCalcValidation::CheckTokenKind(const wxString& token, uint32_t allowed, wxString& message)
-{
-    // What was expected, put into words only when nothing matched: most
-    // tokens match, and the words cost more than the checks.
-    struct Expected
-    {
-        const char* text;
-        bool function;
-    };
-    Expected expectedList[16];
-    size_t expectedCount = 0;
-    auto expect = [&](const char* text, bool function = false) {
-        if (expectedCount < sizeof expectedList / sizeof expectedList[0])
-            expectedList[expectedCount++] = {text, function};
-    };
-
-    // 1. Cells.
-    if (allowed & (CCT_SINGLE_CELL | CCT_CELL_RANGE))
-    {
-        switch (ParseCellReference(token))
-        {
-        case SINGLE_CELL:
-            return CCT_SINGLE_CELL;
-        case CELL_RANGE:
-            if (allowed & CCT_CELL_RANGE)
-                return CCT_CELL_RANGE;
-            message = zemTranslate("Error: Expected Single Cell reference, but found Multiple Cell reference") +
-                      Quoted(token);
-            return 0;
-        case OUT_OF_SHEET:
-            message = zemTranslate("Error: Cell Reference out of valid range: ") + Quoted(token);
-            return 0;
-        default:
-            expect(allowed & CCT_CELL_RANGE ? "Single/Multiple Cell reference" : "Single Cell reference");
-        }
-    }
-    // 2. Column range.
-    if (allowed & CCT_COLUMN_RANGE)
-    {
-        switch (ParseCellReference(token))
-        {
-        case SINGLE_CELL:
-            message =
-                zemTranslate("Error: Expected Column Range reference, but found Single Cell reference") + Quoted(token);
-            return 0;
-        case CELL_RANGE:
-            if (IsColumnRange(token))
-                return CCT_COLUMN_RANGE;
-            message = zemTranslate("Error: Invalid Column Range found:") + Quoted(token);
-            return 0;
-        case OUT_OF_SHEET:
-            message = zemTranslate("Error: Column Cell Reference out of valid range: ") + Quoted(token);
-            return 0;
-        default:
-            break;
-        }
-    }
-    // 3. Number and brackets.
-    if (allowed & CCT_NUMBER)
-    {
-        if (IsValue(token))
-            return CCT_NUMBER;
-        expect("Number");
-    }
-    if (allowed & CCT_OPEN)
-    {
-        if (IsToken(token, L"("))
-            return CCT_OPEN;
-        expect("'('");
-    }
-    if (allowed & CCT_CLOSE)
-    {
-        if (IsToken(token, L")"))
-            return CCT_CLOSE;
-        expect("')'");
-    }
-    // 4. A column label decides at once.
-    if (allowed & CCT_COLUMN_LABEL)
-    {
-        if (IsColumnLabel(token))
-            return CCT_COLUMN_LABEL;
-        message = zemTranslate("Error: Expected Column Label, but found ") + "\"" + token + "\"";
-        return 0;
-    }
-    // 5. Operators, separators and keywords.
-    struct Simple
-    {
-        uint32_t kind;
-        bool (*matches)(const wxString&);
-        const char* list;
-    };
-    static const Simple simple[] = {
-        {CCT_OPERATOR, [](const wxString& t) { return IsInTable(t, ARITHMETIC_OPERATORS); }, "\"+ - * /\""},
-        {CCT_SEMICOLON, [](const wxString& t) { return IsToken(t, L";"); }, "';'"},
-        {CCT_COMMA, [](const wxString& t) { return IsToken(t, L","); }, "','"},
-        {CCT_AND_OR, [](const wxString& t) { return IsToken(t, L"AND") || IsToken(t, L"OR"); }, "AND or OR"},
-        {CCT_NOT, [](const wxString& t) { return IsToken(t, L"NOT"); }, "NOT"},
-        {CCT_IF, [](const wxString& t) { return IsToken(t, L"IF"); }, "IF"},
-        {CCT_COMPARISON, [](const wxString& t) { return IsInTable(t, COMPARISON_OPERATORS); }, "\"<= >= < > =\""},
-        {CCT_ASSIGNMENT, [](const wxString& t) { return IsToken(t, L"="); }, "'='"},
-        {CCT_ELSE, [](const wxString& t) { return IsToken(t, L"ELSE"); }, "ELSE"},
-        {CCT_THEN, [](const wxString& t) { return IsToken(t, L"THEN"); }, "THEN"},
-    };
-    for (const Simple& s : simple)
-    {
-        if (!(allowed & s.kind))
-            continue;
-        if (s.matches(token))
-            return s.kind;
-        expect(s.list);
-    }
-    // 6, 7. Function calls.
-    const int function = (allowed & (CCT_FUNCTION_VALUE | CCT_FUNCTION_NO_VALUE)) ? FindFunction(token) : -1;
-    const bool returnsValue =
-        function >= 0 && (zemCustomCalcFunctionTable::Get()[function].flags & CCF_RETURNS_VALUE) != 0;
-    if (allowed & CCT_FUNCTION_VALUE)
-    {
-        if (function >= 0 && returnsValue)
-            return CCT_FUNCTION_VALUE;
-        if (function >= 0 && !(allowed & CCT_FUNCTION_NO_VALUE))
-        {
-            message = zemTranslate("Error: Expected Function that returns a Value, not") + " '" + token + "'.";
-            return 0;
-        }
-        expect("a Function Call with return value", true);
-    }
-    if (allowed & CCT_FUNCTION_NO_VALUE)
-    {
-        if (function >= 0 && !returnsValue)
-            return CCT_FUNCTION_NO_VALUE;
-        if (function >= 0)
-        {
-            message = zemTranslate("Error: Expected Function that does NOT return a value, not") + " '" + token + "'.";
-            return 0;
-        }
-        expect("a Function Call with NO return value", true);
-    }
-    // 8. Names that decide at once.
-    if (allowed & CCT_ID_NAME)
-    {
-        if (IsIdName(token))
-            return CCT_ID_NAME;
-        message = zemTranslate("Error: Unknown ID name") + "\"" + token + "\"";
-        return 0;
-    }
-    if (allowed & CCT_LOG_SETUP)
-    {
-        if (IsLogSetupName(token))
-            return CCT_LOG_SETUP;
-        message = zemTranslate("Error: Unkown Log Setup name") + "\"" + token + "\"";
-        return 0;
-    }
-    // 9. Quote.
-    if (allowed & CCT_QUOTE)
-    {
-        if (IsToken(token, L"\""))
-            return CCT_QUOTE;
-        expect("' \" '");
-    }
-    // 10. Alarms.
-    if (allowed & CCT_ALARM_ID)
-    {
-        if (IsAlarmIdName(token))
-            return CCT_ALARM_ID;
-        message = zemTranslate("Error: Unknown Alarm ID ") + "\"" + token + "\"";
-        return 0;
-    }
-    if (allowed & CCT_ALARM_MASK)
-    {
-        if (IsValue(token))
-        {
-            uint32_t mask = 0;
-            if (ToUnsignedMask(token, mask) && IsStatusMask(m_currentAlarmId, mask))
-                return CCT_ALARM_MASK;
-            message = wxString::Format("%s (ID \"%s\") Mask \"%s\".", zemTranslate("Error: Bad Alarm ID Mask"),
-                                       CurrentAlarmName(), token);
-            return 0;
-        }
-        if (IsToken(token, L"\""))
-            return CCT_ALARM_MASK;
-        expect("' \" '");
-    }
-    // 11. Nothing matched.
-    wxString expected;
-    for (size_t i = 0; i < expectedCount; ++i)
-    {
-        if (i)
-            expected += zemTranslate(expectedList[i].function ? ", or " : ", ");
-        expected += expectedList[i].text;
-    }
-    message = wxString::Format("%s \"%s\", %s \"%s\".", zemTranslate("Error, expected "), expected,
-                               zemTranslate("but found"), token);
-    return 0;
-}
-
 bool zemCustomCalcValidation::ReadQuotedText(const wxString& formula, int& position, wxString& text, wxString& message)
 {
     const int start = position;
@@ -467,7 +215,7 @@ bool zemCustomCalcValidation::ReadQuotedText(const wxString& formula, int& posit
     }
     // The closing quote is the character before the position.
     text = formula.Mid(size_t(start), size_t(position - 1 - start));
-    m_afterValue = false;
+    SetReaderState(false);
     return true;
 }
 
@@ -480,7 +228,7 @@ bool zemCustomCalcValidation::CheckFunctionCall(const wxString& formula, int& po
         return false;
     }
     const zemCustomCalcFunctionDef& def = zemCustomCalcFunctionTable::Get()[function];
-    m_readsAlike = m_readsAlike && IsTokenLoopCall(def);
+    m_readsAlike = m_readsAlike && zemCustomCalcCodeGen::IsTokenLoopCall(def);
     // The cell's value depends on what CELLVAL reads at run time.
     if (m_validatedCell && IsToken(def.name, L"CELLVAL"))
         m_validatedCell->usesCellVal = true;

@@ -87,7 +87,7 @@ bool zemCustomCalcValidation::ValidateCell(zemCustomCalcCell* cell, wxString& me
     m_references.clear();
     m_labelReferences.clear();
     m_nesting = 0;
-    m_afterValue = false;
+    SetReaderState(false);
     cell->ClearReferences();
     const wxString& text = cell->text;
     if (text.empty())
@@ -125,7 +125,7 @@ bool zemCustomCalcValidation::ValidateCell(zemCustomCalcCell* cell, wxString& me
         {
             describeAs(L"Equation Cell. : ", token);
             position = 0;
-            m_afterValue = false;
+            SetReaderState(false);
             m_readsAlike = false;
             allowed = CCT_IF | CCT_FUNCTION_NO_VALUE;
         }

@@ -1,26 +1,23 @@
-// Statement generation of zemCustomCalcValidation: the Lua text of one
-// compiled cell, with its optional invalid-value guards.
+// The statement generator: the Lua text of one compiled cell, with its
+// optional invalid-value guards.
+#include "customcalc/formula/zemCustomCalcCodeGen.h"
+
 #include <algorithm>
 #include <cwchar>
-#include <functional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "customcalc/formula/zemCustomCalcFunctionTable.h"
-#include "customcalc/formula/zemCustomCalcValidation.h"
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "ids/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
 
-extern "C"
-{
-#include <lauxlib.h>
-#include <lua.h>
-}
-
 namespace
 {
+// The kinds the token loop reads; comparisons only where a condition
+// allows them, and "=" as an assignment elsewhere.
 constexpr uint32_t GEN_ALLOWED = 0x29DF7F;
 
 // Unsigned with automatic base ("4", "0x10", "010"); 0 when it does not convert.
@@ -155,7 +152,7 @@ void AppendGuardTest(wxString& out, const std::vector<wxString>& operands)
     out += L"if CCALC.HasInvalidVal(";
     for (size_t i = 0; i < operands.size(); ++i)
     {
-        if (i && i % zemCustomCalcValidation::LIST_CALL_DIRECT_VALUES == 0)
+        if (i && i % zemCustomCalcCodeGen::LIST_CALL_DIRECT_VALUES == 0)
             out += L") or CCALC.HasInvalidVal(";
         else if (i)
             out += L',';
@@ -168,7 +165,7 @@ void AppendGuardTest(wxString& out, const std::vector<wxString>& operands)
 // token of theirs comes back to the token loop.
 bool IsWholeValueCall(const wxString& name)
 {
-    using V = zemCustomCalcValidation;
+    using V = zemCustomCalcTokenReader;
     return V::IsToken(name, L"GETIDVAL") || V::IsToken(name, L"ISALARMSET") || V::IsToken(name, L"COLINDX");
 }
 
@@ -176,18 +173,100 @@ bool IsWholeValueCall(const wxString& name)
 // the generator writes: their first separator ends the value.
 bool IsRangeCall(const wxString& name)
 {
-    using V = zemCustomCalcValidation;
+    using V = zemCustomCalcTokenReader;
     return V::IsToken(name, L"LOOKUP") || V::IsToken(name, L"INTPOL");
 }
 
 } // namespace
 
-bool zemCustomCalcValidation::IsTokenLoopCall(const zemCustomCalcFunctionDef& def)
+zemCustomCalcCodeGen::zemCustomCalcCodeGen(zemCustomCalcTestMode* testMode) : m_testMode(testMode) {}
+
+void zemCustomCalcCodeGen::Open(Node::Kind kind, int nestingAt)
+{
+    if (!m_check)
+        return;
+    Node node;
+    node.kind = kind;
+    node.afterOperator = m_afterOperator;
+    node.parent = m_open.empty() ? -1 : m_open.back();
+    node.nesting = nestingAt;
+    node.start = At();
+    m_open.push_back(int(m_nodes.size()));
+    m_nodes.push_back(node);
+}
+
+void zemCustomCalcCodeGen::Close()
+{
+    if (!m_check || m_open.empty())
+        return;
+    m_nodes[size_t(m_open.back())].end = At();
+    m_open.pop_back();
+}
+
+zemCustomCalcCodeGen::Node* zemCustomCalcCodeGen::Innermost(Node::Kind kind)
+{
+    if (m_open.empty() || m_nodes[size_t(m_open.back())].kind != kind)
+        return nullptr;
+    return &m_nodes[size_t(m_open.back())];
+}
+
+void zemCustomCalcCodeGen::NoteInvalidNumber(const wxString& number)
+{
+    double value = 0;
+    if (m_check && number.ToCDouble(&value) && value == 1e38)
+        m_cells.push_back({At(), number, Innermost(), true});
+}
+
+void zemCustomCalcCodeGen::NoteUnreadToken(const wxString& token)
+{
+    if (!m_unreadSeen)
+        m_unread = token;
+    m_unreadSeen = true;
+}
+
+void zemCustomCalcCodeGen::Next(bool terms)
+{
+    if (terms && m_calls.empty() && GetReaderState())
+        m_token = ReadTerm(*m_formula, m_position);
+    else
+        ReadToken(*m_formula, m_position, m_token);
+}
+
+wxString zemCustomCalcCodeGen::Peek()
+{
+    int copy = m_position;
+    const bool state = GetReaderState();
+    const wxString next = ReadToken(*m_formula, copy);
+    SetReaderState(state);
+    return next;
+}
+
+void zemCustomCalcCodeGen::OpenSide()
+{
+    if (m_inCondition && m_side < 0 && m_check)
+    {
+        m_side = int(m_nodes.size());
+        Open(Node::SIDE);
+    }
+}
+
+void zemCustomCalcCodeGen::CloseSide()
+{
+    if (m_side >= 0)
+    {
+        while (!m_open.empty() && m_open.back() != m_side)
+            Close();
+        Close();
+        m_side = -1;
+    }
+}
+
+bool zemCustomCalcCodeGen::IsTokenLoopCall(const zemCustomCalcFunctionDef& def)
 {
     return (def.flags & CCF_RETURNS_VALUE) && !IsWholeValueCall(def.name) && !IsRangeCall(def.name);
 }
 
-wxString zemCustomCalcValidation::LuaStringLiteral(const wxString& text)
+wxString zemCustomCalcCodeGen::LuaStringLiteral(const wxString& text)
 {
     wxString out = L"\"";
     for (wxUniChar c : text)
@@ -212,14 +291,14 @@ wxString zemCustomCalcValidation::LuaStringLiteral(const wxString& text)
     return out;
 }
 
-wxString zemCustomCalcValidation::CellTarget(int row, int column) const
+wxString zemCustomCalcCodeGen::CellTarget(int row, int column) const
 {
     wxString target;
     AppendCellTarget(target, row, column);
     return target;
 }
 
-void zemCustomCalcValidation::AppendCellTarget(wxString& out, int row, int column) const
+void zemCustomCalcCodeGen::AppendCellTarget(wxString& out, int row, int column) const
 {
     // A cell read costs the interpreter what any other does.
     if (m_loadCheck)
@@ -227,7 +306,7 @@ void zemCustomCalcValidation::AppendCellTarget(wxString& out, int row, int colum
         out += L"cc_tab[1]";
         return;
     }
-    const zemCustomCalcCell* cell = m_genSheet ? m_genSheet->GetCell(row, column) : nullptr;
+    const zemCustomCalcCell* cell = m_sheet ? m_sheet->GetCell(row, column) : nullptr;
     // A validated, reference-checked formula names only compiled cells;
     // anything else reads as the invalid value rather than a nil global.
     if (!cell || !cell->inCompiledList)
@@ -236,7 +315,7 @@ void zemCustomCalcValidation::AppendCellTarget(wxString& out, int row, int colum
         AppendNumbered(out, L"cc_tab[", cell->compiledIndex + 1ll, L"]");
 }
 
-void zemCustomCalcValidation::ResolveId(const wxString& name, uint16_t& idNumber, uint16_t& element)
+void zemCustomCalcCodeGen::ResolveId(const wxString& name, uint16_t& idNumber, uint16_t& element)
 {
     idNumber = element = 0;
     zemFCIdManager* ids = m_unit ? m_unit->GetIdManager() : nullptr;
@@ -247,7 +326,7 @@ void zemCustomCalcValidation::ResolveId(const wxString& name, uint16_t& idNumber
     element = ref.GetElementIndex();
 }
 
-wxString zemCustomCalcValidation::ColumnNumberText(const wxString& label) const
+wxString zemCustomCalcCodeGen::ColumnNumberText(const wxString& label)
 {
     const int32_t column = ColumnFromLetters(label);
     if (column < 0 || label.empty())
@@ -255,60 +334,12 @@ wxString zemCustomCalcValidation::ColumnNumberText(const wxString& label) const
     return Numbered(L"", column + 1ll);
 }
 
-size_t zemCustomCalcValidation::CountCallValues(const wxString& formula, int position)
+uint32_t zemCustomCalcCodeGen::ReadMask(uint16_t idNumber, uint16_t element, bool& unterminated)
 {
-    size_t values = 0;
-    int depth = 0;
-    bool any = false;
-    wxString token;
-    for (;;)
-    {
-        GetNextToken(formula, position, false, true, token);
-        if (token.empty())
-            break;
-        if (IsToken(token, L"("))
-            ++depth;
-        else if (IsToken(token, L")"))
-        {
-            if (--depth <= 0)
-                break;
-        }
-        else if (depth == 1 && (IsToken(token, L";") || IsToken(token, L",")))
-            ++values, any = false;
-        else if (depth == 1 && !any)
-        {
-            any = true;
-            ++values;
-            zemCustomCalcRange r;
-            if (ParseReference(token, &r) == CELL_RANGE)
-            {
-                values += size_t(r.lastRow - r.firstRow + 1) * size_t(r.lastColumn - r.firstColumn + 1) - 1;
-            }
-        }
-    }
-    return values;
-}
-
-bool zemCustomCalcValidation::CallValuesExceed(const wxString& formula, int position, size_t limit)
-{
-    const size_t n = formula.length();
-    const wchar_t* text = formula.wx_str();
-    size_t separators = 0;
-    for (size_t i = position < 0 ? n : size_t(position); i < n; ++i)
-    {
-        if (text[i] == ':')
-            return CountCallValues(formula, position) > limit;
-        if (text[i] == ',' || text[i] == ';')
-            ++separators;
-    }
-    return 2 * separators + 1 > limit && CountCallValues(formula, position) > limit;
-}
-
-uint32_t zemCustomCalcValidation::ReadMask(const wxString& formula, int& position, uint16_t idNumber, uint16_t element,
-                                           bool& unterminated)
-{
+    const wxString& formula = *m_formula;
+    int& position = m_position;
     unterminated = false;
-    const wxString token = ReadToken(formula, position);
+    const wxString token = ReadNext();
     if (IsToken(token, L"\""))
     {
         const size_t close = position < 0 ? wxString::npos : formula.find('"', size_t(position));
@@ -331,54 +362,53 @@ uint32_t zemCustomCalcValidation::ReadMask(const wxString& formula, int& positio
     return IsValue(token) ? AutoBaseUnsigned(token) : 0;
 }
 
-wxString zemCustomCalcValidation::GenerateIdValue(const wxString& formula, int& position)
+wxString zemCustomCalcCodeGen::GenerateIdValue()
 {
-    ReadToken(formula, position); // "("
-    const wxString name = ReadToken(formula, position);
-    ReadToken(formula, position); // ")"
+    ReadNext(); // "("
+    const wxString name = ReadNext();
+    ReadNext(); // ")"
     zemCustomCalcEmuId record;
     ResolveId(name, record.idNumber, record.element);
-    const int index = m_testMode ? m_testMode->AddEmulatedId(record) : 0;
+    const int index = m_emulate && m_testMode ? m_testMode->AddEmulatedId(record) : 0;
     return Numbered(L"cc_idval[", index, L"] ");
 }
 
-bool zemCustomCalcValidation::ReadAlarm(const wxString& formula, int& position, uint16_t& idNumber, uint16_t& element,
-                                        uint32_t& mask)
+bool zemCustomCalcCodeGen::ReadAlarm(uint16_t& idNumber, uint16_t& element, uint32_t& mask)
 {
-    ReadToken(formula, position); // "("
-    const wxString name = ReadToken(formula, position);
-    ReadToken(formula, position); // ","
+    ReadNext(); // "("
+    const wxString name = ReadNext();
+    ReadNext(); // ","
     ResolveId(name, idNumber, element);
     bool unterminated = false;
-    mask = ReadMask(formula, position, idNumber, element, unterminated);
+    mask = ReadMask(idNumber, element, unterminated);
     return !unterminated;
 }
 
-wxString zemCustomCalcValidation::GenerateAlarmState(const wxString& formula, int& position)
+wxString zemCustomCalcCodeGen::GenerateAlarmState()
 {
     uint16_t idNumber = 0, element = 0;
     uint32_t mask = 0;
-    if (!ReadAlarm(formula, position, idNumber, element, mask))
+    if (!ReadAlarm(idNumber, element, mask))
         return L"0 ";
-    ReadToken(formula, position); // ")"
-    const int index = m_testMode ? m_testMode->AddEmulatedAlarm(idNumber, element, mask) : 0;
+    ReadNext(); // ")"
+    const int index = m_emulate && m_testMode ? m_testMode->AddEmulatedAlarm(idNumber, element, mask) : 0;
     return Numbered(L"cc_alarmval[", index, L"] ");
 }
 
-wxString zemCustomCalcValidation::GenerateColumnIndex(const wxString& formula, int& position)
+wxString zemCustomCalcCodeGen::GenerateColumnIndex()
 {
-    ReadToken(formula, position); // "("
-    const wxString label = ReadToken(formula, position);
-    ReadToken(formula, position); // ")"
+    ReadNext(); // "("
+    const wxString label = ReadNext();
+    ReadNext(); // ")"
     return ColumnNumberText(label);
 }
 
-wxString zemCustomCalcValidation::SkipToCallEnd(const wxString& formula, int& position, bool stopAtComma)
+wxString zemCustomCalcCodeGen::SkipToCallEnd(bool stopAtComma)
 {
     int depth = 0;
     for (;;)
     {
-        const wxString token = ReadToken(formula, position);
+        const wxString token = ReadNext();
         if (token.empty() || (IsToken(token, L")") && depth == 0) ||
             (stopAtComma && IsToken(token, L",") && depth == 0))
             return token;
@@ -389,15 +419,15 @@ wxString zemCustomCalcValidation::SkipToCallEnd(const wxString& formula, int& po
     }
 }
 
-wxString zemCustomCalcValidation::GenerateLookupRange(const wxString& formula, int& position, bool label)
+wxString zemCustomCalcCodeGen::GenerateLookupRange(bool label)
 {
     // The check accepts the range in brackets, "(A1:A9)": they are not copied.
-    wxString text = ReadToken(formula, position);
+    wxString text = ReadNext();
     int brackets = 0;
     while (IsToken(text, L"("))
     {
         ++brackets;
-        text = ReadToken(formula, position);
+        text = ReadNext();
     }
     m_references.clear();
     zemCustomCalcRange r{-1, -1, -1, -1};
@@ -407,7 +437,7 @@ wxString zemCustomCalcValidation::GenerateLookupRange(const wxString& formula, i
     // is skipped with them.
     while (brackets > 0 && !text.empty())
     {
-        text = ReadToken(formula, position);
+        text = ReadNext();
         if (IsToken(text, L"("))
             ++brackets;
         else if (IsToken(text, L")"))
@@ -415,331 +445,77 @@ wxString zemCustomCalcValidation::GenerateLookupRange(const wxString& formula, i
     }
     if (!label)
     {
-        SkipToCallEnd(formula, position, false);
+        SkipToCallEnd(false);
         return wxString::Format(L"%d,%d,%d,%d)", r.firstColumn + 1, r.firstRow + 1, r.lastColumn + 1, r.lastRow + 1);
     }
     wxString column;
-    if (IsToken(SkipToCallEnd(formula, position, true), L","))
+    if (IsToken(SkipToCallEnd(true), L","))
     {
-        column = ReadToken(formula, position);
-        SkipToCallEnd(formula, position, false);
+        column = ReadNext();
+        SkipToCallEnd(false);
     }
     return wxString::Format(L"%d,%d,%d,%d,%s)", r.firstColumn + 1, r.firstRow + 1, r.lastColumn + 1, r.lastRow + 1,
                             ColumnNumberText(column));
 }
 
-bool zemCustomCalcValidation::GenerateSetAlarmCall(const wxString& formula, int& position, wxString& head)
+bool zemCustomCalcCodeGen::GenerateSetAlarmCall(wxString& head)
 {
     uint16_t idNumber = 0, element = 0;
     uint32_t mask = 0;
-    if (!ReadAlarm(formula, position, idNumber, element, mask))
+    if (!ReadAlarm(idNumber, element, mask))
     {
         head = L"0 ";
         return false;
     }
-    ReadToken(formula, position); // ","
-    const int index = m_testMode ? m_testMode->AddEmulatedAlarm(idNumber, element, mask) : 0;
+    ReadNext(); // ","
+    const int index = m_emulate && m_testMode ? m_testMode->AddEmulatedAlarm(idNumber, element, mask) : 0;
     head = wxString::Format(L"CCALC.SETALARM(%d,%d,cc_alarmval[%d],0x%x,", idNumber, element, index, mask);
     return true;
 }
 
-wxString zemCustomCalcValidation::GenerateDebugCellCall(const wxString& formula, int& position)
+wxString zemCustomCalcCodeGen::GenerateDebugCellCall()
 {
-    ReadToken(formula, position); // "("
-    const wxString reference = ReadToken(formula, position);
-    ReadToken(formula, position); // ")"
+    ReadNext(); // "("
+    const wxString reference = ReadNext();
+    ReadNext(); // ")"
     m_references.clear();
     wxString index = L"1e38";
     if (ParseCellReference(reference) == SINGLE_CELL)
     {
         const zemCustomCalcCell* cell =
-            m_genSheet ? m_genSheet->GetCell(m_references[0].firstRow, m_references[0].firstColumn) : nullptr;
+            m_sheet ? m_sheet->GetCell(m_references[0].firstRow, m_references[0].firstColumn) : nullptr;
         if (cell && cell->inCompiledList)
             index = Numbered(L"", cell->compiledIndex + 1ll, L" ");
     }
     return L"CCALC.DEBUGCELL(" + LuaStringLiteral(reference) + L", " + index + L")";
 }
 
-// The buffers statement generation works in. A sheet's statements are made
-// one after the other by the thousand: each generator takes the buffers the
-// one before it left, so their room is not allocated anew for every cell.
-// Only buffers live here, and Reset empties every one: the state of a
-// statement is its generator's own and starts afresh with it.
-struct zemCustomCalcGenStorage
-{
-    // A piece of the plain statement that the guarded form may give a
-    // temporary: an expression (a cell's value), a call, a call's argument,
-    // one side of a comparison or the value SETIDVAL sets.
-    struct Node
-    {
-        enum Kind : uint8_t
-        {
-            EXPRESSION,
-            CALL,
-            ARGUMENT,
-            SIDE,
-            VALUE
-        };
-        Kind kind = EXPRESSION;
-        bool afterOperator = false; // a call that stands behind an operator
-        bool hasOperator = false;   // an operator of the node's own expression
-        // What a call's value is to the check: a list function's; one that
-        // is the invalid value exactly when its only argument is; RND's,
-        // drawn anew by every call; a check that gives one of its values as
-        // it is, testing only some of them; any other.
-        enum Role : uint8_t
-        {
-            OTHER,
-            LIST,
-            ONE_VALUE,
-            RANDOM,
-            CHOICE
-        };
-        Role role = OTHER;
-        int parent = -1;  // the node it lies in, -1 for none
-        int nesting = 0;  // calls, values: brackets open before theirs; sides: their own open ones
-        size_t start = 0; // in the plain statement
-        size_t end = 0;
-        size_t head = 0; // SETIDVAL's value: where its call begins
-    };
-    // A cell named on its own, or a number that is the invalid value, at
-    // its place in the plain statement, in the innermost piece holding it
-    // (-1 for none).
-    struct Cell
-    {
-        size_t at;
-        wxString name;
-        int node = -1;
-        bool number = false;
-    };
-
-    wxString token;
-    wxString self;
-    wxString pending;
-    wxString text;
-    std::vector<Node> nodes;
-    std::vector<Cell> cells;
-    // The generator's stacks, by nesting.
-    std::vector<int> groups;
-    std::vector<int> tableCloses;
-    std::vector<int> calls;
-    std::vector<int> tightCalls;
-    std::vector<std::pair<int, bool>> rangeCalls;
-    std::vector<int> open;
-
-    void Reset()
-    {
-        token.clear();
-        self.clear();
-        pending.clear();
-        text.clear();
-        nodes.clear();
-        cells.clear();
-        groups.clear();
-        tableCloses.clear();
-        calls.clear();
-        tightCalls.clear();
-        rangeCalls.clear();
-        open.clear();
-    }
-};
-
-void zemCustomCalcGenStorageDeleter::operator()(zemCustomCalcGenStorage* storage) const
-{
-    delete storage;
-}
-
-// One GenerateCellCode call: the token loop writes the plain statement;
-// with the check on it notes the pieces a temporary may take, and the
-// guarded form is cut from the plain text, so both compute the same.
-class zemCustomCalcValidation::CodeGen
-{
-public:
-    using Node = zemCustomCalcGenStorage::Node;
-
-    // check: the statement gets its invalid-value guards. The storage is the
-    // validator's, lent to one generator at a time. into: a text whose room
-    // the statement takes (emptied).
-    CodeGen(zemCustomCalcValidation& v, zemCustomCalcGenStorage& store, const zemCustomCalcCell& cell,
-            const wxString& formula, bool check, wxString* into = nullptr)
-        : v(v), formula(formula), token(store.token), self(store.self), pending(store.pending), text(store.text),
-          nodes(store.nodes), cells(store.cells), groups(store.groups), tableCloses(store.tableCloses),
-          calls(store.calls), tightCalls(store.tightCalls), rangeCalls(store.rangeCalls), open(store.open), check(check)
-    {
-        store.Reset();
-        AppendNumbered(self, L"cc_tab[", cell.compiledIndex + 1ll, L"]");
-        if (into)
-        {
-            text.swap(*into);
-            text.clear();
-        }
-        // Room for the usual statement, so it is not grown piece by piece;
-        // asked only when the room kept from the cell before is too small
-        // (a reserve is a library call even when it has nothing to do).
-        const size_t room = 2 * formula.length() + 32;
-        if (pending.capacity() < room)
-            pending.reserve(room);
-        if (text.capacity() < room)
-            text.reserve(room);
-    }
-    CodeGen(const CodeGen&) = delete;
-    CodeGen& operator=(const CodeGen&) = delete;
-
-    // The statement into `out`, whose former text goes.
-    void Run(wxString& out);
-
-private:
-    size_t At() const { return text.length() + pending.length(); }
-    void Flush()
-    {
-        text += pending;
-        pending.clear();
-    }
-    // Pieces are noted only for the guarded form.
-    void Open(Node::Kind kind, int nestingAt = 0)
-    {
-        if (!check)
-            return;
-        Node node;
-        node.kind = kind;
-        node.afterOperator = afterOperator;
-        node.parent = open.empty() ? -1 : open.back();
-        node.nesting = nestingAt;
-        node.start = At();
-        open.push_back(int(nodes.size()));
-        nodes.push_back(node);
-    }
-    void Close()
-    {
-        if (!check || open.empty())
-            return;
-        nodes[size_t(open.back())].end = At();
-        open.pop_back();
-    }
-    // The innermost open piece, if it is of the kind.
-    Node* Innermost(Node::Kind kind)
-    {
-        if (open.empty() || nodes[size_t(open.back())].kind != kind)
-            return nullptr;
-        return &nodes[size_t(open.back())];
-    }
-    int Innermost() const { return open.empty() ? -1 : open.back(); }
-    // A number that is the invalid value, however written, is an operand
-    // the guards test.
-    void NoteInvalidNumber(const wxString& number)
-    {
-        double value = 0;
-        if (check && number.ToCDouble(&value) && value == 1e38)
-            cells.push_back({At(), number, Innermost(), true});
-    }
-
-    // The next token into `token`, whose storage every token reuses: as
-    // validation read it. A condition is read in terms where a comparison
-    // may follow, behind a value outside the calls of the condition.
-    void Next(bool terms)
-    {
-        if (terms && calls.empty() && v.GetReaderState())
-            token = v.ReadTerm(formula, position);
-        else
-            v.ReadToken(formula, position, token);
-    }
-    wxString Peek()
-    {
-        int copy = position;
-        const bool state = v.GetReaderState();
-        const wxString next = v.ReadToken(formula, copy);
-        v.SetReaderState(state);
-        return next;
-    }
-    void ScanConditionGroups();
-    void Cells(const zemCustomCalcRange& r, bool single);
-    void Quote();
-    void OpeningBracket();
-    void ClosingBracket();
-    void Separator();
-    void FunctionWithValue(const wxString& name);
-    void FunctionWithoutValue(const wxString& name);
-    // A call whose arguments pass through the token loop: its head goes
-    // into the text behind this, then its first argument opens. tight: its
-    // separators, and those of calls inside it, are written without a blank
-    // (the stored form of these calls' arguments).
-    void BeginCall(Node::Role role, bool tight);
-    void FinishRangeCall();
-    void Comparison(const wxString& token, bool comparisonAllowed);
-    // A side of a comparison opens at its first token and ends where its
-    // clause or comparison does.
-    void OpenSide()
-    {
-        if (inCondition && side < 0 && check)
-        {
-            side = int(nodes.size());
-            Open(Node::SIDE);
-        }
-    }
-    void CloseSide()
-    {
-        if (side >= 0)
-        {
-            while (!open.empty() && open.back() != side)
-                Close();
-            Close();
-            side = -1;
-        }
-    }
-    void Assemble(wxString& out);
-
-    zemCustomCalcValidation& v;
-    const wxString& formula;
-    int position = 0;
-    wxString& token;
-    wxString& self;
-    wxString& pending;
-    wxString& text; // the statement so far, pending behind it
-    std::vector<Node>& nodes;
-    std::vector<zemCustomCalcGenStorage::Cell>& cells;
-    std::vector<int>& groups;
-    std::vector<int>& tableCloses;                 // nesting at which a table call closes
-    std::vector<int>& calls;                       // nesting at which a call of the token loop closes
-    std::vector<int>& tightCalls;                  // nesting at which a call written tight closes
-    std::vector<std::pair<int, bool>>& rangeCalls; // LOOKUP, INTPOL: nesting, takes a label
-    std::vector<int>& open;                        // the pieces open at this point, innermost last
-    bool check;
-    uint32_t allowed = GEN_ALLOWED;
-    bool afterOperator = false; // the token before was an operator
-    bool afterOperand = false;  // the token before ended an operand
-    bool first = true;
-    bool ifSeen = false, elseSeen = false, elseIfPending = false, inCondition = false;
-    size_t clauseIndex = 0;
-    int openedInClause = 0;
-    int nesting = 0;         // brackets open in the text written
-    bool valueEnded = false; // a range call's generator read its ")"
-    int side = -1;           // the open side of a comparison
-};
-
-void zemCustomCalcValidation::CodeGen::Cells(const zemCustomCalcRange& r, bool single)
+void zemCustomCalcCodeGen::Cells(const zemCustomCalcRange& r, bool single)
 {
     for (int column = r.firstColumn; column <= r.lastColumn; ++column)
         for (int row = r.firstRow; row <= r.lastRow; ++row)
         {
             // The cells of a range are never guard operands: the list
             // calls that take ranges skip invalid values themselves.
-            if (single && check)
-                cells.push_back({At(), v.CellTarget(row, column), Innermost()});
-            v.AppendCellTarget(pending, row, column);
+            if (single && m_check)
+                m_cells.push_back({At(), CellTarget(row, column), Innermost()});
+            AppendCellTarget(m_pending, row, column);
             if (row == r.lastRow && column == r.lastColumn)
-                pending += L' ';
+                m_pending += L' ';
             else
-                zemAppendShort(pending, L", ");
+                zemAppendShort(m_pending, L", ");
         }
 }
 
-void zemCustomCalcValidation::CodeGen::Quote()
+void zemCustomCalcCodeGen::Quote()
 {
+    const wxString& formula = *m_formula;
+    int& position = m_position;
     const int start = position;
     int end = -1;
     for (;;)
     {
-        const wxString token = v.GetNextToken(formula, position, false, true);
+        const wxString token = GetNextToken(formula, position, false, true);
         if (token.empty())
             break;
         if (IsToken(token, L"\""))
@@ -750,72 +526,72 @@ void zemCustomCalcValidation::CodeGen::Quote()
     }
     const wxString quoted =
         start < 0 ? wxString() : formula.Mid(size_t(start), end < 0 ? wxString::npos : size_t(end - start));
-    pending += LuaStringLiteral(quoted);
-    v.SetReaderState(false);
+    m_pending += LuaStringLiteral(quoted);
+    SetReaderState(false);
 }
 
-void zemCustomCalcValidation::CodeGen::OpeningBracket()
+void zemCustomCalcCodeGen::OpeningBracket()
 {
-    ++nesting;
-    if (inCondition)
+    ++m_nesting;
+    if (m_inCondition)
     {
         // Brackets around the clauses of a condition belong to no side; the
         // first one past them opens the side it starts.
-        const int g = clauseIndex < groups.size() ? groups[clauseIndex] : 0;
-        if (side >= 0)
+        const int g = m_clauseIndex < m_groups.size() ? m_groups[m_clauseIndex] : 0;
+        if (m_side >= 0)
         {
             if (Innermost(Node::SIDE))
-                ++nodes[size_t(side)].nesting;
+                ++m_nodes[size_t(m_side)].nesting;
         }
-        else if (openedInClause < g)
+        else if (m_openedInClause < g)
         {
-            ++openedInClause;
-            pending += L'(';
+            ++m_openedInClause;
+            m_pending += L'(';
             Flush();
             return;
         }
         else
         {
-            ++openedInClause;
+            ++m_openedInClause;
             OpenSide();
-            if (side >= 0)
-                nodes[size_t(side)].nesting = 1;
+            if (m_side >= 0)
+                m_nodes[size_t(m_side)].nesting = 1;
         }
     }
-    pending += L'(';
+    m_pending += L'(';
 }
 
-void zemCustomCalcValidation::CodeGen::ClosingBracket()
+void zemCustomCalcCodeGen::ClosingBracket()
 {
-    --nesting;
-    const bool table = !tableCloses.empty() && tableCloses.back() == nesting;
+    --m_nesting;
+    const bool table = !m_tableCloses.empty() && m_tableCloses.back() == m_nesting;
     if (table)
-        tableCloses.pop_back();
-    if (!calls.empty() && calls.back() == nesting)
-        calls.pop_back();
-    if (!tightCalls.empty() && tightCalls.back() == nesting)
-        tightCalls.pop_back();
-    if (!rangeCalls.empty() && rangeCalls.back().first == nesting)
-        rangeCalls.pop_back();
+        m_tableCloses.pop_back();
+    if (!m_calls.empty() && m_calls.back() == m_nesting)
+        m_calls.pop_back();
+    if (!m_tightCalls.empty() && m_tightCalls.back() == m_nesting)
+        m_tightCalls.pop_back();
+    if (!m_rangeCalls.empty() && m_rangeCalls.back().first == m_nesting)
+        m_rangeCalls.pop_back();
     const Node* argument = Innermost(Node::ARGUMENT);
-    const bool call = argument && nodes[size_t(argument->parent)].nesting == nesting;
+    const bool call = argument && m_nodes[size_t(argument->parent)].nesting == m_nesting;
     const Node* value = Innermost(Node::VALUE);
-    if (call || (value && value->nesting == nesting))
+    if (call || (value && value->nesting == m_nesting))
         Close(); // the argument or the value
-    else if (side >= 0 && Innermost(Node::SIDE) && nodes[size_t(side)].nesting-- == 0)
+    else if (m_side >= 0 && Innermost(Node::SIDE) && m_nodes[size_t(m_side)].nesting-- == 0)
         CloseSide(); // a bracket around its clause
     if (table)
-        zemAppendShort(pending, L"}))");
+        zemAppendShort(m_pending, L"}))");
     else
-        pending += L')';
+        m_pending += L')';
     if (call)
         Close();
 }
 
-void zemCustomCalcValidation::CodeGen::Separator()
+void zemCustomCalcCodeGen::Separator()
 {
     // The first separator of a LOOKUP or INTPOL of its own ends its value.
-    if (!rangeCalls.empty() && rangeCalls.back().first == nesting - 1)
+    if (!m_rangeCalls.empty() && m_rangeCalls.back().first == m_nesting - 1)
     {
         FinishRangeCall();
         return;
@@ -823,79 +599,79 @@ void zemCustomCalcValidation::CodeGen::Separator()
     const bool argument = Innermost(Node::ARGUMENT) != nullptr;
     if (argument)
         Close();
-    if (tightCalls.empty())
-        zemAppendShort(pending, L", ");
+    if (m_tightCalls.empty())
+        zemAppendShort(m_pending, L", ");
     else
-        pending += L',';
+        m_pending += L',';
     Flush();
     if (argument)
         Open(Node::ARGUMENT);
 }
 
-void zemCustomCalcValidation::CodeGen::FinishRangeCall()
+void zemCustomCalcCodeGen::FinishRangeCall()
 {
-    const bool label = rangeCalls.back().second;
-    rangeCalls.pop_back();
-    calls.pop_back();
-    tightCalls.pop_back();
-    --nesting;
+    const bool label = m_rangeCalls.back().second;
+    m_rangeCalls.pop_back();
+    m_calls.pop_back();
+    m_tightCalls.pop_back();
+    --m_nesting;
     if (Innermost(Node::ARGUMENT))
         Close();
-    pending += L',';
-    pending += v.GenerateLookupRange(formula, position, label);
+    m_pending += L',';
+    m_pending += GenerateLookupRange(label);
     if (Innermost(Node::CALL))
         Close();
-    valueEnded = true;
+    m_valueEnded = true;
 }
 
-void zemCustomCalcValidation::CodeGen::BeginCall(Node::Role role, bool tight)
+void zemCustomCalcCodeGen::BeginCall(Node::Role role, bool tight)
 {
-    calls.push_back(nesting);
+    m_calls.push_back(m_nesting);
     if (tight)
-        tightCalls.push_back(nesting);
-    Open(Node::CALL, nesting);
-    if (check)
+        m_tightCalls.push_back(m_nesting);
+    Open(Node::CALL, m_nesting);
+    if (m_check)
     {
-        nodes.back().role = role;
-        nodes.back().head = nodes.back().start;
+        m_nodes.back().role = role;
+        m_nodes.back().head = m_nodes.back().start;
     }
-    ++nesting;
+    ++m_nesting;
     Flush();
 }
 
-void zemCustomCalcValidation::CodeGen::FunctionWithValue(const wxString& name)
+void zemCustomCalcCodeGen::FunctionWithValue(const wxString& name)
 {
+    const wxString& formula = *m_formula;
+    int& position = m_position;
     if (IsToken(name, L"COLINDX"))
     {
-        const wxString column = v.GenerateColumnIndex(formula, position);
+        const wxString column = GenerateColumnIndex();
         NoteInvalidNumber(column);
-        pending += column;
+        m_pending += column;
         return;
     }
     if (IsWholeValueCall(name))
     {
         Open(Node::CALL);
-        pending +=
-            IsToken(name, L"GETIDVAL") ? v.GenerateIdValue(formula, position) : v.GenerateAlarmState(formula, position);
+        m_pending += IsToken(name, L"GETIDVAL") ? GenerateIdValue() : GenerateAlarmState();
         Close();
         return;
     }
     // A list call over many cells passes them through a table.
-    const int function = zemCustomCalcValidation::FindFunction(name);
+    const int function = FindFunction(name);
     const uint32_t flags = function >= 0 ? zemCustomCalcFunctionTable::Get()[function].flags : 0;
-    const bool table =
-        (flags & CCF_SIG_LIST) && zemCustomCalcValidation::CallValuesExceed(formula, position, LIST_CALL_DIRECT_VALUES);
-    v.ReadToken(formula, position); // "("
+    const bool table = (flags & CCF_SIG_LIST) && CallValuesExceed(formula, position, LIST_CALL_DIRECT_VALUES);
+    ReadNext(); // "("
     if (table)
-        tableCloses.push_back(nesting);
+        m_tableCloses.push_back(m_nesting);
     // LOOKUP and INTPOL: the value is written tight, the range (and label)
     // behind it by their own generator.
     const bool range = IsRangeCall(name);
     if (range)
-        rangeCalls.emplace_back(nesting, IsToken(name, L"INTPOL"));
+        m_rangeCalls.emplace_back(m_nesting, IsToken(name, L"INTPOL"));
     // What the call's value is to the check (ABS gives the invalid value
     // for -1e38 too).
-    const Node::Role role = !check                                               ? Node::OTHER
+    const Node::Role role = !m_check                                             ? Node::OTHER
                             : (flags & CCF_SIG_LIST)                             ? Node::LIST
                             : IsToken(name, L"RND")                              ? Node::RANDOM
                             : (flags & CCF_SIG_VALUE) && !IsToken(name, L"ABS")  ? Node::ONE_VALUE
@@ -903,106 +679,131 @@ void zemCustomCalcValidation::CodeGen::FunctionWithValue(const wxString& name)
                                                                                  : Node::OTHER;
     BeginCall(role, range);
     // The call's head is written where it goes, not made as a text first.
-    zemAppendShort(text, L"CCALC.");
-    zemAppendShort(text, name);
+    zemAppendShort(m_text, L"CCALC.");
+    zemAppendShort(m_text, name);
     if (table)
-        zemAppendShort(text, L"(unpack({");
+        zemAppendShort(m_text, L"(unpack({");
     else
-        text += L'(';
+        m_text += L'(';
     Open(Node::ARGUMENT);
 }
 
-void zemCustomCalcValidation::CodeGen::FunctionWithoutValue(const wxString& name)
+void zemCustomCalcCodeGen::FunctionWithoutValue(const wxString& name)
 {
     // The values these take pass through the token loop, as every value a
     // formula computes does, written tight.
     if (IsToken(name, L"SETCELLBGCOL") || IsToken(name, L"SETCELLTXTCOL") || IsToken(name, L"SETRWBUFCELL"))
     {
-        v.ReadToken(formula, position); // "("
+        ReadNext(); // "("
         BeginCall(Node::OTHER, true);
-        zemAppendShort(text, L"CCALC.");
-        zemAppendShort(text, name);
-        text += L'(';
+        zemAppendShort(m_text, L"CCALC.");
+        zemAppendShort(m_text, name);
+        m_text += L'(';
         Open(Node::ARGUMENT);
     }
     else if (IsToken(name, L"SETALARM"))
     {
         wxString head;
-        if (v.GenerateSetAlarmCall(formula, position, head))
+        if (GenerateSetAlarmCall(head))
         {
             BeginCall(Node::OTHER, true);
-            text += head;
+            m_text += head;
             Open(Node::ARGUMENT);
         }
         else
-            pending += head;
+            m_pending += head;
     }
     else if (IsToken(name, L"DEBUGCELL"))
-        pending += v.GenerateDebugCellCall(formula, position);
+        m_pending += GenerateDebugCellCall();
     else if (IsToken(name, L"SETIDVAL"))
     {
-        v.ReadToken(formula, position); // "("
-        const wxString id = v.ReadToken(formula, position);
-        v.ReadToken(formula, position); // ","
+        ReadNext(); // "("
+        const wxString id = ReadNext();
+        ReadNext(); // ","
         uint16_t idNumber = 0, element = 0;
-        v.ResolveId(id, idNumber, element);
+        ResolveId(id, idNumber, element);
         Flush();
-        const size_t head = text.length();
-        text += L"CCALC." + name + L"(" + wxString::Format(L"%d,%d,", idNumber, element);
+        const size_t head = m_text.length();
+        m_text += L"CCALC." + name + L"(" + wxString::Format(L"%d,%d,", idNumber, element);
         // The value always has a temporary of its own.
-        Open(Node::VALUE, nesting++);
-        if (check)
-            nodes.back().head = head;
+        Open(Node::VALUE, m_nesting++);
+        if (m_check)
+            m_nodes.back().head = head;
     }
     else
     {
         // SEND_AUDIT_MSG, TRIGGER_LOG_EVENT, TRIGGER_CCALC: the quoted
         // argument and the ")" pass through the token loop.
-        ++nesting;
-        v.ReadToken(formula, position); // "("
+        ++m_nesting;
+        ReadNext(); // "("
         Flush();
-        text += L"CCALC." + name + L"( ";
+        m_text += L"CCALC." + name + L"( ";
     }
 }
 
-void zemCustomCalcValidation::CodeGen::Comparison(const wxString& token, bool comparisonAllowed)
+void zemCustomCalcCodeGen::Comparison(const wxString& token, bool comparisonAllowed)
 {
     CloseSide();
-    ++clauseIndex;
-    openedInClause = 0;
+    ++m_clauseIndex;
+    m_openedInClause = 0;
     if (comparisonAllowed)
-        allowed &= ~CCT_COMPARISON;
-    allowed |= CCT_ASSIGNMENT;
-    pending += IsToken(token, L"=") ? wxString(L"==") : IsToken(token, L"!=") ? wxString(L"~=") : token;
+        m_allowed &= ~CCT_COMPARISON;
+    m_allowed |= CCT_ASSIGNMENT;
+    m_pending += IsToken(token, L"=") ? wxString(L"==") : IsToken(token, L"!=") ? wxString(L"~=") : token;
     Flush();
 }
 
-void zemCustomCalcValidation::CodeGen::ScanConditionGroups()
+void zemCustomCalcCodeGen::SkipCall(int& scan)
 {
-    groups.clear();
-    int scan = position;
+    // By the tokens validation read: a bracket in a mark-up tag or in a
+    // quoted status-bit name is none of the call's.
+    const wxString& formula = *m_formula;
+    int open = 0;
+    wxString inner;
+    for (;;)
+    {
+        ReadToken(formula, scan, inner);
+        if (inner.empty())
+            break;
+        if (IsToken(inner, L"\""))
+        {
+            const size_t end = scan < 0 ? wxString::npos : formula.find('"', size_t(scan));
+            scan = end == wxString::npos ? END : int(end + 1);
+        }
+        else if (IsToken(inner, L"("))
+            ++open;
+        else if (IsToken(inner, L")") && --open <= 0)
+            break;
+    }
+}
+
+void zemCustomCalcCodeGen::ScanConditionGroups()
+{
+    const wxString& formula = *m_formula;
+    m_groups.clear();
+    int scan = m_position;
     uint32_t kinds = 0x120B;
     int a = 0, b = 0, depth = 0;
     bool beforeFirst = true, hadComparison = false;
     wxString message;
     auto record = [&] {
-        groups.push_back(std::max(0, a + b));
+        m_groups.push_back(std::max(0, a + b));
         a = b = 0;
     };
     // A look-ahead: the reader goes on from the IF afterwards.
-    const bool state = v.GetReaderState();
+    const bool state = GetReaderState();
     struct Restore
     {
-        zemCustomCalcValidation& v;
+        zemCustomCalcCodeGen& generator;
         bool state;
-        ~Restore() { v.SetReaderState(state); }
-    } restore{v, state};
+        ~Restore() { generator.SetReaderState(state); }
+    } restore{*this, state};
     for (int guard = 0; guard <= int(formula.length()) + 1; ++guard)
     {
-        const wxString token = (kinds & CCT_COMPARISON) ? v.ReadTerm(formula, scan) : v.ReadToken(formula, scan);
+        const wxString token = (kinds & CCT_COMPARISON) ? ReadTerm(formula, scan) : ReadToken(formula, scan);
         if (token.empty())
             break;
-        const uint32_t kind = v.CheckToken(token, kinds, message);
+        const uint32_t kind = CheckToken(token, kinds, message);
         const uint32_t close = depth > 0 ? CCT_CLOSE : 0;
         if (kind == CCT_AND_OR)
         {
@@ -1035,25 +836,7 @@ void zemCustomCalcValidation::CodeGen::ScanConditionGroups()
         else if (kind == CCT_FUNCTION_VALUE)
         {
             beforeFirst = false;
-            // Skip the call by the tokens validation read: a bracket in a
-            // mark-up tag or in a quoted status-bit name is none of the call's.
-            int open = 0;
-            wxString inner;
-            for (;;)
-            {
-                v.ReadToken(formula, scan, inner);
-                if (inner.empty())
-                    break;
-                if (IsToken(inner, L"\""))
-                {
-                    const size_t end = scan < 0 ? wxString::npos : formula.find('"', size_t(scan));
-                    scan = end == wxString::npos ? END : int(end + 1);
-                }
-                else if (IsToken(inner, L"("))
-                    ++open;
-                else if (IsToken(inner, L")") && --open <= 0)
-                    break;
-            }
+            SkipCall(scan);
             kinds = (hadComparison ? 0x8128 : 0xA8) | close;
         }
         else if (kind == CCT_OPERATOR)
@@ -1080,58 +863,159 @@ void zemCustomCalcValidation::CodeGen::ScanConditionGroups()
     }
 }
 
-void zemCustomCalcValidation::CodeGen::Run(wxString& out)
+void zemCustomCalcCodeGen::Start(const zemCustomCalcCell& cell, const wxString& formula, bool check, wxString* into)
 {
-    position = 0;
-    v.SetReaderState(false);
+    m_formula = &formula;
+    m_position = 0;
+    m_check = check;
+    m_allowed = GEN_ALLOWED;
+    m_afterOperator = m_afterOperand = false;
+    m_first = true;
+    m_ifSeen = m_elseSeen = m_inCondition = false;
+    m_clauseIndex = 0;
+    m_openedInClause = 0;
+    m_nesting = 0;
+    m_valueEnded = false;
+    m_side = -1;
+    m_token.clear();
+    m_self.clear();
+    m_pending.clear();
+    m_text.clear();
+    m_nodes.clear();
+    m_cells.clear();
+    m_groups.clear();
+    m_tableCloses.clear();
+    m_calls.clear();
+    m_tightCalls.clear();
+    m_rangeCalls.clear();
+    m_open.clear();
+    AppendNumbered(m_self, L"cc_tab[", cell.compiledIndex + 1ll, L"]");
+    if (into)
+    {
+        m_text.swap(*into);
+        m_text.clear();
+    }
+    // Room for the usual statement, so it is not grown piece by piece;
+    // asked only when the room kept from the cell before is too small
+    // (a reserve is a library call even when it has nothing to do).
+    const size_t room = 2 * formula.length() + 32;
+    if (m_pending.capacity() < room)
+        m_pending.reserve(room);
+    if (m_text.capacity() < room)
+        m_text.reserve(room);
+}
+
+void zemCustomCalcCodeGen::Number()
+{
+    if (m_first)
+    {
+        m_pending << m_self << L" = ";
+        Open(Node::EXPRESSION);
+    }
+    if (m_check && m_afterOperand && m_token.length() > 1 && m_token[0] == '-')
+    {
+        // "A1 -5": the sign is the operator Lua reads there.
+        NoteOperator();
+        NoteInvalidNumber(m_token.Mid(1));
+    }
+    else
+        NoteInvalidNumber(m_token);
+    zemAppendShort(m_pending, m_token);
+}
+
+void zemCustomCalcCodeGen::Reference(bool single)
+{
+    // The token check has just parsed the reference: its rectangle is the
+    // last of the list, left alone there as a parse of its own would leave it.
+    const zemCustomCalcRange r = m_references.back();
+    m_references.assign(1, r);
+    Cells(r, single);
+}
+
+void zemCustomCalcCodeGen::NoteOperator()
+{
+    if (m_check && !m_open.empty())
+        m_nodes[size_t(m_open.back())].hasOperator = true;
+}
+
+void zemCustomCalcCodeGen::AndOr()
+{
+    CloseSide();
+    ++m_clauseIndex;
+    m_openedInClause = 0;
+    m_allowed &= ~CCT_ASSIGNMENT;
+    m_allowed |= CCT_COMPARISON;
+    m_pending += IsToken(m_token, L"AND") ? L" and " : L" or ";
+    Flush();
+}
+
+void zemCustomCalcCodeGen::BeginIf()
+{
+    m_ifSeen = m_inCondition = true;
+    m_clauseIndex = 0;
+    m_pending += L"if ";
+    ScanConditionGroups();
+    m_openedInClause = 0;
+    m_allowed &= ~CCT_ASSIGNMENT;
+    m_allowed |= CCT_COMPARISON;
+}
+
+void zemCustomCalcCodeGen::Then(bool comparisonAllowed)
+{
+    CloseSide();
+    m_inCondition = false;
+    if (comparisonAllowed)
+        m_allowed &= ~CCT_COMPARISON;
+    m_allowed |= CCT_ASSIGNMENT;
+    m_pending += L" then\n\t";
+    Flush();
+}
+
+void zemCustomCalcCodeGen::Else()
+{
+    while (!m_open.empty())
+        Close();
+    // ELSE IF: the IF that follows writes its own line.
+    if (IsToken(Peek(), L"IF"))
+        m_pending += L"\n  else";
+    else
+    {
+        m_pending += L"\n  else\n\t";
+        m_elseSeen = true;
+    }
+}
+
+void zemCustomCalcCodeGen::ReadFormula()
+{
+    SetReaderState(false);
     do
     {
-        const bool comparisonAllowed = (allowed & CCT_COMPARISON) != 0;
+        const bool comparisonAllowed = (m_allowed & CCT_COMPARISON) != 0;
         Next(comparisonAllowed);
         wxString message;
-        const uint32_t kind = token.empty() ? 0 : v.CheckToken(token, allowed, message);
+        const uint32_t kind = m_token.empty() ? 0 : CheckToken(m_token, m_allowed, message);
         // In a condition every operand and operator lies in a side.
         constexpr uint32_t outsideSides = CCT_IF | CCT_OPEN | CCT_CLOSE | CCT_AND_OR | CCT_NOT | CCT_COMPARISON |
                                           CCT_THEN | CCT_ELSE | CCT_ASSIGNMENT | CCT_QUOTE;
-        if (inCondition && !token.empty() && !(kind & outsideSides))
+        if (m_inCondition && !m_token.empty() && !(kind & outsideSides))
             OpenSide();
         switch (kind)
         {
         case 0:
             // Nothing is copied that was not read as a part of the formula;
             // the end of the text, the empty token, is written as a blank.
-            if (token.empty())
-                pending += L' ';
+            if (m_token.empty())
+                m_pending += L' ';
             else
-                v.NoteUnreadToken(token);
+                NoteUnreadToken(m_token);
             break;
         case CCT_NUMBER:
-            if (first)
-            {
-                pending << self << L" = ";
-                Open(Node::EXPRESSION);
-            }
-            if (check && afterOperand && token.length() > 1 && token[0] == '-')
-            {
-                // "A1 -5": the sign is the operator Lua reads there.
-                if (!open.empty())
-                    nodes[size_t(open.back())].hasOperator = true;
-                NoteInvalidNumber(token.Mid(1));
-            }
-            else
-                NoteInvalidNumber(token);
-            zemAppendShort(pending, token);
+            Number();
             break;
         case CCT_SINGLE_CELL:
-        case CCT_CELL_RANGE: {
-            // The token check has just parsed the reference: its rectangle
-            // is the last of the list, left alone there as a parse of its
-            // own would leave it.
-            const zemCustomCalcRange r = v.m_references.back();
-            v.m_references.assign(1, r);
-            Cells(r, kind == CCT_SINGLE_CELL);
+        case CCT_CELL_RANGE:
+            Reference(kind == CCT_SINGLE_CELL);
             break;
-        }
         case CCT_OPEN:
             OpeningBracket();
             break;
@@ -1139,106 +1023,87 @@ void zemCustomCalcValidation::CodeGen::Run(wxString& out)
             ClosingBracket();
             break;
         case CCT_OPERATOR:
-            zemAppendShort(pending, token);
-            if (check && !open.empty())
-                nodes[size_t(open.back())].hasOperator = true;
+            zemAppendShort(m_pending, m_token);
+            NoteOperator();
             break;
         case CCT_SEMICOLON:
         case CCT_COMMA:
             Separator();
             break;
         case CCT_COMPARISON:
-            Comparison(token, comparisonAllowed);
+            Comparison(m_token, comparisonAllowed);
             break;
         case CCT_AND_OR:
-            CloseSide();
-            ++clauseIndex;
-            openedInClause = 0;
-            allowed &= ~CCT_ASSIGNMENT;
-            allowed |= CCT_COMPARISON;
-            pending += IsToken(token, L"AND") ? L" and " : L" or ";
-            Flush();
+            AndOr();
             break;
         case CCT_NOT:
-            pending += L" not ";
+            m_pending += L" not ";
             Flush();
             break;
         case CCT_IF:
-            ifSeen = inCondition = true;
-            clauseIndex = 0;
-            elseIfPending = false;
-            pending += L"if ";
-            ScanConditionGroups();
-            openedInClause = 0;
-            allowed &= ~CCT_ASSIGNMENT;
-            allowed |= CCT_COMPARISON;
+            BeginIf();
             break;
         case CCT_THEN:
-            CloseSide();
-            inCondition = false;
-            if (comparisonAllowed)
-                allowed &= ~CCT_COMPARISON;
-            allowed |= CCT_ASSIGNMENT;
-            pending += L" then\n\t";
-            Flush();
+            Then(comparisonAllowed);
             break;
         case CCT_ELSE:
-            while (!open.empty())
-                Close();
-            if (IsToken(Peek(), L"IF"))
-            {
-                pending += L"\n  else";
-                elseIfPending = true;
-            }
-            else
-            {
-                pending += L"\n  else\n\t";
-                elseSeen = true;
-            }
+            Else();
             break;
         case CCT_FUNCTION_VALUE:
-            FunctionWithValue(token);
+            FunctionWithValue(m_token);
             break;
         case CCT_FUNCTION_NO_VALUE:
-            FunctionWithoutValue(token);
+            FunctionWithoutValue(m_token);
             break;
         case CCT_QUOTE:
             Quote();
             break;
         case CCT_ASSIGNMENT:
-            pending += self;
-            zemAppendShort(pending, L" = ");
+            m_pending += m_self;
+            zemAppendShort(m_pending, L" = ");
             Open(Node::EXPRESSION);
             break;
         default:
-            v.NoteUnreadToken(token);
+            NoteUnreadToken(m_token);
             break;
         }
-        afterOperator = kind == CCT_OPERATOR;
-        afterOperand = kind == CCT_NUMBER || kind == CCT_SINGLE_CELL || kind == CCT_CLOSE ||
-                       (kind == CCT_FUNCTION_VALUE && IsWholeValueCall(token)) || valueEnded;
-        valueEnded = false;
-        first = false;
-    } while (position != END);
+        m_afterOperator = kind == CCT_OPERATOR;
+        m_afterOperand = kind == CCT_NUMBER || kind == CCT_SINGLE_CELL || kind == CCT_CLOSE ||
+                         (kind == CCT_FUNCTION_VALUE && IsWholeValueCall(m_token)) || m_valueEnded;
+        m_valueEnded = false;
+        m_first = false;
+    } while (m_position != END);
+}
 
-    while (!open.empty())
+void zemCustomCalcCodeGen::Finish(wxString& out)
+{
+    while (!m_open.empty())
         Close();
-    if (ifSeen)
+    // An IF without ELSE leaves the invalid value where its condition fails.
+    if (m_ifSeen)
     {
-        if (!elseSeen)
-            pending += L"\n  else\n    " + self + L" = 1e38";
-        pending += L"\n  end";
+        if (!m_elseSeen)
+            m_pending += L"\n  else\n    " + m_self + L" = 1e38";
+        m_pending += L"\n  end";
     }
     Flush();
-    if (check)
+    if (m_check)
         Assemble(out);
     else
     {
         // Handed over without a copy; the storage takes the old text's room.
-        out.swap(text);
-        text.clear();
+        out.swap(m_text);
+        m_text.clear();
     }
     out += L'\n';
+}
+
+void zemCustomCalcCodeGen::Run(const zemCustomCalcCell& cell, const wxString& formula, bool check, wxString* into,
+                               wxString& out)
+{
+    Start(cell, formula, check, into);
+    ReadFormula();
+    Finish(out);
 }
 
 namespace
@@ -1264,7 +1129,7 @@ std::vector<wxString> Unique(const std::vector<wxString>& names)
 }
 } // namespace
 
-void zemCustomCalcValidation::CodeGen::Assemble(wxString& out)
+void zemCustomCalcCodeGen::Assemble(wxString& out)
 {
     // What the check adds, from the pieces of the plain statement: an
     // arithmetic operator that takes the invalid value gives it, whatever
@@ -1282,245 +1147,287 @@ void zemCustomCalcValidation::CodeGen::Assemble(wxString& out)
     // Temporaries of an IF branch are made in the branch, those of an
     // output's values in a branch there when they draw; the others before
     // the statement.
-    const size_t n = nodes.size();
-    // A value alone, or an output with no value: nothing to add. Cells and
-    // numbers joined by operators: they are the guard.
-    if (!ifSeen && (n == 0 || (n == 1 && nodes[0].kind == Node::EXPRESSION)))
+    const size_t n = m_nodes.size();
+    if (!m_ifSeen && (n == 0 || (n == 1 && m_nodes[0].kind == Node::EXPRESSION)))
     {
-        std::vector<wxString> operands;
-        if (n == 1 && nodes[0].hasOperator)
-            for (const zemCustomCalcGenStorage::Cell& cell : cells)
-                if (cell.node == 0)
-                    operands.push_back(cell.name);
-        if (operands.empty())
-        {
-            out.swap(text);
-            text.clear();
-            out += L'\n';
-            return;
-        }
-        out.clear();
-        AppendGuardTest(out, Unique(operands));
-        out << self << L" = 1e38\nelse\n\t" << text << L"\nend\n";
+        AssembleWholeValue(out);
         return;
     }
-    struct Item
-    {
-        bool node;
-        size_t index;
-        size_t at;
-    };
-    std::vector<std::vector<Item>> items(n);
-    for (size_t i = 0; i < n; ++i)
-        if (nodes[i].parent >= 0)
-            items[size_t(nodes[i].parent)].push_back({true, i, nodes[i].start});
-    for (size_t i = 0; i < cells.size(); ++i)
-        if (cells[i].node >= 0)
-            items[size_t(cells[i].node)].push_back({false, i, cells[i].at});
-    for (std::vector<Item>& list : items)
-        std::stable_sort(list.begin(), list.end(), [](const Item& a, const Item& b) { return a.at < b.at; });
+    SortItems();
+    PlanGuards();
+    NameTemporaries();
+    MarkValues();
+    CutTemporaries();
+    JoinValues(out);
+}
 
-    using Guard = std::vector<Item>;
-    std::vector<bool> temporary(n, false);
-    std::vector<Guard> guards(n);
-    // Each piece's outermost one: parents come before their pieces.
-    std::vector<size_t> root(n);
+void zemCustomCalcCodeGen::AssembleWholeValue(wxString& out)
+{
+    // A value alone, or an output with no value: nothing to add. Cells and
+    // numbers joined by operators: they are the guard.
+    const size_t n = m_nodes.size();
+    std::vector<wxString> operands;
+    if (n == 1 && m_nodes[0].hasOperator)
+        for (const Cell& cell : m_cells)
+            if (cell.node == 0)
+                operands.push_back(cell.name);
+    if (operands.empty())
+    {
+        out.swap(m_text);
+        m_text.clear();
+        out += L'\n';
+        return;
+    }
+    out.clear();
+    AppendGuardTest(out, Unique(operands));
+    out << m_self << L" = 1e38\nelse\n\t" << m_text << L"\nend\n";
+}
+
+void zemCustomCalcCodeGen::SortItems()
+{
+    // Each piece's cells and pieces in text order, and its outermost piece:
+    // parents come before their pieces.
+    const size_t n = m_nodes.size();
+    Plan& plan = m_plan;
+    plan.items.assign(n, std::vector<Item>());
     for (size_t i = 0; i < n; ++i)
-        root[i] = nodes[i].parent < 0 ? i : root[size_t(nodes[i].parent)];
+        if (m_nodes[i].parent >= 0)
+            plan.items[size_t(m_nodes[i].parent)].push_back({true, i, m_nodes[i].start});
+    for (size_t i = 0; i < m_cells.size(); ++i)
+        if (m_cells[i].node >= 0)
+            plan.items[size_t(m_cells[i].node)].push_back({false, i, m_cells[i].at});
+    for (std::vector<Item>& list : plan.items)
+        std::stable_sort(list.begin(), list.end(), [](const Item& a, const Item& b) { return a.at < b.at; });
+    plan.root.assign(n, 0);
+    for (size_t i = 0; i < n; ++i)
+        plan.root[i] = m_nodes[i].parent < 0 ? i : plan.root[size_t(m_nodes[i].parent)];
+}
+
+bool zemCustomCalcCodeGen::CellsGuardCall(size_t c) const
+{
     // A call is invalid when an argument that is one cell on its own is: a
     // list call wherever it stands, any other outside IF conditions, whose
     // comparisons take values as they are. Other calls give the invalid
     // value for an invalid argument themselves; the checks that give one of
     // their values as it is test only some, so the guard tests the rest.
-    const auto cellsGuardCall = [&](size_t c) {
-        return nodes[c].role == Node::LIST || (nodes[c].role == Node::CHOICE && nodes[root[c]].kind != Node::SIDE);
-    };
+    return m_nodes[c].role == Node::LIST ||
+           (m_nodes[c].role == Node::CHOICE && m_nodes[m_plan.root[c]].kind != Node::SIDE);
+}
+
+const zemCustomCalcCodeGen::Item* zemCustomCalcCodeGen::SingleCell(size_t argument) const
+{
     // The cell an argument is made of, alone (brackets aside).
-    const auto singleCell = [&](size_t argument) -> const Item* {
-        const std::vector<Item>& list = items[argument];
-        if (nodes[argument].hasOperator || list.size() != 1 || list[0].node || cells[list[0].index].number)
-            return nullptr;
-        return &list[0];
-    };
+    const std::vector<Item>& list = m_plan.items[argument];
+    if (m_nodes[argument].hasOperator || list.size() != 1 || list[0].node || m_cells[list[0].index].number)
+        return nullptr;
+    return &list[0];
+}
+
+bool zemCustomCalcCodeGen::CallGuarded(size_t c) const
+{
     // The check changes the call's value: an invalid cell that is an
     // argument of its own.
-    const auto callGuarded = [&](size_t c) {
-        for (const Item& item : items[c])
-            if (!item.node || (cellsGuardCall(c) && singleCell(item.index)))
-                return true;
-        return false;
-    };
-    std::function<void(size_t, Guard&)> operands, call;
-    std::function<void(size_t, Guard&, bool, bool)> single;
+    for (const Item& item : m_plan.items[c])
+        if (!item.node || (CellsGuardCall(c) && SingleCell(item.index)))
+            return true;
+    return false;
+}
+
+void zemCustomCalcCodeGen::GuardOperands(size_t x, Guard& guard)
+{
     // Everything in the piece is an operand of an operator.
-    operands = [&](size_t x, Guard& guard) {
-        for (const Item& item : items[x])
+    for (const Item& item : m_plan.items[x])
+    {
+        if (!item.node)
         {
-            if (!item.node)
-            {
-                guard.push_back(item);
-                continue;
-            }
-            const size_t c = item.index;
-            if (nodes[c].afterOperator || nodes[c].role != Node::ONE_VALUE)
-            {
-                temporary[c] = true;
-                guard.push_back(item);
-                call(c, guards[c]);
-            }
-            else
-                for (const Item& argument : items[c])
-                    if (argument.node)
-                        operands(argument.index, guard);
+            guard.push_back(item);
+            continue;
         }
-    };
+        const size_t c = item.index;
+        if (m_nodes[c].afterOperator || m_nodes[c].role != Node::ONE_VALUE)
+        {
+            m_plan.temporary[c] = true;
+            guard.push_back(item);
+            GuardCall(c, m_plan.guards[c]);
+        }
+        else
+            for (const Item& argument : m_plan.items[c])
+                if (argument.node)
+                    GuardOperands(argument.index, guard);
+    }
+}
+
+void zemCustomCalcCodeGen::GuardSingle(size_t x, Guard& guard, bool guardable, bool whole)
+{
     // A value that stands alone; guardable: its own guard may test for a
     // call in it, else such a call takes a temporary. whole: the value is
     // the whole of a statement, a side or SETIDVAL's value, so RND draws
     // where it stands.
-    single = [&](size_t x, Guard& guard, bool guardable, bool whole) {
-        for (const Item& item : items[x])
+    for (const Item& item : m_plan.items[x])
+    {
+        if (!item.node)
+            continue;
+        const size_t c = item.index;
+        if ((m_nodes[c].role == Node::RANDOM && !whole) || (!guardable && CallGuarded(c)))
         {
-            if (!item.node)
-                continue;
-            const size_t c = item.index;
-            if ((nodes[c].role == Node::RANDOM && !whole) || (!guardable && callGuarded(c)))
-            {
-                temporary[c] = true;
-                call(c, guards[c]);
-            }
-            else
-                call(c, guard);
+            m_plan.temporary[c] = true;
+            GuardCall(c, m_plan.guards[c]);
         }
-    };
+        else
+            GuardCall(c, guard);
+    }
+}
+
+void zemCustomCalcCodeGen::GuardCall(size_t c, Guard& guard)
+{
     // A call's own guard, and its arguments: one with an operator is a
     // temporary, computed first.
-    call = [&](size_t c, Guard& guard) {
-        Guard none;
-        for (const Item& item : items[c])
+    Guard none;
+    for (const Item& item : m_plan.items[c])
+    {
+        if (!item.node)
         {
-            if (!item.node)
-            {
-                guard.push_back(item);
-                continue;
-            }
-            const size_t a = item.index;
-            if (nodes[a].hasOperator)
-            {
-                temporary[a] = true;
-                operands(a, guards[a]);
-                continue;
-            }
-            if (const Item* cell = singleCell(a))
-                if (cellsGuardCall(c))
-                    guard.push_back(*cell);
-            single(a, none, false, false);
+            guard.push_back(item);
+            continue;
         }
-    };
+        const size_t a = item.index;
+        if (m_nodes[a].hasOperator)
+        {
+            m_plan.temporary[a] = true;
+            GuardOperands(a, m_plan.guards[a]);
+            continue;
+        }
+        if (const Item* cell = SingleCell(a))
+            if (CellsGuardCall(c))
+                guard.push_back(*cell);
+        GuardSingle(a, none, false, false);
+    }
+}
+
+void zemCustomCalcCodeGen::PlanGuards()
+{
+    // Which pieces take a temporary, and what each guard tests, from each
+    // outermost piece down.
+    const size_t n = m_nodes.size();
+    Plan& plan = m_plan;
+    plan.temporary.assign(n, false);
+    plan.guards.assign(n, Guard());
     for (size_t i = 0; i < n; ++i)
     {
-        if (nodes[i].parent >= 0)
+        if (m_nodes[i].parent >= 0)
             continue;
         Guard none;
-        const Node& node = nodes[i];
+        const Node& node = m_nodes[i];
         if (node.kind == Node::CALL)
         {
-            call(i, none);
+            GuardCall(i, none);
             continue;
         }
         if (node.kind == Node::VALUE)
-            temporary[i] = true;
+            plan.temporary[i] = true;
         else if (node.kind == Node::SIDE)
-            temporary[i] = node.hasOperator;
-        const bool guardable = node.kind == Node::EXPRESSION || temporary[i];
+            plan.temporary[i] = node.hasOperator;
+        const bool guardable = node.kind == Node::EXPRESSION || plan.temporary[i];
         if (node.hasOperator)
-            operands(i, guards[i]);
+            GuardOperands(i, plan.guards[i]);
         else
-            single(i, guardable ? guards[i] : none, guardable, true);
+            GuardSingle(i, guardable ? plan.guards[i] : none, guardable, true);
     }
+}
 
-    std::vector<wxString> names(n);
+void zemCustomCalcCodeGen::NameTemporaries()
+{
+    const size_t n = m_nodes.size();
+    m_plan.names.assign(n, wxString());
     int number = 1;
     for (size_t i = 0; i < n; ++i)
-        if (temporary[i])
-            names[i] = Numbered(L"subval", number++);
-    const auto guardText = [&](const Guard& guard) {
-        std::vector<wxString> texts;
-        texts.reserve(guard.size());
-        for (const Item& item : guard)
-            texts.push_back(item.node ? names[item.index] : cells[item.index].name);
-        return Unique(texts);
-    };
+        if (m_plan.temporary[i])
+            m_plan.names[i] = Numbered(L"subval", number++);
+}
 
+std::vector<wxString> zemCustomCalcCodeGen::GuardText(const Guard& guard) const
+{
+    std::vector<wxString> texts;
+    texts.reserve(guard.size());
+    for (const Item& item : guard)
+        texts.push_back(item.node ? m_plan.names[item.index] : m_cells[item.index].name);
+    return Unique(texts);
+}
+
+void zemCustomCalcCodeGen::MarkValues()
+{
     // Where each value an IF branch (or the statement) assigns lies: from
     // its target to its end.
-    const size_t prefix = self.length() + 3; // "cc_tab[%d] = "
-    struct Mark
-    {
-        size_t at;
-        size_t root;
-        bool end;
-    };
-    std::vector<Mark> marks;
-    std::vector<int> host(n, -1);      // the value whose temporaries these are
-    std::vector<bool> draws(n, false); // a piece with RND in it
+    const size_t n = m_nodes.size();
+    Plan& plan = m_plan;
+    const size_t prefix = m_self.length() + 3; // "cc_tab[%d] = "
+    plan.marks.clear();
+    plan.host.assign(n, -1);
+    plan.draws.assign(n, false);
     for (size_t i = n; i-- > 0;)
     {
-        draws[i] = draws[i] || nodes[i].role == Node::RANDOM;
-        if (nodes[i].parent >= 0 && draws[i])
-            draws[size_t(nodes[i].parent)] = true;
+        plan.draws[i] = plan.draws[i] || m_nodes[i].role == Node::RANDOM;
+        if (m_nodes[i].parent >= 0 && plan.draws[i])
+            plan.draws[size_t(m_nodes[i].parent)] = true;
     }
     for (size_t i = 0; i < n; ++i)
     {
         // An output's values are computed before the IF statement, unless
         // they draw: then where its call stands.
-        const Node::Kind rootKind = nodes[root[i]].kind;
+        const size_t root = plan.root[i];
+        const Node::Kind rootKind = m_nodes[root].kind;
         if (rootKind == Node::EXPRESSION ||
-            (ifSeen && (rootKind == Node::VALUE || rootKind == Node::CALL) && draws[root[i]]))
-            host[i] = int(root[i]);
-        if (nodes[i].parent < 0 && nodes[i].kind == Node::EXPRESSION)
+            (m_ifSeen && (rootKind == Node::VALUE || rootKind == Node::CALL) && plan.draws[root]))
+            plan.host[i] = int(root);
+        if (m_nodes[i].parent < 0 && m_nodes[i].kind == Node::EXPRESSION)
         {
-            marks.push_back({nodes[i].start >= prefix ? nodes[i].start - prefix : 0, i, false});
-            marks.push_back({nodes[i].end, i, true});
+            plan.marks.push_back({m_nodes[i].start >= prefix ? m_nodes[i].start - prefix : 0, i, false});
+            plan.marks.push_back({m_nodes[i].end, i, true});
         }
-        else if (host[i] == int(i))
-            marks.push_back({nodes[i].head, i, false});
+        else if (plan.host[i] == int(i))
+            plan.marks.push_back({m_nodes[i].head, i, false});
     }
+}
 
+void zemCustomCalcCodeGen::CutTemporaries()
+{
     // The plain text once from left to right: each temporary's text goes to
     // its own definition and its name where it stood.
+    const size_t n = m_nodes.size();
+    Plan& plan = m_plan;
     struct Piece
     {
         size_t node;
         wxString text;
     };
     std::vector<Piece> pieces(1);
-    std::vector<wxString> definitions(n);
-    wxString before;
-    std::vector<size_t> marked(marks.size(), 0);
+    plan.definitions.assign(n, wxString());
+    plan.before.clear();
+    plan.marked.assign(plan.marks.size(), 0);
     size_t at = 0, nextNode = 0, nextMark = 0;
     const auto copyTo = [&](size_t to) {
-        pieces.back().text.append(text, at, to - at);
+        pieces.back().text.append(m_text, at, to - at);
         at = to;
     };
     for (;;)
     {
-        while (nextNode < n && !temporary[nextNode])
+        while (nextNode < n && !plan.temporary[nextNode])
             ++nextNode;
-        const size_t start = nextNode < n ? nodes[nextNode].start : wxString::npos;
-        const size_t mark = nextMark < marks.size() ? marks[nextMark].at : wxString::npos;
-        if (pieces.size() > 1 && nodes[pieces.back().node].end <= std::min(start, mark))
+        const size_t start = nextNode < n ? m_nodes[nextNode].start : wxString::npos;
+        const size_t mark = nextMark < plan.marks.size() ? plan.marks[nextMark].at : wxString::npos;
+        if (pieces.size() > 1 && m_nodes[pieces.back().node].end <= std::min(start, mark))
         {
             const size_t i = pieces.back().node;
-            copyTo(nodes[i].end);
-            wxString& into = host[i] >= 0 ? definitions[size_t(host[i])] : before;
-            if (!guards[i].empty())
+            copyTo(m_nodes[i].end);
+            wxString& into = plan.host[i] >= 0 ? plan.definitions[size_t(plan.host[i])] : plan.before;
+            if (!plan.guards[i].empty())
             {
-                AppendGuardTest(into, guardText(guards[i]));
-                into << names[i] << L" = 1e38\nelse\n\t" << names[i] << L" = " << pieces.back().text << L"\nend\n";
+                AppendGuardTest(into, GuardText(plan.guards[i]));
+                into << plan.names[i] << L" = 1e38\nelse\n\t" << plan.names[i] << L" = " << pieces.back().text
+                     << L"\nend\n";
             }
             else
-                into << names[i] << L" = " << pieces.back().text << L'\n';
+                into << plan.names[i] << L" = " << pieces.back().text << L'\n';
             pieces.pop_back();
             continue;
         }
@@ -1529,37 +1436,42 @@ void zemCustomCalcValidation::CodeGen::Assemble(wxString& out)
         if (mark <= start)
         {
             copyTo(mark);
-            marked[nextMark++] = pieces.back().text.length();
+            plan.marked[nextMark++] = pieces.back().text.length();
             continue;
         }
         copyTo(start);
-        pieces.back().text += names[nextNode];
+        pieces.back().text += plan.names[nextNode];
         pieces.push_back({nextNode++, wxString()});
     }
-    copyTo(text.length());
+    copyTo(m_text.length());
+    plan.statement = std::move(pieces[0].text);
+}
 
+void zemCustomCalcCodeGen::JoinValues(wxString& out)
+{
     // Each value with its temporaries and its guard, the last first so the
     // places marked before it stay where they are.
-    wxString statement = std::move(pieces[0].text);
+    Plan& plan = m_plan;
+    wxString& statement = plan.statement;
     size_t to = statement.length();
-    for (size_t k = marks.size(); k-- > 0;)
+    for (size_t k = plan.marks.size(); k-- > 0;)
     {
-        const size_t i = marks[k].root, from = marked[k];
-        if (marks[k].end)
+        const size_t i = plan.marks[k].root, from = plan.marked[k];
+        if (plan.marks[k].end)
         {
             to = from;
             continue;
         }
-        if (nodes[i].kind != Node::EXPRESSION)
+        if (m_nodes[i].kind != Node::EXPRESSION)
         {
-            statement.insert(from, definitions[i]);
+            statement.insert(from, plan.definitions[i]);
             continue;
         }
-        wxString value = std::move(definitions[i]);
-        if (!guards[i].empty())
+        wxString value = std::move(plan.definitions[i]);
+        if (!plan.guards[i].empty())
         {
-            AppendGuardTest(value, guardText(guards[i]));
-            value << self << L" = 1e38\nelse\n\t";
+            AppendGuardTest(value, GuardText(plan.guards[i]));
+            value << m_self << L" = 1e38\nelse\n\t";
             value.append(statement, from, to - from);
             value << L"\nend";
         }
@@ -1569,107 +1481,51 @@ void zemCustomCalcValidation::CodeGen::Assemble(wxString& out)
     }
     out.clear();
     // An IF statement starts on a line of its own.
-    if (ifSeen)
+    if (m_ifSeen)
         out += L'\n';
-    out << before << statement << L'\n';
+    out << plan.before << statement << L'\n';
 }
 
-wxString zemCustomCalcValidation::GenerateCellCode(const zemCustomCalcCell& cell, const zemCustomCalcSheet& sheet)
-{
-    return GenerateCellCode(cell, cell.text, sheet);
-}
-
-wxString zemCustomCalcValidation::GenerateCellCode(const zemCustomCalcCell& cell, const wxString& formula,
-                                                   const zemCustomCalcSheet& sheet)
-{
-    wxString statement;
-    GenerateCellCode(cell, formula, sheet, statement);
-    return statement;
-}
-
-void zemCustomCalcValidation::GenerateCellCode(const zemCustomCalcCell& cell, const wxString& formula,
-                                               const zemCustomCalcSheet& sheet, wxString& statement)
+void zemCustomCalcCodeGen::Generate(const zemCustomCalcCell& cell, const wxString& formula,
+                                    const zemCustomCalcSheet& sheet, wxString& statement)
 {
     if (cell.kind == zemCustomCalcCell::KIND_LOG_DATA || cell.kind == zemCustomCalcCell::KIND_RW_BUFFER)
     {
         statement.clear();
         return;
     }
-    m_checkInvalidValues = sheet.GetCheckInvalidValues();
-    m_genSheet = &sheet;
-    if (!m_genStorage)
-        m_genStorage.reset(new zemCustomCalcGenStorage());
-    {
-        // The formula may be the very text the statement goes to.
-        CodeGen generator(*this, *m_genStorage, cell, formula, m_checkInvalidValues,
-                          &formula == &statement ? nullptr : &statement);
-        generator.Run(statement);
-    }
+    m_sheet = &sheet;
+    m_emulate = true;
+    m_loadCheck = false;
+    // The formula may be the very text the statement goes to.
+    Run(cell, formula, sheet.GetCheckInvalidValues(), &formula == &statement ? nullptr : &statement, statement);
     SeparateMinusSigns(statement);
-    m_genSheet = nullptr;
+    m_sheet = nullptr;
 }
 
-bool zemCustomCalcValidation::StatementReadsEveryToken(const zemCustomCalcCell& cell, wxString& unread)
+void zemCustomCalcCodeGen::GenerateForLoadCheck(const zemCustomCalcCell& cell, bool check, wxString& statement)
 {
-    // As the load check generates: the validated references stay aside,
-    // nothing is counted. Every formula of a sheet comes here: the lists
-    // and the statement keep their room from one to the next.
-    m_genReferences.swap(m_references);
-    m_references.clear();
-    zemCustomCalcTestMode* const testMode = m_testMode;
-    m_testMode = nullptr;
+    m_sheet = nullptr;
+    m_emulate = false;
     m_loadCheck = true;
-    m_genUnreadSeen = false;
-    if (!m_genStorage)
-        m_genStorage.reset(new zemCustomCalcGenStorage());
-    {
-        CodeGen generator(*this, *m_genStorage, cell, cell.text, false, &m_genScratch);
-        generator.Run(m_genScratch);
-    }
-    const bool whole = !m_genUnreadSeen;
+    Run(cell, cell.text, check, nullptr, statement);
+    SeparateMinusSigns(statement);
+    m_loadCheck = false;
+}
+
+bool zemCustomCalcCodeGen::ReadsEveryToken(const zemCustomCalcCell& cell, wxString& unread)
+{
+    // Every formula of a sheet comes here: the statement keeps its room
+    // from one to the next.
+    m_sheet = nullptr;
+    m_emulate = false;
+    m_loadCheck = true;
+    m_unreadSeen = false;
+    Run(cell, cell.text, false, &m_scratch, m_scratch);
+    const bool whole = !m_unreadSeen;
     if (!whole)
-        unread = m_genUnread;
-    m_genUnreadSeen = false;
+        unread = m_unread;
+    m_unreadSeen = false;
     m_loadCheck = false;
-    m_testMode = testMode;
-    m_references.swap(m_genReferences);
     return whole;
-}
-
-bool zemCustomCalcValidation::StatementsLoad(const zemCustomCalcCell& cell)
-{
-    if (!m_lua)
-        m_lua = luaL_newstate();
-    if (!m_lua)
-        return true;
-    // Generation parses the references again and counts emulated ids and
-    // alarms: the validated references stay, nothing is counted.
-    const std::vector<zemCustomCalcRange> references = m_references;
-    zemCustomCalcTestMode* const testMode = m_testMode;
-    m_testMode = nullptr;
-    m_loadCheck = true;
-    if (!m_genStorage)
-        m_genStorage.reset(new zemCustomCalcGenStorage());
-    bool loads = true;
-    for (bool check : {false, true})
-    {
-        wxString statement;
-        {
-            CodeGen generator(*this, *m_genStorage, cell, cell.text, check);
-            generator.Run(statement);
-        }
-        SeparateMinusSigns(statement);
-        // As the program holds it: in a function, beside the tables.
-        const std::string chunk = "local function statement()\n"
-                                  "  local cc_tab = gl_cc_tab\n"
-                                  "  local cc_idval = gl_ccidval\n"
-                                  "  local cc_alarmval = gl_ccalarmval\n  " +
-                                  std::string(statement.utf8_str()) + "end\n";
-        loads = loads && luaL_loadbuffer(m_lua, chunk.data(), chunk.size(), "statement") == 0;
-        lua_settop(m_lua, 0);
-    }
-    m_loadCheck = false;
-    m_testMode = testMode;
-    m_references = references;
-    return loads;
 }

@@ -1,20 +1,9 @@
 #include "customcalc/formula/zemCustomCalcValidation.h"
 
-#include <charconv>
-#include <climits>
-#include <cmath>
-#include <cstring>
-#include <memory>
 #include <string>
 
-#include "common/zemCommon.h"
 #include "customcalc/formula/zemCustomCalcFunctionTable.h"
-#include "ids/zemFCIdManager.h"
-#include "ids/zemStatusBits.h"
-#include "setup/zemLogBlock.h"
-#include "setup/zemSetupData.h"
-#include "setup/zemSetupTag.h"
-#include "unit/zemFlowComputer.h"
+#include "customcalc/zemCustomCalcSheet.h"
 
 extern "C"
 {
@@ -22,266 +11,8 @@ extern "C"
 #include <lua.h>
 }
 
-namespace
-{
-using Characters = zemCustomCalcCharacterTable;
-
-bool IsWhite(wchar_t c)
-{
-    return zemCustomCalcValidation::CharacterTables(c) & Characters::WHITE_SPACE;
-}
-
-bool IsDigit(wchar_t c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool IsLetter(wchar_t c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-// A whole decimal floating-point number in C form: sign, digits, point,
-// exponent, over the characters of s (wide or narrow: any character outside
-// that form refuses it). Overflow gives an infinity and underflow 0, as
-// strtod does.
-template <typename C> bool ParseDecimal(const C* s, size_t n, double* value)
-{
-    size_t i = 0;
-    const bool negative = i < n && s[i] == '-';
-    if (i < n && (s[i] == '+' || s[i] == '-'))
-        ++i;
-    const size_t start = i;
-    size_t digits = 0;
-    while (i < n && s[i] >= '0' && s[i] <= '9')
-        ++i, ++digits;
-    if (i < n && s[i] == '.')
-    {
-        ++i;
-        while (i < n && s[i] >= '0' && s[i] <= '9')
-            ++i, ++digits;
-    }
-    if (digits == 0)
-        return false;
-    if (i < n && (s[i] == 'e' || s[i] == 'E'))
-    {
-        size_t j = i + 1;
-        if (j < n && (s[j] == '+' || s[j] == '-'))
-            ++j;
-        size_t exponentDigits = 0;
-        while (j < n && s[j] >= '0' && s[j] <= '9')
-            ++j, ++exponentDigits;
-        if (exponentDigits == 0)
-            return false;
-        i = j;
-    }
-    if (i != n)
-        return false;
-    if (value)
-    {
-        // Every character is ASCII now.
-        std::string body(s + start, s + n);
-        if (body[0] == '.')
-            body.insert(body.begin(), '0');
-        double v = 0;
-        const auto result = std::from_chars(body.data(), body.data() + body.size(), v, std::chars_format::general);
-        if (result.ec == std::errc::result_out_of_range)
-        {
-            // Decide between overflow and underflow by the exponent's sign
-            // and size: a mantissa of digits only overflows with a large
-            // positive exponent.
-            const size_t e = body.find_first_of("eE");
-            const bool negativeExponent = e != std::string::npos && e + 1 < body.size() && body[e + 1] == '-';
-            v = negativeExponent ? 0.0 : HUGE_VAL;
-        }
-        *value = negative ? -v : v;
-    }
-    return true;
-}
-
-// A whole signed hexadecimal integer with its "0x" prefix; saturates as strtol.
-template <typename C> bool ParseHex(const C* s, size_t n, double* value)
-{
-    size_t i = 0;
-    const bool negative = i < n && s[i] == '-';
-    if (i < n && (s[i] == '+' || s[i] == '-'))
-        ++i;
-    if (i + 2 > n || s[i] != '0' || (s[i + 1] != 'x' && s[i + 1] != 'X'))
-        return false;
-    i += 2;
-    if (i == n)
-        return false;
-    uint64_t v = 0;
-    bool saturated = false;
-    for (; i < n; ++i)
-    {
-        const C c = s[i];
-        int d;
-        if (c >= '0' && c <= '9')
-            d = int(c - '0');
-        else if (c >= 'a' && c <= 'f')
-            d = int(c - 'a') + 10;
-        else if (c >= 'A' && c <= 'F')
-            d = int(c - 'A') + 10;
-        else
-            return false;
-        if (v > (uint64_t(LLONG_MAX) >> 4))
-            saturated = true;
-        else
-            v = (v << 4) | uint64_t(d);
-    }
-    if (value)
-    {
-        if (saturated || v > uint64_t(LLONG_MAX))
-            *value = negative ? double(LLONG_MIN) : double(LLONG_MAX);
-        else
-            *value = negative ? -double(v) : double(v);
-    }
-    return true;
-}
-
-struct ReferenceParse
-{
-    int result = zemCustomCalcValidation::NOT_A_REFERENCE;
-    zemCustomCalcRange range;
-};
-
-// The column as ColumnFromLetters counts it and the row number, both
-// saturating far above the sheet.
-constexpr int64_t FAR_OFF = INT32_MAX;
-
-// The rectangle of one or two corners read, or OUT_OF_SHEET.
-ReferenceParse Corners(const int64_t (&columns)[2], const int64_t (&numbers)[2], int corners)
-{
-    ReferenceParse out;
-    int32_t rows[2] = {0, 0}, cols[2] = {0, 0};
-    for (int k = 0; k < corners; ++k)
-    {
-        const int64_t row = numbers[k] - 1;
-        if (columns[k] < 0 || columns[k] >= zemCustomCalcCell::SHEET_COLUMNS || row < 0 ||
-            row >= zemCustomCalcCell::SHEET_ROWS)
-        {
-            out.result = zemCustomCalcValidation::OUT_OF_SHEET;
-            return out;
-        }
-        cols[k] = int32_t(columns[k]);
-        rows[k] = int32_t(row);
-    }
-    if (corners == 1)
-    {
-        out.range = {rows[0], cols[0], rows[0], cols[0]};
-        out.result = zemCustomCalcValidation::SINGLE_CELL;
-    }
-    else
-    {
-        out.range = {std::min(rows[0], rows[1]), std::min(cols[0], cols[1]), std::max(rows[0], rows[1]),
-                     std::max(cols[0], cols[1])};
-        out.result = zemCustomCalcValidation::CELL_RANGE;
-    }
-    return out;
-}
-
-// Any reference: "$" marks, a range's second corner, ";" passed over.
-ReferenceParse ParseRectangleWalk(const wchar_t* text, size_t n)
-{
-    ReferenceParse out;
-    bool lettersExpected = true;
-    bool inDigits = false;
-    bool colonSeen = false;
-    int64_t columns[2] = {-1, -1}, numbers[2] = {0, 0};
-    for (size_t i = 0; i < n; ++i)
-    {
-        const wchar_t c = text[i];
-        const int corner = colonSeen ? 1 : 0;
-        if (c == '$')
-        {
-            if (lettersExpected)
-            {
-                if (i + 1 >= n || !IsLetter(text[i + 1]))
-                    return out;
-                lettersExpected = false;
-            }
-            else
-            {
-                if (inDigits || i + 1 >= n || !IsDigit(text[i + 1]))
-                    return out;
-                inDigits = true;
-            }
-        }
-        else if (c == ':')
-        {
-            if (colonSeen || !inDigits)
-                return out;
-            colonSeen = true;
-            inDigits = false;
-            lettersExpected = true;
-        }
-        else if (IsLetter(c))
-        {
-            if (inDigits)
-                return out;
-            columns[corner] = zemCustomCalcValidation::AddColumnLetter(columns[corner], c);
-            lettersExpected = false;
-        }
-        else if (IsDigit(c))
-        {
-            if (lettersExpected)
-                return out;
-            inDigits = true;
-            numbers[corner] = std::min(numbers[corner] * 10 + (c - '0'), FAR_OFF);
-        }
-        else if (c != ';')
-            return out;
-    }
-    if (!inDigits)
-        return out;
-    return Corners(columns, numbers, colonSeen ? 2 : 1);
-}
-
-// Every token of every formula comes here, in validation and again in
-// statement generation: the corners' column and row are counted as the
-// characters come, without texts of their own. Nearly every reference is
-// letters then digits ("B12"): counted in two short loops; anything else
-// takes the general walk from the start.
-inline ReferenceParse ParseRectangle(const wchar_t* text, size_t n)
-{
-    size_t at = 0;
-    int64_t columns[2] = {-1, -1}, numbers[2] = {0, 0};
-    for (; at < n && IsLetter(text[at]); ++at)
-        columns[0] = zemCustomCalcValidation::AddColumnLetter(columns[0], text[at]);
-    const size_t letters = at;
-    for (; at < n && IsDigit(text[at]); ++at)
-        numbers[0] = std::min(numbers[0] * 10 + (text[at] - '0'), FAR_OFF);
-    if (letters > 0 && at > letters && at == n)
-    {
-        ReferenceParse out;
-        const int64_t row = numbers[0] - 1;
-        if (columns[0] >= zemCustomCalcCell::SHEET_COLUMNS || row < 0 || row >= zemCustomCalcCell::SHEET_ROWS)
-            out.result = zemCustomCalcValidation::OUT_OF_SHEET;
-        else
-        {
-            out.range = {int32_t(row), int32_t(columns[0]), int32_t(row), int32_t(columns[0])};
-            out.result = zemCustomCalcValidation::SINGLE_CELL;
-        }
-        return out;
-    }
-    // Letters alone (a function's name) name no row.
-    if (letters == n)
-        return ReferenceParse();
-    // A reference starts with a letter or "$" (a ";" is passed over):
-    // operators, brackets and numbers are refused by their first character.
-    if (n == 0 || (!IsLetter(text[0]) && text[0] != '$' && text[0] != ';'))
-        return ReferenceParse();
-    return ParseRectangleWalk(text, n);
-}
-
-ReferenceParse ParseRectangle(const wxString& token)
-{
-    return ParseRectangle(token.wx_str(), token.length());
-}
-} // namespace
-
-zemCustomCalcValidation::zemCustomCalcValidation(zemCustomCalcTestMode* testMode) : m_testMode(testMode)
+zemCustomCalcValidation::zemCustomCalcValidation(zemCustomCalcTestMode* testMode)
+    : m_testMode(testMode), m_generator(testMode)
 {
     const zemCustomCalcFunctionTable& table = zemCustomCalcFunctionTable::Get();
     for (int i = 0; table[i].kind != zemCustomCalcFunctionDef::KIND_TERMINATOR; ++i)
@@ -293,362 +24,6 @@ zemCustomCalcValidation::~zemCustomCalcValidation()
 {
     if (m_lua)
         lua_close(m_lua);
-}
-
-void zemCustomCalcValidation::SkipWhiteSpace(const wxString& formula, int& position)
-{
-    if (position == END)
-        return;
-    const int n = int(formula.length());
-    if (position < 0 || position >= n)
-    {
-        position = END;
-        return;
-    }
-    const wchar_t* text = formula.wx_str();
-    while (position < n && IsWhite(text[position]))
-        ++position;
-    if (position >= n)
-        position = END;
-}
-
-void zemCustomCalcValidation::SkipMarkupTag(const wxString& formula, int& position, bool& comparisonCheck)
-{
-    const bool check = comparisonCheck;
-    comparisonCheck = false;
-    const int n = int(formula.length());
-    if (position < 0 || position >= n)
-    {
-        position = END;
-        return;
-    }
-    if (formula[size_t(position)] != '<')
-        return;
-    if (check && position + 1 < n)
-    {
-        const wxUniChar next = formula[size_t(position + 1)];
-        if (next == '=' || IsWhite(next))
-        {
-            comparisonCheck = true;
-            return;
-        }
-    }
-    const size_t close = formula.find('>', size_t(position + 1));
-    position = close == wxString::npos ? END : int(close + 1);
-}
-
-wxString zemCustomCalcValidation::GetNextToken(const wxString& formula, int& position, bool minusIsOperator,
-                                               bool skipTags)
-{
-    wxString token;
-    GetNextToken(formula, position, minusIsOperator, skipTags, token);
-    return token;
-}
-
-void zemCustomCalcValidation::GetNextToken(const wxString& formula, int& position, bool minusIsOperator, bool skipTags,
-                                           wxString& token)
-{
-    token.clear();
-    SkipWhiteSpace(formula, position);
-    if (position == END)
-        return;
-    const wchar_t* text = formula.wx_str();
-    if (skipTags)
-    {
-        while (text[position] == '<')
-        {
-            bool check = false;
-            SkipMarkupTag(formula, position, check);
-            SkipWhiteSpace(formula, position);
-            if (position == END)
-                return;
-        }
-    }
-    // The token's extent first, then the token made once.
-    const int n = int(formula.length());
-    const int start = position;
-    int at = start;
-    for (;;)
-    {
-        // Most characters end nothing: passed over by one look each.
-        constexpr uint8_t stops =
-            Characters::WHITE_SPACE | Characters::SEPARATOR | Characters::DELIMITER | Characters::ARITHMETIC;
-        while (at < n && !(CharacterTables(text[at]) & stops))
-            ++at;
-        if (at >= n)
-            break;
-        const wchar_t c = text[at];
-        const uint8_t tables = CharacterTables(c);
-        if (tables & Characters::WHITE_SPACE)
-            break;
-        const bool delimiter =
-            (tables & (Characters::SEPARATOR | Characters::DELIMITER)) || (c == '-' && minusIsOperator);
-        if (delimiter)
-        {
-            if (at == start)
-                ++at;
-            break;
-        }
-        if (c == '-' && at > start)
-        {
-            // The sign of an exponent, as in 1.5e-3, stays in the token.
-            const int len = at - start;
-            const wchar_t last = text[at - 1];
-            if (len >= 2 && (last == 'e' || last == 'E') && ParseDecimal(text + start, size_t(len - 1), nullptr))
-            {
-                ++at;
-                continue;
-            }
-            break;
-        }
-        ++at;
-    }
-    position = at;
-    // A token is a few characters nearly always.
-    zemAppendShort(token, text + start, size_t(at - start));
-}
-
-wxString zemCustomCalcValidation::GetNextTerm(const wxString& formula, int& position, bool minusIsOperator)
-{
-    SkipWhiteSpace(formula, position);
-    if (position == END)
-        return wxString();
-    // Only the first "<" may be a comparison; after a tag every "<" is one.
-    bool check = true;
-    while (position != END && formula[size_t(position)] == '<')
-    {
-        SkipMarkupTag(formula, position, check);
-        if (check)
-            break;
-        SkipWhiteSpace(formula, position);
-    }
-    if (position == END)
-        return wxString();
-    const int n = int(formula.length());
-    wxString term;
-    bool first = true;
-    while (position < n)
-    {
-        const wxUniChar c = formula[size_t(position)];
-        if (IsWhite(c))
-            break;
-        if (c == '(' || c == ')' || (c == '-' && minusIsOperator))
-        {
-            if (first)
-            {
-                term += c;
-                ++position;
-            }
-            break;
-        }
-        if (c == '-' && !first)
-            break;
-        term += c;
-        ++position;
-        first = false;
-    }
-    return term;
-}
-
-namespace
-{
-// Whether a "-" behind the token is an operator; parsed tells whether the
-// token was parsed as a reference, with the parse in reference.
-bool EndsValueParsing(const wxString& token, ReferenceParse& reference, bool& parsed)
-{
-    using V = zemCustomCalcValidation;
-    parsed = false;
-    if (token.empty())
-        return false;
-    const wchar_t first = token.wx_str()[0];
-    if (first == ')')
-        return token.length() == 1;
-    // A number starts with a digit, a point or a sign, and no reference
-    // does; TRUE and FALSE are values too.
-    if (IsDigit(first) || first == '.' || first == '+' || first == '-')
-        return V::IsValue(token);
-    if (V::IsToken(token, L"TRUE") || V::IsToken(token, L"FALSE"))
-        return true;
-    reference = ParseRectangle(token);
-    parsed = true;
-    return reference.result == V::SINGLE_CELL || reference.result == V::CELL_RANGE;
-}
-} // namespace
-
-bool zemCustomCalcValidation::EndsValue(const wxString& token)
-{
-    ReferenceParse reference;
-    bool parsed = false;
-    return EndsValueParsing(token, reference, parsed);
-}
-
-void zemCustomCalcValidation::NoteRead(const wxString& token)
-{
-    m_readReference.length = 0;
-    // Of one character only a digit and ")" end a value (a letter alone has
-    // no row): most tokens are one.
-    if (token.length() == 1)
-    {
-        const wchar_t c = token.wx_str()[0];
-        m_afterValue = IsDigit(c) || c == ')';
-        return;
-    }
-    // Function names are parsed too: the token check asks whether they are cells.
-    ReferenceParse reference;
-    bool parsed = false;
-    m_afterValue = EndsValueParsing(token, reference, parsed);
-    if (!parsed || token.length() > ReadReference::MAX_LENGTH)
-        return;
-    m_readReference.result = reference.result;
-    m_readReference.range = reference.range;
-    m_readReference.length = uint32_t(token.length());
-    std::copy(token.wx_str(), token.wx_str() + token.length(), m_readReference.text);
-}
-
-void zemCustomCalcValidation::ReadToken(const wxString& formula, int& position, wxString& token)
-{
-    GetNextToken(formula, position, m_afterValue, true, token);
-    NoteRead(token);
-}
-
-wxString zemCustomCalcValidation::ReadToken(const wxString& formula, int& position)
-{
-    wxString token;
-    ReadToken(formula, position, token);
-    return token;
-}
-
-wxString zemCustomCalcValidation::ReadTerm(const wxString& formula, int& position)
-{
-    const wxString term = GetNextTerm(formula, position, m_afterValue);
-    NoteRead(term);
-    return term;
-}
-
-bool zemCustomCalcValidation::IsInTable(const wxString& text, Table table)
-{
-    static const uint8_t bits[] = {Characters::WHITE_SPACE, Characters::SEPARATOR, Characters::DELIMITER,
-                                   Characters::ARITHMETIC, Characters::COMPARISON};
-    if (text.length() == 1)
-        return CharacterTables(text.wx_str()[0]) & bits[table];
-    // The comparison operators of two characters.
-    return table == COMPARISON_OPERATORS && (IsToken(text, L"<=") || IsToken(text, L">=") || IsToken(text, L"!="));
-}
-
-bool zemCustomCalcValidation::IsValue(const wxString& token)
-{
-    // A number starts with a sign, a digit or a point: most tokens are
-    // refused by their first character.
-    const wchar_t first = token.empty() ? 0 : token.wx_str()[0];
-    if (!IsDigit(first) && first != '.' && first != '+' && first != '-')
-        return IsToken(token, L"TRUE") || IsToken(token, L"FALSE");
-    const wchar_t* text = token.wx_str();
-    const size_t n = token.length();
-    return ParseDecimal(text, n, nullptr) || ParseHex(text, n, nullptr);
-}
-
-double zemCustomCalcValidation::ToValue(const wxString& token)
-{
-    const wchar_t* text = token.wx_str();
-    const size_t n = token.length();
-    double value = 0;
-    if (ParseDecimal(text, n, &value) || ParseHex(text, n, &value))
-        return value;
-    if (token == "TRUE")
-        return 1;
-    if (token == "FALSE")
-        return 0;
-    return zemCustomCalcCell::INVALID_VALUE;
-}
-
-int32_t zemCustomCalcValidation::ColumnFromLetters(const wxString& letters)
-{
-    const wchar_t* text = letters.wx_str();
-    int64_t result = -1;
-    for (size_t i = 0; i < letters.length(); ++i)
-    {
-        if (!IsLetter(text[i]))
-            return -1;
-        result = AddColumnLetter(result, text[i]);
-    }
-    return letters.empty() ? 0 : int32_t(result);
-}
-
-bool zemCustomCalcValidation::IsColumnLabel(const wxString& token)
-{
-    return ColumnFromLetters(token) >= 0;
-}
-
-int zemCustomCalcValidation::ParseCellReference(const wxString& token)
-{
-    // The token the reader has just read, nearly always: its parse is kept.
-    if (IsTokenJustRead(token))
-    {
-        if (m_readReference.result == SINGLE_CELL || m_readReference.result == CELL_RANGE)
-            m_references.push_back(m_readReference.range);
-        return m_readReference.result;
-    }
-    const ReferenceParse parse = ParseRectangle(token);
-    if (parse.result == SINGLE_CELL || parse.result == CELL_RANGE)
-        m_references.push_back(parse.range);
-    return parse.result;
-}
-
-int zemCustomCalcValidation::ParseReference(const wxString& token, zemCustomCalcRange* range)
-{
-    const ReferenceParse parse = ParseRectangle(token);
-    if (range && (parse.result == SINGLE_CELL || parse.result == CELL_RANGE))
-        *range = parse.range;
-    return parse.result;
-}
-
-bool zemCustomCalcValidation::IsColumnRange(const wxString& token)
-{
-    const ReferenceParse parse = ParseRectangle(token);
-    return parse.result == CELL_RANGE && parse.range.firstColumn == parse.range.lastColumn;
-}
-
-int zemCustomCalcValidation::FindFunction(const wxString& name)
-{
-    const zemCustomCalcFunctionTable& table = zemCustomCalcFunctionTable::Get();
-    // The entries by their name's first letter, in table order: a token is
-    // compared with the few that share it. Names and order are the
-    // catalogue's, the same in every table built.
-    struct Index
-    {
-        std::vector<int> byLetter[27]; // the last: names of another first character
-    };
-    static const Index index = [&table] {
-        Index built;
-        for (int i = 0; table[i].kind != zemCustomCalcFunctionDef::KIND_TERMINATOR; ++i)
-        {
-            const wxString& entry = table[i].name;
-            const wchar_t first = entry.empty() ? 0 : entry.wx_str()[0];
-            if (table[i].category != 0)
-                built.byLetter[first >= 'A' && first <= 'Z' ? first - 'A' : 26].push_back(i);
-        }
-        return built;
-    }();
-    const size_t n = name.length();
-    const wchar_t first = n ? name.wx_str()[0] : 0;
-    for (int i : index.byLetter[first >= 'A' && first <= 'Z' ? first - 'A' : 26])
-        if (table[i].name.length() == n && std::equal(name.wx_str(), name.wx_str() + n, table[i].name.wx_str()))
-            return i;
-    return -1;
-}
-
-bool zemCustomCalcValidation::IsIdName(const wxString& token)
-{
-    zemFCIdManager* ids = m_unit ? m_unit->GetIdManager() : nullptr;
-    zemIdType* id = ids ? ids->FindByName(token, true) : nullptr;
-    return id && id->GetIdNumber() != 0;
-}
-
-bool zemCustomCalcValidation::IsAlarmIdName(const wxString& token)
-{
-    zemFCIdManager* ids = m_unit ? m_unit->GetIdManager() : nullptr;
-    m_currentAlarmId = ids ? ids->FindByName(token, true) : nullptr;
-    return m_currentAlarmId && m_currentAlarmId->GetIdNumber() != 0;
 }
 
 bool zemCustomCalcValidation::IsOtherSheetName(const wxString& name) const
@@ -670,79 +45,6 @@ bool zemCustomCalcValidation::IsCurrentSheetName(const wxString& name) const
     return index >= 0 && index < m_sheetList->GetSheetCount() && m_sheetList->GetSheetName(index) == name;
 }
 
-wxString zemCustomCalcValidation::CurrentAlarmName() const
-{
-    return m_currentAlarmId ? m_currentAlarmId->GetUniqueName() : wxString();
-}
-
-namespace
-{
-// The described bits of a status id, released when it goes out of scope.
-struct StatusMasks
-{
-    explicit StatusMasks(zemIdType* id) : bits(id ? zemStatusMask::GetStatusMasks(id) : std::vector<zemStatusMask*>())
-    {
-    }
-    ~StatusMasks()
-    {
-        for (zemStatusMask* bit : bits)
-            delete bit;
-    }
-    StatusMasks(const StatusMasks&) = delete;
-    StatusMasks& operator=(const StatusMasks&) = delete;
-    std::vector<zemStatusMask*> bits;
-};
-} // namespace
-
-bool zemCustomCalcValidation::IsStatusMask(zemIdType* id, uint32_t mask)
-{
-    StatusMasks masks(id);
-    for (zemStatusMask* bit : masks.bits)
-        if (bit->GetMask() & mask)
-            return true;
-    return false;
-}
-
-uint32_t zemCustomCalcValidation::FindStatusMask(uint16_t idNumber, uint16_t element, const wxString& text)
-{
-    zemFCIdManager* ids = m_unit ? m_unit->GetIdManager() : nullptr;
-    if (!ids)
-        return 0;
-    StatusMasks masks(ids->FindById(idNumber, element));
-    for (zemStatusMask* bit : masks.bits)
-        if (m_unit->GetTranslatedText(bit->GetTextId(), false) == text)
-            return bit->GetMask();
-    return 0;
-}
-
-bool zemCustomCalcValidation::CheckAlarmMask(zemIdType* id, const wxString& maskText, wxString& message)
-{
-    StatusMasks masks(id);
-    for (zemStatusMask* bit : masks.bits)
-        if (m_unit && m_unit->GetTranslatedText(bit->GetTextId(), false) == maskText)
-            return true;
-    if (!masks.bits.empty())
-        message = wxString::Format("%s (ID \"%s\") Mask \"%s\".", zemTranslate("Error: Unknown Alarm ID Mask"),
-                                   CurrentAlarmName(), maskText);
-    else
-        message = wxString::Format("%s \"%s\".", zemTranslate("Error: Unknown/Bad Alarm ID"), CurrentAlarmName());
-    return false;
-}
-
-bool zemCustomCalcValidation::IsLogSetupName(const wxString& name)
-{
-    zemSetupData* setup = m_unit ? m_unit->GetSetupData() : nullptr;
-    if (!setup)
-        return false;
-    for (zemSetupBlock* block : setup->FindBlocks({zemMakeTag("LOGS")}))
-    {
-        auto* log = dynamic_cast<zemLogBlock*>(block);
-        if (log && log->setupName == name)
-            return true;
-    }
-    return false;
-}
-
 void zemCustomCalcValidation::GetOptionalParameterCounts(int function, std::vector<int>& counts)
 {
     counts.clear();
@@ -756,4 +58,56 @@ void zemCustomCalcValidation::GetOptionalParameterCounts(int function, std::vect
         counts = {9, 11, 13};
     else if (flags & CCF_SIG_LOGICCHKADV)
         counts = {11, 13, 15};
+}
+
+wxString zemCustomCalcValidation::GenerateCellCode(const zemCustomCalcCell& cell, const zemCustomCalcSheet& sheet)
+{
+    return GenerateCellCode(cell, cell.text, sheet);
+}
+
+wxString zemCustomCalcValidation::GenerateCellCode(const zemCustomCalcCell& cell, const wxString& formula,
+                                                   const zemCustomCalcSheet& sheet)
+{
+    wxString statement;
+    GenerateCellCode(cell, formula, sheet, statement);
+    return statement;
+}
+
+void zemCustomCalcValidation::GenerateCellCode(const zemCustomCalcCell& cell, const wxString& formula,
+                                               const zemCustomCalcSheet& sheet, wxString& statement)
+{
+    if (cell.kind != zemCustomCalcCell::KIND_LOG_DATA && cell.kind != zemCustomCalcCell::KIND_RW_BUFFER)
+        m_checkInvalidValues = sheet.GetCheckInvalidValues();
+    m_generator.SetUnit(m_unit);
+    m_generator.Generate(cell, formula, sheet, statement);
+}
+
+bool zemCustomCalcValidation::StatementReadsEveryToken(const zemCustomCalcCell& cell, wxString& unread)
+{
+    m_generator.SetUnit(m_unit);
+    return m_generator.ReadsEveryToken(cell, unread);
+}
+
+bool zemCustomCalcValidation::StatementsLoad(const zemCustomCalcCell& cell)
+{
+    if (!m_lua)
+        m_lua = luaL_newstate();
+    if (!m_lua)
+        return true;
+    m_generator.SetUnit(m_unit);
+    bool loads = true;
+    wxString statement;
+    for (bool check : {false, true})
+    {
+        m_generator.GenerateForLoadCheck(cell, check, statement);
+        // As the program holds it: in a function, beside the tables.
+        const std::string chunk = "local function statement()\n"
+                                  "  local cc_tab = gl_cc_tab\n"
+                                  "  local cc_idval = gl_ccidval\n"
+                                  "  local cc_alarmval = gl_ccalarmval\n  " +
+                                  std::string(statement.utf8_str()) + "end\n";
+        loads = loads && luaL_loadbuffer(m_lua, chunk.data(), chunk.size(), "statement") == 0;
+        lua_settop(m_lua, 0);
+    }
+    return loads;
 }

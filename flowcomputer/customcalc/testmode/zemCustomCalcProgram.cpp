@@ -28,44 +28,38 @@ zemCustomCalcStatementHook zemSetCustomCalcStatementHook(zemCustomCalcStatementH
     return before;
 }
 
-void zemCustomCalcTestMode::MakeStatement(zemCustomCalcCell& entry)
+void zemCustomCalcTestMode::MakeStatement(size_t index)
 {
-    MakeStatement(entry, entry.text);
+    MakeStatement(index, m_compiled[index].text);
 }
 
-void zemCustomCalcTestMode::MakeStatement(zemCustomCalcCell& entry, const wxString& formula)
+void zemCustomCalcTestMode::MakeStatement(size_t index, const wxString& formula)
 {
-    if (&formula != &entry.text)
-    {
-        // Made straight into the entry's own text, the formula being held
-        // elsewhere: each handing over of a text costs a swap.
-        if (m_validation && m_sheet)
-            m_validation->GenerateCellCode(entry, formula, *m_sheet, entry.text);
-        else
-            entry.text.clear();
-        if (StatementHook())
-        {
-            // The hook reads the formula from the cell it is given.
-            zemCustomCalcCell named = entry;
-            named.text = formula;
-            StatementHook()(named, entry.text);
-        }
-        return;
-    }
-    wxString statement;
+    const zemCustomCalcCell& entry = m_compiled[index];
+    wxString& statement = m_statements[index];
     if (m_validation && m_sheet)
         m_validation->GenerateCellCode(entry, formula, *m_sheet, statement);
-    if (StatementHook())
+    else
+        statement.clear();
+    if (!StatementHook())
+        return;
+    if (&formula == &entry.text)
+    {
         StatementHook()(entry, statement);
-    entry.text.swap(statement);
+        return;
+    }
+    // The hook reads the formula from the cell it is given.
+    zemCustomCalcCell named = entry;
+    named.text = formula;
+    StatementHook()(named, statement);
 }
 
-void zemCustomCalcTestMode::RemakeStatement(zemCustomCalcCell& entry)
+void zemCustomCalcTestMode::RemakeStatement(size_t index)
 {
-    // The entry may already hold an older statement: start from the
-    // formula, read where the sheet keeps it rather than copied over.
+    // The formula as the sheet keeps it now, rather than the entry's copy.
+    const zemCustomCalcCell& entry = m_compiled[index];
     const zemCustomCalcCell* cell = m_sheet ? m_sheet->GetCell(entry.row, entry.column) : nullptr;
-    MakeStatement(entry, cell ? cell->text : entry.text);
+    MakeStatement(index, cell ? cell->text : entry.text);
 }
 
 int zemCustomCalcTestMode::RegenerateCellCode()
@@ -74,11 +68,12 @@ int zemCustomCalcTestMode::RegenerateCellCode()
     if (!m_sheet || !m_validation)
         return int(m_compiled.size());
     const int perCell = m_compiled.empty() ? 0 : int(m_sheet->GetUsedCount() / m_compiled.size());
-    for (zemCustomCalcCell& entry : m_compiled)
+    for (size_t k = 0; k < m_compiled.size(); ++k)
     {
         Step(perCell);
-        RemakeStatement(entry);
+        RemakeStatement(k);
     }
+    m_statementsDue = false;
     return int(m_compiled.size());
 }
 
@@ -240,18 +235,19 @@ void zemCustomCalcTestMode::AssembleProgram(wxString* programText, bool run)
 {
     if (!m_sheet)
         return;
-    if (m_codeStale)
+    if (m_codeStale || m_statementsDue)
     {
         for (zemCustomCalcEmuId& id : m_emuIds)
             id.referenceCount = 0;
         for (zemCustomCalcEmuAlarm& alarm : m_emuAlarms)
             alarm.referenceCount = 0;
-        for (zemCustomCalcCell& entry : m_compiled)
+        for (size_t k = 0; k < m_compiled.size(); ++k)
         {
             Step(10);
-            RemakeStatement(entry);
+            RemakeStatement(k);
         }
         m_codeStale = false;
+        m_statementsDue = false;
     }
 
     if (run && m_logBlockHooks.refresh)
@@ -357,7 +353,7 @@ void zemCustomCalcTestMode::AssembleProgram(wxString* programText, bool run)
         else if (e.kind != zemCustomCalcCell::KIND_LOG_DATA && e.kind != zemCustomCalcCell::KIND_RW_BUFFER)
             to[k] = m_dependencies[order[k]].empty() ? INIT : MAIN;
         if (to[k] != NONE)
-            length += e.text.length() + 2;
+            length += m_statements[order[k]].length() + 2;
         Step(10);
     }
     // Cells that never become placeable (a circle) get no statement.
@@ -376,7 +372,7 @@ void zemCustomCalcTestMode::AssembleProgram(wxString* programText, bool run)
                 if (to[k] == f)
                 {
                     program.Add(L"  ");
-                    program.Add(m_compiled[order[k]].text);
+                    program.Add(m_statements[order[k]]);
                 }
             };
             if (!parted)
@@ -392,7 +388,7 @@ void zemCustomCalcTestMode::AssembleProgram(wxString* programText, bool run)
             for (size_t k = 0; k < order.size(); ++k)
                 if (to[k] == f)
                 {
-                    const size_t size = m_compiled[order[k]].text.length() + 2;
+                    const size_t size = m_statements[order[k]].length() + 2;
                     if (begins.empty() || inPart + size > PART_CHARACTERS)
                     {
                         begins.push_back(k);

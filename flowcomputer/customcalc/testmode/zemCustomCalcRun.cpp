@@ -317,13 +317,14 @@ bool zemCustomCalcTestMode::CheckScript(const wxString& programText, const std::
     if (stop && stop())
         return false;
     bool named = false;
-    for (const zemCustomCalcCell& entry : m_compiled)
+    for (size_t k = 0; k < m_compiled.size(); ++k)
     {
-        if (entry.text.empty())
+        if (m_statements[k].empty())
             continue;
-        const wxString statementMessage = zemCheckLuaSyntax("local cc_tab, cc_idval, cc_alarmval\n" + entry.text);
+        const wxString statementMessage = zemCheckLuaSyntax("local cc_tab, cc_idval, cc_alarmval\n" + m_statements[k]);
         if (statementMessage.empty())
             continue;
+        const zemCustomCalcCell& entry = m_compiled[k];
         AddCellError(entry.column, entry.row,
                      zemTranslate("Error: The cell's Lua statement does not load: ") + statementMessage);
         named = true;

@@ -264,6 +264,8 @@ zemCustomCalcTestMode::~zemCustomCalcTestMode() = default;
 void zemCustomCalcTestMode::SwapCompileState(zemCustomCalcTestMode& other)
 {
     m_compiled.swap(other.m_compiled);
+    m_statements.swap(other.m_statements);
+    std::swap(m_statementsDue, other.m_statementsDue);
     m_dependencies.swap(other.m_dependencies);
     m_errors.swap(other.m_errors);
     m_emuIds.swap(other.m_emuIds);
@@ -277,6 +279,8 @@ void zemCustomCalcTestMode::SwapCompileState(zemCustomCalcTestMode& other)
 void zemCustomCalcTestMode::CopyCompileStateFrom(const zemCustomCalcTestMode& other)
 {
     m_compiled = other.m_compiled;
+    m_statements = other.m_statements;
+    m_statementsDue = other.m_statementsDue;
     m_dependencies = other.m_dependencies;
     m_errors = other.m_errors;
     m_emuIds = other.m_emuIds;
@@ -366,6 +370,7 @@ void zemCustomCalcTestMode::Enter(zemCustomCalcCell& cell)
 {
     MarkEntered(cell, m_compiled.size());
     m_compiled.push_back(cell);
+    m_statements.emplace_back();
 }
 
 void zemCustomCalcTestMode::CompileAllCells()
@@ -373,6 +378,7 @@ void zemCustomCalcTestMode::CompileAllCells()
     if (!m_sheet)
     {
         m_compiled.clear();
+        m_statements.clear();
         m_dependencies.clear();
         return;
     }
@@ -392,6 +398,10 @@ void zemCustomCalcTestMode::CompileAllCells()
     // (every check of a reshaped sheet) keeps their storage.
     const size_t count = entering.size();
     m_compiled.resize(count);
+    // The statements are made afresh after this; an entry's old one is left
+    // as it is until then (emptying them all costs a write to each).
+    m_statements.resize(count);
+    m_statementsDue = true;
     for (size_t k = 0; k < count; ++k)
     {
         MarkEntered(*entering[k], k);
@@ -411,6 +421,8 @@ void zemCustomCalcTestMode::CompileBlockCells(std::vector<zemCustomCalcCell>& ce
                                               const std::vector<zemCustomCalcRWBufBlock>& rwBufBlocks)
 {
     m_compiled.clear();
+    m_statements.clear();
+    m_statementsDue = true;
     m_dependencies.clear();
     m_compiled.reserve(size_t(std::count_if(cells.begin(), cells.end(), [&](const zemCustomCalcCell& cell) {
         return IsCompilable(cell, logBlocks, rwBufBlocks);
@@ -903,7 +915,7 @@ bool zemCustomCalcTestMode::CompileCell(zemCustomCalcCell* cell, bool propagate,
             cell->compiledIndex = uint32_t(m_compiled.size());
             cell->inCompiledList = true;
             m_compiled.push_back(*cell);
-            m_compiled.back().text.clear();
+            m_statements.emplace_back();
             m_dependencies.emplace_back();
         }
     }
@@ -952,12 +964,13 @@ bool zemCustomCalcTestMode::CompileCell(zemCustomCalcCell* cell, bool propagate,
         cell->compiledIndex = uint32_t(m_compiled.size());
         cell->inCompiledList = true;
         m_compiled.push_back(*cell);
+        m_statements.emplace_back();
         m_dependencies.emplace_back();
         BuildDependencyList(m_compiled.back(), m_dependencies.back());
     }
     if (propagate)
         RecompileDependents(cell, false);
-    MakeStatement(m_compiled[cell->compiledIndex]);
+    MakeStatement(cell->compiledIndex);
     cell->status |= zemCustomCalcCell::STATUS_COMPILED;
     return true;
 }
@@ -979,6 +992,7 @@ void zemCustomCalcTestMode::RemoveCompiledCell(zemCustomCalcCell* cell)
     if (cell->compiledIndex < m_compiled.size())
     {
         m_compiled.erase(m_compiled.begin() + cell->compiledIndex);
+        m_statements.erase(m_statements.begin() + cell->compiledIndex);
         m_dependencies.erase(m_dependencies.begin() + cell->compiledIndex);
         // Renumber the entries and their cells, then every dependency list.
         for (size_t n = 0; n < m_compiled.size(); ++n)

@@ -115,8 +115,8 @@ public:
     // a long chain cannot exhaust the stack.
     void RecompileDependents(zemCustomCalcCell* cell, bool all);
     std::vector<std::pair<int, int>> FindDependents(const zemCustomCalcCell* cell);
-    // Replaces every entry's text by its statement; empties the alarm list
-    // first, so alarm indexes are handed out afresh. Returns the count.
+    // Makes every entry's statement again; empties the alarm list first, so
+    // alarm indexes are handed out afresh. Returns the count.
     int RegenerateCellCode();
     // Assembles the sheet's program from the compiled cells (nothing unless
     // the sheet is in emulation mode): do_init, do_main_processing and
@@ -137,9 +137,9 @@ public:
     bool IsCodeStale() const { return m_codeStale; }
     void SetCodeStale(bool stale) { m_codeStale = stale; }
     // Swaps with another engine what checking and compiling a sheet read
-    // and write here: the compiled list with its dependency lists, the cell
-    // errors, the emulated ids, alarms, logs and RW buffers, the generator
-    // and the regenerate flag. An engine over a copy of the sheet, checked
+    // and write here: the compiled list with its statements and dependency
+    // lists, the cell errors, the emulated ids, alarms, logs and RW buffers,
+    // the generator and the regenerate flags. An engine over a copy of the sheet, checked
     // on a worker, hands its results back so.
     void SwapCompileState(zemCustomCalcTestMode& other);
     // Copies from another engine what SwapCompileState swaps: a copy of the
@@ -156,7 +156,11 @@ public:
         m_stop = std::move(stop);
         m_stepsSinceAsked = 0;
     }
+    // The compiled cells are copies of the sheet's, their texts the formulas.
     const std::vector<zemCustomCalcCell>& GetCompiledCells() const { return m_compiled; }
+    // The Lua statement of each compiled cell, by its compiled index: empty
+    // for Log Data and RW-buffer cells, and until it is made.
+    const std::vector<wxString>& GetStatements() const { return m_statements; }
     const std::vector<std::vector<uint32_t>>& GetDependencyLists() const { return m_dependencies; }
 
     // Checking.
@@ -267,12 +271,13 @@ private:
     void Enter(zemCustomCalcCell& cell);
     // Status, flag and compiled index of a cell entered at that index.
     static void MarkEntered(zemCustomCalcCell& cell, size_t index);
-    // The entry's formula replaced by its statement (empty without a validator).
-    void MakeStatement(zemCustomCalcCell& entry);
-    void MakeStatement(zemCustomCalcCell& entry, const wxString& formula);
+    // The statement of the entry at the index made of its formula (empty
+    // without a validator).
+    void MakeStatement(size_t index);
+    void MakeStatement(size_t index, const wxString& formula);
     // The statement made from the sheet's formula at the entry's place (the
     // entry's own text where the sheet has no record there).
-    void RemakeStatement(zemCustomCalcCell& entry);
+    void RemakeStatement(size_t index);
     bool IsCompilable(const zemCustomCalcCell& cell, const std::vector<zemCustomCalcLogBlock>& logBlocks,
                       const std::vector<zemCustomCalcRWBufBlock>& rwBufBlocks) const;
     void Step(int count);
@@ -299,7 +304,13 @@ private:
     std::function<bool()> m_stop;
     unsigned m_stepsSinceAsked = 0;
     bool m_codeStale = false;
+    // The cells were entered anew and their statements are still to be made
+    // (RegenerateCellCode makes them, or else the next BuildScript).
+    bool m_statementsDue = false;
     std::vector<zemCustomCalcCell> m_compiled;
+    // Beside the entries rather than in them: a pass over the entries reads
+    // none of it, and every such pass would read past it.
+    std::vector<wxString> m_statements;
     std::vector<std::vector<uint32_t>> m_dependencies;
     std::vector<zemCustomCalcEmuId> m_emuIds;
     std::vector<zemCustomCalcEmuAlarm> m_emuAlarms;

@@ -371,7 +371,7 @@ TEST_F(CodeGen, Mends_QuotedTextsAreLuaLiterals)
         EXPECT_EQ(text, wxString::FromUTF8(c.text)) << c.typed;
         EXPECT_EQ(RunStatement(text), "") << text;
     }
-    EXPECT_EQ(zemCustomCalcValidation::LuaStringLiteral("a\"b\\c\r\t"), "\"a\\\"b\\\\c\\r\\t\"");
+    EXPECT_EQ(zemCustomCalcCodeGen::LuaStringLiteral("a\"b\\c\r\t"), "\"a\\\"b\\\\c\\r\\t\"");
 }
 
 TEST_F(CodeGen, EmulatedIndexesRangesAndSpecialCells)

@@ -105,9 +105,10 @@ protected:
         if (!out.valid)
             return out;
         zemCompileSheet(sheet, testMode);
-        for (const zemCustomCalcCell& entry : testMode.GetCompiledCells())
-            if (entry.row == FORMULA_ROW && entry.column == FORMULA_COLUMN)
-                out.statement = entry.text.utf8_string();
+        const std::vector<zemCustomCalcCell>& compiled = testMode.GetCompiledCells();
+        for (size_t k = 0; k < compiled.size(); ++k)
+            if (compiled[k].row == FORMULA_ROW && compiled[k].column == FORMULA_COLUMN)
+                out.statement = testMode.GetStatements()[k].utf8_string();
         wxString program;
         testMode.BuildScript(&program);
         if (freshRandom)

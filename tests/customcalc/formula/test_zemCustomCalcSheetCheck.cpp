@@ -50,6 +50,8 @@ std::vector<wxString> State(Sheet& s)
     for (size_t k = 0; k < compiled.size(); ++k)
     {
         wxString line = wxString::Format("entry %d,%d:", compiled[k].row, compiled[k].column) + compiled[k].text;
+        if (k < s.engine.GetStatements().size())
+            line += " => " + s.engine.GetStatements()[k];
         if (k < s.engine.GetDependencyLists().size())
             for (uint32_t d : s.engine.GetDependencyLists()[k])
                 line += wxString::Format(" %u", d);

@@ -278,8 +278,9 @@ TEST_F(Program, CellsReadBesideTheNamedOnes_OrderButLeaveNoCellOut)
         for (const auto& e : testMode.GetCellErrors())
             ADD_FAILURE() << first << ": " << e.cellName << ": " << e.message;
         EXPECT_EQ(testMode.GetCompiledCells().size(), c.cells.size() + 3) << first;
-        for (const zemCustomCalcCell& entry : testMode.GetCompiledCells())
-            EXPECT_NE(text.find(entry.text), wxString::npos) << first << ": no statement for " << entry.text;
+        for (size_t k = 0; k < testMode.GetCompiledCells().size(); ++k)
+            EXPECT_NE(text.find(testMode.GetStatements()[k]), wxString::npos)
+                << first << ": no statement for " << testMode.GetCompiledCells()[k].text;
         EXPECT_TRUE(Compiles(text)) << text;
         testMode.RunScript(text);
         for (const auto& [name, value] : c.values)
@@ -364,7 +365,8 @@ namespace
 {
 // The passes as written: visit the unplaced cells in list order until all
 // are placed, CELLVAL cells only once a pass placed nothing.
-wxString PlainPasses(const std::vector<zemCustomCalcCell>& compiled, std::vector<std::vector<uint32_t>> deps)
+wxString PlainPasses(const std::vector<zemCustomCalcCell>& compiled, const std::vector<wxString>& statements,
+                     std::vector<std::vector<uint32_t>> deps)
 {
     const size_t n = compiled.size();
     std::vector<bool> placed(n, false);
@@ -382,7 +384,7 @@ wxString PlainPasses(const std::vector<zemCustomCalcCell>& compiled, std::vector
             if (e.kind == 3 || e.kind == 5 || e.kind == 6)
             {
                 if (e.kind == 3)
-                    outputs += "  " + e.text;
+                    outputs += "  " + statements[c];
                 placed[c] = true;
                 ++count;
                 continue;
@@ -394,7 +396,7 @@ wxString PlainPasses(const std::vector<zemCustomCalcCell>& compiled, std::vector
                 ready = ready && placed[d];
             if (!ready)
                 continue;
-            (deps[c].empty() ? init : main) += "  " + e.text;
+            (deps[c].empty() ? init : main) += "  " + statements[c];
             placed[c] = true;
             ++count;
         }
@@ -438,7 +440,9 @@ TEST_F(Program, Order_SameAsThePlainPassesOnRandomSheets)
         Build();
         wxString ours;
         testMode.BuildScript(&ours);
-        EXPECT_EQ(ours, PlainPasses(testMode.GetCompiledCells(), testMode.GetDependencyLists())) << "round " << round;
+        EXPECT_EQ(ours,
+                  PlainPasses(testMode.GetCompiledCells(), testMode.GetStatements(), testMode.GetDependencyLists()))
+            << "round " << round;
         testMode.ClearCellErrors();
     }
 }
@@ -589,7 +593,8 @@ TEST_F(Program, LongProgram_PartsHoldTheStatementsInOrderAndChangeNoValue)
         PutRandomSheet(sheet, random, 5000);
         const wxString text = Build();
         testMode.ClearCellErrors();
-        const wxString whole = PlainPasses(testMode.GetCompiledCells(), testMode.GetDependencyLists());
+        const wxString whole =
+            PlainPasses(testMode.GetCompiledCells(), testMode.GetStatements(), testMode.GetDependencyLists());
         ASSERT_GT(whole.length(), 120000u) << "the sheet makes several parts";
         EXPECT_EQ(WithoutParts(text), whole) << "check " << check;
         wxString output;

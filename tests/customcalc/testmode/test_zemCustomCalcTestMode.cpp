@@ -372,6 +372,37 @@ TEST_F(TestMode, CompileAllCells_AgainAfterEditsEqualsAFirstCompile)
     EXPECT_EQ(testMode.GetDependencyLists()[1], (std::vector<uint32_t>{0}));
 }
 
+TEST_F(TestMode, CompileAllCells_AProgramBuiltAfterItTakesNoEarlierStatement)
+{
+    // The statements are made after a compile: a program built before they
+    // are makes them, rather than take those an earlier compile left at the
+    // entries' places.
+    sheet.SetEmulationMode(true);
+    Put("A1", "5");
+    Put("B1", "=A1 * 2");
+    Put("C1", "=B1 - A1");
+    testMode.CompileAllCells();
+    testMode.RegenerateCellCode();
+    Put("A1", "=C2 + 1");
+    Put("C2", "7");
+    Put("C1", "=A1 * A1");
+    testMode.CompileAllCells();
+    wxString program;
+    testMode.BuildScript(&program);
+
+    zemCustomCalcTestMode fresh(&sheet);
+    zemCustomCalcValidation freshValidation(&fresh);
+    freshValidation.SetUnit(unit.Get());
+    fresh.SetUnit(unit.Get());
+    fresh.SetValidation(&freshValidation);
+    fresh.CompileAllCells();
+    fresh.RegenerateCellCode();
+    wxString expected;
+    fresh.BuildScript(&expected);
+    EXPECT_EQ(program, expected);
+    EXPECT_EQ(testMode.GetStatements(), fresh.GetStatements());
+}
+
 TEST_F(TestMode, CompileAllCells_RWBufferAnchorLineAndCorner)
 {
     // A horizontal and a vertical block with both index options: the
@@ -724,7 +755,7 @@ TEST_F(TestMode, UpdateCell_DependentsCompiledAgainWhenTheirReferenceIsFixed)
     EXPECT_TRUE(a1->inCompiledList);
     EXPECT_EQ(testMode.GetCellInfo(a1), "Valid Formula.");
     EXPECT_EQ(a1->status & 0x80, 0x80);
-    EXPECT_EQ(testMode.GetCompiledCells()[a1->compiledIndex].text,
+    EXPECT_EQ(testMode.GetStatements()[a1->compiledIndex],
               wxString::Format("cc_tab[%u] = cc_tab[%u] *2 \n", a1->compiledIndex + 1, b1->compiledIndex + 1));
 }
 
