@@ -32,6 +32,8 @@ std::vector<wxString> CompiledTexts(const zemCustomCalcTestMode& testMode)
     std::vector<wxString> texts;
     for (const zemCustomCalcCell& cell : testMode.GetCompiledCells())
         texts.push_back(cell.text);
+    for (const wxString& statement : testMode.GetStatements())
+        texts.push_back(statement);
     return texts;
 }
 } // namespace
@@ -54,7 +56,7 @@ TEST(zemCustomCalcEngine, EachOperationGivesTheSameInEitherModeAndLeavesTheModeA
         zemCustomCalcTestMode& testMode = s.engine.TestMode();
         sheet.SetEmulationMode(emulation);
         const std::vector<wxString> compiled = CompiledTexts(testMode);
-        ASSERT_EQ(3u, compiled.size());
+        ASSERT_EQ(6u, compiled.size()) << "three formulas and their statements";
         const size_t errors = testMode.GetCellErrors().size();
         Seen& now = seen[emulation];
 
