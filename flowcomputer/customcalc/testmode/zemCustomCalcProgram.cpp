@@ -344,6 +344,9 @@ void zemCustomCalcTestMode::AssembleProgram(wxString* programText, bool run)
         NONE,
     };
     std::vector<Function> to(order.size(), NONE);
+    // Each placed statement's size with its indent, read once: the parts
+    // are cut by them.
+    std::vector<uint32_t> sizes(order.size(), 0);
     size_t length = 0;
     for (size_t k = 0; k < order.size(); ++k)
     {
@@ -353,7 +356,10 @@ void zemCustomCalcTestMode::AssembleProgram(wxString* programText, bool run)
         else if (e.kind != zemCustomCalcCell::KIND_LOG_DATA && e.kind != zemCustomCalcCell::KIND_RW_BUFFER)
             to[k] = m_dependencies[order[k]].empty() ? INIT : MAIN;
         if (to[k] != NONE)
-            length += m_statements[order[k]].length() + 2;
+        {
+            sizes[k] = uint32_t(m_statements[order[k]].length() + 2);
+            length += sizes[k];
+        }
         Step(10);
     }
     // Cells that never become placeable (a circle) get no statement.
@@ -388,7 +394,7 @@ void zemCustomCalcTestMode::AssembleProgram(wxString* programText, bool run)
             for (size_t k = 0; k < order.size(); ++k)
                 if (to[k] == f)
                 {
-                    const size_t size = m_statements[order[k]].length() + 2;
+                    const size_t size = sizes[k];
                     if (begins.empty() || inPart + size > PART_CHARACTERS)
                     {
                         begins.push_back(k);
