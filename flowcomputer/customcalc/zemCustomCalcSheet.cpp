@@ -171,6 +171,15 @@ void zemCustomCalcSheet::Clear()
     ClearUndoHistory();
 }
 
+std::vector<zemCustomCalcCell*> zemCustomCalcSheet::UsedCells() const
+{
+    std::vector<zemCustomCalcCell*> cells;
+    cells.reserve(m_used);
+    for (size_t i = 0; i < m_used; ++i)
+        cells.push_back(&GetUsedCell(i));
+    return cells;
+}
+
 void zemCustomCalcSheet::CopyFrom(const zemCustomCalcSheet& other)
 {
     if (&other == this)

@@ -51,6 +51,8 @@ public:
     // Every record, in the order they were made.
     size_t GetUsedCount() const { return m_used; }
     zemCustomCalcCell& GetUsedCell(size_t index) const { return m_chunks[index / CHUNK][index % CHUNK]; }
+    // Every record, in the used-cell list's order: what the checks take.
+    std::vector<zemCustomCalcCell*> UsedCells() const;
     // The record's place in the used-cell list; GetUsedCount() when it is none of this sheet's.
     size_t GetUsedIndex(const zemCustomCalcCell* cell) const;
 

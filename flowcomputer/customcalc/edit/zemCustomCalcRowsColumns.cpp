@@ -145,15 +145,6 @@ void RefuseCount(const zemCustomCalcEditTarget& target, bool insert)
                   wxMessageBoxCaptionStr, wxOK | wxCENTRE, target.Questions().GetDialogParent());
 }
 
-std::vector<zemCustomCalcCell*> UsedCells(zemCustomCalcSheet& sheet)
-{
-    std::vector<zemCustomCalcCell*> cells;
-    cells.reserve(sheet.GetUsedCount());
-    for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
-        cells.push_back(&sheet.GetUsedCell(i));
-    return cells;
-}
-
 bool IsFormula(uint32_t kind)
 {
     return kind == zemCustomCalcCell::KIND_INPUT_FORMULA || kind == zemCustomCalcCell::KIND_OUTPUT_FORMULA ||
@@ -208,7 +199,7 @@ void FinishMove(const zemCustomCalcEditTarget& target, const Direction& directio
             ConsiderCheckingAgain(sheet, record, again);
     }
     else
-        again = UsedCells(sheet);
+        again = sheet.UsedCells();
 
     // Cells removed or emptied first, then the moved cells, then the
     // formulas that only had their references rewritten.
@@ -239,7 +230,7 @@ void FinishMove(const zemCustomCalcEditTarget& target, const Direction& directio
     if (sheet.IsEmulationMode())
     {
         view.SyncBlocks();
-        const std::vector<zemCustomCalcCell*> cells = UsedCells(sheet);
+        const std::vector<zemCustomCalcCell*> cells = sheet.UsedCells();
         target.testMode->CheckCellReferences(cells);
         target.testMode->CompileAllCells();
         zemCustomCalcRunSheet(*target.testMode);

@@ -64,10 +64,7 @@ wxThread::ExitCode zemCompileScriptThread::Work()
                                                       int(cell.row) + 1, int(cell.column) + 1));
     }
 
-    std::vector<zemCustomCalcCell*> cells;
-    cells.reserve(sheet->GetUsedCount());
-    for (size_t i = 0; i < sheet->GetUsedCount(); ++i)
-        cells.push_back(&sheet->GetUsedCell(i));
+    const std::vector<zemCustomCalcCell*> cells = sheet->UsedCells();
     SetRange(unsigned(12 * cells.size()), false);
     AddPos(int(cells.size()));
 

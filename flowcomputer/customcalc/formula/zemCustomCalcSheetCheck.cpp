@@ -12,15 +12,6 @@
 
 namespace
 {
-std::vector<zemCustomCalcCell*> UsedCells(zemCustomCalcSheet& sheet)
-{
-    std::vector<zemCustomCalcCell*> cells;
-    cells.reserve(sheet.GetUsedCount());
-    for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
-        cells.push_back(&sheet.GetUsedCell(i));
-    return cells;
-}
-
 void RunCheck(zemCustomCalcCheckKind kind, zemCustomCalcEngine& owner, zemCustomCalcCheckSteps& steps,
               const std::function<bool()>& stop, zemCustomCalcCheckOutcome& outcome)
 {
@@ -35,7 +26,7 @@ void RunCheck(zemCustomCalcCheckKind kind, zemCustomCalcEngine& owner, zemCustom
         // Counted again as the cells' statements are made.
         for (zemCustomCalcEmuId& id : engine.EmulatedIds())
             id.referenceCount = 0;
-    const std::vector<zemCustomCalcCell*> cells = UsedCells(sheet);
+    const std::vector<zemCustomCalcCell*> cells = sheet.UsedCells();
     outcome.cellsPassed = engine.ValidateCells(cells);
     if (!outcome.cellsPassed)
     {
