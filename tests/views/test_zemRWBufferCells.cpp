@@ -58,21 +58,26 @@ TEST(zemRWBufferCells, TypedTextsParseAndClampByType)
         {ZEM_RW_DOUBLE, 8, "1.5 ", false, "0.000000"},
         {ZEM_RW_DOUBLE, 8, "", false, "0.000000"},
         {ZEM_RW_INT16, 2, "nan", false, "0"},
-        {ZEM_RW_DOUBLE, 8, "nan", false, "0.000000"},
-        {ZEM_RW_DOUBLE, 8, "inf", false, "0.000000"},
-        {ZEM_RW_DOUBLE, 8, "0x10", false, "0.000000"},
-        // The C conversion's other forms, as they fare today.
-        {ZEM_RW_DOUBLE, 8, "-inf", false, "0.000000"},
-        {ZEM_RW_DOUBLE, 8, "0x1p3", false, "0.000000"},
-        {ZEM_RW_DOUBLE, 8, "Infinity", false, "0.000000"},
-        {ZEM_RW_FLOAT, 4, "INF", false, "0.000000"},
-        {ZEM_RW_FLOAT, 4, "nan", false, "0.000000"},
-        {ZEM_RW_INT16, 2, "0x10", false, "0"},
-        {ZEM_RW_INT32, 4, "inf", false, "0"},
-        {ZEM_RW_INT8, 1, "-inf", false, "0"},
-        {ZEM_RW_UINT8, 1, "-inf", false, "0"},
         {ZEM_RW_UINT16, 2, "nan", false, "0"},
         {ZEM_RW_DOUBLE, 8, "0x", false, "0.000000"},
+        {ZEM_RW_DOUBLE, 8, "inf x", false, "0.000000"},
+        // Every text strtod reads whole is a number. These were refused on
+        // purpose once, while the view itself wrote "inf" and "nan".
+        {ZEM_RW_DOUBLE, 8, "nan", true, "nan"},
+        {ZEM_RW_DOUBLE, 8, "inf", true, "inf"},
+        {ZEM_RW_DOUBLE, 8, "0x10", true, "16.000000"},
+        {ZEM_RW_DOUBLE, 8, "-inf", true, "-inf"},
+        {ZEM_RW_DOUBLE, 8, "0x1p3", true, "8.000000"},
+        {ZEM_RW_DOUBLE, 8, "Infinity", true, "inf"},
+        {ZEM_RW_DOUBLE, 8, "\n 2", true, "2.000000"},
+        {ZEM_RW_FLOAT, 4, "INF", true, "inf"},
+        {ZEM_RW_FLOAT, 4, "nan", true, "nan"},
+        {ZEM_RW_FLOAT, 4, "1e39", true, "inf"},
+        {ZEM_RW_INT16, 2, "0x10", true, "16"},
+        {ZEM_RW_UINT32, 4, "0xFFFFFFFF", true, "4294967295"},
+        {ZEM_RW_INT32, 4, "inf", true, "2147483647"},
+        {ZEM_RW_INT8, 1, "-inf", true, "-127"},
+        {ZEM_RW_UINT8, 1, "-inf", true, "255"}, // a negative takes the maximum
         {ZEM_RW_FLOAT, 4, "1,5", false, "0.000000"},
         {ZEM_RW_TIME, 8, "12", false, ""},
         {9, 4, "12", false, ""},
@@ -375,6 +380,8 @@ std::unique_ptr<zemRWBuffer> SpecialRow(bool filled)
 
 // Every road that turns a cell into text and back: the grid's text typed
 // again, copy and paste, export and import. Each must give the cell its text.
+// Regression: the texts "inf" and "nan" the view writes were refused on every
+// road, and the cell kept its old value.
 TEST(zemRWBufferCells, ExportImportCopyAndPasteAgreeOnEveryValue)
 {
     const auto source = SpecialRow(true);
@@ -394,22 +401,21 @@ TEST(zemRWBufferCells, ExportImportCopyAndPasteAgreeOnEveryValue)
         SCOPED_TRACE(road);
         auto target = SpecialRow(false);
         auto store = [&](int r, int c, const wxString& f) { return zemRWStoreCellText(target.get(), r, c, f); };
+        bool all = true;
         if (road == TYPED)
             for (size_t c = 0; c < kSpecialCount; ++c)
-                store(0, int(c), zemRWCellText(source.get(), 0, int(c)));
+                all = store(0, int(c), zemRWCellText(source.get(), 0, int(c))) && all;
         else if (road == PASTED)
-            zemRWPasteText(copied, 0, 0, store);
+            all = zemRWPasteText(copied, 0, 0, store);
         else
-            zemRWImportText(exported, true, true, 1, int(kSpecialCount), store);
+            all = zemRWImportText(exported, true, true, 1, int(kSpecialCount), store);
+        EXPECT_TRUE(all);
         for (size_t c = 0; c < kSpecialCount; ++c)
         {
             const wxString want = zemRWCellText(source.get(), 0, int(c));
             const wxString got = zemRWCellText(target.get(), 0, int(c));
             const SpecialCell& cell = kSpecialCells[c];
-            // What each road gives today: the texts "inf" and "nan" the
-            // view writes are refused, the cell keeps its zero.
-            const bool agreesToday = std::isfinite(cell.value);
-            EXPECT_EQ(agreesToday, want == got) << cell.what << ": " << want << " came back as " << got;
+            EXPECT_EQ(want, got) << cell.what;
         }
     }
 }
