@@ -1071,20 +1071,33 @@ TEST_F(TypedFileTest, Packed_ReaderTakesTheZlibStreamsThatZlibTakes)
     struct Case
     {
         const char* what;
-        Bytes stream;
+        Bytes stream; // the first L bytes, enciphered as they stand
         bool bytesAfter = false;
+        int plainDelta = 0; // N differs from the plain length by this
     };
-    Bytes badAdler = good, shortTrailer = good, extra = good, noTrailer = good;
+    const auto followedBy = [](Bytes z, size_t count, unsigned char byte) {
+        z.insert(z.end(), count, byte);
+        return z;
+    };
+    Bytes badAdler = good, shortTrailer = good, noTrailer = good;
     badAdler.back() ^= 1;
     shortTrailer.pop_back();
-    extra.push_back(0);
     noTrailer.resize(good.size() - 4);
+    Bytes twice = good;
+    twice.insert(twice.end(), good.begin(), good.end());
     const Case cases[] = {
         {"as written", good},
         {"adler32 off by one bit", badAdler},
         {"trailer cut short", shortTrailer},
         {"no trailer", noTrailer},
-        {"a byte after the trailer", extra, true},
+        {"a byte after the trailer", followedBy(good, 1, 0), true},
+        {"four bytes after the trailer", followedBy(good, 4, 0), true},
+        {"five bytes 0xA5 after the trailer", followedBy(good, 5, 0xA5), true},
+        {"the stream again after the trailer", twice, true},
+        {"more bytes after it than zlib ever makes", followedBy(good, 2 * compressBound(plain.size()), 0x5A), true},
+        {"bytes after a wrong adler32", followedBy(badAdler, 3, 0)},
+        {"bytes after, N one more than the data", followedBy(good, 3, 0), true, 1},
+        {"bytes after, N one less than the data", followedBy(good, 3, 0), true, -1},
         {"header check wrong", withHeader(0x78, 0x9D, false)},
         {"smaller window declared", withHeader(0x68, 0x80, true)},
         {"smallest window declared", withHeader(0x08, 0x00, true)},
@@ -1095,14 +1108,17 @@ TEST_F(TypedFileTest, Packed_ReaderTakesTheZlibStreamsThatZlibTakes)
     };
     for (const Case& c : cases)
     {
-        Bytes back(plain.size());
+        const size_t claimed = size_t(long(plain.size()) + c.plainDelta);
+        Bytes back(claimed + 1);
         uLongf n = back.size();
-        const bool zlibTakes = uncompress(back.data(), &n, c.stream.data(), c.stream.size()) == Z_OK &&
-                               n == plain.size() && back == plain && !c.bytesAfter;
-        zemWriteBytes(File("p"), PackedFile(c.stream, plain.size()));
+        const bool zlibTakes = uncompress(back.data(), &n, c.stream.data(), c.stream.size()) == Z_OK && n == claimed &&
+                               n == plain.size() && Bytes(back.begin(), back.begin() + n) == plain;
+        // What the reader gives today: bytes after the trailer inside L are refused.
+        const bool readsToday = zlibTakes && !c.bytesAfter;
+        zemWriteBytes(File("p"), PackedFile(c.stream, claimed));
         auto in = NewReader();
-        EXPECT_EQ(in->OpenFile(File("p")), zlibTakes) << c.what;
-        if (zlibTakes)
+        EXPECT_EQ(in->OpenFile(File("p")), readsToday) << c.what;
+        if (readsToday)
         {
             uint32_t v = 1;
             EXPECT_TRUE(in->ReadKeyUInt32("K0", v) && v == 0) << c.what;
