@@ -1067,12 +1067,12 @@ TEST_F(TypedFileTest, Packed_ReaderTakesTheZlibStreamsThatZlibTakes)
             z[1] = (unsigned char)((flg & 0xE0) | (31 - (cmf * 256 + (flg & 0xE0)) % 31) % 31);
         return z;
     };
-    // zlib also takes bytes after a stream; the file's length must be the stream's.
+    // The first L bytes are inflated as zlib does: bytes after the stream's
+    // trailer are no data, the Adler-32 and the length N still hold.
     struct Case
     {
         const char* what;
-        Bytes stream; // the first L bytes, enciphered as they stand
-        bool bytesAfter = false;
+        Bytes stream;       // the first L bytes, enciphered as they stand
         int plainDelta = 0; // N differs from the plain length by this
     };
     const auto followedBy = [](Bytes z, size_t count, unsigned char byte) {
@@ -1090,14 +1090,14 @@ TEST_F(TypedFileTest, Packed_ReaderTakesTheZlibStreamsThatZlibTakes)
         {"adler32 off by one bit", badAdler},
         {"trailer cut short", shortTrailer},
         {"no trailer", noTrailer},
-        {"a byte after the trailer", followedBy(good, 1, 0), true},
-        {"four bytes after the trailer", followedBy(good, 4, 0), true},
-        {"five bytes 0xA5 after the trailer", followedBy(good, 5, 0xA5), true},
-        {"the stream again after the trailer", twice, true},
-        {"more bytes after it than zlib ever makes", followedBy(good, 2 * compressBound(plain.size()), 0x5A), true},
+        {"a byte after the trailer", followedBy(good, 1, 0)},
+        {"four bytes after the trailer", followedBy(good, 4, 0)},
+        {"five bytes 0xA5 after the trailer", followedBy(good, 5, 0xA5)},
+        {"the stream again after the trailer", twice},
+        {"more bytes after it than zlib ever makes", followedBy(good, 2 * compressBound(plain.size()), 0x5A)},
         {"bytes after a wrong adler32", followedBy(badAdler, 3, 0)},
-        {"bytes after, N one more than the data", followedBy(good, 3, 0), true, 1},
-        {"bytes after, N one less than the data", followedBy(good, 3, 0), true, -1},
+        {"bytes after, N one more than the data", followedBy(good, 3, 0), 1},
+        {"bytes after, N one less than the data", followedBy(good, 3, 0), -1},
         {"header check wrong", withHeader(0x78, 0x9D, false)},
         {"smaller window declared", withHeader(0x68, 0x80, true)},
         {"smallest window declared", withHeader(0x08, 0x00, true)},
@@ -1113,12 +1113,12 @@ TEST_F(TypedFileTest, Packed_ReaderTakesTheZlibStreamsThatZlibTakes)
         uLongf n = back.size();
         const bool zlibTakes = uncompress(back.data(), &n, c.stream.data(), c.stream.size()) == Z_OK && n == claimed &&
                                n == plain.size() && Bytes(back.begin(), back.begin() + n) == plain;
-        // What the reader gives today: bytes after the trailer inside L are refused.
-        const bool readsToday = zlibTakes && !c.bytesAfter;
+        // Regression: bytes after the trailer inside L were refused.
+        const bool reads = zlibTakes;
         zemWriteBytes(File("p"), PackedFile(c.stream, claimed));
         auto in = NewReader();
-        EXPECT_EQ(in->OpenFile(File("p")), readsToday) << c.what;
-        if (readsToday)
+        EXPECT_EQ(in->OpenFile(File("p")), reads) << c.what;
+        if (reads)
         {
             uint32_t v = 1;
             EXPECT_TRUE(in->ReadKeyUInt32("K0", v) && v == 0) << c.what;
