@@ -221,16 +221,21 @@ TEST_F(zemTextFileMarksTest, EveryTsvReaderTellsWhatTheMarkOfAFileItRefusesSays)
         return bytes;
     };
     const wxString plain = "The file is neither UTF-16 nor UTF-8 text: nothing was imported.";
+    const wxString le = "The file is marked as UTF-32LE text but is not UTF-32LE text: nothing was imported.";
+    const wxString be = "The file is marked as UTF-32BE text but is not UTF-32BE text: nothing was imported.";
+    const wxString utf8 = "The file is marked as UTF-8 text but is not UTF-8 text: nothing was imported.";
+    // Regression: a marked file was told it is neither UTF-16 nor UTF-8.
     const struct
     {
         const char* what;
         std::vector<unsigned char> bytes;
-        wxString message; // what the readers say today
+        wxString message;
     } files[] = {
-        {"UTF-32LE mark, a surrogate", with(Form::Utf32LE, {0x00, 0xD8, 0x00, 0x00}), plain},
-        {"UTF-32BE mark, beyond U+10FFFF", with(Form::Utf32BE, {0x00, 0x11, 0x00, 0x00}), plain},
-        {"UTF-32LE mark, FFFFFFFF", with(Form::Utf32LE, {0xFF, 0xFF, 0xFF, 0xFF}), plain},
-        {"UTF-8 mark, a byte that starts nothing", with(Form::Utf8Marked, {0xFF}), plain},
+        {"UTF-32LE mark, a surrogate", with(Form::Utf32LE, {0x00, 0xD8, 0x00, 0x00}), le},
+        {"UTF-32BE mark, beyond U+10FFFF", with(Form::Utf32BE, {0x00, 0x11, 0x00, 0x00}), be},
+        {"UTF-32LE mark, FFFFFFFF", with(Form::Utf32LE, {0xFF, 0xFF, 0xFF, 0xFF}), le},
+        {"UTF-8 mark, a byte that starts nothing", with(Form::Utf8Marked, {0xFF}), utf8},
+        // After a marked file, an unmarked one is told what it always was.
         {"no mark, a lead byte without its follower", with(Form::Utf8, {0xC3, 0x28}), plain},
         {"no mark, a lone follower", with(Form::Utf8, {0x80}), plain},
     };
