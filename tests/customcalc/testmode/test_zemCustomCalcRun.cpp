@@ -126,6 +126,41 @@ TEST_F(Run, Errors_LineNumberInPlaceOfTheChunkAndEmulationHalted)
     EXPECT_EQ(zemGetCCALCTestMode(), nullptr) << "the current test mode is cleared after the run";
 }
 
+// The error object a run ends with, whatever its type: the whole message box.
+TEST_F(Run, Errors_AnErrorObjectOfEveryTypeIsShown)
+{
+    const char* const object = "setmetatable({}, {__tostring = function() ";
+    const struct
+    {
+        std::string body;
+        const char* message; // what the box says today
+    } cases[] = {
+        {"error('text')", "LUA Error:\nLine 2: text"},
+        {"error('text', 0)", "LUA Error:\ntext"},
+        {"error(42)", "LUA Error:\nLine 2: 42"},
+        {"error({})", "LUA Error:\n"},
+        {"error(nil)", "LUA Error:\n"},
+        {"error(true)", "LUA Error:\n"},
+        {"error(print)", "LUA Error:\n"},
+        {std::string("error(") + object + "return 'custom' end}))", "LUA Error:\n"},
+        {std::string("error(") + object + "return 7 end}))", "LUA Error:\n"},
+        {std::string("error(") + object + "return {} end}))", "LUA Error:\n"},
+        {std::string("error(") + object + "error('inner') end}))", "LUA Error:\n"},
+        {std::string("error(") + object + "while true do end end}))", "LUA Error:\n"},
+        {std::string("error(") + object + "local s = 'x' while true do s = s .. s end end}))", "LUA Error:\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.body);
+        messages.clear();
+        view.halts = 0;
+        testMode.RunScript("function _lua_entry()\n  " + wxString(c.body) + "\nend\n");
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(c.message, messages[0].utf8_string());
+        EXPECT_EQ(view.halts, 1);
+    }
+}
+
 TEST_F(Run, InstructionLimit_EndlessLoopAndTheBoundary)
 {
     testMode.RunScript("function _lua_entry()\n  while true do end\nend\n");
