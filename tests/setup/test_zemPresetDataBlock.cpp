@@ -1,12 +1,15 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
 
 #include "common/files/zemTextCodec.h"
 #include "ids/zemIdType.h"
+#include "setup/zemDefaultSetup.h"
 #include "setup/zemPresetDataBlock.h"
 #include "zemDictionaryTestUnit.h"
 #include "zemSetupTestSupport.h"
@@ -425,4 +428,77 @@ TEST_F(PresetDataTest, Defaults_NameOnlyPresetIds)
         }
     }
     EXPECT_EQ(rows, 27u + 79 + 300 + 10 + 122 + 122 + 385 + 7);
+}
+
+namespace
+{
+struct ImageFree
+{
+    void operator()(uint8_t* p) const { free(p); }
+};
+
+// A default setup as a read from the unit leaves it: every block and its
+// reference copy read from one image, the dictionary holding the values.
+struct ReadSetup
+{
+    ReadSetup()
+    {
+        zemSetupData made(&unit);
+        zemNewSetup(made, nullptr);
+        made.ApplyIdValues();
+        uint32_t size = 0;
+        std::unique_ptr<uint8_t, ImageFree> image(made.BuildImage(&size));
+        setup.ReadTheSetup(image.get(), size, false);
+    }
+    zemPresetDataBlock* Presets() { return static_cast<zemPresetDataBlock*>(setup.FindBlock(zemMakeTag("PRST"))); }
+
+    zemDictionaryTestUnit unit;
+    zemSetupData setup{&unit};
+};
+} // namespace
+
+// Every road that builds an image of a setup without the unit storing it:
+// the id-change records a preset edit leaves for the Upload that sends it.
+TEST_F(PresetDataTest, ImageRoads_LeaveTheEditsRecordForTheUpload)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(zemSetupData&)> road;
+        size_t recordsToday;
+    } roads[] = {
+        {"nothing", [](zemSetupData&) {}, 1},
+        {"the image's size", [](zemSetupData& s) { s.GetImageSize(); }, 1},
+        {"the image", [](zemSetupData& s) { free(s.BuildImage()); }, 0},
+        {"the reference copies made again", [](zemSetupData& s) { s.RefreshReference(); }, 0},
+        {"a copy of the preset block", [](zemSetupData& s) { delete s.FindBlock(zemMakeTag("PRST"))->Clone(); }, 0},
+        {"a copy of the setup read from its image",
+         [](zemSetupData& s) {
+             uint32_t size = 0;
+             std::unique_ptr<uint8_t, ImageFree> image(s.BuildImage(&size));
+             zemSetupData copy(s.GetUnit());
+             copy.ReadTheSetup(image.get(), size, false);
+         },
+         0},
+        {"the content digest", [](zemSetupData& s) { s.GetContentDigest(); }, 1},
+        {"the file form",
+         [this](zemSetupData& s) {
+             FileOut out(CFileOut::Create());
+             ASSERT_TRUE(out->Open(m_dir.File("roads.t36"), 1));
+             s.SaveCurrentBlocks(*out);
+             ASSERT_TRUE(out->Close(false));
+         },
+         1},
+    };
+    for (const auto& r : roads)
+    {
+        SCOPED_TRACE(r.what);
+        ReadSetup s;
+        zemIdType* keypad = s.unit.manager->FindByName("id_spv_pressure_keypad", false);
+        keypad->GetValue()->SetDouble(keypad->GetValue()->GetDouble() + 1.5);
+        r.road(s.setup);
+        RecordingAuditFactory factory;
+        const zemAuditRecordList records = s.Presets()->GetAuditRecords(factory);
+        EXPECT_EQ(r.recordsToday, records.size());
+    }
 }

@@ -35,6 +35,7 @@
 #include "ui/page/zemPageList.h"
 #include "ui/page/zemStreamPageTable.h"
 #include "ui/setupwindow/zemSetupWindow.h"
+#include "unit/zemSendAuditRecord.h"
 #include "zemDialogAnswer.h"
 #include "zemPageTestSupport.h"
 
@@ -1265,4 +1266,55 @@ TEST_F(zemImportNamedDropTest, NewLanguage_IsMadeAgainWhenOkIsPressedAgainAfterA
     ASSERT_EQ(before + 1, after.size());
     EXPECT_EQ("German", after.back()->GetLanguageName());
     EXPECT_EQ("Eins", after.back()->GetText(1));
+}
+
+// What the import dialog leaves of a preset edit for the Upload that sends
+// it: the edit's id-change records, however the dialog ends.
+TEST_F(zemImportDialogTest, PresetEdit_KeepsItsRecordWhateverTheDialogDoes)
+{
+    enum Ending
+    {
+        CANCELLED,     // opened and closed
+        NOTHING_OK,    // OK with nothing chosen
+        PART_FAILS,    // OK, a part fails and the setup is put back
+        PART_IMPORTED, // OK, a part that changes nothing is imported
+    };
+    const struct
+    {
+        Ending ending;
+        const char* what;
+        size_t recordsToday;
+    } cases[] = {
+        {CANCELLED, "cancelled", 0},
+        {NOTHING_OK, "OK with nothing chosen", 0},
+        {PART_FAILS, "a part fails", 0},
+        {PART_IMPORTED, "a part imported", 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        zemNewSetup(*setup, nullptr);
+        setup->ApplyIdValues();
+        zemIdType* keypad = t->Ids().FindByName("id_spv_pressure_keypad", false);
+        ASSERT_NE(nullptr, keypad);
+        keypad->GetValue()->SetDouble(keypad->GetValue()->GetDouble() + 1.5);
+        {
+            zemNewImportDialog dialog(t->frame, t->unit);
+            zemImportBlock* anchor = dialog.GetCurrentParts()[0];
+            zemMessageRecorder boxes;
+            if (c.ending == PART_FAILS)
+                dialog.MarkBlock(anchor, new RecordingPart("breaks", 100, false, setup), *wxBLUE);
+            if (c.ending == PART_IMPORTED)
+                dialog.MarkBlock(anchor, new RecordingPart("imported", 100, true), *wxBLUE);
+            if (c.ending != CANCELLED)
+                EXPECT_EQ(c.ending != PART_FAILS, dialog.Validate());
+        }
+        auto* presets = dynamic_cast<zemPresetDataBlock*>(setup->FindBlock(zemMakeTag("PRST")));
+        ASSERT_NE(nullptr, presets);
+        zemSendAuditFactory factory;
+        zemAuditRecordList records = presets->GetAuditRecords(factory);
+        EXPECT_EQ(c.recordsToday, records.size());
+        for (zemSendAuditRecord* record : records)
+            delete record;
+    }
 }
