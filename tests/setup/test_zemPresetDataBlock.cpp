@@ -157,7 +157,10 @@ TEST_F(PresetDataTest, Image_HoldsEachValueAtItsOffsetAndReadsBack)
     EXPECT_EQ(zemGetBE32(&image[12]), 0x00090000u);
     EXPECT_TRUE(Bytes(image.begin() + 16, image.end()) == payload);
     EXPECT_EQ(zemGetBE32(&image[8]), zemZlibCrc(payload.data(), payload.size()));
-    // DoWrite made the written values the stored ones.
+    // Building the image keeps the stored values; they take the sent ones
+    // once the unit stored the image.
+    EXPECT_EQ(s.Stored("id_tpv_cycle_time")->GetUShort(), 0);
+    s.block->KeepSentValues();
     EXPECT_EQ(s.Stored("id_tpv_cycle_time")->GetUShort(), 0x1234);
     EXPECT_TRUE(s.block->IsEqual(s.block.get()));
 
@@ -326,6 +329,7 @@ TEST_F(PresetDataTest, Comparison_AndIdChangeRecords)
     s.Working("id_spv_pressure_keypad")->SetDouble(5);
     SetText(*s.Working("id_pci_string0"), "before");
     s.Image();
+    s.block->KeepSentValues(); // as the unit stored it
     std::unique_ptr<zemSetupBlock> reference(s.block->Clone());
     ASSERT_TRUE(reference);
     EXPECT_TRUE(s.block->IsEqual(reference.get()));
@@ -459,19 +463,21 @@ struct ReadSetup
 
 // Every road that builds an image of a setup without the unit storing it:
 // the id-change records a preset edit leaves for the Upload that sends it.
+// Regression: every image built moved the stored values to the working ones,
+// so an edit sent later went without its record.
 TEST_F(PresetDataTest, ImageRoads_LeaveTheEditsRecordForTheUpload)
 {
     const struct
     {
         const char* what;
         std::function<void(zemSetupData&)> road;
-        size_t recordsToday;
+        size_t records;
     } roads[] = {
         {"nothing", [](zemSetupData&) {}, 1},
         {"the image's size", [](zemSetupData& s) { s.GetImageSize(); }, 1},
-        {"the image", [](zemSetupData& s) { free(s.BuildImage()); }, 0},
-        {"the reference copies made again", [](zemSetupData& s) { s.RefreshReference(); }, 0},
-        {"a copy of the preset block", [](zemSetupData& s) { delete s.FindBlock(zemMakeTag("PRST"))->Clone(); }, 0},
+        {"the image", [](zemSetupData& s) { free(s.BuildImage()); }, 1},
+        {"the reference copies made again", [](zemSetupData& s) { s.RefreshReference(); }, 1},
+        {"a copy of the preset block", [](zemSetupData& s) { delete s.FindBlock(zemMakeTag("PRST"))->Clone(); }, 1},
         {"a copy of the setup read from its image",
          [](zemSetupData& s) {
              uint32_t size = 0;
@@ -479,7 +485,9 @@ TEST_F(PresetDataTest, ImageRoads_LeaveTheEditsRecordForTheUpload)
              zemSetupData copy(s.GetUnit());
              copy.ReadTheSetup(image.get(), size, false);
          },
-         0},
+         1},
+        // The unit stored the image: the edit went with its record.
+        {"the unit stored the image", [](zemSetupData& s) { s.RefreshAfterStore(); }, 0},
         {"the content digest", [](zemSetupData& s) { s.GetContentDigest(); }, 1},
         {"the file form",
          [this](zemSetupData& s) {
@@ -499,6 +507,6 @@ TEST_F(PresetDataTest, ImageRoads_LeaveTheEditsRecordForTheUpload)
         r.road(s.setup);
         RecordingAuditFactory factory;
         const zemAuditRecordList records = s.Presets()->GetAuditRecords(factory);
-        EXPECT_EQ(r.recordsToday, records.size());
+        EXPECT_EQ(r.records, records.size());
     }
 }

@@ -96,22 +96,26 @@ TEST_F(zemPresetAuditEndToEnd, EveryRoadThatBuildsAnImage_LeavesTheEditsRecordTo
         IMPORT_CANCELLED,  // the import dialog opened and cancelled
         IMPORT_NOTHING_OK, // ... and OK with nothing chosen
     };
+    // Regression: every image built made the edit the stored value, so the
+    // Upload after a failed or aborted one, or after the import dialog, sent
+    // the edit without its record.
     const struct
     {
         Road road;
         const char* what;
-        int atRoad, atNextUpload; // records as they come today
+        int atRoad, atNextUpload;
     } cases[] = {
         {UPLOAD, "Upload", 1, 0},
-        {UPLOAD_FAILS, "an Upload the unit fails", 0, 0},
-        {ABORT_SENDING, "an Upload aborted while sending", 0, 0},
-        {ABORT_STORING, "an Upload aborted before the unit stored it", 0, 0},
-        // The unit holds the edit; the run sends no audit entries after an abort.
+        {UPLOAD_FAILS, "an Upload the unit fails", 0, 1},
+        {ABORT_SENDING, "an Upload aborted while sending", 0, 1},
+        {ABORT_STORING, "an Upload aborted before the unit stored it", 0, 1},
+        // The unit holds the edit; the run sends no audit entries after an
+        // abort, and the next Upload finds nothing to send.
         {ABORT_ACTIVATING, "an Upload aborted once the unit stored it", 0, 0},
         {SAVE_FILE, "Save as a setup file", 0, 1},
         {SAVE_REPORT, "Save as a report", 0, 1},
-        {IMPORT_CANCELLED, "Import, cancelled", 0, 0},
-        {IMPORT_NOTHING_OK, "Import, OK with nothing chosen", 0, 0},
+        {IMPORT_CANCELLED, "Import, cancelled", 0, 1},
+        {IMPORT_NOTHING_OK, "Import, OK with nothing chosen", 0, 1},
     };
     PresetRoadAnswers roads;
     roads.Register();
