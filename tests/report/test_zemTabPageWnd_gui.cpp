@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <wx/filedlg.h>
+#include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
@@ -7,6 +9,7 @@
 #include "report/CPDFBuilder.h"
 #include "report/zemReport.h"
 #include "report/zemTabPageWnd.h"
+#include "zemDialogAnswer.h"
 #include "zemFakeMainCallback.h"
 #include "zemTestSupport.h"
 
@@ -159,4 +162,100 @@ TEST(zemTabPageWnd, ChildFocus_Remembered)
     wxChildFocusEvent event(text);
     f.page->GetEventHandler()->ProcessEvent(event);
     EXPECT_EQ(text, f.page->GetLastFocusedChild());
+}
+
+namespace
+{
+// A page that asks the user for the path with the view's own dialog.
+class DialogPage : public zemTabPageWnd
+{
+public:
+    explicit DialogPage(wxWindow* parent) : zemTabPageWnd(nullptr, parent) {}
+    ~DialogPage() override { zemReport::Delete(report); }
+    zemReport* BuildReport() override
+    {
+        if (!report)
+        {
+            report = zemReport::Create();
+            report->AddText("content");
+        }
+        return report;
+    }
+    zemReport* report = nullptr;
+};
+
+// GTK sets a file chooser's path on its own time.
+void ChooseInDialog(wxFileDialog& files, const wxString& path, int filter)
+{
+    files.SetFilterIndex(filter);
+    files.SetPath(path);
+    for (int i = 0; i < 50 && files.GetPath() != path; ++i)
+    {
+        wxYield();
+        wxMilliSleep(10);
+    }
+}
+} // namespace
+
+// "Save as..." of a view: the name typed and the file type chosen in the
+// dialog, and what is written under which name. A format by its code:
+// 0 RTF, 1 HTML, 2 text, 5 Excel, 6 PDF; -1 nothing is written.
+TEST(zemTabPageWnd, SaveAs_TheChosenTypeAndTheTypedNameDecideTheFile)
+{
+    ZEM_REQUIRE_GUI();
+    zemTempDir dir;
+    zemTestClock clock;
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "tabs");
+    auto* page = new DialogPage(frame);
+    // The dialog's entries: 0 PDF, 1 HTML, 2 RTF, 3 Text, 4 Excel, 5 CSV.
+    const struct
+    {
+        const char* typed;
+        int filter;
+        const char* written; // the file's name, empty for none
+        int format;
+        bool told; // a box says why nothing was written
+    } cases[] = {
+        // What each gives today: a bare name or an unknown extension is
+        // written as plain text under the name typed, without a word.
+        {"report", 0, "report", 2, false},         {"report", 4, "report", 2, false},
+        {"report", 1, "report", 2, false},         {"report.", 2, "report.", 2, false},
+        {"notes.doc", 0, "notes.doc", 2, false},   {"report.pdf", 3, "report.pdf", 6, false},
+        {"REPORT.XLS", 0, "REPORT.XLS", 5, false}, {"v1.2/report", 0, "v1.2/report", 2, false},
+    };
+    wxMkdir(dir.Path() + "/v1.2");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.typed) + " " + std::to_string(c.filter));
+        const auto at = [&](const wxString& name) { return dir.Path() + "/" + name; };
+        for (const wxString& old : {c.typed, c.written})
+            if (!old.empty() && wxFileExists(at(old)))
+                wxRemoveFile(at(old));
+        zemDialogAnswer<wxFileDialog> files([&](wxFileDialog& d) {
+            ChooseInDialog(d, at(c.typed), c.filter);
+            return wxID_OK;
+        });
+        zemMessageRecorder boxes;
+        wxCommandEvent event;
+        page->SaveAs(event);
+        EXPECT_EQ(c.told, !boxes.Boxes().empty());
+        if (!*c.written)
+        {
+            EXPECT_FALSE(wxFileExists(at(c.typed)));
+            continue;
+        }
+        const wxString written = at(c.written);
+        ASSERT_TRUE(wxFileExists(written));
+        const std::vector<unsigned char> bytes = zemReadBytes(written);
+        if (c.format == 6)
+        {
+            ASSERT_GE(bytes.size(), 4u);
+            EXPECT_EQ("%PDF", std::string(bytes.begin(), bytes.begin() + 4));
+            continue;
+        }
+        const wxString same = dir.File("same");
+        ASSERT_TRUE(page->report->SaveAs(c.format, same));
+        EXPECT_EQ(zemReadBytes(same), bytes);
+    }
+    frame->Destroy();
 }
