@@ -199,7 +199,7 @@ void ChooseInDialog(wxFileDialog& files, const wxString& path, int filter)
 
 // "Save as..." of a view: the name typed and the file type chosen in the
 // dialog, and what is written under which name. A format by its code:
-// 0 RTF, 1 HTML, 2 text, 5 Excel, 6 PDF; -1 nothing is written.
+// 0 RTF, 1 HTML, 2 text, 4 CSV, 5 Excel, 6 PDF; -1 nothing is written.
 TEST(zemTabPageWnd, SaveAs_TheChosenTypeAndTheTypedNameDecideTheFile)
 {
     ZEM_REQUIRE_GUI();
@@ -216,18 +216,19 @@ TEST(zemTabPageWnd, SaveAs_TheChosenTypeAndTheTypedNameDecideTheFile)
         int format;
         bool told; // a box says why nothing was written
     } cases[] = {
-        // What each gives today: a bare name or an unknown extension is
-        // written as plain text under the name typed, without a word.
-        {"report", 0, "report", 2, false},         {"report", 4, "report", 2, false},
-        {"report", 1, "report", 2, false},         {"report.", 2, "report.", 2, false},
-        {"notes.doc", 0, "notes.doc", 2, false},   {"report.pdf", 3, "report.pdf", 6, false},
-        {"REPORT.XLS", 0, "REPORT.XLS", 5, false}, {"v1.2/report", 0, "v1.2/report", 2, false},
+        // Regression: a bare name or an unknown extension was written as
+        // plain text under the name typed, without a word.
+        {"report", 0, "report.pdf", 6, false},           {"report", 4, "report.xls", 5, false},
+        {"report", 1, "report.htm", 1, false},           {"report", 5, "report.csv", 4, false},
+        {"report.", 2, "report.rtf", 0, false},          {"notes.doc", 0, "", -1, true},
+        {"report.pdf", 3, "report.pdf", 6, false},       {"REPORT.XLS", 0, "REPORT.XLS", 5, false},
+        {"v1.2/report", 0, "v1.2/report.pdf", 6, false}, {"report.text", 3, "", -1, true},
     };
+    const auto at = [&](const wxString& name) { return dir.Path() + "/" + name; };
     wxMkdir(dir.Path() + "/v1.2");
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::string(c.typed) + " " + std::to_string(c.filter));
-        const auto at = [&](const wxString& name) { return dir.Path() + "/" + name; };
         for (const wxString& old : {c.typed, c.written})
             if (!old.empty() && wxFileExists(at(old)))
                 wxRemoveFile(at(old));
@@ -242,6 +243,12 @@ TEST(zemTabPageWnd, SaveAs_TheChosenTypeAndTheTypedNameDecideTheFile)
         if (!*c.written)
         {
             EXPECT_FALSE(wxFileExists(at(c.typed)));
+            ASSERT_EQ(1u, boxes.Boxes().size());
+            EXPECT_EQ(at(c.typed) +
+                          " was not saved: choose a file type, or end the name with .pdf, .htm, .html, .rtf, .txt, "
+                          ".xls or .csv.",
+                      boxes.Boxes()[0].message);
+            EXPECT_EQ("Error", boxes.Boxes()[0].caption);
             continue;
         }
         const wxString written = at(c.written);
@@ -256,6 +263,24 @@ TEST(zemTabPageWnd, SaveAs_TheChosenTypeAndTheTypedNameDecideTheFile)
         const wxString same = dir.File("same");
         ASSERT_TRUE(page->report->SaveAs(c.format, same));
         EXPECT_EQ(zemReadBytes(same), bytes);
+    }
+
+    // The dialog asked about the name typed: the completed one is asked about
+    // before it is replaced, and No keeps it.
+    const std::vector<unsigned char> old = {'o', 'l', 'd'};
+    zemWriteBytes(at("kept.pdf"), old);
+    for (int answer : {wxNO, wxYES})
+    {
+        zemDialogAnswer<wxFileDialog> files([&](wxFileDialog& d) {
+            ChooseInDialog(d, at("kept"), 0);
+            return wxID_OK;
+        });
+        zemMessageRecorder boxes(answer);
+        wxCommandEvent event;
+        page->SaveAs(event);
+        ASSERT_EQ(1u, boxes.Boxes().size());
+        EXPECT_EQ(at("kept.pdf") + " already exists.\nDo you want to replace it?", boxes.Boxes()[0].message);
+        EXPECT_EQ(answer == wxNO, zemReadBytes(at("kept.pdf")) == old);
     }
     frame->Destroy();
 }

@@ -78,16 +78,15 @@ TEST_F(zemViewSaveAsEndToEnd, EveryView_SavesABareNameInTheChosenType)
     {
         const char* opens;
         std::function<void()> open;
-        int pdf, rtf;       // the entries of the dialog's filter
-        bool completeToday; // the name takes the type's extension today
+        int pdf, rtf; // the entries of the dialog's filter
     } views[] = {
-        {"Read Alarms", [&] { PressOperation(menu, "Read Alarms"); }, 0, 2, false},
-        {"Read Alarm List", [&] { PressOperation(menu, "Read Alarm List"); }, 0, 2, false},
-        {"Read Log Data", [&] { PressOperation(menu, "Read Log Data"); }, 0, 2, false},
-        {"Read R/W Buffers", [&] { PressOperation(menu, "Read R/W Buffers"); }, 0, 2, false},
-        {"Read Audit Log", [&] { EXPECT_TRUE(RunUnitTool(menu, "Read Audit Log")); }, 0, 2, false},
-        {"Read Power Log", [&] { EXPECT_TRUE(RunUnitTool(menu, "Read Power Log")); }, 0, 2, false},
-        {"Read Setup", [&] { Press(menu, zemID_OPS_READ_SETUP); }, 1, 3, true},
+        {"Read Alarms", [&] { PressOperation(menu, "Read Alarms"); }, 0, 2},
+        {"Read Alarm List", [&] { PressOperation(menu, "Read Alarm List"); }, 0, 2},
+        {"Read Log Data", [&] { PressOperation(menu, "Read Log Data"); }, 0, 2},
+        {"Read R/W Buffers", [&] { PressOperation(menu, "Read R/W Buffers"); }, 0, 2},
+        {"Read Audit Log", [&] { EXPECT_TRUE(RunUnitTool(menu, "Read Audit Log")); }, 0, 2},
+        {"Read Power Log", [&] { EXPECT_TRUE(RunUnitTool(menu, "Read Power Log")); }, 0, 2},
+        {"Read Setup", [&] { Press(menu, zemID_OPS_READ_SETUP); }, 1, 3},
     };
     zemTempDir dir;
     int n = 0;
@@ -115,10 +114,10 @@ TEST_F(zemViewSaveAsEndToEnd, EveryView_SavesABareNameInTheChosenType)
             Tool(window, zemID_TOOL_SAVE);
             Settle();
             EXPECT_EQ(1u, files.titles.size()) << "the dialog was shown";
-            // What each view gives today: the setup window completes the
-            // name; every other view writes the bare name as plain text.
-            EXPECT_EQ(v.completeToday ? "none" : "other", FormOf(typed)) << form;
-            EXPECT_EQ(v.completeToday ? form : "none", FormOf(typed + "." + form));
+            // Regression: every view but the setup window wrote the bare
+            // name as plain text.
+            EXPECT_EQ("none", FormOf(typed)) << form;
+            EXPECT_EQ(form, FormOf(typed + "." + form));
         }
     }
     EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0];
