@@ -194,7 +194,7 @@ bool zemConfigApp::StartUp()
     zemSetChannelGate(
         []() { return zemUserMay(zemUnitAction::Connect) ? wxString() : zemRightRefusal(zemUnitAction::Connect); });
     if (!wxConfigBase::Get(false))
-        wxConfigBase::Set(zemCreateSettings());
+        wxConfigBase::Set(zemCreateSettings(wxString(), GetAppName()));
     m_config = wxConfigBase::Get(true);
 
     zemUserManager* users = zemUserManager::GetInstance();

@@ -43,25 +43,27 @@ TEST(zemSettingsFile, TwoInstances_KeepEachOthersChanges)
         const char* what;
         std::vector<Change> changes; // in the order they are made
         int exitsLast;
-        std::vector<std::pair<const char*, const char*>> held; // today
+        std::vector<std::pair<const char*, const char*>> held;
     } cases[] = {
+        // Regression: the instance that exited last wrote its whole copy
+        // over the file, and the other's changes were lost.
         {"a font, then a window place in the other; the first exits last",
          {{0, font, "Courier 12"}, {1, place, "40"}},
          0,
-         {{font, "Courier 12"}, {place, "(none)"}}},
+         {{font, "Courier 12"}, {place, "40"}}},
         {"the same, the second exits last",
          {{0, font, "Courier 12"}, {1, place, "40"}},
          1,
-         {{font, "(none)"}, {place, "40"}}},
+         {{font, "Courier 12"}, {place, "40"}}},
         {"both change the font: the later change, whoever exits last",
          {{1, font, "Sans 9"}, {0, font, "Courier 12"}},
          1,
-         {{font, "Sans 9"}}},
+         {{font, "Courier 12"}}},
         {"one changes nothing and exits last", {{1, place, "40"}, {1, ids, "1"}}, 0, {{place, "40"}, {ids, "1"}}},
         {"each changes a key of the other's group",
          {{0, "Appearance/Other", "a"}, {1, font, "Sans 9"}, {0, ids, "1"}},
          1,
-         {{"Appearance/Other", "(none)"}, {font, "Sans 9"}, {ids, "(none)"}}},
+         {{"Appearance/Other", "a"}, {font, "Sans 9"}, {ids, "1"}}},
     };
     for (const auto& c : cases)
     {
@@ -83,4 +85,36 @@ TEST(zemSettingsFile, TwoInstances_KeepEachOthersChanges)
             EXPECT_EQ(wxString(value), FileValue(path, key)) << key;
         EXPECT_EQ("yes", FileValue(path, "Earlier/Kept"));
     }
+}
+
+// Numbers, flags, deletions and a store's second change: each goes into the
+// file when it is made, over what the other instance wrote meanwhile.
+TEST(zemSettingsFile, EveryKindOfChange_GoesIntoTheFileAsItIsMade)
+{
+    zemTempDir dir;
+    const wxString path = dir.File("settings");
+    std::unique_ptr<wxConfigBase> first(zemCreateSettings(path)), second(zemCreateSettings(path));
+    first->Write("/WindowSizePos/zemSelectConnectionDlg/w", 640L);
+    second->Write("Debug/ShowAllIds", true);
+    first->Write("Appearance/FontOverride", wxString("Courier 12"));
+    second->Write("Old/Gone", wxString("x"));
+    EXPECT_EQ("640", FileValue(path, "/WindowSizePos/zemSelectConnectionDlg/w")) << "before either exits";
+    EXPECT_EQ("1", FileValue(path, "Debug/ShowAllIds"));
+    // An entry the other instance made, deleted by one that never read it.
+    EXPECT_FALSE(first->HasEntry("Old/Gone"));
+    first->DeleteEntry("Old/Gone");
+    EXPECT_EQ("(none)", FileValue(path, "Old/Gone"));
+    // Relative keys under the store's current path.
+    second->SetPath("/Appearance");
+    second->Write("Size", 9L);
+    second->SetPath("/");
+    first.reset();
+    second.reset();
+    EXPECT_EQ("Courier 12", FileValue(path, "Appearance/FontOverride"));
+    EXPECT_EQ("9", FileValue(path, "Appearance/Size"));
+    EXPECT_EQ("640", FileValue(path, "/WindowSizePos/zemSelectConnectionDlg/w"));
+    // What the program reads back at its next start.
+    std::unique_ptr<wxConfigBase> next(zemCreateSettings(path));
+    EXPECT_TRUE(next->ReadBool("Debug/ShowAllIds", false));
+    EXPECT_EQ(640, next->ReadLong("/WindowSizePos/zemSelectConnectionDlg/w", 0));
 }
