@@ -11,6 +11,7 @@
 #include "report/zemTabPageWnd.h"
 #include "zemDialogAnswer.h"
 #include "zemFakeMainCallback.h"
+#include "zemFileDialogPath.h"
 #include "zemTestSupport.h"
 
 namespace
@@ -31,10 +32,12 @@ public:
         }
         return noReport ? nullptr : report;
     }
-    wxString ChooseSavePath() override { return savePath; }
+    // The path given, or the one the user chooses in the view's own dialog.
+    wxString ChooseSavePath() override { return askUser ? zemTabPageWnd::ChooseSavePath() : savePath; }
 
     zemReport* report = nullptr;
     bool noReport = false;
+    bool askUser = false;
     int builds = 0;
     wxString savePath;
 };
@@ -164,39 +167,6 @@ TEST(zemTabPageWnd, ChildFocus_Remembered)
     EXPECT_EQ(text, f.page->GetLastFocusedChild());
 }
 
-namespace
-{
-// A page that asks the user for the path with the view's own dialog.
-class DialogPage : public zemTabPageWnd
-{
-public:
-    explicit DialogPage(wxWindow* parent) : zemTabPageWnd(nullptr, parent) {}
-    ~DialogPage() override { zemReport::Delete(report); }
-    zemReport* BuildReport() override
-    {
-        if (!report)
-        {
-            report = zemReport::Create();
-            report->AddText("content");
-        }
-        return report;
-    }
-    zemReport* report = nullptr;
-};
-
-// GTK sets a file chooser's path on its own time.
-void ChooseInDialog(wxFileDialog& files, const wxString& path, int filter)
-{
-    files.SetFilterIndex(filter);
-    files.SetPath(path);
-    for (int i = 0; i < 50 && files.GetPath() != path; ++i)
-    {
-        wxYield();
-        wxMilliSleep(10);
-    }
-}
-} // namespace
-
 // "Save as..." of a view: the name typed and the file type chosen in the
 // dialog, and what is written under which name. A format by its code:
 // 0 RTF, 1 HTML, 2 text, 4 CSV, 5 Excel, 6 PDF; -1 nothing is written.
@@ -205,8 +175,9 @@ TEST(zemTabPageWnd, SaveAs_TheChosenTypeAndTheTypedNameDecideTheFile)
     ZEM_REQUIRE_GUI();
     zemTempDir dir;
     zemTestClock clock;
-    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "tabs");
-    auto* page = new DialogPage(frame);
+    Frame f;
+    TestPage* page = f.page;
+    page->askUser = true;
     // The dialog's entries: 0 PDF, 1 HTML, 2 RTF, 3 Text, 4 Excel, 5 CSV.
     const struct
     {
@@ -233,7 +204,7 @@ TEST(zemTabPageWnd, SaveAs_TheChosenTypeAndTheTypedNameDecideTheFile)
             if (!old.empty() && wxFileExists(at(old)))
                 wxRemoveFile(at(old));
         zemDialogAnswer<wxFileDialog> files([&](wxFileDialog& d) {
-            ChooseInDialog(d, at(c.typed), c.filter);
+            zemFillFileDialog(d, at(c.typed), c.filter);
             return wxID_OK;
         });
         zemMessageRecorder boxes;
@@ -272,7 +243,7 @@ TEST(zemTabPageWnd, SaveAs_TheChosenTypeAndTheTypedNameDecideTheFile)
     for (int answer : {wxNO, wxYES})
     {
         zemDialogAnswer<wxFileDialog> files([&](wxFileDialog& d) {
-            ChooseInDialog(d, at("kept"), 0);
+            zemFillFileDialog(d, at("kept"), 0);
             return wxID_OK;
         });
         zemMessageRecorder boxes(answer);
@@ -282,5 +253,4 @@ TEST(zemTabPageWnd, SaveAs_TheChosenTypeAndTheTypedNameDecideTheFile)
         EXPECT_EQ(at("kept.pdf") + " already exists.\nDo you want to replace it?", boxes.Boxes()[0].message);
         EXPECT_EQ(answer == wxNO, zemReadBytes(at("kept.pdf")) == old);
     }
-    frame->Destroy();
 }

@@ -13,6 +13,7 @@
 #include "views/zemConnectionMenu.h"
 #include "views/zemTabFrameDialog.h"
 #include "zemDialogAnswer.h"
+#include "zemFileDialogPath.h"
 #include "zemProgramFixture.h"
 #include "zemSetupWindowDriver.h"
 #include "zemSimRecords.h"
@@ -20,35 +21,6 @@
 namespace
 {
 using namespace zemSetupWindowDriver;
-
-void PressOperation(zemConnectionMenu* menu, const wxString& label)
-{
-    for (wxWindow* entry : menu->GetColumn())
-        if (entry && static_cast<wxButton*>(entry)->GetLabel() == label)
-        {
-            wxCommandEvent click(wxEVT_BUTTON, entry->GetId());
-            click.SetEventObject(entry);
-            entry->GetEventHandler()->ProcessEvent(click);
-            return;
-        }
-    wxString all;
-    for (wxWindow* entry : menu->GetColumn())
-        if (auto* b = dynamic_cast<wxButton*>(entry))
-            all << b->GetLabel() << "; ";
-    ADD_FAILURE() << "no button " << label << " in " << all;
-}
-
-// GTK sets a file chooser's path on its own time.
-void ChooseFile(wxFileDialog& files, const wxString& path, int filter)
-{
-    files.SetFilterIndex(filter);
-    files.SetPath(path);
-    for (int i = 0; i < 50 && files.GetPath() != path; ++i)
-    {
-        wxYield();
-        wxMilliSleep(10);
-    }
-}
 
 // The file form by its first bytes.
 std::string FormOf(const wxString& path)
@@ -80,10 +52,10 @@ TEST_F(zemViewSaveAsEndToEnd, EveryView_SavesABareNameInTheChosenType)
         std::function<void()> open;
         int pdf, rtf; // the entries of the dialog's filter
     } views[] = {
-        {"Read Alarms", [&] { PressOperation(menu, "Read Alarms"); }, 0, 2},
-        {"Read Alarm List", [&] { PressOperation(menu, "Read Alarm List"); }, 0, 2},
-        {"Read Log Data", [&] { PressOperation(menu, "Read Log Data"); }, 0, 2},
-        {"Read R/W Buffers", [&] { PressOperation(menu, "Read R/W Buffers"); }, 0, 2},
+        {"Read Alarms", [&] { PressLabel(menu, "Read Alarms"); }, 0, 2},
+        {"Read Alarm List", [&] { PressLabel(menu, "Read Alarm List"); }, 0, 2},
+        {"Read Log Data", [&] { PressLabel(menu, "Read Log Data"); }, 0, 2},
+        {"Read R/W Buffers", [&] { PressLabel(menu, "Read R/W Buffers"); }, 0, 2},
         {"Read Audit Log", [&] { EXPECT_TRUE(RunUnitTool(menu, "Read Audit Log")); }, 0, 2},
         {"Read Power Log", [&] { EXPECT_TRUE(RunUnitTool(menu, "Read Power Log")); }, 0, 2},
         {"Read Setup", [&] { Press(menu, zemID_OPS_READ_SETUP); }, 1, 3},
@@ -106,7 +78,7 @@ TEST_F(zemViewSaveAsEndToEnd, EveryView_SavesABareNameInTheChosenType)
             const std::string form = chosen.second;
             const wxString typed = dir.File(wxString::Format("view%d", ++n));
             zemDialogAnswer<wxFileDialog> files([&](wxFileDialog& d) {
-                ChooseFile(d, typed, filter);
+                zemFillFileDialog(d, typed, filter);
                 return wxID_OK;
             });
             zemDialogAnswer<wxDialog> parts(
