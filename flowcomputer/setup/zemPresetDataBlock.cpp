@@ -149,6 +149,9 @@ void zemPresetDataBlock::DoRead()
     }
 }
 
+// The working values go into the image and the entries stay as they are: an
+// image is built for a dialog, a copy or a send that may not end with the
+// unit storing it (KeepSentValues).
 void zemPresetDataBlock::DoWrite()
 {
     BuildEntries();
@@ -161,8 +164,13 @@ void zemPresetDataBlock::DoWrite()
         SetOffset(HEADER_SIZE + id->GetOffset());
         if (m_pData)
             id->GetValue()->Write(type, GetCurrentAddress(), GetRemaining());
-        entry->value = *id->GetValue();
     }
+}
+
+void zemPresetDataBlock::KeepSentValues()
+{
+    for (const auto& entry : m_entries)
+        entry->value = *entry->id->GetValue();
 }
 
 void zemPresetDataBlock::DoWriteFile(zemFileOut& file)

@@ -57,7 +57,9 @@ std::vector<zemPresetDefaultTable> zemGetPresetDefaultTables();
 // The "PRST" block: the values of every preset id (flags bit 0) between the
 // dictionary, the device image and the setup file. Each entry keeps the value
 // last exchanged with the unit or a file (or a default); the dictionary holds
-// the working value the pages edit.
+// the working value the pages edit. Building an image moves no entry: the
+// entries take the sent values only once the unit stored them
+// (KeepSentValues), so the next Upload still records every change it sends.
 // Not on a field list: its settings are the dictionary's preset ids, each at
 // the offset and in the type the dictionary gives, so no list names them.
 class zemPresetDataBlock : public zemSetupBlock
@@ -88,6 +90,7 @@ public:
     bool IsEqual(zemSetupBlock* other) override;
     zemAuditRecordList GetAuditRecords(zemSetupAuditFactory& factory) override;
     void ApplyIdValues() override;
+    void KeepSentValues() override;
 
     // The stored value of a preset id; null for any other id. Builds nothing.
     zemIdValue* GetValue(const zemIdType* id) const;

@@ -215,6 +215,8 @@ bool zemSetupBlock::SaysNothing()
     return false;
 }
 
+void zemSetupBlock::KeepSentValues() {}
+
 zemSetupBlock* zemSetupBlock::Clone()
 {
     if (!m_pSetupData)

@@ -54,6 +54,10 @@ public:
     // True when the block says no more than a setup without it: pages add
     // such blocks when they are shown, which is no edit.
     virtual bool SaysNothing();
+    // The unit stored the image last built of this block: what it sent is
+    // now what it last exchanged with the unit. Building an image changes
+    // nothing, as dialogs, copies and unfinished sends build images too.
+    virtual void KeepSentValues();
 
     // Writes header and payload at `image` (cached size bytes); queues the CRC
     // with the owner.

@@ -87,6 +87,16 @@ zemSetupBlockCreator zemRegisterSetupBlock(uint32_t tag, zemSetupBlockCreator cr
     return previous;
 }
 
+std::vector<uint32_t> zemRegisteredSetupTags()
+{
+    Factory& factory = GetFactory();
+    std::lock_guard<std::mutex> guard(factory.lock);
+    std::vector<uint32_t> tags;
+    for (const auto& entry : factory.creators)
+        tags.push_back(entry.first);
+    return tags;
+}
+
 int zemReadKeyChoice(zemFileIn& file, const char* const* candidates)
 {
     for (;;)
@@ -832,6 +842,14 @@ void zemSetupData::RefreshReference()
     m_reference.clear();
     ReadTheSetup(image, size, true);
     free(image);
+}
+
+void zemSetupData::RefreshAfterStore()
+{
+    RefreshReference();
+    for (zemSetupBlock* block : m_current)
+        if (block)
+            block->KeepSentValues();
 }
 
 void zemSetupData::AddPointerFixup(uint8_t* field, const void* key)

@@ -22,6 +22,8 @@ using zemSetupBlockCreator = zemSetupBlock* (*)(zemSetupData* owner);
 // Returns the creator registered before (null when none), so a test can
 // restore it; a null creator removes the tag.
 zemSetupBlockCreator zemRegisterSetupBlock(uint32_t tag, zemSetupBlockCreator creator);
+// The tags the factory makes blocks of, in tag order: sweeps over every block.
+std::vector<uint32_t> zemRegisteredSetupTags();
 
 // ReadKeyChoice that also steps over a value standing where a key is
 // expected: the text form's reader gives -2 for a quoted value there, so a
@@ -98,7 +100,13 @@ public:
     // `length` is the number of bytes of the image. Every directory entry is
     // checked against it before anything is read; a corrupt image changes nothing.
     void ReadTheSetup(const uint8_t* image, size_t length, bool referenceOnly);
+    // The reference copies made again from the setup as it is now; the blocks
+    // themselves stay as they are.
     void RefreshReference();
+    // The unit stored an image of this setup, built from it as it is now: the
+    // reference copies become that setup and every block keeps what it sent
+    // (zemSetupBlock::KeepSentValues).
+    void RefreshAfterStore();
 
     void AddPointerFixup(uint8_t* field, const void* key);
     void AddPointerTarget(const uint8_t* target, const void* key);

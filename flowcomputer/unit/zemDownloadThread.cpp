@@ -230,7 +230,7 @@ void zemDownloadThread::Run()
         FollowActivation();
 
         const std::vector<DuePreset> presets = CollectPresets();
-        setup->RefreshReference();
+        setup->RefreshAfterStore();
         const uint32_t sentCounter = GetBE32(image.get() + 12);
         if (m_unit->IsOffline())
             setup->SetSetupCounter(setup->GetSetupCounter() + 1);

@@ -25,6 +25,7 @@
 #include "host/zemConfigResources.h"
 #include "host/zemLanguages.h"
 #include "host/zemLogOnDialog.h"
+#include "host/zemSettingsFile.h"
 #include "host/zemUserManager.h"
 #include "report/CPDFBuilder.h"
 #include "report/zemReportFS.h"
@@ -192,6 +193,8 @@ bool zemConfigApp::StartUp()
     // Every channel to a unit asks for the right to reach it, when it opens.
     zemSetChannelGate(
         []() { return zemUserMay(zemUnitAction::Connect) ? wxString() : zemRightRefusal(zemUnitAction::Connect); });
+    if (!wxConfigBase::Get(false))
+        wxConfigBase::Set(zemCreateSettings(wxString(), GetAppName()));
     m_config = wxConfigBase::Get(true);
 
     zemUserManager* users = zemUserManager::GetInstance();

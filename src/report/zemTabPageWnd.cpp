@@ -2,7 +2,9 @@
 
 #include "report/zemTabPage.h"
 
-#include <wx/filedlg.h>
+#include <vector>
+
+#include <wx/filename.h>
 
 #include "common/plugin/zemMainCallback.h"
 #include "common/plugin/zemUnitInterfaces.h"
@@ -10,6 +12,7 @@
 #include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
 #include "report/zemReport.h"
+#include "report/zemSaveAsPath.h"
 
 zemTabPageWnd::zemTabPageWnd(zemUnit* dataSource, wxWindow* parent, wxWindowID id, const wxPoint& pos,
                              const wxSize& size, long style, const wxString& name)
@@ -75,15 +78,32 @@ void zemTabPageWnd::PrintReport(wxCommandEvent&)
         host->PrintReport(report);
 }
 
+namespace
+{
+const std::vector<zemSaveFileType>& ReportFileTypes()
+{
+    static const std::vector<zemSaveFileType> types = {
+        {"PDF File (*.pdf)", "*.pdf", "pdf"},       {"HTML File (*.htm;*.html)", "*.htm;*.html", "htm"},
+        {"Rich Text File (*.rtf)", "*.rtf", "rtf"}, {"Text File (*.txt)", "*.txt", "txt"},
+        {"Excel File (*.xls)", "*.xls", "xls"},     {"Comma Seperated File (*.csv)", "*.csv", "csv"},
+    };
+    return types;
+}
+
+// Whether the name ends in an extension a report is written in.
+bool IsReportName(const wxString& path)
+{
+    const wxString extension = wxFileName(path).GetExt().Lower();
+    for (const char* known : {"pdf", "htm", "html", "rtf", "txt", "xls", "csv"})
+        if (extension == known)
+            return true;
+    return false;
+}
+} // namespace
+
 wxString zemTabPageWnd::ChooseSavePath()
 {
-    wxFileDialog dialog(this, zemTranslate("Save as..."), wxString(), wxString(),
-                        "PDF File (*.pdf)|*.pdf|HTML File (*.htm;*.html)|*.htm;*.html|Rich Text File (*.rtf)|*.rtf|"
-                        "Text File (*.txt)|*.txt|Excel File (*.xls)|*.xls|Comma Seperated File (*.csv)|*.csv",
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK)
-        return wxString();
-    return dialog.GetPath();
+    return zemChooseSavePath(this, ReportFileTypes());
 }
 
 int32_t zemTabPageWnd::FormatHintFromPath(const wxString& path)
@@ -103,6 +123,15 @@ void zemTabPageWnd::SaveAs(wxCommandEvent&)
     const wxString path = ChooseSavePath();
     if (path.empty())
         return;
+    // The report would pick plain text for any other name.
+    if (!IsReportName(path))
+    {
+        zemMessageBox(wxString::Format(zemTranslate("%s was not saved: choose a file type, or end the name with .pdf, "
+                                                    ".htm, .html, .rtf, .txt, .xls or .csv."),
+                                       path),
+                      "Error", wxOK | wxCENTRE);
+        return;
+    }
     m_saving = true;
     m_viewing = false;
     m_formatHint = FormatHintFromPath(path);

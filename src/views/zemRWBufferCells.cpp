@@ -67,61 +67,26 @@ locale_t CLocale()
     return c;
 }
 
-// Where the number starts after leading blanks (i) and after its sign (j).
-void SkipBlanksAndSign(const std::string& s, size_t& i, size_t& j)
-{
-    i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
-        ++i;
-    j = i;
-    if (j < s.size() && (s[j] == '+' || s[j] == '-'))
-        ++j;
-}
-
-// Leading blanks, a sign, digits: the whole text. Saturates like strtoll.
+// The whole text as the C library reads a base-10 integer: leading blanks
+// and a sign allowed, nothing after the digits. Saturates like strtoll.
 bool ParseInteger(const std::string& s, long long& value)
 {
-    size_t i = 0, j = 0;
-    SkipBlanksAndSign(s, i, j);
-    if (j == s.size())
-        return false;
-    for (size_t k = j; k < s.size(); ++k)
-        if (s[k] < '0' || s[k] > '9')
-            return false;
+    const char* begin = s.c_str();
+    char* end = nullptr;
     errno = 0;
-    value = strtoll_l(s.c_str() + i, nullptr, 10, CLocale());
-    return true;
+    value = strtoll_l(begin, &end, 10, CLocale());
+    return end != begin && end == begin + s.size();
 }
 
-// Leading blanks, a sign, digits with one decimal point, an exponent: the
-// whole text, read in the C locale. Overflow gives an infinity.
+// The whole text as strtod reads it in the C locale, "inf", "nan" and hex
+// forms included: the cells' own text form writes the first two. Overflow
+// gives an infinity.
 bool ParseNumber(const std::string& s, double& value)
 {
-    size_t i = 0, j = 0;
-    SkipBlanksAndSign(s, i, j);
-    size_t digits = 0;
-    while (j < s.size() && s[j] >= '0' && s[j] <= '9')
-        ++j, ++digits;
-    if (j < s.size() && s[j] == '.')
-        for (++j; j < s.size() && s[j] >= '0' && s[j] <= '9'; ++j)
-            ++digits;
-    if (!digits)
-        return false;
-    if (j < s.size() && (s[j] == 'e' || s[j] == 'E'))
-    {
-        ++j;
-        if (j < s.size() && (s[j] == '+' || s[j] == '-'))
-            ++j;
-        size_t exponent = 0;
-        while (j < s.size() && s[j] >= '0' && s[j] <= '9')
-            ++j, ++exponent;
-        if (!exponent)
-            return false;
-    }
-    if (j != s.size())
-        return false;
-    value = strtod_l(s.c_str() + i, nullptr, CLocale());
-    return !std::isnan(value);
+    const char* begin = s.c_str();
+    char* end = nullptr;
+    value = strtod_l(begin, &end, CLocale());
+    return end != begin && end == begin + s.size();
 }
 
 // An integer type's value: the text as an integer, or as a number truncated
@@ -132,8 +97,8 @@ bool IntegerValue(const std::string& s, long double low, long double high, bool 
     double number = 0;
     if (ParseInteger(s, integer))
         value = (long double)integer;
-    else if (ParseNumber(s, number))
-        value = std::trunc((long double)number);
+    else if (ParseNumber(s, number) && !std::isnan(number))
+        value = std::trunc((long double)number); // an infinity takes the limit below
     else
         return false;
     if (unsignedType)

@@ -25,9 +25,11 @@ wxString zemRWCellText(const zemRWBuffer* buffer, int row, int column);
 // Stores a typed text into the cell by its column's type; true when stored.
 // Integers clamp to the type's range (INT8 -127..127, unsigned types take
 // their maximum for anything outside, negatives included); a text that is no
-// integer may still be a number, truncated toward zero. Numbers are in the C
-// locale, and "nan", "inf" and hex forms are not numbers. RAW cells take the
-// text's Windows-1252 bytes, right-aligned, at most the cell's size.
+// integer may still be a number, truncated toward zero. A number is any text
+// the C library's strtod reads whole in the C locale, "inf", "nan" and hex
+// forms included, so the text form of every cell reads back; integer cells
+// refuse NaN and take their limit for an infinity. RAW cells take the text's
+// Windows-1252 bytes, right-aligned, at most the cell's size.
 bool zemRWStoreCellText(zemRWBuffer* buffer, int row, int column, const wxString& text);
 
 // A TIME cell's date and time (second, minute, hour, weekday, day, month,

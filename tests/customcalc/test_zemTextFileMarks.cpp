@@ -98,6 +98,39 @@ protected:
         return path;
     }
 
+    // What a reader makes of a file: the text it read, or its message, as
+    // the reader's window shows it.
+    using Read = std::function<wxString(const std::vector<unsigned char>&, bool& refused)>;
+    struct TsvReader
+    {
+        const char* name;
+        Read read;
+    };
+    std::vector<TsvReader> TsvReaders()
+    {
+        return {
+            {"sheet TSV import",
+             [this](const std::vector<unsigned char>& bytes, bool& refused) {
+                 sheet.Clear();
+                 messages.clear();
+                 refused = !clipboard.ImportTsv(File(bytes), 0, 0);
+                 return refused ? (messages.empty() ? wxString() : messages.back()) : Text("A1") + "|" + Text("B1");
+             }},
+            {"R/W buffer TSV import",
+             [](const std::vector<unsigned char>& bytes, bool& refused) {
+                 wxString text;
+                 refused = !zemRWTsvFromBytes(bytes, text);
+                 return refused ? zemNotTextFileMessage() : text;
+             }},
+            {"emulation TSV import",
+             [](const std::vector<unsigned char>& bytes, bool& refused) {
+                 wxString text;
+                 refused = !zemEmuConfigRules::DecodeTsv(bytes, text);
+                 return refused ? zemNotTextFileMessage() : text;
+             }},
+        };
+    }
+
     zemFlowComputer* unit;
     zemTempDir dir;
     int files = 0;
@@ -121,46 +154,26 @@ TEST_F(zemTextFileMarksTest, EveryReaderTakesEveryMarkForWhatItSays)
         READS,
         REFUSED
     };
-    // What a reader makes of a file: the text it read, or its message.
     struct Reader
     {
         const char* name;
         const std::u32string& text;
-        std::function<wxString(const std::vector<unsigned char>&, bool& refused)> read;
+        Read read;
         wxString refusal;
     };
-    const Reader readers[] = {
-        {"sheet TSV import", tsv,
-         [&](const std::vector<unsigned char>& bytes, bool& refused) {
-             sheet.Clear();
-             messages.clear();
-             refused = !clipboard.ImportTsv(File(bytes), 0, 0);
-             return refused ? (messages.empty() ? wxString() : messages.back()) : Text("A1") + "|" + Text("B1");
-         },
-         zemNotTextFileMessage()},
-        {"R/W buffer TSV import", tsv,
-         [](const std::vector<unsigned char>& bytes, bool& refused) {
-             wxString text;
-             refused = !zemRWTsvFromBytes(bytes, text);
-             return refused ? zemNotTextFileMessage() : text;
-         },
-         zemNotTextFileMessage()},
-        {"emulation TSV import", tsv,
-         [](const std::vector<unsigned char>& bytes, bool& refused) {
-             wxString text;
-             refused = !zemEmuConfigRules::DecodeTsv(bytes, text);
-             return refused ? zemNotTextFileMessage() : text;
-         },
-         zemNotTextFileMessage()},
+    std::vector<Reader> readers;
+    for (const TsvReader& r : TsvReaders())
+        readers.push_back({r.name, tsv, r.read, zemNotTextFileMessage()});
+    readers.push_back(
         // The translation page says "Unable to open file!" for no block.
-        {"translation CSV import", csv,
-         [&](const std::vector<unsigned char>& bytes, bool& refused) {
-             std::unique_ptr<zemTextBlock> block(ImportTranslationCsv(*unit->GetSetupData(), File(bytes)));
-             refused = !block;
-             return refused ? wxString("Unable to open file!") : block->GetLanguageName() + "|" + block->GetText(5444);
-         },
-         "Unable to open file!"},
-    };
+        Reader{"translation CSV import", csv,
+               [&](const std::vector<unsigned char>& bytes, bool& refused) {
+                   std::unique_ptr<zemTextBlock> block(ImportTranslationCsv(*unit->GetSetupData(), File(bytes)));
+                   refused = !block;
+                   return refused ? wxString("Unable to open file!")
+                                  : block->GetLanguageName() + "|" + block->GetText(5444);
+               },
+               "Unable to open file!"});
     auto wanted = [&](const Reader& r) {
         return r.text == tsv
                    ? (std::string(r.name) == "sheet TSV import" ? wxString("A|B") + Wx(U"\U0001F600") : Wx(tsv))
@@ -195,5 +208,43 @@ TEST_F(zemTextFileMarksTest, EveryReaderTakesEveryMarkForWhatItSays)
                 EXPECT_EQ(reader.refusal, got);
             else
                 EXPECT_EQ(wanted(reader), got);
+        }
+}
+
+// A file whose content is not what its mark says, and files without a mark
+// that are no text, on every TSV reader: the message each one shows.
+TEST_F(zemTextFileMarksTest, EveryTsvReaderTellsWhatTheMarkOfAFileItRefusesSays)
+{
+    const auto with = [](Form form, std::initializer_list<unsigned char> tail) {
+        std::vector<unsigned char> bytes = Encode(U"A\t", form);
+        bytes.insert(bytes.end(), tail);
+        return bytes;
+    };
+    const wxString plain = "The file is neither UTF-16 nor UTF-8 text: nothing was imported.";
+    const wxString le = "The file is marked as UTF-32LE text but is not UTF-32LE text: nothing was imported.";
+    const wxString be = "The file is marked as UTF-32BE text but is not UTF-32BE text: nothing was imported.";
+    const wxString utf8 = "The file is marked as UTF-8 text but is not UTF-8 text: nothing was imported.";
+    // Regression: a marked file was told it is neither UTF-16 nor UTF-8.
+    const struct
+    {
+        const char* what;
+        std::vector<unsigned char> bytes;
+        wxString message;
+    } files[] = {
+        {"UTF-32LE mark, a surrogate", with(Form::Utf32LE, {0x00, 0xD8, 0x00, 0x00}), le},
+        {"UTF-32BE mark, beyond U+10FFFF", with(Form::Utf32BE, {0x00, 0x11, 0x00, 0x00}), be},
+        {"UTF-32LE mark, FFFFFFFF", with(Form::Utf32LE, {0xFF, 0xFF, 0xFF, 0xFF}), le},
+        {"UTF-8 mark, a byte that starts nothing", with(Form::Utf8Marked, {0xFF}), utf8},
+        // After a marked file, an unmarked one is told what it always was.
+        {"no mark, a lead byte without its follower", with(Form::Utf8, {0xC3, 0x28}), plain},
+        {"no mark, a lone follower", with(Form::Utf8, {0x80}), plain},
+    };
+    for (const TsvReader& reader : TsvReaders())
+        for (const auto& file : files)
+        {
+            SCOPED_TRACE(std::string(reader.name) + ", " + file.what);
+            bool refused = false;
+            EXPECT_EQ(file.message, reader.read(file.bytes, refused));
+            EXPECT_TRUE(refused);
         }
 }

@@ -6,12 +6,14 @@
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
+#include <wx/wfstream.h>
 
 #include "common/files/zemFileOut.h"
 #include "common/files/zemMD5.h"
 #include "common/plugin/zemUserRights.h"
 #include "host/zemAdmin.h"
 #include "host/zemSettingsDlg.h"
+#include "host/zemSettingsFile.h"
 #include "host/zemUserManager.h"
 #include "zemTestSupport.h"
 
@@ -23,8 +25,7 @@ protected:
     void SetUp() override
     {
         ZEM_REQUIRE_GUI();
-        delete wxConfigBase::Set(
-            new wxFileConfig(wxString(), wxString(), dir.File("config.ini"), wxString(), wxCONFIG_USE_LOCAL_FILE));
+        delete wxConfigBase::Set(zemCreateSettings(dir.File("config.ini")));
         admin.euid = 0;
         zemSetIdentityForTests(&admin);
     }
@@ -124,8 +125,11 @@ TEST_F(zemSettingsDlgPages, OkSavesThePagesInOrderAndNeedsSomeoneWhoEditsUsers)
                   messages.Boxes()[0].message);
         EXPECT_EQ("Super user required", messages.Boxes()[0].caption);
         EXPECT_NE(wxID_OK, dialog.GetReturnCode());
-        // The page before the refusing one is saved already, the one after is not.
+        // The page before the refusing one is saved already, the one after is
+        // not; saved into the file at once, which another instance reads.
         EXPECT_EQ("DejaVu Sans", wxConfigBase::Get()->Read(ZEM_KEY_FONT_OVERRIDE, "x"));
+        wxFileInputStream file(dir.File("config.ini"));
+        EXPECT_EQ("DejaVu Sans", wxFileConfig(file).Read(ZEM_KEY_FONT_OVERRIDE, "x"));
         EXPECT_FALSE(wxConfigBase::Get()->HasEntry(ZEM_KEY_SHOW_ALL_IDS));
     }
 

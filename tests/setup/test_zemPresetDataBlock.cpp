@@ -1,12 +1,15 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
 
 #include "common/files/zemTextCodec.h"
 #include "ids/zemIdType.h"
+#include "setup/zemDefaultSetup.h"
 #include "setup/zemPresetDataBlock.h"
 #include "zemDictionaryTestUnit.h"
 #include "zemSetupTestSupport.h"
@@ -154,7 +157,10 @@ TEST_F(PresetDataTest, Image_HoldsEachValueAtItsOffsetAndReadsBack)
     EXPECT_EQ(zemGetBE32(&image[12]), 0x00090000u);
     EXPECT_TRUE(Bytes(image.begin() + 16, image.end()) == payload);
     EXPECT_EQ(zemGetBE32(&image[8]), zemZlibCrc(payload.data(), payload.size()));
-    // DoWrite made the written values the stored ones.
+    // Building the image keeps the stored values; they take the sent ones
+    // once the unit stored the image.
+    EXPECT_EQ(s.Stored("id_tpv_cycle_time")->GetUShort(), 0);
+    s.block->KeepSentValues();
     EXPECT_EQ(s.Stored("id_tpv_cycle_time")->GetUShort(), 0x1234);
     EXPECT_TRUE(s.block->IsEqual(s.block.get()));
 
@@ -323,6 +329,7 @@ TEST_F(PresetDataTest, Comparison_AndIdChangeRecords)
     s.Working("id_spv_pressure_keypad")->SetDouble(5);
     SetText(*s.Working("id_pci_string0"), "before");
     s.Image();
+    s.block->KeepSentValues(); // as the unit stored it
     std::unique_ptr<zemSetupBlock> reference(s.block->Clone());
     ASSERT_TRUE(reference);
     EXPECT_TRUE(s.block->IsEqual(reference.get()));
@@ -425,4 +432,81 @@ TEST_F(PresetDataTest, Defaults_NameOnlyPresetIds)
         }
     }
     EXPECT_EQ(rows, 27u + 79 + 300 + 10 + 122 + 122 + 385 + 7);
+}
+
+namespace
+{
+struct ImageFree
+{
+    void operator()(uint8_t* p) const { free(p); }
+};
+
+// A default setup as a read from the unit leaves it: every block and its
+// reference copy read from one image, the dictionary holding the values.
+struct ReadSetup
+{
+    ReadSetup()
+    {
+        zemSetupData made(&unit);
+        zemNewSetup(made, nullptr);
+        made.ApplyIdValues();
+        uint32_t size = 0;
+        std::unique_ptr<uint8_t, ImageFree> image(made.BuildImage(&size));
+        setup.ReadTheSetup(image.get(), size, false);
+    }
+    zemPresetDataBlock* Presets() { return static_cast<zemPresetDataBlock*>(setup.FindBlock(zemMakeTag("PRST"))); }
+
+    zemDictionaryTestUnit unit;
+    zemSetupData setup{&unit};
+};
+} // namespace
+
+// Every road that builds an image of a setup without the unit storing it:
+// the id-change records a preset edit leaves for the Upload that sends it.
+// Regression: every image built moved the stored values to the working ones,
+// so an edit sent later went without its record.
+TEST_F(PresetDataTest, ImageRoads_LeaveTheEditsRecordForTheUpload)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(zemSetupData&)> road;
+        size_t records;
+    } roads[] = {
+        {"nothing", [](zemSetupData&) {}, 1},
+        {"the image's size", [](zemSetupData& s) { s.GetImageSize(); }, 1},
+        {"the image", [](zemSetupData& s) { free(s.BuildImage()); }, 1},
+        {"the reference copies made again", [](zemSetupData& s) { s.RefreshReference(); }, 1},
+        {"a copy of the preset block", [](zemSetupData& s) { delete s.FindBlock(zemMakeTag("PRST"))->Clone(); }, 1},
+        {"a copy of the setup read from its image",
+         [](zemSetupData& s) {
+             uint32_t size = 0;
+             std::unique_ptr<uint8_t, ImageFree> image(s.BuildImage(&size));
+             zemSetupData copy(s.GetUnit());
+             copy.ReadTheSetup(image.get(), size, false);
+         },
+         1},
+        // The unit stored the image: the edit went with its record.
+        {"the unit stored the image", [](zemSetupData& s) { s.RefreshAfterStore(); }, 0},
+        {"the content digest", [](zemSetupData& s) { s.GetContentDigest(); }, 1},
+        {"the file form",
+         [this](zemSetupData& s) {
+             FileOut out(CFileOut::Create());
+             ASSERT_TRUE(out->Open(m_dir.File("roads.t36"), 1));
+             s.SaveCurrentBlocks(*out);
+             ASSERT_TRUE(out->Close(false));
+         },
+         1},
+    };
+    for (const auto& r : roads)
+    {
+        SCOPED_TRACE(r.what);
+        ReadSetup s;
+        zemIdType* keypad = s.unit.manager->FindByName("id_spv_pressure_keypad", false);
+        keypad->GetValue()->SetDouble(keypad->GetValue()->GetDouble() + 1.5);
+        r.road(s.setup);
+        RecordingAuditFactory factory;
+        const zemAuditRecordList records = s.Presets()->GetAuditRecords(factory);
+        EXPECT_EQ(r.records, records.size());
+    }
 }

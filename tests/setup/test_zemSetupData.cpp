@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 
+#include "common/files/zemFileOut.h"
+#include "ids/zemIdType.h"
 #include "setup/zemCustomIdTextBlock.h"
+#include "setup/zemDefaultSetup.h"
+#include "unit/zemSendAuditRecord.h"
+#include "zemDictionaryTestUnit.h"
 #include "zemSetupTestSupport.h"
 #include "zemTestSupport.h"
 
@@ -611,4 +616,135 @@ TEST_F(SetupDataTest, File_IsRefusedAtTheSlotThatPassesWhatASetupHolds)
     ASSERT_TRUE(in->OpenFile(copy));
     EXPECT_FALSE(setup.RestoreCurrentBlocks(*in));
     EXPECT_EQ(Tags(setup), (std::vector<uint32_t>{TAG_NAME}));
+}
+
+namespace
+{
+struct ImageFreer
+{
+    void operator()(uint8_t* p) const { free(p); }
+};
+
+// What a block says and what an Upload would record of it: its comparable
+// file form, its audit records' bytes and whether it equals its reference.
+struct BlockState
+{
+    uint32_t tag = 0;
+    Bytes comparable, records;
+    bool equal = false;
+    bool operator==(const BlockState& o) const { return comparable == o.comparable && records == o.records; }
+};
+
+std::vector<BlockState> StateOf(zemSetupData& setup, const wxString& scratch)
+{
+    std::vector<BlockState> states;
+    zemSendAuditFactory factory;
+    for (int slot = 0; slot < setup.GetSlotCount(); ++slot)
+    {
+        zemSetupBlock* block = setup.GetBlock(slot);
+        if (!block)
+            continue;
+        BlockState state;
+        state.tag = block->GetType();
+        zemFileOutPtr out(CFileOut::Create());
+        out->SetTyped(true);
+        EXPECT_TRUE(out->Open(scratch, 1));
+        block->WriteComparable(*out);
+        EXPECT_TRUE(out->Close(false));
+        state.comparable = zemReadBytes(scratch);
+        for (zemSendAuditRecord* record : block->GetAuditRecords(factory))
+        {
+            Bytes bytes(record->GetSize() + 8);
+            record->Write(bytes.data(), 0);
+            state.records.insert(state.records.end(), bytes.begin(), bytes.end());
+            delete record;
+        }
+        zemSetupBlock* reference = setup.GetReferenceBlock(slot);
+        state.equal = reference && block->IsEqual(reference);
+        states.push_back(state);
+    }
+    return states;
+}
+} // namespace
+
+// A block of every tag the factory makes, read as from a unit, one preset
+// edited: no road that builds an image changes what any block says or what
+// an Upload would record of it, and only the reference copies made again
+// change what equals its reference.
+TEST(SetupDataImageRoads, EveryBlock_StaysAsItWasWhateverBuildsAnImage)
+{
+    zemTempDir dir;
+    zemDictionaryTestUnit unit;
+    zemSetupData made(&unit);
+    zemNewSetup(made, nullptr);
+    for (uint32_t tag : zemRegisteredSetupTags())
+        if (!made.FindBlock(tag))
+        {
+            zemSetupBlock* block = made.CreateBlock(tag);
+            ASSERT_NE(nullptr, block) << zemTagText(tag);
+            ASSERT_TRUE(made.AddBlock(block)) << zemTagText(tag);
+        }
+    made.ApplyIdValues();
+    uint32_t size = 0;
+    std::unique_ptr<uint8_t, ImageFreer> image(made.BuildImage(&size));
+    ASSERT_TRUE(image);
+    zemSetupData setup(&unit);
+    setup.ReadTheSetup(image.get(), size, false);
+    ASSERT_FALSE(setup.GetLastError(nullptr, nullptr));
+    ASSERT_EQ(made.CountBlocks(), setup.CountBlocks());
+    zemIdType* keypad = unit.manager->FindByName("id_spv_pressure_keypad", false);
+    keypad->GetValue()->SetDouble(keypad->GetValue()->GetDouble() + 1.5);
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> road;
+        bool newReference;
+    } roads[] = {
+        {"the image's size", [&] { setup.GetImageSize(); }, false},
+        {"the image", [&] { free(setup.BuildImage()); }, false},
+        {"a copy of every block",
+         [&] {
+             for (int slot = 0; slot < setup.GetSlotCount(); ++slot)
+                 if (zemSetupBlock* block = setup.GetBlock(slot))
+                     delete block->Clone();
+         },
+         false},
+        {"a copy of the setup read from its image",
+         [&] {
+             uint32_t n = 0;
+             std::unique_ptr<uint8_t, ImageFreer> again(setup.BuildImage(&n));
+             zemSetupData copy(&unit);
+             copy.ReadTheSetup(again.get(), n, false);
+         },
+         false},
+        {"the content digest", [&] { setup.GetContentDigest(); }, false},
+        {"the file form",
+         [&] {
+             zemFileOutPtr out(CFileOut::Create());
+             ASSERT_TRUE(out->Open(dir.File("setup.t36"), 1));
+             setup.SaveCurrentBlocks(*out);
+             ASSERT_TRUE(out->Close(false));
+         },
+         false},
+        {"the reference copies made again", [&] { setup.RefreshReference(); }, true},
+    };
+    const std::vector<BlockState> before = StateOf(setup, dir.File("state"));
+    size_t recordsBefore = 0;
+    for (const BlockState& state : before)
+        recordsBefore += state.records.size();
+    ASSERT_GT(recordsBefore, 0u) << "the edit is recorded";
+    for (const auto& r : roads)
+    {
+        SCOPED_TRACE(r.what);
+        r.road();
+        const std::vector<BlockState> after = StateOf(setup, dir.File("state"));
+        ASSERT_EQ(before.size(), after.size());
+        for (size_t i = 0; i < before.size(); ++i)
+        {
+            EXPECT_TRUE(before[i] == after[i]) << zemTagText(before[i].tag);
+            if (!r.newReference)
+                EXPECT_EQ(before[i].equal, after[i].equal) << zemTagText(before[i].tag);
+        }
+    }
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/choicdlg.h>
 #include <wx/filefn.h>
 #include <wx/listctrl.h>
@@ -233,6 +234,21 @@ protected:
         wxCommandEvent click(wxEVT_BUTTON, id);
         click.SetEventObject(button);
         button->GetEventHandler()->ProcessEvent(click);
+    }
+
+    // Clicks the button of a unit's operations page with this label.
+    static void PressLabel(zemConnectionMenu* menu, const wxString& label)
+    {
+        for (wxWindow* entry : menu->GetColumn())
+            if (auto* button = dynamic_cast<wxButton*>(entry))
+                if (button->GetLabel() == label)
+                {
+                    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+                    click.SetEventObject(button);
+                    button->GetEventHandler()->ProcessEvent(click);
+                    return;
+                }
+        ADD_FAILURE() << "no button " << label;
     }
 
     zemQuickClock clock; // first in, last out: the unit's polls use it to the end

@@ -19,6 +19,7 @@
 #include "host/zemConfigApp.h"
 #include "host/zemConfigDialog.h"
 #include "host/zemConfigResources.h"
+#include "host/zemSettingsFile.h"
 #include "host/zemUserManager.h"
 #include "zemTestSupport.h"
 
@@ -47,8 +48,7 @@ public:
         zemSetProgramDirForTests(dir.Path());
         zemUserManager::DeleteInstance();
         zemWriteTestUsers(dir.File("users.lst"));
-        delete wxConfigBase::Set(
-            new wxFileConfig(wxString(), wxString(), dir.File("config.ini"), wxString(), wxCONFIG_USE_LOCAL_FILE));
+        delete wxConfigBase::Set(zemCreateSettings(dir.File("config.ini")));
         // A second application object must not take over from the test's own.
         wxAppConsole* testApp = wxApp::GetInstance();
         m_app.reset(new zemConfigApp);

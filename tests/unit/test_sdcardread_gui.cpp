@@ -44,11 +44,14 @@ public:
     std::vector<zemLogBlock*>& GetLogBlocks() override { return m_blocks; }
 
     zemSDCardJobArgs args;
+    bool cancels = false; // the user's Abort while it runs
 
 protected:
     ExitCode Work() override
     {
         m_events.push_back("ran");
+        if (cancels)
+            Cancel();
         return 0;
     }
 
@@ -236,6 +239,21 @@ TEST_F(SDCardReadTest, Run_ShowsTheMessageAndDeletesBlocksThenManager)
     EXPECT_EQ((Events{"ran", "block deleted", "block deleted", "manager deleted"}), events);
     ASSERT_EQ(1u, boxes.Boxes().size());
     EXPECT_EQ(message, boxes.Boxes()[0].message);
+}
+
+// A cancel has one outcome: the read counts as not done (the host opens no
+// view and keeps its options), and the manager's message is not shown.
+TEST_F(SDCardReadTest, Run_AfterACancelIsNoReadAndShowsNothing)
+{
+    message = "SD Card data read completed.";
+    windows.sdCardManager = [this](const zemSDCardJobArgs& args) -> zemSDCardJob* {
+        manager = new FakeManager(args, events, message);
+        manager->cancels = true;
+        return manager;
+    };
+    EXPECT_FALSE(Read(true, false, true, false, false));
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].message;
+    EXPECT_EQ((Events{"ran", "block deleted", "block deleted", "manager deleted"}), events);
 }
 
 TEST_F(SDCardReadTest, Manager_IsMadeWithTheRequest)

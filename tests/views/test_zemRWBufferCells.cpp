@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <tuple>
@@ -57,9 +58,26 @@ TEST(zemRWBufferCells, TypedTextsParseAndClampByType)
         {ZEM_RW_DOUBLE, 8, "1.5 ", false, "0.000000"},
         {ZEM_RW_DOUBLE, 8, "", false, "0.000000"},
         {ZEM_RW_INT16, 2, "nan", false, "0"},
-        {ZEM_RW_DOUBLE, 8, "nan", false, "0.000000"},
-        {ZEM_RW_DOUBLE, 8, "inf", false, "0.000000"},
-        {ZEM_RW_DOUBLE, 8, "0x10", false, "0.000000"},
+        {ZEM_RW_UINT16, 2, "nan", false, "0"},
+        {ZEM_RW_DOUBLE, 8, "0x", false, "0.000000"},
+        {ZEM_RW_DOUBLE, 8, "inf x", false, "0.000000"},
+        // Every text strtod reads whole is a number. These were refused on
+        // purpose once, while the view itself wrote "inf" and "nan".
+        {ZEM_RW_DOUBLE, 8, "nan", true, "nan"},
+        {ZEM_RW_DOUBLE, 8, "inf", true, "inf"},
+        {ZEM_RW_DOUBLE, 8, "0x10", true, "16.000000"},
+        {ZEM_RW_DOUBLE, 8, "-inf", true, "-inf"},
+        {ZEM_RW_DOUBLE, 8, "0x1p3", true, "8.000000"},
+        {ZEM_RW_DOUBLE, 8, "Infinity", true, "inf"},
+        {ZEM_RW_DOUBLE, 8, "\n 2", true, "2.000000"},
+        {ZEM_RW_FLOAT, 4, "INF", true, "inf"},
+        {ZEM_RW_FLOAT, 4, "nan", true, "nan"},
+        {ZEM_RW_FLOAT, 4, "1e39", true, "inf"},
+        {ZEM_RW_INT16, 2, "0x10", true, "16"},
+        {ZEM_RW_UINT32, 4, "0xFFFFFFFF", true, "4294967295"},
+        {ZEM_RW_INT32, 4, "inf", true, "2147483647"},
+        {ZEM_RW_INT8, 1, "-inf", true, "-127"},
+        {ZEM_RW_UINT8, 1, "-inf", true, "255"}, // a negative takes the maximum
         {ZEM_RW_FLOAT, 4, "1,5", false, "0.000000"},
         {ZEM_RW_TIME, 8, "12", false, ""},
         {9, 4, "12", false, ""},
@@ -294,4 +312,110 @@ TEST(zemRWBufferCells, TsvFieldsSplitAtTabsAndLineFeeds)
     EXPECT_EQ((std::vector<Step>{{"a", 0, 1, false}, {"b", 1, 0, false}, {"c", 1, 0, false}, {"d", 1, 0, true}}),
               steps);
     EXPECT_EQ("a b  c", zemRWCleanTsvField("a\tb\r\n\nc"));
+}
+
+namespace
+{
+// One row of cells holding the values a unit or a typed 1e999 can leave.
+struct SpecialCell
+{
+    const char* what;
+    uint32_t type, size;
+    double value;
+};
+
+const SpecialCell kSpecialCells[] = {
+    {"double 1.5", ZEM_RW_DOUBLE, 8, 1.5},
+    {"double inf", ZEM_RW_DOUBLE, 8, HUGE_VAL},
+    {"double -inf", ZEM_RW_DOUBLE, 8, -HUGE_VAL},
+    {"double nan", ZEM_RW_DOUBLE, 8, std::nan("")},
+    {"float inf", ZEM_RW_FLOAT, 4, HUGE_VAL},
+    {"float nan", ZEM_RW_FLOAT, 4, std::nan("")},
+    {"int32 lowest", ZEM_RW_INT32, 4, -2147483648.0},
+    {"uint32 highest", ZEM_RW_UINT32, 4, 4294967295.0},
+};
+constexpr size_t kSpecialCount = sizeof kSpecialCells / sizeof kSpecialCells[0];
+
+std::unique_ptr<zemRWBuffer> SpecialRow(bool filled)
+{
+    std::vector<zemRWBufferColumn> columns;
+    uint32_t rowSize = 0;
+    for (const SpecialCell& c : kSpecialCells)
+    {
+        columns.push_back({c.what, "", c.type, c.size});
+        rowSize += c.size;
+    }
+    std::unique_ptr<zemRWBuffer> b(new zemRWBuffer(0, "Special", rowSize, 1, uint32_t(columns.size()), rowSize, 0));
+    b->SetColumns(columns);
+    std::vector<uint8_t> bytes(rowSize, 0);
+    uint8_t* cell = bytes.data();
+    for (const SpecialCell& c : kSpecialCells)
+    {
+        if (filled)
+        {
+            if (c.type == ZEM_RW_DOUBLE)
+                std::memcpy(cell, &c.value, 8);
+            else if (c.type == ZEM_RW_FLOAT)
+            {
+                const float f = float(c.value);
+                std::memcpy(cell, &f, 4);
+            }
+            else if (c.type == ZEM_RW_INT32)
+            {
+                const int32_t i = int32_t(c.value);
+                std::memcpy(cell, &i, 4);
+            }
+            else
+            {
+                const uint32_t u = uint32_t(c.value);
+                std::memcpy(cell, &u, 4);
+            }
+        }
+        cell += c.size;
+    }
+    b->SetData(bytes.data());
+    return b;
+}
+} // namespace
+
+// Every road that turns a cell into text and back: the grid's text typed
+// again, copy and paste, export and import. Each must give the cell its text.
+// Regression: the texts "inf" and "nan" the view writes were refused on every
+// road, and the cell kept its old value.
+TEST(zemRWBufferCells, ExportImportCopyAndPasteAgreeOnEveryValue)
+{
+    const auto source = SpecialRow(true);
+    enum Road
+    {
+        TYPED,
+        PASTED,
+        IMPORTED
+    };
+    // A cell's text, the clipboard's line of the row, the exported file.
+    wxString copied;
+    for (size_t c = 0; c < kSpecialCount; ++c)
+        copied << (c ? "\t" : "") << zemRWCleanTsvField(zemRWCellText(source.get(), 0, int(c)));
+    const wxString exported = TsvText(zemRWTsvBytes(zemRWBuildTsv(*source)));
+    for (Road road : {TYPED, PASTED, IMPORTED})
+    {
+        SCOPED_TRACE(road);
+        auto target = SpecialRow(false);
+        auto store = [&](int r, int c, const wxString& f) { return zemRWStoreCellText(target.get(), r, c, f); };
+        bool all = true;
+        if (road == TYPED)
+            for (size_t c = 0; c < kSpecialCount; ++c)
+                all = store(0, int(c), zemRWCellText(source.get(), 0, int(c))) && all;
+        else if (road == PASTED)
+            all = zemRWPasteText(copied, 0, 0, store);
+        else
+            all = zemRWImportText(exported, true, true, 1, int(kSpecialCount), store);
+        EXPECT_TRUE(all);
+        for (size_t c = 0; c < kSpecialCount; ++c)
+        {
+            const wxString want = zemRWCellText(source.get(), 0, int(c));
+            const wxString got = zemRWCellText(target.get(), 0, int(c));
+            const SpecialCell& cell = kSpecialCells[c];
+            EXPECT_EQ(want, got) << cell.what;
+        }
+    }
 }

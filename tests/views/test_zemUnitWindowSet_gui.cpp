@@ -209,23 +209,6 @@ TEST_F(zemUnitWindowSetEndToEnd, ReadSDCard_AFailedReadIsToldOverTheOptionsWhich
         EXPECT_NE("SD card data", window->GetLabel()) << "no data window opens";
 }
 
-namespace
-{
-// Presses the operations button with this label.
-void PressLabel(zemConnectionMenu* menu, const wxString& label)
-{
-    for (wxWindow* entry : menu->GetColumn())
-        if (entry && static_cast<wxButton*>(entry)->GetLabel() == label)
-        {
-            wxCommandEvent click(wxEVT_BUTTON, entry->GetId());
-            click.SetEventObject(entry);
-            entry->GetEventHandler()->ProcessEvent(click);
-            return;
-        }
-    ADD_FAILURE() << "no button " << label;
-}
-} // namespace
-
 TEST_F(zemUnitWindowSetEndToEnd, ReadAlarmsAndLogData_ShowTheUnitsRowsInTabs)
 {
     zemSimRecords::StoreAll(sim, *setup);

@@ -247,6 +247,49 @@ void ForEachColouredCell(const zemCustomCalcSheet& sheet, const zemCustomCalcCol
     }
 }
 
+// tostring() of an error object: its __tostring metamethod; nothing when it
+// has none. A number it gives becomes its text here, under protection.
+int CallToString(lua_State* L)
+{
+    if (!luaL_callmeta(L, 1, "__tostring"))
+        return 0;
+    if (lua_type(L, -1) == LUA_TNUMBER)
+        lua_tostring(L, -1);
+    return 1;
+}
+
+// The error object on top of the stack as text. Strings and numbers are the
+// text; any other object goes through its __tostring, called protected under
+// the run's limits with the helper at `toString`; when that fails or gives
+// no string, the object's type is named. After a refused allocation no more
+// of the program runs.
+wxString ErrorObjectText(lua_State* L, int toString, bool memoryRefused)
+{
+    const int object = lua_gettop(L);
+    const int type = lua_type(L, object);
+    size_t length = 0;
+    if (type == LUA_TSTRING || type == LUA_TNUMBER)
+    {
+        const char* bytes = lua_tolstring(L, object, &length);
+        return zemFromCp1252(bytes, length);
+    }
+    if (!memoryRefused)
+    {
+        lua_pushvalue(L, toString);
+        lua_pushvalue(L, object);
+        const bool called = zemCustomCalcProtectedCall(L, 1, 1) == 0;
+        if (called && lua_type(L, -1) == LUA_TSTRING)
+        {
+            const char* bytes = lua_tolstring(L, -1, &length);
+            const wxString text = zemFromCp1252(bytes, length);
+            lua_pop(L, 1);
+            return text;
+        }
+        lua_pop(L, 1);
+    }
+    return wxString::Format(zemTranslate("(error object is a %s value)"), lua_typename(L, type));
+}
+
 struct StateCloser
 {
     void operator()(lua_State* L) const { lua_close(L); }
@@ -356,6 +399,10 @@ bool zemCustomCalcTestMode::RunProgram(std::string& bytes)
     const CurrentTestMode current(this);
     zemRegisterCCALC(L);
     lua_settop(L, 0);
+    // Pushed while memory is plentiful: the report of an error object that
+    // is no string calls it without allocating outside protection.
+    const int toString = 1;
+    lua_pushcfunction(L, CallToString);
 
     // A failed run applies none of its colours.
     auto fail = [this](const wxString& message) {
@@ -366,9 +413,7 @@ bool zemCustomCalcTestMode::RunProgram(std::string& bytes)
         return false;
     };
     auto report = [L, &fail, &budget]() {
-        size_t length = 0;
-        const char* bytes = lua_tolstring(L, -1, &length);
-        wxString message = bytes ? zemFromCp1252(bytes, length) : wxString();
+        wxString message = ErrorObjectText(L, toString, budget.refused);
         message.Replace("[string \"?\"]:", "Line ", false);
         if (budget.refused)
             message += wxString::Format(zemTranslate(" (a run may use %u MiB)"), unsigned(budget.allowance >> 20));

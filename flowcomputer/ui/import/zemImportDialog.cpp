@@ -55,7 +55,8 @@ zemTreeListCtrl* MakeTree(wxWindow* parent, wxWindowID id)
 }
 
 // The setup as it was before an import, so a failed import leaves nothing
-// behind: its blocks in the file form and the working values of its presets.
+// behind: its blocks in the file form, the working values of its presets and
+// the values its preset block keeps.
 class SetupSnapshot
 {
 public:
@@ -91,7 +92,10 @@ public:
             presets->BuildEntries();
             for (size_t i = 0; i < presets->GetEntryCount(); ++i)
                 if (zemIdType* id = presets->GetEntry(i).id)
+                {
                     m_values.emplace_back(id, *id->GetValue());
+                    m_stored.emplace_back(id, presets->GetEntry(i).value);
+                }
         }
     }
     ~SetupSnapshot()
@@ -112,6 +116,16 @@ public:
         }
         for (auto& [id, value] : m_values)
             id->GetValue()->CopyFrom(value);
+        // The file form holds the working values: the values last exchanged
+        // with the unit come back apart, or the next Upload would record none
+        // of the edits made before the import.
+        if (auto* presets = dynamic_cast<zemPresetDataBlock*>(m_setup->FindBlock(zemMakeTag("PRST"))))
+        {
+            presets->BuildEntries();
+            for (auto& [id, value] : m_stored)
+                if (zemIdValue* stored = presets->GetValue(id))
+                    *stored = value;
+        }
     }
 
 private:
@@ -119,7 +133,7 @@ private:
     wxString m_path;
     bool m_saved = false;
     wxString m_error;
-    std::vector<std::pair<zemIdType*, zemIdValue>> m_values;
+    std::vector<std::pair<zemIdType*, zemIdValue>> m_values, m_stored;
 };
 } // namespace
 

@@ -40,19 +40,32 @@ zemPresetDataBlock* Presets(zemSetupData* setup)
     return setup ? dynamic_cast<zemPresetDataBlock*>(setup->FindBlock(TAG_PRST)) : nullptr;
 }
 
+// A preset value of the setup as it is now: for the unit's own setup the
+// working value its pages edit (its block keeps what was last exchanged with
+// the unit), for a source the value its file or image gave. Null for an id
+// that is no preset.
+zemIdValue* PresetValueNow(zemSetupData* setup, zemIdType* id)
+{
+    zemPresetDataBlock* presets = Presets(setup);
+    zemIdValue* stored = presets && id ? presets->GetValue(id) : nullptr;
+    zemFlowComputer* unit = zemImportUnit(setup);
+    if (stored && unit && unit->GetSetupData() == setup)
+        return id->GetValue();
+    return stored;
+}
+
 // A preset value of the setup as an int; 0 when the dictionary or the block
 // has none. An element is named "name[element]".
 int PresetInt(zemSetupData* setup, const wxString& uniqueName, int element = -1)
 {
     zemFlowComputer* unit = zemImportUnit(setup);
-    zemPresetDataBlock* presets = Presets(setup);
     zemFCIdManager* ids = unit ? unit->GetIdManager() : nullptr;
-    if (!presets || !ids)
+    if (!ids)
         return 0;
     zemIdType* id = ids->FindByName(uniqueName, false);
     if (element >= 0)
         id = zemIdType::SelectElement(id, uint16_t(element));
-    zemIdValue* value = presets->GetValue(id);
+    zemIdValue* value = PresetValueNow(setup, id);
     return value ? value->GetInt() : 0;
 }
 
@@ -256,9 +269,8 @@ std::vector<zemImportBlock*> zemImportStream::AddToImportTree(const wxTreeItemId
     // density source). The selections only decide which entries start checked.
     zemFlowComputer* unit = zemImportUnit(m_effective->setup);
     zemFCIdManager* ids = unit ? unit->GetIdManager() : nullptr;
-    zemPresetDataBlock* presets = Presets(m_effective->setup);
     const zemStreamPageNeeds needs = zemStreamPagesNeeded(zemReadStreamSelections([&](uint16_t number) -> uint16_t {
-        zemIdValue* value = ids && presets ? presets->GetValue(ids->FindById(number, uint16_t(s))) : nullptr;
+        zemIdValue* value = ids ? PresetValueNow(m_effective->setup, ids->FindById(number, uint16_t(s))) : nullptr;
         return value ? value->GetUShort() : 0;
     }));
     for (const zemStreamPageEntry& page : zemStreamPageEntries)

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include <wx/busyinfo.h>
-#include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/notebook.h>
 #include <wx/progdlg.h>
@@ -25,6 +24,7 @@
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdChangeListener.h"
 #include "report/zemReport.h"
+#include "report/zemSaveAsPath.h"
 #include "setup/zemSetupData.h"
 #include "ui/import/zemImportDialog.h"
 #include "ui/page/zemPageList.h"
@@ -44,7 +44,20 @@ zemIdInfoWindowMaker g_idInfoMaker = nullptr;
 
 // The extension of each entry of the save dialog's filter, in its order;
 // none for "All Files".
-const char* const kSaveFilterExtensions[] = {"t36", "pdf", "htm", "rtf", "txt", "xls", "csv", ""};
+const std::vector<zemSaveFileType>& SaveFileTypes()
+{
+    static const std::vector<zemSaveFileType> types = {
+        {"Setup File (*.t36)", "*.t36", "t36"},
+        {"PDF File (*.pdf)", "*.pdf", "pdf"},
+        {"HTML File (*.htm;*.html)", "*.htm;*.html", "htm"},
+        {"Rich Text File (*.rtf)", "*.rtf", "rtf"},
+        {"Text File (*.txt)", "*.txt", "txt"},
+        {"Excel File (*.xls)", "*.xls", "xls"},
+        {"Comma Seperated File (*.csv)", "*.csv", "csv"},
+        {"All Files (*.*)", "*.*", ""},
+    };
+    return types;
+}
 
 // What the file's extension asks to be written.
 enum class SaveForm
@@ -503,30 +516,12 @@ void zemSetupTabWnd::PrintReport(wxCommandEvent&)
 
 wxString zemSetupTabWnd::ChooseSavePath()
 {
-    wxFileDialog dialog(this, zemTranslate("Save as..."), wxString(), wxString(),
-                        "Setup File (*.t36)|*.t36|PDF File (*.pdf)|*.pdf|HTML File (*.htm;*.html)|*.htm;*.html|"
-                        "Rich Text File (*.rtf)|*.rtf|Text File (*.txt)|*.txt|Excel File (*.xls)|*.xls|"
-                        "Comma Seperated File (*.csv)|*.csv|All Files (*.*)|*.*",
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK)
-        return wxString();
-    const wxString path = WithChosenExtension(dialog.GetPath(), dialog.GetFilterIndex());
-    // The dialog asked about the name as typed, not the completed one.
-    if (path != dialog.GetPath() && wxFileExists(path) &&
-        zemMessageBox(wxString::Format(zemTranslate("%s already exists.\nDo you want to replace it?"), path),
-                      zemTranslate("Save as..."), wxYES_NO | wxICON_QUESTION, this) != wxYES)
-        return wxString();
-    return path;
+    return zemChooseSavePath(this, SaveFileTypes());
 }
 
 wxString zemSetupTabWnd::WithChosenExtension(const wxString& path, int filterIndex)
 {
-    const int entries = int(sizeof(kSaveFilterExtensions) / sizeof(kSaveFilterExtensions[0]));
-    if (path.empty() || !wxFileName(path).GetExt().empty() || filterIndex < 0 || filterIndex >= entries ||
-        !*kSaveFilterExtensions[filterIndex])
-        return path;
-    // "name." has an empty extension: the chosen one completes it.
-    return (path.EndsWith(".") ? path : path + ".") + kSaveFilterExtensions[filterIndex];
+    return zemWithChosenExtension(path, filterIndex, SaveFileTypes());
 }
 
 void zemSetupTabWnd::SaveAs(wxCommandEvent&)

@@ -477,9 +477,6 @@ bool CFileIn::Unpack()
         return false;
     if (plainLen < ZEM_BINARY_HEADER_END + 4 || plainLen > packedLen * kMaxInflateRatio + 64)
         return false;
-    // zlib never makes more than compressBound bytes of its input.
-    if (packedLen > compressBound((uLong)std::min<uint64_t>(plainLen, ZEM_MAX_UNPACKED_BYTES)))
-        return false;
     if (plainLen > ZEM_MAX_UNPACKED_BYTES)
         return Fail(wxString::Format("the file claims %llu bytes of data, more than the %u bytes allowed",
                                      (unsigned long long)plainLen, (unsigned)ZEM_MAX_UNPACKED_BYTES));
@@ -554,9 +551,9 @@ bool CFileIn::Inflate(uint64_t packedLen, uint64_t padded, uint64_t plainLen)
         if (rc == Z_BUF_ERROR && got == 0)
             break; // input ended inside the stream
     }
-    // Raw inflate stops at the end of the deflate data: the trailer and
-    // nothing else must follow.
-    bool complete = rc == Z_STREAM_END && z.avail_in == 4 && have == plainLen;
+    // Raw inflate stops at the end of the deflate data: the trailer follows,
+    // and whatever lies after it inside the first L bytes is no data.
+    bool complete = rc == Z_STREAM_END && z.avail_in >= 4 && have == plainLen;
     if (complete)
     {
         const unsigned char* t = z.next_in;

@@ -243,10 +243,28 @@ zemTextFileForm zemTextFileFormOf(const unsigned char* bytes, size_t size)
     return Utf8Length(bytes, size) != wxString::npos ? zemTextFileForm::Utf8 : zemTextFileForm::NotText;
 }
 
+namespace
+{
+// The mark of the file refused last, for its message; null for none.
+thread_local const char* t_refusedMark = nullptr;
+
+const char* MarkName(const unsigned char* bytes, size_t size)
+{
+    if (HasUtf8Mark(bytes, size))
+        return "UTF-8";
+    if (Starts(bytes, size, {0xFF, 0xFE, 0, 0}))
+        return "UTF-32LE";
+    if (Starts(bytes, size, {0, 0, 0xFE, 0xFF}))
+        return "UTF-32BE";
+    return nullptr;
+}
+} // namespace
+
 bool zemDecodeTextFile(const unsigned char* bytes, size_t size, wxString& text)
 {
     text.clear();
     const zemTextFileForm form = zemTextFileFormOf(bytes, size);
+    t_refusedMark = form == zemTextFileForm::NotText ? MarkName(bytes, size) : nullptr;
     // The mark says how the file is written; it is no character of its text.
     const size_t skip = MarkSize(form, bytes, size);
     switch (form)
@@ -318,6 +336,9 @@ wxString zemReadUtf16BE(const unsigned char* bytes, size_t count)
 
 wxString zemNotTextFileMessage()
 {
+    if (t_refusedMark)
+        return wxString::Format(zemTranslate("The file is marked as %s text but is not %s text: nothing was imported."),
+                                t_refusedMark, t_refusedMark);
     return zemTranslate("The file is neither UTF-16 nor UTF-8 text: nothing was imported.");
 }
 

@@ -46,7 +46,10 @@ zemTextFileForm zemTextFileFormOf(const unsigned char* bytes, size_t size);
 // The file's text in its form, without its byte-order mark; false, with
 // `text` empty, when it is none.
 bool zemDecodeTextFile(const unsigned char* bytes, size_t size, wxString& text);
-// What an import tells the user of a file that is neither.
+// What an import tells the user of the file zemDecodeTextFile refused last on
+// this thread: the form its byte-order mark names when it has one (a UTF-32
+// mark before a unit that is no character), else that it is neither UTF-16
+// nor UTF-8 text. The imports ask right after the refusal.
 wxString zemNotTextFileMessage();
 
 // The single-byte code page of the typed text form and of Lua script bytes:

@@ -1067,24 +1067,37 @@ TEST_F(TypedFileTest, Packed_ReaderTakesTheZlibStreamsThatZlibTakes)
             z[1] = (unsigned char)((flg & 0xE0) | (31 - (cmf * 256 + (flg & 0xE0)) % 31) % 31);
         return z;
     };
-    // zlib also takes bytes after a stream; the file's length must be the stream's.
+    // The first L bytes are inflated as zlib does: bytes after the stream's
+    // trailer are no data, the Adler-32 and the length N still hold.
     struct Case
     {
         const char* what;
-        Bytes stream;
-        bool bytesAfter = false;
+        Bytes stream;       // the first L bytes, enciphered as they stand
+        int plainDelta = 0; // N differs from the plain length by this
     };
-    Bytes badAdler = good, shortTrailer = good, extra = good, noTrailer = good;
+    const auto followedBy = [](Bytes z, size_t count, unsigned char byte) {
+        z.insert(z.end(), count, byte);
+        return z;
+    };
+    Bytes badAdler = good, shortTrailer = good, noTrailer = good;
     badAdler.back() ^= 1;
     shortTrailer.pop_back();
-    extra.push_back(0);
     noTrailer.resize(good.size() - 4);
+    Bytes twice = good;
+    twice.insert(twice.end(), good.begin(), good.end());
     const Case cases[] = {
         {"as written", good},
         {"adler32 off by one bit", badAdler},
         {"trailer cut short", shortTrailer},
         {"no trailer", noTrailer},
-        {"a byte after the trailer", extra, true},
+        {"a byte after the trailer", followedBy(good, 1, 0)},
+        {"four bytes after the trailer", followedBy(good, 4, 0)},
+        {"five bytes 0xA5 after the trailer", followedBy(good, 5, 0xA5)},
+        {"the stream again after the trailer", twice},
+        {"more bytes after it than zlib ever makes", followedBy(good, 2 * compressBound(plain.size()), 0x5A)},
+        {"bytes after a wrong adler32", followedBy(badAdler, 3, 0)},
+        {"bytes after, N one more than the data", followedBy(good, 3, 0), 1},
+        {"bytes after, N one less than the data", followedBy(good, 3, 0), -1},
         {"header check wrong", withHeader(0x78, 0x9D, false)},
         {"smaller window declared", withHeader(0x68, 0x80, true)},
         {"smallest window declared", withHeader(0x08, 0x00, true)},
@@ -1095,14 +1108,17 @@ TEST_F(TypedFileTest, Packed_ReaderTakesTheZlibStreamsThatZlibTakes)
     };
     for (const Case& c : cases)
     {
-        Bytes back(plain.size());
+        const size_t claimed = size_t(long(plain.size()) + c.plainDelta);
+        Bytes back(claimed + 1);
         uLongf n = back.size();
-        const bool zlibTakes = uncompress(back.data(), &n, c.stream.data(), c.stream.size()) == Z_OK &&
-                               n == plain.size() && back == plain && !c.bytesAfter;
-        zemWriteBytes(File("p"), PackedFile(c.stream, plain.size()));
+        const bool zlibTakes = uncompress(back.data(), &n, c.stream.data(), c.stream.size()) == Z_OK && n == claimed &&
+                               n == plain.size() && Bytes(back.begin(), back.begin() + n) == plain;
+        // Regression: bytes after the trailer inside L were refused.
+        const bool reads = zlibTakes;
+        zemWriteBytes(File("p"), PackedFile(c.stream, claimed));
         auto in = NewReader();
-        EXPECT_EQ(in->OpenFile(File("p")), zlibTakes) << c.what;
-        if (zlibTakes)
+        EXPECT_EQ(in->OpenFile(File("p")), reads) << c.what;
+        if (reads)
         {
             uint32_t v = 1;
             EXPECT_TRUE(in->ReadKeyUInt32("K0", v) && v == 0) << c.what;

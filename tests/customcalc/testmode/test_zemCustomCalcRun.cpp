@@ -126,6 +126,54 @@ TEST_F(Run, Errors_LineNumberInPlaceOfTheChunkAndEmulationHalted)
     EXPECT_EQ(zemGetCCALCTestMode(), nullptr) << "the current test mode is cleared after the run";
 }
 
+// The error object a run ends with, whatever its type: the whole message box.
+// Regression: an object that is no string or number showed "LUA Error:" and
+// nothing after it.
+TEST_F(Run, Errors_AnErrorObjectOfEveryTypeIsShown)
+{
+    const char* const object = "setmetatable({}, {__tostring = function() ";
+    const struct
+    {
+        std::string body;
+        const char* message;
+    } cases[] = {
+        {"error('text')", "LUA Error:\nLine 2: text"},
+        {"error('text', 0)", "LUA Error:\ntext"},
+        {"error(42)", "LUA Error:\nLine 2: 42"},
+        {"error(42, 0)", "LUA Error:\n42"},
+        {"error({})", "LUA Error:\n(error object is a table value)"},
+        {"error(nil)", "LUA Error:\n(error object is a nil value)"},
+        {"error(true)", "LUA Error:\n(error object is a boolean value)"},
+        {"error(print)", "LUA Error:\n(error object is a function value)"},
+        {std::string("error(") + object + "return 'custom' end}))", "LUA Error:\ncustom"},
+        {std::string("error(") + object + "return 7 end}))", "LUA Error:\n7"},
+        {std::string("error(") + object + "return {} end}))", "LUA Error:\n(error object is a table value)"},
+        {std::string("error(") + object + "end}))", "LUA Error:\n(error object is a table value)"},
+        {std::string("error(") + object + "error('inner') end}))", "LUA Error:\n(error object is a table value)"},
+        // The metamethod runs under the run's instruction and memory limits.
+        {std::string("error(") + object + "while true do end end}))", "LUA Error:\n(error object is a table value)"},
+        {std::string("error(") + object + "local s = 'x' while true do s = s .. s end end}))",
+         "LUA Error:\n(error object is a table value) (a run may use "},
+        // After a refused allocation the metamethod does not run at all.
+        {std::string("local big = {} pcall(function() local s = 'x' while true do s = s .. s end end) error(") +
+             object + "return 'ran' end}))",
+         "LUA Error:\nnot enough memory (a run may use "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.body);
+        messages.clear();
+        view.halts = 0;
+        testMode.RunScript("function _lua_entry()\n  " + wxString(c.body) + "\nend\n");
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].StartsWith(c.message)) << messages[0].utf8_string();
+        EXPECT_EQ(wxString(c.message).EndsWith("use ") ? messages[0].length() : wxString(c.message).length(),
+                  messages[0].length())
+            << messages[0].utf8_string();
+        EXPECT_EQ(view.halts, 1);
+    }
+}
+
 TEST_F(Run, InstructionLimit_EndlessLoopAndTheBoundary)
 {
     testMode.RunScript("function _lua_entry()\n  while true do end\nend\n");

@@ -35,6 +35,7 @@
 #include "ui/page/zemPageList.h"
 #include "ui/page/zemStreamPageTable.h"
 #include "ui/setupwindow/zemSetupWindow.h"
+#include "unit/zemSendAuditRecord.h"
 #include "zemDialogAnswer.h"
 #include "zemPageTestSupport.h"
 
@@ -1265,4 +1266,89 @@ TEST_F(zemImportNamedDropTest, NewLanguage_IsMadeAgainWhenOkIsPressedAgainAfterA
     ASSERT_EQ(before + 1, after.size());
     EXPECT_EQ("German", after.back()->GetLanguageName());
     EXPECT_EQ("Eins", after.back()->GetText(1));
+}
+
+// What the import dialog leaves of a preset edit for the Upload that sends
+// it: the edit's id-change records, however the dialog ends.
+TEST_F(zemImportDialogTest, PresetEdit_KeepsItsRecordWhateverTheDialogDoes)
+{
+    enum Ending
+    {
+        CANCELLED,     // opened and closed
+        NOTHING_OK,    // OK with nothing chosen
+        PART_FAILS,    // OK, a part fails and the setup is put back
+        PART_IMPORTED, // OK, a part that changes nothing is imported
+    };
+    // Regression: the dialog's copy of the setup moved the stored values to
+    // the working ones, and so did putting the setup back after a failure.
+    const struct
+    {
+        Ending ending;
+        const char* what;
+    } cases[] = {
+        {CANCELLED, "cancelled"},
+        {NOTHING_OK, "OK with nothing chosen"},
+        {PART_FAILS, "a part fails"},
+        {PART_IMPORTED, "a part imported"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        zemNewSetup(*setup, nullptr);
+        setup->ApplyIdValues();
+        zemIdType* keypad = t->Ids().FindByName("id_spv_pressure_keypad", false);
+        ASSERT_NE(nullptr, keypad);
+        keypad->GetValue()->SetDouble(keypad->GetValue()->GetDouble() + 1.5);
+        {
+            zemNewImportDialog dialog(t->frame, t->unit);
+            zemImportBlock* anchor = dialog.GetCurrentParts()[0];
+            zemMessageRecorder boxes;
+            if (c.ending == PART_FAILS)
+                dialog.MarkBlock(anchor, new RecordingPart("breaks", 100, false, setup), *wxBLUE);
+            if (c.ending == PART_IMPORTED)
+                dialog.MarkBlock(anchor, new RecordingPart("imported", 100, true), *wxBLUE);
+            if (c.ending != CANCELLED)
+                EXPECT_EQ(c.ending != PART_FAILS, dialog.Validate());
+        }
+        auto* presets = dynamic_cast<zemPresetDataBlock*>(setup->FindBlock(zemMakeTag("PRST")));
+        ASSERT_NE(nullptr, presets);
+        zemSendAuditFactory factory;
+        zemAuditRecordList records = presets->GetAuditRecords(factory);
+        EXPECT_EQ(1u, records.size());
+        for (zemSendAuditRecord* record : records)
+            delete record;
+    }
+}
+
+// The current tree shows the setup as the pages left it: its preset values
+// as they are now, not as they were last exchanged with the unit.
+TEST_F(zemImportDialogTest, CurrentTree_ReadsThePresetsAsThePagesLeftThem)
+{
+    zemPresetDataBlock* presets = NewOneStreamSetup();
+    ASSERT_NE(nullptr, presets);
+    for (uint16_t number : {163, 164, 165, 171, 428, 429, 430, 439, 440, 441})
+        SetWithPreset(presets, number, 0);
+    // Edited on the pages only: a line density table in 1, and another stream type.
+    t->Ids().FindById(163, 0)->GetValue()->SetUShort(5);
+    zemIdType* type = t->Ids().FindByName("id_spv_stream_type", true);
+    ASSERT_NE(nullptr, type);
+    const uint8_t stored = uint8_t(presets->GetValue(type)->GetInt());
+    const uint8_t edited = stored == 2 ? 3 : 2;
+    type->GetValue()->SetInt(edited);
+
+    zemNewImportDialog dialog(t->frame, t->unit);
+    for (const std::vector<zemImportBlock*>* parts : {&dialog.GetCurrentParts(), &dialog.GetSourceParts(0)})
+    {
+        zemTreeListCtrl* tree = parts == &dialog.GetCurrentParts() ? dialog.GetCurrentTree() : dialog.GetSourceTree();
+        SCOPED_TRACE(parts == &dialog.GetCurrentParts() ? "current tree" : "\"Current\" source");
+        const std::vector<zemImportStream*> streams = PartsOf<zemImportStream>(*parts);
+        ASSERT_EQ(1u, streams.size());
+        EXPECT_EQ(wxString::Format("Stream 1: %s", zemFlowComputer::GetStreamTypeName(edited)),
+                  tree->GetItemText(streams[0]->GetTreeItem()));
+        std::vector<wxString> checked;
+        for (AnyStreamPage* page : PartsOf<AnyStreamPage>(*parts))
+            if (page->GetClassInfo()->IsEnabled())
+                checked.push_back(page->GetClassInfo()->GetTitle());
+        EXPECT_NE(checked.end(), std::find(checked.begin(), checked.end(), "Line Density Table"));
+    }
 }

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+
+#include <wx/fileconf.h>
+#include <wx/string.h>
+
+class wxConfigBase;
+
+// The program's settings store: the settings file as wxFileConfig reads and
+// writes it, but every change is written when it is made, key by key, over
+// the file as it is then (under a lock file beside it), and nothing is
+// written at the end. So a second program instance under the same home keeps
+// its own changes: neither writes a key it did not change.
+class zemSettingsFile : public wxFileConfig
+{
+public:
+    // `appName` names the global file as wxFileConfig does; `path` is the
+    // local file every change is written to.
+    zemSettingsFile(const wxString& appName, const wxString& path, long style);
+
+    // Every change is in the file already.
+    bool Flush(bool currentOnly = false) override;
+    bool RenameEntry(const wxString& oldName, const wxString& newName) override;
+    bool RenameGroup(const wxString& oldName, const wxString& newName) override;
+    bool DeleteEntry(const wxString& key, bool groupIfEmptyAlso = true) override;
+    bool DeleteGroup(const wxString& key) override;
+    bool DeleteAll() override;
+
+protected:
+    bool DoWriteString(const wxString& key, const wxString& value) override;
+    bool DoWriteLong(const wxString& key, long value) override;
+    bool DoWriteBinary(const wxString& key, const wxMemoryBuffer& buffer) override;
+
+private:
+    // Makes the change on the file as it is now, at this store's current
+    // path, and marks this store's own copy as written.
+    bool WriteThrough(const std::function<bool(wxFileConfig& file)>& change);
+
+    wxString m_path;
+};
+
+// The program's settings store over the settings file at `path`. With the
+// application's name, the global file of that name is read too, as
+// wxFileConfig reads it; an empty path is then that name's file in the home
+// folder. The caller owns the result.
+wxConfigBase* zemCreateSettings(const wxString& path, const wxString& appName = wxString());

@@ -1,0 +1,120 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/config.h>
+#include <wx/fileconf.h>
+#include <wx/wfstream.h>
+
+#include "host/zemSettingsFile.h"
+#include "zemTestSupport.h"
+
+namespace
+{
+// One change a program instance makes: a key and its new value.
+struct Change
+{
+    int instance; // 0 or 1
+    const char* key;
+    const char* value;
+};
+
+// The value the file holds for a key, read as any program instance starting would.
+wxString FileValue(const wxString& path, const char* key)
+{
+    if (!wxFileExists(path))
+        return "(no file)";
+    wxFileInputStream in(path);
+    wxFileConfig file(in);
+    return file.Read(key, "(none)");
+}
+} // namespace
+
+// Two program instances under one home, each with its settings store over the
+// one settings file: what the file holds once both have exited.
+TEST(zemSettingsFile, TwoInstances_KeepEachOthersChanges)
+{
+    const char* const font = "Appearance/FontOverride";
+    const char* const place = "/WindowSizePos/zemSelectConnectionDlg/x";
+    const char* const ids = "Debug/ShowAllIds";
+    const struct
+    {
+        const char* what;
+        std::vector<Change> changes; // in the order they are made
+        int exitsLast;
+        std::vector<std::pair<const char*, const char*>> held;
+    } cases[] = {
+        // Regression: the instance that exited last wrote its whole copy
+        // over the file, and the other's changes were lost.
+        {"a font, then a window place in the other; the first exits last",
+         {{0, font, "Courier 12"}, {1, place, "40"}},
+         0,
+         {{font, "Courier 12"}, {place, "40"}}},
+        {"the same, the second exits last",
+         {{0, font, "Courier 12"}, {1, place, "40"}},
+         1,
+         {{font, "Courier 12"}, {place, "40"}}},
+        {"both change the font: the later change, whoever exits last",
+         {{1, font, "Sans 9"}, {0, font, "Courier 12"}},
+         1,
+         {{font, "Courier 12"}}},
+        {"one changes nothing and exits last", {{1, place, "40"}, {1, ids, "1"}}, 0, {{place, "40"}, {ids, "1"}}},
+        {"each changes a key of the other's group",
+         {{0, "Appearance/Other", "a"}, {1, font, "Sans 9"}, {0, ids, "1"}},
+         1,
+         {{"Appearance/Other", "a"}, {font, "Sans 9"}, {ids, "1"}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        zemTempDir dir;
+        const wxString path = dir.File("settings");
+        {
+            // Written before either starts, as an earlier run left it.
+            std::unique_ptr<wxConfigBase> earlier(zemCreateSettings(path));
+            earlier->Write("Earlier/Kept", "yes");
+        }
+        std::unique_ptr<wxConfigBase> instances[2] = {std::unique_ptr<wxConfigBase>(zemCreateSettings(path)),
+                                                      std::unique_ptr<wxConfigBase>(zemCreateSettings(path))};
+        for (const Change& change : c.changes)
+            instances[change.instance]->Write(change.key, wxString(change.value));
+        instances[1 - c.exitsLast].reset();
+        instances[c.exitsLast].reset();
+        for (const auto& [key, value] : c.held)
+            EXPECT_EQ(wxString(value), FileValue(path, key)) << key;
+        EXPECT_EQ("yes", FileValue(path, "Earlier/Kept"));
+    }
+}
+
+// Numbers, flags, deletions and a store's second change: each goes into the
+// file when it is made, over what the other instance wrote meanwhile.
+TEST(zemSettingsFile, EveryKindOfChange_GoesIntoTheFileAsItIsMade)
+{
+    zemTempDir dir;
+    const wxString path = dir.File("settings");
+    std::unique_ptr<wxConfigBase> first(zemCreateSettings(path)), second(zemCreateSettings(path));
+    first->Write("/WindowSizePos/zemSelectConnectionDlg/w", 640L);
+    second->Write("Debug/ShowAllIds", true);
+    first->Write("Appearance/FontOverride", wxString("Courier 12"));
+    second->Write("Old/Gone", wxString("x"));
+    EXPECT_EQ("640", FileValue(path, "/WindowSizePos/zemSelectConnectionDlg/w")) << "before either exits";
+    EXPECT_EQ("1", FileValue(path, "Debug/ShowAllIds"));
+    // An entry the other instance made, deleted by one that never read it.
+    EXPECT_FALSE(first->HasEntry("Old/Gone"));
+    first->DeleteEntry("Old/Gone");
+    EXPECT_EQ("(none)", FileValue(path, "Old/Gone"));
+    // Relative keys under the store's current path.
+    second->SetPath("/Appearance");
+    second->Write("Size", 9L);
+    second->SetPath("/");
+    first.reset();
+    second.reset();
+    EXPECT_EQ("Courier 12", FileValue(path, "Appearance/FontOverride"));
+    EXPECT_EQ("9", FileValue(path, "Appearance/Size"));
+    EXPECT_EQ("640", FileValue(path, "/WindowSizePos/zemSelectConnectionDlg/w"));
+    // What the program reads back at its next start.
+    std::unique_ptr<wxConfigBase> next(zemCreateSettings(path));
+    EXPECT_TRUE(next->ReadBool("Debug/ShowAllIds", false));
+    EXPECT_EQ(640, next->ReadLong("/WindowSizePos/zemSelectConnectionDlg/w", 0));
+}
