@@ -1,9 +1,12 @@
 #include <cstring>
+#include <dlfcn.h>
 #include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
+#include <wx/dnd.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/stattext.h>
 #include <wx/stc/stc.h>
 #include <wx/toolbar.h>
@@ -300,6 +303,139 @@ TEST_F(RWBufferViewTest, RawCellDialog_ChangesTheCellOnOkOnly)
     std::memcpy(&used, buffer->GetCell(1, 2), 4);
     EXPECT_EQ(2u, used);
     EXPECT_EQ("2 bytes used", zemRWCellShownText(buffer, 1, 2, 0));
+    view->Destroy();
+}
+
+// Regression: in the text column the hex view's own shortcuts changed what it
+// showed but not the copy OK writes (Ctrl+X shifted every later column, Ctrl+U
+// showed lower case, Ctrl+Z emptied the view), and so did its context menu,
+// the middle button's paste and dropped text.
+TEST_F(RWBufferViewTest, RawCellDialog_TheHexViewShowsTheCopyOkWritesOnEveryRoad)
+{
+    auto* view = new zemRWBufferView(buffers, 4, frame);
+    auto* b = new zemRWBuffer(4, "Tags", 36, 1, 1, 36, 0);
+    b->SetColumns({{"tag", "", ZEM_RW_RAW, 36}});
+    std::vector<uint8_t> bytes(36, 0);
+    const uint32_t used = 16;
+    std::memcpy(bytes.data(), &used, 4);
+    std::memcpy(bytes.data() + 4, "ABCDEFGHIJKLMNOP", 16);
+    b->SetData(bytes.data());
+    ASSERT_TRUE(view->SetBuffer(b));
+    auto* buffer = const_cast<zemRWBuffer*>(view->GetBuffer());
+
+    // A key as GTK delivers it: the key down, then its character when nothing took the key.
+    auto press = [](wxStyledTextCtrl* hex, int key, int modifiers, int character) {
+        auto made = [&](wxEventType type, int code) {
+            wxKeyEvent event(type);
+            event.SetEventObject(hex);
+            event.m_keyCode = code;
+            event.m_uniChar = wxChar(code);
+            event.m_controlDown = (modifiers & wxMOD_CONTROL) != 0;
+            event.m_altDown = (modifiers & wxMOD_ALT) != 0;
+            event.m_shiftDown = (modifiers & wxMOD_SHIFT) != 0;
+            return event;
+        };
+        wxKeyEvent down = made(wxEVT_KEY_DOWN, key);
+        if (hex->GetEventHandler()->ProcessEvent(down))
+            return;
+        wxKeyEvent typed = made(wxEVT_CHAR, character);
+        hex->GetEventHandler()->ProcessEvent(typed);
+    };
+    auto mouse = [](wxStyledTextCtrl* hex, wxEventType type, int position) {
+        wxMouseEvent event(type);
+        event.SetEventObject(hex);
+        const wxPoint at = hex->PointFromPosition(position);
+        event.m_x = at.x + 2;
+        event.m_y = at.y + 2;
+        hex->GetEventHandler()->ProcessEvent(event);
+    };
+    // Whether the control offers its own menu; one that opens is closed at once.
+    auto offersMenu = [](wxStyledTextCtrl* hex) {
+        bool opened = false;
+        auto close = [&](wxMenuEvent& event) {
+            opened = true;
+            // GTK's own call, which wxWidgets does not offer.
+            using Popdown = void (*)(void*);
+            if (wxMenu* menu = event.GetMenu())
+                if (auto popdown = reinterpret_cast<Popdown>(dlsym(RTLD_DEFAULT, "gtk_menu_popdown")))
+                {
+                    void* shown = menu->m_menu;
+                    wxTheApp->CallAfter([popdown, shown] { popdown(shown); });
+                }
+            event.Skip();
+        };
+        hex->Bind(wxEVT_MENU_OPEN, close);
+        wxContextMenuEvent event(wxEVT_CONTEXT_MENU, hex->GetId(), hex->ClientToScreen(wxPoint(5, 5)));
+        event.SetEventObject(hex);
+        hex->GetEventHandler()->ProcessEvent(event);
+        hex->Unbind(wxEVT_MENU_OPEN, close);
+        return opened;
+    };
+
+    const int text = zemRAWCellEdit::kFirstText + 2; // on "C"
+    struct Road
+    {
+        const char* what;
+        std::function<void(wxStyledTextCtrl*)> act;
+        // What today's dialog does: the copy's bytes 0 to 3 afterwards, and
+        // whether the view still shows the copy.
+        const char* copy;
+        bool viewShowsCopy;
+    };
+    const Road roads[] = {
+        {"typing x", [&](wxStyledTextCtrl* hex) { press(hex, 'X', 0, 'x'); }, "ABxD", true},
+        {"Ctrl+X", [&](wxStyledTextCtrl* hex) { press(hex, 'X', wxMOD_CONTROL, 24); }, "ABCD", false},
+        {"Ctrl+U", [&](wxStyledTextCtrl* hex) { press(hex, 'U', wxMOD_CONTROL, 21); }, "ABCD", false},
+        {"Ctrl+Z", [&](wxStyledTextCtrl* hex) { press(hex, 'Z', wxMOD_CONTROL, 26); }, "ABCD", false},
+        {"Ctrl+V",
+         [&](wxStyledTextCtrl* hex) {
+             hex->CopyText(3, "xyz");
+             press(hex, 'V', wxMOD_CONTROL, 22);
+         },
+         "ABCD", false},
+        {"Ctrl+D", [&](wxStyledTextCtrl* hex) { press(hex, 'D', wxMOD_CONTROL, 4); }, "ABCD", false},
+        {"Ctrl+L", [&](wxStyledTextCtrl* hex) { press(hex, 'L', wxMOD_CONTROL, 12); }, "ABCD", false},
+        {"Ctrl+Q", [&](wxStyledTextCtrl* hex) { press(hex, 'Q', wxMOD_CONTROL, 17); },
+         "AB\x11"
+         "D",
+         true},
+        {"Alt+Q", [&](wxStyledTextCtrl* hex) { press(hex, 'Q', wxMOD_ALT, 'q'); }, "ABqD", true},
+        {"middle button",
+         [&](wxStyledTextCtrl* hex) {
+             mouse(hex, wxEVT_MIDDLE_DOWN, text);
+             mouse(hex, wxEVT_MIDDLE_UP, text);
+         },
+         "ABCD", false},
+        {"dropped text",
+         [&](wxStyledTextCtrl* hex) {
+             // What the control's drop target does with a drop.
+             const wxPoint at = hex->PointFromPosition(text);
+             hex->DoDragEnter(at.x, at.y, wxDragCopy);
+             if (hex->DoDragOver(at.x, at.y, wxDragCopy) != wxDragNone)
+                 hex->DoDropText(at.x, at.y, "dropped");
+         },
+         "ABCD", false},
+    };
+    for (const Road& road : roads)
+    {
+        SCOPED_TRACE(road.what);
+        zemRAWCellViewEditDlg dialog(view, buffer, 0, 0);
+        dialog.Show();
+        wxStyledTextCtrl* hex = dialog.GetHexView();
+        hex->SetSelection(text, text + 1);
+        road.act(hex);
+        const std::vector<uint8_t>& copy = dialog.GetEdit().GetCopy();
+        EXPECT_EQ(std::string(road.copy), std::string(copy.begin() + 4, copy.begin() + 8));
+        EXPECT_EQ(road.viewShowsCopy, dialog.GetEdit().HexText() == hex->GetText()) << hex->GetText();
+        dialog.Hide();
+    }
+    {
+        zemRAWCellViewEditDlg dialog(view, buffer, 0, 0);
+        dialog.Show();
+        EXPECT_TRUE(offersMenu(dialog.GetHexView())) << "the control's own Undo, Cut, Paste and Delete";
+        EXPECT_NE(nullptr, dialog.GetHexView()->GetDropTarget());
+        dialog.Hide();
+    }
     view->Destroy();
 }
 
