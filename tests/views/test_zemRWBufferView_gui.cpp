@@ -377,35 +377,30 @@ TEST_F(RWBufferViewTest, RawCellDialog_TheHexViewShowsTheCopyOkWritesOnEveryRoad
     {
         const char* what;
         std::function<void(wxStyledTextCtrl*)> act;
-        // What today's dialog does: the copy's bytes 0 to 3 afterwards, and
-        // whether the view still shows the copy.
+        // The copy's bytes 0 to 3 afterwards: only typing changes them.
         const char* copy;
-        bool viewShowsCopy;
     };
     const Road roads[] = {
-        {"typing x", [&](wxStyledTextCtrl* hex) { press(hex, 'X', 0, 'x'); }, "ABxD", true},
-        {"Ctrl+X", [&](wxStyledTextCtrl* hex) { press(hex, 'X', wxMOD_CONTROL, 24); }, "ABCD", false},
-        {"Ctrl+U", [&](wxStyledTextCtrl* hex) { press(hex, 'U', wxMOD_CONTROL, 21); }, "ABCD", false},
-        {"Ctrl+Z", [&](wxStyledTextCtrl* hex) { press(hex, 'Z', wxMOD_CONTROL, 26); }, "ABCD", false},
+        {"typing x", [&](wxStyledTextCtrl* hex) { press(hex, 'X', 0, 'x'); }, "ABxD"},
+        {"Ctrl+X", [&](wxStyledTextCtrl* hex) { press(hex, 'X', wxMOD_CONTROL, 24); }, "ABCD"},
+        {"Ctrl+U", [&](wxStyledTextCtrl* hex) { press(hex, 'U', wxMOD_CONTROL, 21); }, "ABCD"},
+        {"Ctrl+Z", [&](wxStyledTextCtrl* hex) { press(hex, 'Z', wxMOD_CONTROL, 26); }, "ABCD"},
         {"Ctrl+V",
          [&](wxStyledTextCtrl* hex) {
              hex->CopyText(3, "xyz");
              press(hex, 'V', wxMOD_CONTROL, 22);
          },
-         "ABCD", false},
-        {"Ctrl+D", [&](wxStyledTextCtrl* hex) { press(hex, 'D', wxMOD_CONTROL, 4); }, "ABCD", false},
-        {"Ctrl+L", [&](wxStyledTextCtrl* hex) { press(hex, 'L', wxMOD_CONTROL, 12); }, "ABCD", false},
-        {"Ctrl+Q", [&](wxStyledTextCtrl* hex) { press(hex, 'Q', wxMOD_CONTROL, 17); },
-         "AB\x11"
-         "D",
-         true},
-        {"Alt+Q", [&](wxStyledTextCtrl* hex) { press(hex, 'Q', wxMOD_ALT, 'q'); }, "ABqD", true},
+         "ABCD"},
+        {"Ctrl+D", [&](wxStyledTextCtrl* hex) { press(hex, 'D', wxMOD_CONTROL, 4); }, "ABCD"},
+        {"Ctrl+L", [&](wxStyledTextCtrl* hex) { press(hex, 'L', wxMOD_CONTROL, 12); }, "ABCD"},
+        {"Ctrl+Q", [&](wxStyledTextCtrl* hex) { press(hex, 'Q', wxMOD_CONTROL, 17); }, "ABCD"},
+        {"Alt+Q", [&](wxStyledTextCtrl* hex) { press(hex, 'Q', wxMOD_ALT, 'q'); }, "ABCD"},
         {"middle button",
          [&](wxStyledTextCtrl* hex) {
              mouse(hex, wxEVT_MIDDLE_DOWN, text);
              mouse(hex, wxEVT_MIDDLE_UP, text);
          },
-         "ABCD", false},
+         "ABCD"},
         {"dropped text",
          [&](wxStyledTextCtrl* hex) {
              // What the control's drop target does with a drop.
@@ -414,7 +409,7 @@ TEST_F(RWBufferViewTest, RawCellDialog_TheHexViewShowsTheCopyOkWritesOnEveryRoad
              if (hex->DoDragOver(at.x, at.y, wxDragCopy) != wxDragNone)
                  hex->DoDropText(at.x, at.y, "dropped");
          },
-         "ABCD", false},
+         "ABCD"},
     };
     for (const Road& road : roads)
     {
@@ -426,14 +421,32 @@ TEST_F(RWBufferViewTest, RawCellDialog_TheHexViewShowsTheCopyOkWritesOnEveryRoad
         road.act(hex);
         const std::vector<uint8_t>& copy = dialog.GetEdit().GetCopy();
         EXPECT_EQ(std::string(road.copy), std::string(copy.begin() + 4, copy.begin() + 8));
-        EXPECT_EQ(road.viewShowsCopy, dialog.GetEdit().HexText() == hex->GetText()) << hex->GetText();
+        EXPECT_EQ(dialog.GetEdit().HexText(), hex->GetText());
+        dialog.Hide();
+    }
+    {
+        // Every other Ctrl or Alt letter too, whatever the control makes of it.
+        zemRAWCellViewEditDlg dialog(view, buffer, 0, 0);
+        dialog.Show();
+        wxStyledTextCtrl* hex = dialog.GetHexView();
+        const std::vector<uint8_t> before = dialog.GetEdit().GetCopy();
+        for (int modifiers :
+             {int(wxMOD_CONTROL), int(wxMOD_ALT), wxMOD_CONTROL | wxMOD_SHIFT, wxMOD_CONTROL | wxMOD_ALT})
+            for (int letter = 'A'; letter <= 'Z'; ++letter)
+            {
+                hex->SetSelection(text, text + 1);
+                press(hex, letter, modifiers, modifiers & wxMOD_CONTROL ? letter - 'A' + 1 : letter + 32);
+                ASSERT_EQ(before, dialog.GetEdit().GetCopy()) << char(letter) << " with modifiers " << modifiers;
+                ASSERT_EQ(dialog.GetEdit().HexText(), hex->GetText())
+                    << char(letter) << " with modifiers " << modifiers;
+            }
         dialog.Hide();
     }
     {
         zemRAWCellViewEditDlg dialog(view, buffer, 0, 0);
         dialog.Show();
-        EXPECT_TRUE(offersMenu(dialog.GetHexView())) << "the control's own Undo, Cut, Paste and Delete";
-        EXPECT_NE(nullptr, dialog.GetHexView()->GetDropTarget());
+        EXPECT_FALSE(offersMenu(dialog.GetHexView())) << "the control's own Undo, Cut, Paste and Delete";
+        EXPECT_EQ(nullptr, dialog.GetHexView()->GetDropTarget());
         dialog.Hide();
     }
     view->Destroy();
