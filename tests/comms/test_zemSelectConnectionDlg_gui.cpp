@@ -418,8 +418,22 @@ TEST_F(zemConnectionListUsbTest, EditAndNew_KeepTheUsersEntryWhenUsbReloadsTheLi
          {{1, "<b>Plant</b> & co"}, {2, "Second"}},
          {{1, "<b>Plant</b> & co"}, {2, "Edited"}},
          0},
-        // Today the entry lands on the connection that took the edited one's place.
-        {"Edit, the connection removed elsewhere", "Edit", "<b>Plant</b> & co", {{2, "Second"}}, {{2, "Edited"}}, 0},
+        // Regression: the entry landed on the connection that took the edited one's place.
+        {"Edit, the connection removed elsewhere",
+         "Edit",
+         "<b>Plant</b> & co",
+         {{2, "Second"}},
+         {{2, "Second"}, {3, "Edited"}},
+         1},
+        // Regression: the entry was written through a record the reload had
+        // freed (ASan heap-use-after-free) in these two.
+        {"Edit, an earlier connection removed elsewhere", "Edit", "Second", {{2, "Second"}}, {{2, "Edited"}}, 0},
+        {"Edit, connections added elsewhere",
+         "Edit",
+         "Second",
+         {{1, "<b>Plant</b> & co"}, {2, "Second"}, {3, "x"}, {4, "y"}, {5, "z"}},
+         {{1, "<b>Plant</b> & co"}, {2, "Edited"}, {3, "x"}, {4, "y"}, {5, "z"}},
+         0},
         {"New, another connection added elsewhere",
          "New",
          "",
@@ -453,7 +467,11 @@ TEST_F(zemConnectionListUsbTest, EditAndNew_KeepTheUsersEntryWhenUsbReloadsTheLi
         dialog->ProcessWindowEvent(command);
         EXPECT_EQ(user.titles.size(), 1u);
         EXPECT_EQ(FileRecords(), c.after);
-        EXPECT_EQ(recorder.Boxes().size() - boxes, c.boxes);
+        ASSERT_EQ(recorder.Boxes().size() - boxes, c.boxes);
+        if (c.boxes)
+            EXPECT_EQ(recorder.Boxes().back().message,
+                      "Another instance of the program removed the connection \"<b>Plant</b> & co\" while it was "
+                      "being edited here. What you entered is saved as a new connection.");
         dialog->Close(true); // it stops listening
         dialog->Destroy();
         dialog = nullptr;
