@@ -246,6 +246,11 @@ void zemSetupTabWnd::AddRootPage(zemPageClassInfo* record, bool scroll, zemPrint
                                   record->GetPageNumber() == m_rememberedPage && record->GetValue() == m_rememberedValue
                             : !m_currentRecord;
     auto* container = new zemPageContainer(m_notebook, false, scroll);
+    // Made while the window shows (Import builds the tabs again), a container
+    // at the toolkit's tiny default size would give its scroll bars a
+    // negative size before the notebook sizes it.
+    if (m_pageSize.x > 0 && m_pageSize.y > 0)
+        container->SetSize(m_pageSize);
     m_roots.push_back(record);
     m_parts.push_back(part);
     if (part)
@@ -309,6 +314,8 @@ void zemSetupTabWnd::ClearPages(zemPageClassInfo* record)
         m_rememberedValue = record->GetValue();
     }
     DestroyCurrentPage();
+    if (m_notebook && m_notebook->GetCurrentPage())
+        m_pageSize = m_notebook->GetCurrentPage()->GetSize();
     if (m_notebook)
         m_notebook->DeleteAllPages();
     DeleteRoots();
