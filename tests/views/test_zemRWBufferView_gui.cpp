@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
 #include <functional>
@@ -9,17 +10,22 @@
 #include <wx/menu.h>
 #include <wx/stattext.h>
 #include <wx/stc/stc.h>
+#include <wx/textctrl.h>
 #include <wx/toolbar.h>
 #include <wx/weakref.h>
 
 #include "common/plugin/zemRWBuffer.h"
 #include "common/zemCommon.h"
+#include "report/CPDFBuilder.h"
 #include "report/zemReport.h"
 #include "views/zemRAWCellDialog.h"
 #include "views/zemRWBufferCells.h"
 #include "views/zemRWBufferView.h"
 #include "views/zemTabFrameDialog.h"
 #include "views/zemUnitWindowSet.h"
+#include "zemDialogAnswer.h"
+#include "zemReportRows.h"
+#include "zemRunningCallback.h"
 #include "zemTestSupport.h"
 #include "zemViewsFixture.h"
 
@@ -63,6 +69,24 @@ zemRWBuffer* Buffer(uint32_t rows)
         bytes[r * 11] = uint8_t(r + 1);
     b->SetData(bytes.data());
     return b;
+}
+
+// Types the text into the cell's editor and leaves it open, as a user who
+// goes on to a tool: a toolbar click moves no focus.
+bool TypeLeftOpen(wxGrid* grid, int row, int column, const wxString& text)
+{
+    grid->SetFocus();
+    grid->SetGridCursor(row, column);
+    grid->EnableCellEditControl();
+    if (!grid->IsCellEditControlShown())
+        return false;
+    wxGridCellEditor* editor = grid->GetCellEditor(row, column);
+    auto* control = wxDynamicCast(editor->GetControl(), wxTextCtrl);
+    editor->DecRef();
+    if (!control)
+        return false;
+    control->SetValue(text);
+    return true;
 }
 
 // A view whose report purpose the test sets, as save, print and preview do.
@@ -518,6 +542,101 @@ TEST_F(RWBufferViewTest, LargeOrFalseClaims_TheGridShowsOnlyCellsTheBytesHold)
     }
 }
 
+namespace
+{
+// Host services that keep the rows of the report they are asked to print.
+class PrintingHost : public zemRunningCallback
+{
+public:
+    std::vector<std::vector<wxString>> printed;
+    void PrintReport(zemReport* report) override { printed = zemReportRows(*report); }
+};
+// The view whose report is previewed, and its cell as the viewer opened.
+zemRWBufferView* g_previewed = nullptr;
+wxString g_previewedCell;
+bool RecordPreview(const wxString&)
+{
+    g_previewedCell = g_previewed ? g_previewed->GetCellText(1, 0) : wxString();
+    return true;
+}
+bool FileHolds(const wxString& path, const std::string& text)
+{
+    const std::vector<unsigned char> bytes = zemReadBytes(path);
+    return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
+}
+} // namespace
+
+TEST_F(RWBufferViewTest, AnEditLeftOpenInTheGridArrivesOnEveryToolsRoad)
+{
+    buffers->make = [] { return Buffer(3); };
+    PrintingHost printing;
+    printing.rights = ZEM_ROLE_SUPER_USER;
+    zemScopedMainCallback scopedHost(&printing);
+    zemSetPdfOpeners(&RecordPreview, &RecordPreview);
+    zemTempDir dir;
+    wxString path;
+    zemDialogAnswer<wxFileDialog> files([&](wxFileDialog& d) {
+        d.SetPath(path);
+        for (int i = 0; i < 50 && d.GetPath() != path; ++i)
+        {
+            wxYield();
+            wxMilliSleep(10);
+        }
+        return int(wxID_OK);
+    });
+    struct Road
+    {
+        const char* what;
+        int tool;
+        const char* file; // what the tool's file dialog is given
+        std::function<bool()> arrived;
+        char today; // '+' the edit arrives, '-' it is lost
+    };
+    const Road roads[] = {
+        {"Write", zemID_RW_WRITE, "", [&] { return !buffers->writtenRows.empty(); }, '-'},
+        {"Save", zemID_TOOL_SAVE, "saved.csv", [&] { return FileHolds(path, "77"); }, '-'},
+        {"Print", zemID_TOOL_PRINT, "",
+         [&] {
+             for (const std::vector<wxString>& row : printing.printed)
+                 if (std::find(row.begin(), row.end(), "77") != row.end())
+                     return true;
+             return false;
+         },
+         '-'},
+        {"Preview", zemID_TOOL_PREVIEW, "", [&] { return g_previewedCell == "77"; }, '-'},
+        {"Export", zemID_RW_EXPORT, "export.tsv", [&] { return FileHolds(path, "77"); }, '-'},
+    };
+    for (const Road& road : roads)
+    {
+        SCOPED_TRACE(road.what);
+        buffers->writtenRows.clear();
+        printing.printed.clear();
+        g_previewedCell.clear();
+        path = dir.File(road.file);
+        wxWeakRef<zemTabFrameDialog> window(new zemTabFrameDialog(zemUnitRef(), nullptr, wxID_ANY, "unit"));
+        auto* view = new zemRWBufferView(buffers, 4, window.get());
+        g_previewed = view;
+        ASSERT_TRUE(view->Reload());
+        window->AddPage("04: Batches", view, 0);
+        window->Show();
+        ASSERT_TRUE(TypeLeftOpen(view->GetGrid(), 1, 0, "77"));
+        wxCommandEvent tool(wxEVT_TOOL, road.tool);
+        tool.SetEventObject(window->GetTools());
+        window->GetTools()->GetEventHandler()->ProcessEvent(tool);
+        EXPECT_EQ(road.today, road.arrived() ? '+' : '-');
+        // The road ran: it wrote or said why not, saved, printed or showed.
+        const bool ran = road.tool == zemID_RW_WRITE       ? !buffers->writtenRows.empty() || !Boxes().empty()
+                         : road.tool == zemID_TOOL_PRINT   ? !printing.printed.empty()
+                         : road.tool == zemID_TOOL_PREVIEW ? g_previewedCell != wxString()
+                                                           : wxFileExists(path);
+        EXPECT_TRUE(ran);
+        g_previewed = nullptr;
+        window->Close(true);
+        wxTheApp->ProcessIdle();
+    }
+    zemSetPdfOpeners(nullptr, nullptr);
+}
+
 // Regression: a view with a cell not yet written lost it without a word at
 // Close Tab and at Exit, where the setup tab asks.
 TEST_F(RWBufferViewTest, EveryWayOfClosingAsksBeforeDroppingUnwrittenEdits)
@@ -538,12 +657,23 @@ TEST_F(RWBufferViewTest, EveryWayOfClosingAsksBeforeDroppingUnwrittenEdits)
                 {CLOSE_BOX, "the unit window's close box"},
                 {UNDOCKED_CLOSE_BOX, "the undocked view's close box"},
                 {EXIT, "Exit"}};
+    enum Edit
+    {
+        NONE,
+        TAKEN, // the grid has taken the cell's text
+        OPEN,  // still in the cell's editor
+    };
     for (const auto& w : ways)
-        for (bool edited : {true, false})
+        for (Edit edit : {TAKEN, NONE, OPEN})
             for (int answer : {wxNO, wxYES})
             {
-                SCOPED_TRACE(std::string(w.name) + (edited ? ", edited" : ", unedited") +
+                SCOPED_TRACE(std::string(w.name) +
+                             (edit == TAKEN  ? ", edited"
+                              : edit == OPEN ? ", edited in the open editor"
+                                             : ", unedited") +
                              (answer == wxYES ? ", Yes" : ", No"));
+                // Today an edit still in the editor is not seen.
+                const bool edited = edit == TAKEN;
                 wxWeakRef<zemTabFrameDialog> window(new zemTabFrameDialog(zemUnitRef(), nullptr, wxID_ANY, "unit"));
                 wxWeakRef<zemRWBufferView> view(new zemRWBufferView(buffers, 4, window.get()));
                 ASSERT_TRUE(view->Reload());
@@ -562,8 +692,10 @@ TEST_F(RWBufferViewTest, EveryWayOfClosingAsksBeforeDroppingUnwrittenEdits)
                                 undocked = frame;
                     ASSERT_TRUE(undocked);
                 }
-                if (edited)
+                if (edit == TAKEN)
                     view->GetGrid()->GetTable()->SetValue(1, 0, "9");
+                else if (edit == OPEN)
+                    ASSERT_TRUE(TypeLeftOpen(view->GetGrid(), 1, 0, "9"));
                 zemMessageRecorder boxes(answer);
                 bool goes = false;
                 switch (w.way)
