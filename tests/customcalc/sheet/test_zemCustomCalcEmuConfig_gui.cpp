@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -459,4 +460,85 @@ TEST_F(EmuConfigTest, SetEmulationTimeDate_TakesTheCalendarAndTheThreeChoices)
     EXPECT_EQ("23:05.59 (07/03/28)", host.data.FormatTimeDate());
     EXPECT_EQ(host.data.FormatTimeDate(), host.status);
     EXPECT_EQ(7, dialog->GetCalendar()->GetDate().GetDay());
+}
+
+// An initial value typed into the R/W buffer grid's cell editor and left
+// open there, then a road out of it: the dialog's own buttons and choices,
+// its close box and Config.
+TEST_F(EmuConfigTest, RWBuffers_AnEditLeftOpenInTheGridArrivesOnEveryRoad)
+{
+    zemTempDir dir;
+    const wxString exported = dir.File("tank.tsv");
+    struct Road
+    {
+        const char* what;
+        std::function<void()> take;
+        // Where the edit is to arrive: the first initial value, the first used
+        // value or the exported file; what today's dialog does there.
+        std::function<bool()> arrived;
+        char today; // '+' arrives, '-' lost
+    };
+    auto& buffers = host.testMode.EmulatedRWBuffers();
+    auto initial = [&] { return buffers[0].initialValues[0][0] == 9.5; };
+    auto choose = [&](int id, int selection) {
+        auto* choice = wxDynamicCast(dialog->FindWindow(id), wxChoice);
+        ASSERT_NE(nullptr, choice);
+        choice->SetSelection(selection);
+        wxCommandEvent event(wxEVT_CHOICE, id);
+        event.SetEventObject(choice);
+        event.SetInt(selection);
+        choice->GetEventHandler()->ProcessEvent(event);
+    };
+    const Road roads[] = {
+        {"close box", [&] { dialog->Close(); }, initial, '-'},
+        {"Config", [&] { zemCustomCalcEmuConfig::Toggle(frame, &host, &open, dialog.get()); }, initial, '-'},
+        {"another page", [&] { Press(zemCustomCalcEmuConfig::ID_IDS); }, initial, '-'},
+        {"the other view", [&] { choose(zemCustomCalcEmuConfig::ID_RW_VIEW, 1); },
+         [&] { return initial() && buffers[0].usedValues[0][0] == 0; }, '-'},
+        {"another buffer", [&] { choose(zemCustomCalcEmuConfig::ID_RW_CHOICE, 1); },
+         [&] { return initial() && buffers[1].initialValues[0][0] == 4; }, '-'},
+        {"Set Used Values to Initial Values", [&] { Press(zemCustomCalcEmuConfig::ID_RW_SET_USED); },
+         [&] { return buffers[0].usedValues[0][0] == 9.5; }, '-'},
+        {"Export", [&] { ASSERT_TRUE(dialog->ExportTSVTo(exported)); },
+         [&] {
+             wxString text;
+             return wxFile(exported).ReadAll(&text) && text.Contains("9.5");
+         },
+         '-'},
+    };
+    for (const Road& road : roads)
+    {
+        SCOPED_TRACE(road.what);
+        buffers.clear();
+        for (const char* name : {"Tank", "Silo"})
+        {
+            zemCustomCalcEmuRWBuffer buffer;
+            buffer.bufferName = name;
+            buffer.bufferNumber = uint16_t(buffers.size() + 3);
+            buffer.referenceCount = 1;
+            buffer.columns = {{"Level", 1}};
+            buffer.initialValues = {{4, 5}};
+            buffer.usedValues = {{0, 0}};
+            buffers.push_back(buffer);
+        }
+        dialog = zemCustomCalcEmuConfig::Toggle(frame, &host, &open, nullptr);
+        ASSERT_TRUE(dialog);
+        Press(zemCustomCalcEmuConfig::ID_RW_BUFFERS);
+        wxGrid* grid = dialog->GetGrid();
+        ASSERT_NE(nullptr, grid);
+        grid->SetFocus();
+        grid->SetGridCursor(0, 0);
+        grid->EnableCellEditControl();
+        ASSERT_TRUE(grid->IsCellEditControlShown());
+        wxTextCtrl* control = zemSheetPageDriver::CellEditorText(grid, 0, 0);
+        ASSERT_NE(nullptr, control);
+        control->SetValue("9.5");
+        road.take();
+        wxTheApp->ProcessIdle();
+        EXPECT_EQ(road.today, road.arrived() ? '+' : '-');
+        if (dialog)
+            dialog->Destroy();
+        wxTheApp->ProcessIdle();
+        open = false;
+    }
 }
