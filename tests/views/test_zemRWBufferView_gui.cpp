@@ -24,7 +24,6 @@
 #include "views/zemTabFrameDialog.h"
 #include "views/zemUnitWindowSet.h"
 #include "zemDialogAnswer.h"
-#include "zemReportRows.h"
 #include "zemRunningCallback.h"
 #include "zemTestSupport.h"
 #include "zemViewsFixture.h"
@@ -548,8 +547,17 @@ namespace
 class PrintingHost : public zemRunningCallback
 {
 public:
-    std::vector<std::vector<wxString>> printed;
-    void PrintReport(zemReport* report) override { printed = zemReportRows(*report); }
+    std::vector<wxString> printed; // every text of the report
+    void PrintReport(zemReport* report) override
+    {
+        printed.clear();
+        for (int i = 0; i < report->GetElementCount(); ++i)
+        {
+            const zemReportElement& e = report->GetElement(i);
+            if (e.kind == zemRK_Text || e.kind == zemRK_PlainText)
+                printed.push_back(e.text);
+        }
+    }
 };
 // The view whose report is previewed, and its cell as the viewer opened.
 zemRWBufferView* g_previewed = nullptr;
@@ -559,10 +567,17 @@ bool RecordPreview(const wxString&)
     g_previewedCell = g_previewed ? g_previewed->GetCellText(1, 0) : wxString();
     return true;
 }
+// In one byte a character or in UTF-16 (the TSV export).
 bool FileHolds(const wxString& path, const std::string& text)
 {
     const std::vector<unsigned char> bytes = zemReadBytes(path);
-    return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
+    std::string wide;
+    for (char c : text)
+        wide += std::string{c, '\0'};
+    for (const std::string& form : {text, wide})
+        if (std::search(bytes.begin(), bytes.end(), form.begin(), form.end()) != bytes.end())
+            return true;
+    return false;
 }
 } // namespace
 
@@ -596,12 +611,7 @@ TEST_F(RWBufferViewTest, AnEditLeftOpenInTheGridArrivesOnEveryToolsRoad)
         {"Write", zemID_RW_WRITE, "", [&] { return !buffers->writtenRows.empty(); }, '-'},
         {"Save", zemID_TOOL_SAVE, "saved.csv", [&] { return FileHolds(path, "77"); }, '-'},
         {"Print", zemID_TOOL_PRINT, "",
-         [&] {
-             for (const std::vector<wxString>& row : printing.printed)
-                 if (std::find(row.begin(), row.end(), "77") != row.end())
-                     return true;
-             return false;
-         },
+         [&] { return std::find(printing.printed.begin(), printing.printed.end(), "77") != printing.printed.end(); },
          '-'},
         {"Preview", zemID_TOOL_PREVIEW, "", [&] { return g_previewedCell == "77"; }, '-'},
         {"Export", zemID_RW_EXPORT, "export.tsv", [&] { return FileHolds(path, "77"); }, '-'},
