@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -469,6 +470,15 @@ TEST_F(EmuConfigTest, RWBuffers_AnEditLeftOpenInTheGridArrivesOnEveryRoad)
 {
     zemTempDir dir;
     const wxString exported = dir.File("tank.tsv");
+    zemDialogAnswer<wxFileDialog> files([&](wxFileDialog& d) {
+        d.SetPath(exported);
+        for (int i = 0; i < 50 && d.GetPath() != exported; ++i)
+        {
+            wxYield();
+            wxMilliSleep(10);
+        }
+        return int(wxID_OK);
+    });
     struct Road
     {
         const char* what;
@@ -499,10 +509,16 @@ TEST_F(EmuConfigTest, RWBuffers_AnEditLeftOpenInTheGridArrivesOnEveryRoad)
          [&] { return initial() && buffers[1].initialValues[0][0] == 4; }, '-'},
         {"Set Used Values to Initial Values", [&] { Press(zemCustomCalcEmuConfig::ID_RW_SET_USED); },
          [&] { return buffers[0].usedValues[0][0] == 9.5; }, '-'},
-        {"Export", [&] { ASSERT_TRUE(dialog->ExportTSVTo(exported)); },
+        {"Export", [&] { Press(zemCustomCalcEmuConfig::ID_RW_EXPORT); },
          [&] {
-             wxString text;
-             return wxFile(exported).ReadAll(&text) && text.Contains("9.5");
+             // UTF-16 or one byte a character.
+             const std::vector<unsigned char> bytes = zemReadBytes(exported);
+             for (const std::string& form : {std::string("9.5"), std::string("9\0.\0"
+                                                                             "5\0",
+                                                                             6)})
+                 if (std::search(bytes.begin(), bytes.end(), form.begin(), form.end()) != bytes.end())
+                     return true;
+             return false;
          },
          '-'},
     };
