@@ -359,40 +359,17 @@ protected:
 
 TEST_F(zemGridEditsEndToEnd, AnEditLeftOpenInAGridArrivesOnEveryRoad)
 {
-    // What each road does today with the edit still open in the editor: "+"
-    // it arrives, "-" it is lost.
-    const std::map<wxString, std::map<Road, char>> today = {
-        {"R/W buffer columns",
-         {{Road::Upload, '-'},
-          {Road::Save, '-'},
-          {Road::Print, '-'},
-          {Road::Preview, '-'},
-          {Road::Import, '-'},
-          {Road::Tab, '-'},
-          {Road::Folder, '-'},
-          {Road::Close, '-'}}},
-        {"translations",
-         {{Road::Upload, '+'},
-          {Road::Save, '+'},
-          {Road::Print, '+'},
-          {Road::Preview, '+'},
-          {Road::Import, '+'},
-          {Road::Tab, '+'},
-          {Road::Folder, '+'},
-          {Road::Close, '+'}}},
-        {"calculation sheet",
-         {{Road::Upload, '-'},
-          {Road::Save, '-'},
-          {Road::Print, '-'},
-          {Road::Preview, '-'},
-          {Road::Import, '-'},
-          {Road::Tab, '-'},
-          {Road::Close, '-'}}},
-    };
+    // Regression: the R/W buffer columns and the sheet lost an edit still in
+    // the cell editor on every road (the unit got the old name), and the
+    // close box closed without asking; the translations took theirs on Store.
+    const std::vector<Road> everyRoad = {Road::Upload, Road::Save, Road::Print,  Road::Preview,
+                                         Road::Import, Road::Tab,  Road::Folder, Road::Close};
     int edit = 0;
     for (const Grid& grid : kGrids)
-        for (const auto& [road, expected] : today.at(grid.name))
+        for (Road road : everyRoad)
         {
+            if (road == Road::Folder && grid.path.empty())
+                continue; // the sheet is a tab of its own
             const wxString what = wxString(grid.name) + ", " + kRoadNames.at(road);
             SCOPED_TRACE(what.utf8_string());
             zemSetupTabWnd* setupWnd = Connected();
@@ -403,7 +380,8 @@ TEST_F(zemGridEditsEndToEnd, AnEditLeftOpenInAGridArrivesOnEveryRoad)
             ASSERT_TRUE(grid.type(page, text));
             wxString note;
             const bool arrived = TakeRoad(setupWnd, grid, road, text, note);
-            EXPECT_EQ(expected, arrived ? '+' : '-') << note;
+            EXPECT_TRUE(arrived) << note;
         }
 }
 } // namespace
+

@@ -583,6 +583,9 @@ bool FileHolds(const wxString& path, const std::string& text)
 
 TEST_F(RWBufferViewTest, AnEditLeftOpenInTheGridArrivesOnEveryToolsRoad)
 {
+    // Regression: with the cell's editor still open, Write said "RW Buffer
+    // Data has not changed, nothing to write." and Save, Print, Preview and
+    // Export took the cell as it was.
     buffers->make = [] { return Buffer(3); };
     PrintingHost printing;
     printing.rights = ZEM_ROLE_SUPER_USER;
@@ -605,16 +608,14 @@ TEST_F(RWBufferViewTest, AnEditLeftOpenInTheGridArrivesOnEveryToolsRoad)
         int tool;
         const char* file; // what the tool's file dialog is given
         std::function<bool()> arrived;
-        char today; // '+' the edit arrives, '-' it is lost
     };
     const Road roads[] = {
-        {"Write", zemID_RW_WRITE, "", [&] { return !buffers->writtenRows.empty(); }, '-'},
-        {"Save", zemID_TOOL_SAVE, "saved.csv", [&] { return FileHolds(path, "77"); }, '-'},
+        {"Write", zemID_RW_WRITE, "", [&] { return !buffers->writtenRows.empty(); }},
+        {"Save", zemID_TOOL_SAVE, "saved.csv", [&] { return FileHolds(path, "77"); }},
         {"Print", zemID_TOOL_PRINT, "",
-         [&] { return std::find(printing.printed.begin(), printing.printed.end(), "77") != printing.printed.end(); },
-         '-'},
-        {"Preview", zemID_TOOL_PREVIEW, "", [&] { return g_previewedCell == "77"; }, '-'},
-        {"Export", zemID_RW_EXPORT, "export.tsv", [&] { return FileHolds(path, "77"); }, '-'},
+         [&] { return std::find(printing.printed.begin(), printing.printed.end(), "77") != printing.printed.end(); }},
+        {"Preview", zemID_TOOL_PREVIEW, "", [&] { return g_previewedCell == "77"; }},
+        {"Export", zemID_RW_EXPORT, "export.tsv", [&] { return FileHolds(path, "77"); }},
     };
     for (const Road& road : roads)
     {
@@ -633,7 +634,7 @@ TEST_F(RWBufferViewTest, AnEditLeftOpenInTheGridArrivesOnEveryToolsRoad)
         wxCommandEvent tool(wxEVT_TOOL, road.tool);
         tool.SetEventObject(window->GetTools());
         window->GetTools()->GetEventHandler()->ProcessEvent(tool);
-        EXPECT_EQ(road.today, road.arrived() ? '+' : '-');
+        EXPECT_TRUE(road.arrived());
         // The road ran: it wrote or said why not, saved, printed or showed.
         const bool ran = road.tool == zemID_RW_WRITE       ? !buffers->writtenRows.empty() || !Boxes().empty()
                          : road.tool == zemID_TOOL_PRINT   ? !printing.printed.empty()
@@ -682,8 +683,8 @@ TEST_F(RWBufferViewTest, EveryWayOfClosingAsksBeforeDroppingUnwrittenEdits)
                               : edit == OPEN ? ", edited in the open editor"
                                              : ", unedited") +
                              (answer == wxYES ? ", Yes" : ", No"));
-                // Today an edit still in the editor is not seen.
-                const bool edited = edit == TAKEN;
+                // Regression: an edit still in the editor was not seen, and went.
+                const bool edited = edit != NONE;
                 wxWeakRef<zemTabFrameDialog> window(new zemTabFrameDialog(zemUnitRef(), nullptr, wxID_ANY, "unit"));
                 wxWeakRef<zemRWBufferView> view(new zemRWBufferView(buffers, 4, window.get()));
                 ASSERT_TRUE(view->Reload());

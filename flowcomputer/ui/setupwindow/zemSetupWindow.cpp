@@ -20,6 +20,7 @@
 #include "common/plugin/zemUserRights.h"
 #include "common/threads/zemClock.h"
 #include "common/threads/zemMessageSeam.h"
+#include "common/widgets/zemOpenEditors.h"
 #include "common/widgets/zemPageContainer.h"
 #include "common/zemCommon.h"
 #include "ids/zemFCIdManager.h"
@@ -210,6 +211,9 @@ bool zemSetupTabWnd::IsEditable() const
 bool zemSetupTabWnd::LeaveCurrentPage()
 {
     m_leaveAborted = false;
+    // Every road out of the page comes here, the tools among them, which move
+    // no focus: what a grid's cell editor still holds goes into the page first.
+    zemCommitOpenEditors(this);
     if (!IsEditable())
         return true;
     auto* refusing = dynamic_cast<zemRefusingStorePage*>(m_currentPage.get());

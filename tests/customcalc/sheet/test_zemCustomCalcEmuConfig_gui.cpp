@@ -468,6 +468,7 @@ TEST_F(EmuConfigTest, SetEmulationTimeDate_TakesTheCalendarAndTheThreeChoices)
 // its close box and Config.
 TEST_F(EmuConfigTest, RWBuffers_AnEditLeftOpenInTheGridArrivesOnEveryRoad)
 {
+    // Regression: every one of these roads lost it.
     zemTempDir dir;
     const wxString exported = dir.File("tank.tsv");
     zemDialogAnswer<wxFileDialog> files([&](wxFileDialog& d) {
@@ -484,9 +485,8 @@ TEST_F(EmuConfigTest, RWBuffers_AnEditLeftOpenInTheGridArrivesOnEveryRoad)
         const char* what;
         std::function<void()> take;
         // Where the edit is to arrive: the first initial value, the first used
-        // value or the exported file; what today's dialog does there.
+        // value or the exported file.
         std::function<bool()> arrived;
-        char today; // '+' arrives, '-' lost
     };
     auto& buffers = host.testMode.EmulatedRWBuffers();
     auto initial = [&] { return buffers[0].initialValues[0][0] == 9.5; };
@@ -500,15 +500,15 @@ TEST_F(EmuConfigTest, RWBuffers_AnEditLeftOpenInTheGridArrivesOnEveryRoad)
         choice->GetEventHandler()->ProcessEvent(event);
     };
     const Road roads[] = {
-        {"close box", [&] { dialog->Close(); }, initial, '-'},
-        {"Config", [&] { zemCustomCalcEmuConfig::Toggle(frame, &host, &open, dialog.get()); }, initial, '-'},
-        {"another page", [&] { Press(zemCustomCalcEmuConfig::ID_IDS); }, initial, '-'},
+        {"close box", [&] { dialog->Close(); }, initial},
+        {"Config", [&] { zemCustomCalcEmuConfig::Toggle(frame, &host, &open, dialog.get()); }, initial},
+        {"another page", [&] { Press(zemCustomCalcEmuConfig::ID_IDS); }, initial},
         {"the other view", [&] { choose(zemCustomCalcEmuConfig::ID_RW_VIEW, 1); },
-         [&] { return initial() && buffers[0].usedValues[0][0] == 0; }, '-'},
+         [&] { return initial() && buffers[0].usedValues[0][0] == 0; }},
         {"another buffer", [&] { choose(zemCustomCalcEmuConfig::ID_RW_CHOICE, 1); },
-         [&] { return initial() && buffers[1].initialValues[0][0] == 4; }, '-'},
+         [&] { return initial() && buffers[1].initialValues[0][0] == 4; }},
         {"Set Used Values to Initial Values", [&] { Press(zemCustomCalcEmuConfig::ID_RW_SET_USED); },
-         [&] { return buffers[0].usedValues[0][0] == 9.5; }, '-'},
+         [&] { return buffers[0].usedValues[0][0] == 9.5; }},
         {"Export", [&] { Press(zemCustomCalcEmuConfig::ID_RW_EXPORT); },
          [&] {
              // UTF-16 or one byte a character.
@@ -519,8 +519,7 @@ TEST_F(EmuConfigTest, RWBuffers_AnEditLeftOpenInTheGridArrivesOnEveryRoad)
                  if (std::search(bytes.begin(), bytes.end(), form.begin(), form.end()) != bytes.end())
                      return true;
              return false;
-         },
-         '-'},
+         }},
     };
     for (const Road& road : roads)
     {
@@ -551,7 +550,7 @@ TEST_F(EmuConfigTest, RWBuffers_AnEditLeftOpenInTheGridArrivesOnEveryRoad)
         control->SetValue("9.5");
         road.take();
         wxTheApp->ProcessIdle();
-        EXPECT_EQ(road.today, road.arrived() ? '+' : '-');
+        EXPECT_TRUE(road.arrived());
         if (dialog)
             dialog->Destroy();
         wxTheApp->ProcessIdle();
