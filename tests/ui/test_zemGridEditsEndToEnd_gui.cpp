@@ -385,3 +385,123 @@ TEST_F(zemGridEditsEndToEnd, AnEditLeftOpenInAGridArrivesOnEveryRoad)
 }
 } // namespace
 
+namespace
+{
+// Every grid under the window that is shown, enabled and editable.
+void FindGrids(wxWindow* window, std::vector<wxGrid*>& grids)
+{
+    for (wxWindow* child : window->GetChildren())
+    {
+        if (child->IsTopLevel() || !child->IsShown())
+            continue;
+        if (auto* grid = dynamic_cast<wxGrid*>(child))
+        {
+            if (grid->IsEnabled() && grid->IsEditable())
+                grids.push_back(grid);
+            continue;
+        }
+        FindGrids(child, grids);
+    }
+}
+
+// Opens the editor of the first cell of the first rows that has one and
+// types a change into it, left open; false when no cell opens an editor.
+bool TypeIntoSomeCell(wxGrid* grid, int serial, wxString& typed)
+{
+    for (int row = 0; row < std::min(3, grid->GetNumberRows()); ++row)
+        for (int column = 0; column < grid->GetNumberCols(); ++column)
+        {
+            if (grid->IsReadOnly(row, column))
+                continue;
+            const wxString shown = grid->GetCellValue(row, column);
+            double number = 0;
+            typed =
+                shown.ToCDouble(&number) ? wxString::Format("%d", int(number) + 1) : wxString::Format("Zq%d", serial);
+            if (TypeIntoGridCell(grid, row, column, typed))
+                return true;
+            if (grid->IsCellEditControlEnabled())
+                grid->DisableCellEditControl();
+        }
+    return false;
+}
+} // namespace
+
+// The check that catches the next grid: on every page of every tab, each
+// grid that opens a cell editor gets an edit left open there, and the Save
+// tool, which moves no focus, writes a setup file that holds it.
+TEST_F(zemGridEditsEndToEnd, Sweep_EveryGridOnEveryPageTakesAnEditLeftOpenInItsCellEditor)
+{
+    zemSetupTabWnd* setupWnd = Connected();
+    ASSERT_NE(nullptr, setupWnd);
+    auto* book = static_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
+    ASSERT_NE(nullptr, book);
+    std::vector<wxString> tabs;
+    for (size_t i = 0; i < book->GetPageCount(); ++i)
+        tabs.push_back(book->GetPageText(i));
+    std::vector<wxString> taken, lost, noEditor;
+    int serial = 0;
+    auto save = [&] {
+        dialogs.savePath = dir.File(wxString::Format("sweep%d.ZemTxt", ++saves));
+        Tool(window, zemID_TOOL_SAVE);
+        Settle();
+        return zemReadBytes(dialogs.savePath);
+    };
+    for (const wxString& tab : tabs)
+    {
+        ASSERT_TRUE(ClickTab(book, tab));
+        Settle();
+        std::vector<std::vector<wxString>> pages = PagePaths(setupWnd);
+        if (pages.empty())
+            pages.push_back({}); // the tab is its own page
+        for (const std::vector<wxString>& path : pages)
+        {
+            const wxString where = tab + (path.empty() ? wxString() : " / " + Joined(path));
+            SCOPED_TRACE(where.utf8_string());
+            zemPage* page = setupWnd->GetCurrentPage();
+            if (!path.empty())
+            {
+                zemPageClassInfo* info = RecordAt(setupWnd, path);
+                ASSERT_NE(nullptr, info);
+                setupWnd->SelectPage(info);
+                Settle();
+                page = ShownChild(setupWnd, tab);
+            }
+            ASSERT_NE(nullptr, page);
+            if (wxString(tab) == "Custom Calculations")
+            {
+                zemCustomCalcSetupPage* sheet = static_cast<zemCustomCalc*>(page)->GetSheetPage();
+                for (int i = 0; i < 400 && sheet && sheet->IsOpeningPending(); ++i)
+                {
+                    wxMilliSleep(5);
+                    wxYield();
+                }
+            }
+            std::vector<wxGrid*> grids;
+            FindGrids(page, grids);
+            for (size_t g = 0; g < grids.size(); ++g)
+            {
+                const wxString which = where + wxString::Format(" grid %d", int(g));
+                const std::vector<uint8_t> before = save();
+                wxString typed;
+                // Saving may build the page anew: its grids are found again.
+                std::vector<wxGrid*> now;
+                FindGrids(path.empty() ? setupWnd->GetCurrentPage() : ShownChild(setupWnd, tab), now);
+                if (g >= now.size() || !TypeIntoSomeCell(now[g], 4800 + ++serial, typed))
+                {
+                    noEditor.push_back(which);
+                    continue;
+                }
+                const std::vector<uint8_t> after = save();
+                if (after != before && !after.empty())
+                    taken.push_back(which);
+                else
+                    lost.push_back(which + ": " + typed);
+            }
+        }
+    }
+    printf("[ sweep    ] edits left open taken: %s; grids without an editor: %s\n",
+           Joined(taken, ", ").utf8_string().c_str(), Joined(noEditor, ", ").utf8_string().c_str());
+    EXPECT_TRUE(lost.empty()) << Joined(lost, "; ");
+    // The R/W buffer columns and the sheet at least.
+    EXPECT_GE(taken.size(), 2u);
+}
