@@ -499,6 +499,25 @@ TEST_F(zemGridEditsEndToEnd, Sweep_EveryGridOnEveryPageTakesAnEditLeftOpenInItsC
             }
         }
     }
+    // The ID Information window's id lists store nothing: none opens an editor.
+    ASSERT_TRUE(window->SelectSetupPage());
+    Tool(window, zemSetupTabWnd::ID_TOOL_ID_INFO);
+    Settle();
+    wxWindow* ids = nullptr;
+    for (wxWindow* top : wxTopLevelWindows)
+        if (top->GetLabel() == "ID Information" && !wxPendingDelete.Member(top))
+            ids = top;
+    ASSERT_NE(nullptr, ids);
+    std::vector<wxGrid*> lists;
+    FindGrids(ids, lists);
+    EXPECT_FALSE(lists.empty());
+    for (wxGrid* list : lists)
+    {
+        wxString typed;
+        EXPECT_FALSE(TypeIntoSomeCell(list, 4900 + ++serial, typed)) << "an id list took typing";
+    }
+    ids->Close(true);
+    Settle();
     printf("[ sweep    ] edits left open taken: %s; grids without an editor: %s\n",
            Joined(taken, ", ").utf8_string().c_str(), Joined(noEditor, ", ").utf8_string().c_str());
     EXPECT_TRUE(lost.empty()) << Joined(lost, "; ");
