@@ -23,6 +23,8 @@
 #include "setup/zemSetupData.h"
 #include "ui/setupwindow/zemSetupWindow.h"
 #include "views/zemTabFrameDialog.h"
+#include "zemDialogAnswer.h"
+#include "zemGridTyping.h"
 #include "zemProgramFixture.h"
 #include "zemSetupSweep.h"
 #include "zemSetupWindowDriver.h"
@@ -81,12 +83,7 @@ protected:
                 atOpen();
             if (savePath.empty() || !(files->GetWindowStyle() & wxFD_SAVE))
                 return wxID_CANCEL;
-            files->SetPath(savePath);
-            for (int i = 0; i < 50 && files->GetPath() != savePath; ++i)
-            {
-                wxYield();
-                wxMilliSleep(10);
-            }
+            zemSetFileDialogPath(*files, savePath);
             return wxID_OK;
         }
         // Closing asks whether to drop the changes: the window stays.
@@ -123,31 +120,13 @@ struct Grid
     std::function<bool(zemPage* page, const wxString& text)> type;
 };
 
-bool TypeIntoGridCell(wxGrid* grid, int row, int column, const wxString& text)
-{
-    if (!grid)
-        return false;
-    grid->SetFocus();
-    grid->SetGridCursor(row, column);
-    grid->EnableCellEditControl();
-    if (!grid->IsCellEditControlShown())
-        return false;
-    wxGridCellEditor* editor = grid->GetCellEditor(row, column);
-    auto* control = wxDynamicCast(editor->GetControl(), wxTextCtrl);
-    editor->DecRef();
-    if (!control)
-        return false;
-    control->SetValue(text);
-    return true;
-}
-
 const Grid kGrids[] = {
     {"R/W buffer columns",
      "Logging",
      {"R/W Buffers"},
      [](zemPage* page, const wxString& text) {
          // The plug-in's objects are reached by static casts on their known class.
-         return TypeIntoGridCell(static_cast<zemBuffersPage*>(page)->GetGrid(), 0, zemBuffersPage::COL_NAME, text);
+         return zemTypeLeftOpen(static_cast<zemBuffersPage*>(page)->GetGrid(), 0, zemBuffersPage::COL_NAME, text);
      }},
     {"translations",
      "General",
@@ -174,7 +153,7 @@ const Grid kGrids[] = {
              wxMilliSleep(5);
              wxYield();
          }
-         return sheet && TypeIntoGridCell(sheet->GetGrid(), 2, 2, text);
+         return sheet && zemTypeLeftOpen(sheet->GetGrid(), 2, 2, text);
      }},
 };
 
@@ -214,7 +193,7 @@ protected:
         {
             if (first)
                 setup->StoreImage(DefaultSetupImage([](zemFlowComputer& unit) { SeedEveryPage(unit); }));
-            window = first ? StartAndConnect() : Reconnect();
+            window = first ? StartAndConnect() : ConnectToSimUnit();
             first = false;
             if (!window)
                 return nullptr;
@@ -233,24 +212,6 @@ protected:
         window->SelectSetupPage();
         Settle();
         return SetupWindow(window);
-    }
-    zemConnectedDialog* Reconnect()
-    {
-        zemUnitType* type = nullptr;
-        for (zemUnitType* candidate : zemUnitManager::GetUnitTypes())
-            if (candidate->GetClassName() == "zemFlowComputer")
-                type = candidate;
-        zemUnitCreator* creator = type ? type->FindCreator(zemVersionNumber(0x00090000), false) : nullptr;
-        if (!creator)
-            return nullptr;
-        wxIPV4address address;
-        address.Hostname("127.0.0.1");
-        zemNetworkComms channel(address, "Sim FC", server.Port());
-        zemUnitInfo* chosen = creator->CreateUnitInfo(nullptr, type, &channel, zemVersionNumber(0x00090000), 0);
-        if (!chosen)
-            return nullptr;
-        app->GetMainWindow()->OpenConnectedUnit(chosen, wxRect(0, 0, 1280, 1024));
-        return UnitWindow();
     }
     // Shows the grid's page; null when it is not there.
     zemPage* ShowGrid(zemSetupTabWnd* setupWnd, const Grid& grid)
@@ -417,7 +378,7 @@ bool TypeIntoSomeCell(wxGrid* grid, int serial, wxString& typed)
             double number = 0;
             typed =
                 shown.ToCDouble(&number) ? wxString::Format("%d", int(number) + 1) : wxString::Format("Zq%d", serial);
-            if (TypeIntoGridCell(grid, row, column, typed))
+            if (zemTypeLeftOpen(grid, row, column, typed))
                 return true;
             if (grid->IsCellEditControlEnabled())
                 grid->DisableCellEditControl();

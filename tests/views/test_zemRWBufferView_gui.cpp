@@ -24,6 +24,7 @@
 #include "views/zemTabFrameDialog.h"
 #include "views/zemUnitWindowSet.h"
 #include "zemDialogAnswer.h"
+#include "zemGridTyping.h"
 #include "zemRunningCallback.h"
 #include "zemTestSupport.h"
 #include "zemViewsFixture.h"
@@ -68,24 +69,6 @@ zemRWBuffer* Buffer(uint32_t rows)
         bytes[r * 11] = uint8_t(r + 1);
     b->SetData(bytes.data());
     return b;
-}
-
-// Types the text into the cell's editor and leaves it open, as a user who
-// goes on to a tool: a toolbar click moves no focus.
-bool TypeLeftOpen(wxGrid* grid, int row, int column, const wxString& text)
-{
-    grid->SetFocus();
-    grid->SetGridCursor(row, column);
-    grid->EnableCellEditControl();
-    if (!grid->IsCellEditControlShown())
-        return false;
-    wxGridCellEditor* editor = grid->GetCellEditor(row, column);
-    auto* control = wxDynamicCast(editor->GetControl(), wxTextCtrl);
-    editor->DecRef();
-    if (!control)
-        return false;
-    control->SetValue(text);
-    return true;
 }
 
 // A view whose report purpose the test sets, as save, print and preview do.
@@ -594,12 +577,7 @@ TEST_F(RWBufferViewTest, AnEditLeftOpenInTheGridArrivesOnEveryToolsRoad)
     zemTempDir dir;
     wxString path;
     zemDialogAnswer<wxFileDialog> files([&](wxFileDialog& d) {
-        d.SetPath(path);
-        for (int i = 0; i < 50 && d.GetPath() != path; ++i)
-        {
-            wxYield();
-            wxMilliSleep(10);
-        }
+        zemSetFileDialogPath(d, path);
         return int(wxID_OK);
     });
     struct Road
@@ -630,7 +608,7 @@ TEST_F(RWBufferViewTest, AnEditLeftOpenInTheGridArrivesOnEveryToolsRoad)
         ASSERT_TRUE(view->Reload());
         window->AddPage("04: Batches", view, 0);
         window->Show();
-        ASSERT_TRUE(TypeLeftOpen(view->GetGrid(), 1, 0, "77"));
+        ASSERT_TRUE(zemTypeLeftOpen(view->GetGrid(), 1, 0, "77"));
         wxCommandEvent tool(wxEVT_TOOL, road.tool);
         tool.SetEventObject(window->GetTools());
         window->GetTools()->GetEventHandler()->ProcessEvent(tool);
@@ -706,7 +684,7 @@ TEST_F(RWBufferViewTest, EveryWayOfClosingAsksBeforeDroppingUnwrittenEdits)
                 if (edit == TAKEN)
                     view->GetGrid()->GetTable()->SetValue(1, 0, "9");
                 else if (edit == OPEN)
-                    ASSERT_TRUE(TypeLeftOpen(view->GetGrid(), 1, 0, "9"));
+                    ASSERT_TRUE(zemTypeLeftOpen(view->GetGrid(), 1, 0, "9"));
                 zemMessageRecorder boxes(answer);
                 bool goes = false;
                 switch (w.way)

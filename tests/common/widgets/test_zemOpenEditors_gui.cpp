@@ -14,6 +14,7 @@
 
 #include "common/widgets/zemOpenEditors.h"
 #include "common/widgets/zemTreeListCtrl.h"
+#include "zemGridTyping.h"
 #include "zemTestSupport.h"
 
 namespace
@@ -29,21 +30,7 @@ struct Grid
             event.Skip();
         });
     }
-    // Types into the cell's editor and leaves it open.
-    bool Type(int row, int column, const wxString& text)
-    {
-        grid->SetGridCursor(row, column);
-        grid->EnableCellEditControl();
-        if (!grid->IsCellEditControlShown())
-            return false;
-        wxGridCellEditor* editor = grid->GetCellEditor(row, column);
-        auto* control = wxDynamicCast(editor->GetControl(), wxTextCtrl);
-        editor->DecRef();
-        if (!control)
-            return false;
-        control->SetValue(text);
-        return true;
-    }
+    bool Type(int row, int column, const wxString& text) { return zemTypeLeftOpen(grid, row, column, text); }
     wxGrid* grid;
 };
 

@@ -24,6 +24,7 @@
 #include "customcalc/zemCustomCalcSheet.h"
 #include "zemCalcEmuTime.h"
 #include "zemDialogAnswer.h"
+#include "zemGridTyping.h"
 #include "zemSheetPageDriver.h"
 #include "zemTestSupport.h"
 
@@ -472,12 +473,7 @@ TEST_F(EmuConfigTest, RWBuffers_AnEditLeftOpenInTheGridArrivesOnEveryRoad)
     zemTempDir dir;
     const wxString exported = dir.File("tank.tsv");
     zemDialogAnswer<wxFileDialog> files([&](wxFileDialog& d) {
-        d.SetPath(exported);
-        for (int i = 0; i < 50 && d.GetPath() != exported; ++i)
-        {
-            wxYield();
-            wxMilliSleep(10);
-        }
+        zemSetFileDialogPath(d, exported);
         return int(wxID_OK);
     });
     struct Road
@@ -539,15 +535,7 @@ TEST_F(EmuConfigTest, RWBuffers_AnEditLeftOpenInTheGridArrivesOnEveryRoad)
         dialog = zemCustomCalcEmuConfig::Toggle(frame, &host, &open, nullptr);
         ASSERT_TRUE(dialog);
         Press(zemCustomCalcEmuConfig::ID_RW_BUFFERS);
-        wxGrid* grid = dialog->GetGrid();
-        ASSERT_NE(nullptr, grid);
-        grid->SetFocus();
-        grid->SetGridCursor(0, 0);
-        grid->EnableCellEditControl();
-        ASSERT_TRUE(grid->IsCellEditControlShown());
-        wxTextCtrl* control = zemSheetPageDriver::CellEditorText(grid, 0, 0);
-        ASSERT_NE(nullptr, control);
-        control->SetValue("9.5");
+        ASSERT_TRUE(zemTypeLeftOpen(dialog->GetGrid(), 0, 0, "9.5"));
         road.take();
         wxTheApp->ProcessIdle();
         EXPECT_TRUE(road.arrived());

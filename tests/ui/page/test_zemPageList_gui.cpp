@@ -10,6 +10,7 @@
 #include "setup/zemSetupTag.h"
 #include "setup/zemWindowsSecuityBlock.h"
 #include "ui/page/zemPageList.h"
+#include "zemGridTyping.h"
 #include "zemPageTestSupport.h"
 
 namespace
@@ -464,15 +465,7 @@ TEST(zemFolderPages, AnotherPageChosenTakesTheEditStillInTheGridsCellEditor)
         zemHostPage(folder, t, record.info);
         auto* page = static_cast<GridPage*>(tree ? list->GetChildPage() : buttons->GetChildPage());
         ASSERT_NE(nullptr, page);
-        ASSERT_NE(nullptr, page->grid);
-        page->grid->SetGridCursor(1, 1);
-        page->grid->EnableCellEditControl();
-        ASSERT_TRUE(page->grid->IsCellEditControlShown());
-        wxGridCellEditor* editor = page->grid->GetCellEditor(1, 1);
-        auto* control = wxDynamicCast(editor->GetControl(), wxTextCtrl);
-        editor->DecRef();
-        ASSERT_NE(nullptr, control);
-        control->SetValue("typed");
+        ASSERT_TRUE(zemTypeLeftOpen(page->grid, 1, 1, "typed"));
         if (tree)
             folder->SelectPage(folder->FindPageInfo(2));
         else
