@@ -13,6 +13,7 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
+#include "common/widgets/zemOpenEditors.h"
 #include "customcalc/sheet/zemCustomCalc.h"
 #include "customcalc/sheet/zemCustomCalcGrid.h"
 #include "customcalc/sheet/zemCustomCalcSetupPage.h"
@@ -345,6 +346,21 @@ TEST_F(zemGridEditsEndToEnd, AnEditLeftOpenInAGridArrivesOnEveryRoad)
         }
 }
 } // namespace
+
+TEST_F(zemGridEditsEndToEnd, TheHostsCommitStepReachesThePlugInsOwnEditors)
+{
+    // The unit windows' tools take open edits on the host's side of the
+    // boundary: the plug-in's translation list is found there too.
+    zemSetupTabWnd* setupWnd = Connected();
+    ASSERT_NE(nullptr, setupWnd);
+    zemPage* page = ShowGrid(setupWnd, kGrids[1]);
+    ASSERT_NE(nullptr, page);
+    ASSERT_TRUE(kGrids[1].type(page, "Zq4999"));
+    EXPECT_EQ(1, zemCommitOpenEditors(page));
+    zemTextListItem* row = static_cast<zemLanguagePage*>(page)->GetList()->GetRows().GetSelected();
+    ASSERT_NE(nullptr, row);
+    EXPECT_EQ("Zq4999", row->translated);
+}
 
 namespace
 {

@@ -23,7 +23,7 @@ public:
 // menu, a key or the close box moves no focus. Returns the editors taken.
 int zemCommitOpenEditors(wxWindow* window);
 
-// Makes every button, choice, menu command and the close of the window (a
-// dialog of its own handlers, in its event table) take the open editors
-// below it first.
+// Makes the window's buttons, choices, menu commands and its close take the
+// open editors below it first. Bound to the window, it runs before the
+// window's event table and before the handlers bound to it earlier.
 void zemCommitEditorsBeforeCommands(wxWindow* window);
