@@ -2,8 +2,10 @@
 // TCP: one edit typed into a grid's cell editor and left open there, then a
 // road out of the page, a tool of the setup window or its close. A toolbar
 // click moves no focus, so nothing else closes the editor first.
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include <wx/filedlg.h>
 #include <wx/grid.h>
