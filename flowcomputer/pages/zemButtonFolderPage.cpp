@@ -8,6 +8,7 @@
 #include <wx/wrapsizer.h>
 #include <wx/wupdlock.h>
 
+#include "common/widgets/zemOpenEditors.h"
 #include "common/widgets/zemPageContainer.h"
 #include "unit/zemFlowComputer.h"
 
@@ -81,6 +82,9 @@ bool zemButtonFolderPage::StoreAndDestroy(bool store)
     wxLogDebug("%s::StoreAndDestroy", m_name);
     if (store && !m_child->IsReadOnly())
     {
+        // Whatever changes the child (a button, a page chosen elsewhere), an
+        // edit still in a cell editor goes into it before it is checked.
+        zemCommitOpenEditors(m_child);
         if (!ValidateChild())
             return false;
         m_child->Store();

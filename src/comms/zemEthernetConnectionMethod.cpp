@@ -20,6 +20,7 @@
 #include "common/plugin/zemUnitInterfaces.h"
 #include "common/plugin/zemUnitType.h"
 #include "common/threads/zemClock.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/threads/zemProgressMonitor.h"
 #include "common/zemCommon.h"
 #include "comms/zemIdentifyMonitor.h"
@@ -289,25 +290,41 @@ bool zemEthernetConnectionMethod::AddConnection(wxWindow* parent)
 
 bool zemEthernetConnectionMethod::EditConnection(wxWindow* parent, uint32_t connectionId)
 {
-    zemNetworkConnection* connection = Find(connectionId);
-    if (!connection)
+    const zemNetworkConnection* shown = Find(connectionId);
+    if (!shown)
         return false;
+    const wxString shownName = shown->name;
     zemNewNetworkConnDlg* dialog = new zemNewNetworkConnDlg(parent);
-    dialog->SetAddress(connection->address);
-    dialog->SetName(connection->name);
-    dialog->SelectUnitType(uint16_t(connection->unitTypeId));
-    dialog->SelectVersion(zemVersionNumber(uint32_t(connection->version & 0xFFFFFFFFu)));
-    dialog->SetPort(connection->port);
+    dialog->SetAddress(shown->address);
+    dialog->SetName(shown->name);
+    dialog->SelectUnitType(uint16_t(shown->unitTypeId));
+    dialog->SelectVersion(zemVersionNumber(uint32_t(shown->version & 0xFFFFFFFFu)));
+    dialog->SetPort(shown->port);
+    shown = nullptr;
     const bool ok = dialog->ShowModal() == wxID_OK;
     if (ok)
     {
         zemNetworkConnection record;
         dialog->GetValues(record);
-        connection->address = record.address;
-        connection->name = record.name;
-        connection->unitTypeId = record.unitTypeId;
-        connection->version = record.version & 0xFFFFFFFFu;
-        connection->port = record.port;
+        // While the dialog was open the list may have been read again (a USB
+        // device arriving reloads connections.lst): the record is found anew.
+        if (zemNetworkConnection* connection = Find(connectionId))
+        {
+            connection->address = record.address;
+            connection->name = record.name;
+            connection->unitTypeId = record.unitTypeId;
+            connection->version = record.version & 0xFFFFFFFFu;
+            connection->port = record.port;
+        }
+        else
+        {
+            AddConnectionRecord(record);
+            zemMessageBox(wxString::Format(zemTranslate("Another instance of the program removed the connection "
+                                                        "\"%s\" while it was being edited here. What you entered "
+                                                        "is saved as a new connection."),
+                                           shownName),
+                          wxMessageBoxCaptionStr, wxOK | wxCENTRE, parent);
+        }
     }
     dialog->Destroy();
     return ok;

@@ -292,6 +292,16 @@ bool zemUserManager::EditUser(const wxString& name, wxWindow* parent)
     editor.SetRights(user->rights);
     if (editor.ShowModal() != wxID_OK)
         return false;
+    // Found again: the list may have changed while the editor was open.
+    user = Find(name);
+    if (!user)
+    {
+        zemMessageBox(wxString::Format(zemTranslate("The user \"%s\" was deleted while it was being edited: "
+                                                    "nothing was changed."),
+                                       name),
+                      wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+        return false;
+    }
     user->rights = editor.GetRights();
     if (!editor.GetPassword().empty())
         zemPasswordDigest(editor.GetPassword(), user->digest);

@@ -10,6 +10,7 @@
 #include "common/plugin/zemUnitInterfaces.h"
 #include "common/threads/zemClock.h"
 #include "common/threads/zemMessageSeam.h"
+#include "common/widgets/zemOpenEditors.h"
 #include "common/zemCommon.h"
 #include "report/zemReport.h"
 #include "report/zemSaveAsPath.h"
@@ -21,7 +22,10 @@ zemTabPageWnd::zemTabPageWnd(zemUnit* dataSource, wxWindow* parent, wxWindowID i
     Hide();
     m_dataSource = dataSource;
     // Through the virtuals, so pages may override them.
-    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) { CloseView(e); });
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
+        TakeOpenEdits();
+        CloseView(e);
+    });
     Bind(wxEVT_CHILD_FOCUS, [this](wxChildFocusEvent& e) { OnChildFocus(e); });
 }
 
@@ -154,6 +158,17 @@ void zemTabPageWnd::CloseView(wxCloseEvent& event)
 bool zemTabPageWnd::ConfirmDiscard()
 {
     return true;
+}
+
+void zemTabPageWnd::TakeOpenEdits()
+{
+    zemCommitOpenEditors(this);
+}
+
+bool zemTabPageWnd::MayGo()
+{
+    TakeOpenEdits();
+    return ConfirmDiscard();
 }
 
 void zemTabPageWnd::OnChildFocus(wxChildFocusEvent& event)

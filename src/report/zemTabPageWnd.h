@@ -51,6 +51,11 @@ public:
     // cannot be refused (Close Tab, "Log off and close"): false keeps it. A
     // page holding work not yet saved asks the user; the base has none.
     virtual bool ConfirmDiscard();
+    // Takes what the page's cell editors still hold into its models: a
+    // toolbar tool moves no focus, so no editor has closed before it.
+    void TakeOpenEdits();
+    // The open edits taken, then ConfirmDiscard: what every close of the page asks.
+    bool MayGo();
 
     zemUnit* GetDataSource() const { return m_dataSource; }
     void SetDataSource(zemUnit* unit) { m_dataSource = unit; }

@@ -325,6 +325,14 @@ zemRAWCellViewEditDlg::zemRAWCellViewEditDlg(wxWindow* parent, zemRWBuffer* buff
     m_hex->Bind(wxEVT_CHAR, &zemRAWCellViewEditDlg::OnChar, this);
     m_hex->Bind(wxEVT_LEFT_DOWN, &zemRAWCellViewEditDlg::OnLeftDown, this);
     m_hex->Bind(wxEVT_LEFT_DCLICK, [](wxMouseEvent&) {});
+    // The bytes change only as the dialog types them: the control's own
+    // menu, the middle button's paste and dropped text would show text that
+    // OK never writes.
+    m_hex->UsePopUp(wxSTC_POPUP_NEVER);
+    for (const auto& type : {wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_MIDDLE_DCLICK})
+        m_hex->Bind(type, [](wxMouseEvent&) {});
+    m_hex->SetDropTarget(nullptr);
+    m_hex->Bind(wxEVT_STC_DO_DROP, [](wxStyledTextEvent& event) { event.SetDragResult(wxDragCancel); });
 
     auto* usedRow = new wxBoxSizer(wxHORIZONTAL);
     usedRow->Add(new wxButton(this, ID_RESET, zemTranslate("Reset")));
@@ -440,7 +448,9 @@ void zemRAWCellViewEditDlg::OnKeyDown(wxKeyEvent& event)
         }
         return;
     }
-    if (x >= zemRAWCellEdit::kFirstText && x <= 73)
+    // Ctrl and Alt keys are the control's own commands, or control codes:
+    // neither is a character of the cell.
+    if (x >= zemRAWCellEdit::kFirstText && x <= 73 && !event.HasAnyModifiers())
         event.Skip(); // comes back as a character
 }
 
@@ -448,7 +458,7 @@ void zemRAWCellViewEditDlg::OnChar(wxKeyEvent& event)
 {
     const int caret = m_hex->GetSelectionStart();
     const int x = caret % zemRAWCellEdit::kLineLength;
-    if (x < zemRAWCellEdit::kFirstText || x > 73)
+    if (x < zemRAWCellEdit::kFirstText || x > 73 || event.HasAnyModifiers())
         return;
     const int next = m_edit.TypeChar(caret, unsigned(event.GetUnicodeKey()));
     FillHexView();

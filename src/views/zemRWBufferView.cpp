@@ -21,6 +21,7 @@
 #include "common/plugin/zemUnitInterfaces.h"
 #include "common/threads/zemMessageSeam.h"
 #include "common/widgets/zemMenu.h"
+#include "common/widgets/zemOpenEditors.h"
 #include "common/zemCommon.h"
 #include "report/zemReport.h"
 #include "views/zemLogDataGrid.h"
@@ -152,6 +153,9 @@ zemRWBufferView::zemRWBufferView(zemUnit* unit, int bufferNumber, wxWindow* pare
     Bind(wxEVT_MENU, &zemRWBufferView::OnCopySelectedCells, this, zemID_RW_COPY);
     Bind(wxEVT_MENU, &zemRWBufferView::OnPasteAtCellCursor, this, zemID_RW_PASTE);
     Bind(wxEVT_MENU, &zemRWBufferView::OnViewEditRawCell, this, zemID_RW_RAW_CELL);
+    // Bound last, so it runs first: the grid's open edit goes in before the
+    // context menu's copy, paste or RAW cell dialog reads the buffer.
+    zemCommitEditorsBeforeCommands(this);
 }
 
 zemRWBufferView::~zemRWBufferView()

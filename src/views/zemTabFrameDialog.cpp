@@ -142,10 +142,10 @@ void zemTabFrameDialog::RemoveUndockedFrame(zemUndockedFrame* frame)
 bool zemTabFrameDialog::ConfirmDiscardAll()
 {
     for (zemTabPageRecord* record : m_records)
-        if (!record->page->ConfirmDiscard())
+        if (!record->page->MayGo())
             return false;
     for (zemUndockedFrame* frame : m_undocked)
-        if (frame->GetPage() && !frame->GetPage()->ConfirmDiscard())
+        if (frame->GetPage() && !frame->GetPage()->MayGo())
             return false;
     return true;
 }
@@ -262,7 +262,7 @@ bool zemTabFrameDialog::CloseSelectedTab(bool force)
         return false;
     if ((record->flags & zemTAB_NO_CLOSE) && m_records.size() > 1)
         return false;
-    if (force && !record->page->ConfirmDiscard())
+    if (force && !record->page->MayGo())
         return false;
     if (!record->page->Close(force))
         return false;
@@ -276,6 +276,14 @@ bool zemTabFrameDialog::CloseSelectedTab(bool force)
         Destroy();
     }
     return true;
+}
+
+bool zemTabFrameDialog::TryBefore(wxEvent& event)
+{
+    // A tool moves no focus: what the page's cell editors hold goes in first.
+    if (event.GetEventType() == wxEVT_TOOL && m_active && m_toolBar && m_toolBar->FindById(event.GetId()))
+        m_active->page->TakeOpenEdits();
+    return wxFrame::TryBefore(event);
 }
 
 void zemTabFrameDialog::OnCloseTab(wxCommandEvent&)
@@ -364,6 +372,13 @@ void zemUndockedFrame::DetachFromTabFrame()
     m_toolBar->DeleteTool(zemID_TOOL_RELOAD);
     m_toolBar->Realize();
     m_tabFrame = nullptr;
+}
+
+bool zemUndockedFrame::TryBefore(wxEvent& event)
+{
+    if (event.GetEventType() == wxEVT_TOOL && m_page && m_toolBar && m_toolBar->FindById(event.GetId()))
+        m_page->TakeOpenEdits();
+    return wxFrame::TryBefore(event);
 }
 
 void zemUndockedFrame::OnClose(wxCloseEvent& event)

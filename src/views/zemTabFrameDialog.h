@@ -77,6 +77,7 @@ public:
     const std::vector<zemUndockedFrame*>& GetUndockedFrames() const { return m_undocked; }
 
 protected:
+    bool TryBefore(wxEvent& event) override;
     void OnCloseWindow(wxCloseEvent& event);
     void OnPageChanged(wxBookCtrlEvent& event);
     void UndockPage(wxCommandEvent& event);
@@ -132,6 +133,7 @@ public:
     wxToolBar* GetTools() const { return m_toolBar; }
 
 protected:
+    bool TryBefore(wxEvent& event) override;
     void OnClose(wxCloseEvent& event);
     void OnRedock(wxCommandEvent& event);
 

@@ -98,7 +98,7 @@ bool zemUnitWindowSet::ConfirmDiscardAll()
         }
         else if (auto* frame = dynamic_cast<zemUndockedFrame*>(window))
         {
-            if (!frame->GetTabFrame() && frame->GetPage() && !frame->GetPage()->ConfirmDiscard())
+            if (!frame->GetTabFrame() && frame->GetPage() && !frame->GetPage()->MayGo())
                 return false;
         }
     }

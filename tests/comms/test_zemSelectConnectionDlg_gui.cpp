@@ -1,25 +1,35 @@
 #include <gtest/gtest.h>
 #include <wx/stattext.h>
 
+#include <map>
+
 #include <wx/dcmemory.h>
+#include <wx/file.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/stdpaths.h>
+#include <wx/stopwatch.h>
+#include <wx/textctrl.h>
 
 #include "common/plugin/zemUnitType.h"
 #include "common/widgets/zemTreeListCtrl.h"
+#include "comms/CUsbInterface.h"
 #include "comms/zemConnectionList.h"
 #include "comms/zemEthernetConnectionMethod.h"
 #include "comms/zemNetworkComms.h"
+#include "comms/zemNewNetworkConnDlg.h"
 #include "comms/zemSelectConnectionDlg.h"
 #include "comms/zemUnitManager.h"
 #include "zemConnectionFixtures.h"
+#include "zemDialogAnswer.h"
 #include "zemFakeMainCallback.h"
+#include "zemFakeUsbLink.h"
 #include "zemSimUdpResponder.h"
 #include "zemSimUnit.h"
 #include "zemStubConnectionMethod.h"
 #include "zemStubUnit.h"
 #include "zemTestSupport.h"
+#include "zemUsbPipeEvents.h"
 
 namespace
 {
@@ -302,5 +312,170 @@ TEST_F(zemSelectConnectionDlgTest, OfflineTarget_WithoutAUsbUnitSaysWhyTheListIs
         manager.ClearResults();
         dialog->Destroy();
         dialog = nullptr;
+    }
+}
+
+namespace
+{
+// The connection list with the host's USB service over the fake libusb; its
+// device events come from a pipe, as the udev monitor's would.
+class zemConnectionListUsbTest : public zemSelectConnectionDlgTest
+{
+protected:
+    void SetUp() override
+    {
+        zemSelectConnectionDlgTest::SetUp();
+        ASSERT_TRUE(link.Attach(unit));
+        events = new zemUsbPipeEvents;
+        service = CUsbInterface::Create(std::unique_ptr<zemUsbDeviceEvents>(events));
+        ASSERT_NE(service, nullptr);
+        zemSetUsbService(service);
+    }
+    void TearDown() override
+    {
+        // The dialog stops listening before the service goes.
+        if (dialog)
+            dialog->Destroy();
+        dialog = nullptr;
+        zemSetUsbService(nullptr);
+        if (service)
+            service->Release();
+        link.Detach();
+        zemSelectConnectionDlgTest::TearDown();
+    }
+    // What another instance of the program writes into the shared file.
+    void WriteElsewhere(const std::vector<std::pair<uint32_t, std::string>>& records)
+    {
+        zemTypedBytes bytes;
+        bytes.Key("_CONN").String("zemEthernetConnectionMethod");
+        for (const auto& record : records)
+            zemAppendEnetRecord(bytes, record.first, record.second, "127.0.0.1", 0x01090000, 0x42, 50000);
+        bytes.Key("ENET_END_LIST").Key("_END_LIST");
+        const std::vector<unsigned char> data = bytes.Bytes();
+        wxFile file(dir.File("connections.lst"), wxFile::write);
+        ASSERT_TRUE(file.IsOpened());
+        ASSERT_EQ(file.Write(data.data(), data.size()), data.size());
+    }
+    // A device arrives; the list has reloaded the file once the method holds `count` records.
+    void ArriveAndAwait(size_t count)
+    {
+        events->Send("a");
+        wxStopWatch watch;
+        while (ethernet->GetConnections().size() != count && watch.Time() < 5000)
+        {
+            wxTheApp->Yield(true);
+            wxMilliSleep(5);
+        }
+        ASSERT_EQ(ethernet->GetConnections().size(), count);
+    }
+    // The saved connection's row of that name.
+    wxTreeItemId SavedRow(const wxString& name)
+    {
+        for (const wxTreeItemId& method : Children(list->GetRootItem()))
+            for (const wxTreeItemId& row : Children(method))
+                if (list->GetItemText(row) == zemEscapeHtmlText(name))
+                    return row;
+        return wxTreeItemId();
+    }
+    // Names of the saved connections by id, as the file holds them.
+    std::map<uint32_t, wxString> FileRecords()
+    {
+        zemEthernetConnectionMethod reread;
+        EXPECT_TRUE(zemLoadConnectionList(dir.File("connections.lst"), {&reread}));
+        std::map<uint32_t, wxString> names;
+        for (const zemNetworkConnection& c : reread.GetConnections())
+            names[c.id] = c.name;
+        return names;
+    }
+
+    zemFakeUsbLink link;
+    zemUsbPipeEvents* events = nullptr; // the service's
+    zemUsb* service = nullptr;
+};
+} // namespace
+
+// Edit and New of a saved connection while the list hears USB: a device that
+// arrives while the connection dialog is open reloads connections.lst, which
+// another instance may have changed meanwhile.
+TEST_F(zemConnectionListUsbTest, EditAndNew_KeepTheUsersEntryWhenUsbReloadsTheListMeanwhile)
+{
+    ZEM_REQUIRE_GUI();
+    struct Case
+    {
+        const char* what;
+        const char* command; // "Edit" or "New"
+        const char* row;     // the row Edit is chosen on
+        // The file another instance writes while the dialog is open; none: no device arrives.
+        std::vector<std::pair<uint32_t, std::string>> elsewhere;
+        std::map<uint32_t, wxString> after; // the file afterwards
+        size_t boxes;
+    };
+    const Case cases[] = {
+        {"Edit, nothing meanwhile", "Edit", "Second", {}, {{1, "<b>Plant</b> & co"}, {2, "Edited"}}, 0},
+        {"Edit, the file reloaded as it was",
+         "Edit",
+         "Second",
+         {{1, "<b>Plant</b> & co"}, {2, "Second"}},
+         {{1, "<b>Plant</b> & co"}, {2, "Edited"}},
+         0},
+        // Regression: the entry landed on the connection that took the edited one's place.
+        {"Edit, the connection removed elsewhere",
+         "Edit",
+         "<b>Plant</b> & co",
+         {{2, "Second"}},
+         {{2, "Second"}, {3, "Edited"}},
+         1},
+        // Regression: the entry was written through a record the reload had
+        // freed (ASan heap-use-after-free) in these two.
+        {"Edit, an earlier connection removed elsewhere", "Edit", "Second", {{2, "Second"}}, {{2, "Edited"}}, 0},
+        {"Edit, connections added elsewhere",
+         "Edit",
+         "Second",
+         {{1, "<b>Plant</b> & co"}, {2, "Second"}, {3, "x"}, {4, "y"}, {5, "z"}},
+         {{1, "<b>Plant</b> & co"}, {2, "Edited"}, {3, "x"}, {4, "y"}, {5, "z"}},
+         0},
+        {"New, another connection added elsewhere",
+         "New",
+         "",
+         {{1, "<b>Plant</b> & co"}, {2, "Second"}, {7, "Far"}},
+         {{1, "<b>Plant</b> & co"}, {2, "Second"}, {7, "Far"}, {8, "Edited"}},
+         0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        zemEthernetConnectionMethod::ResetConnectionCounterForTests();
+        WriteElsewhere({{1, "<b>Plant</b> & co"}, {2, "Second"}});
+        Open();
+        dialog->OnRefresh(); // listening to USB from here on
+        const size_t boxes = recorder.Boxes().size();
+        zemDialogAnswer<zemNewNetworkConnDlg> user([&](zemNewNetworkConnDlg& entry) {
+            if (!c.elsewhere.empty())
+            {
+                WriteElsewhere(c.elsewhere);
+                ArriveAndAwait(c.elsewhere.size());
+            }
+            entry.GetNameField()->ChangeValue("Edited");
+            if (entry.GetAddressField()->IsEmpty())
+                entry.GetAddressField()->ChangeValue("127.0.0.1");
+            return int(wxID_OK);
+        });
+        const bool edit = wxString(c.command) == "Edit";
+        std::unique_ptr<wxMenu> menu(dialog->BuildContextMenu(edit ? SavedRow(c.row) : wxTreeItemId()));
+        wxCommandEvent command(wxEVT_MENU,
+                               edit ? zemSelectConnectionDlg::ID_EDIT : zemSelectConnectionDlg::ID_NEW_FIRST);
+        dialog->ProcessWindowEvent(command);
+        EXPECT_EQ(user.titles.size(), 1u);
+        EXPECT_EQ(FileRecords(), c.after);
+        ASSERT_EQ(recorder.Boxes().size() - boxes, c.boxes);
+        if (c.boxes)
+            EXPECT_EQ(recorder.Boxes().back().message,
+                      "Another instance of the program removed the connection \"<b>Plant</b> & co\" while it was "
+                      "being edited here. What you entered is saved as a new connection.");
+        dialog->Close(true); // it stops listening
+        dialog->Destroy();
+        dialog = nullptr;
+        wxTheApp->Yield(true);
+        manager.ClearResults();
     }
 }

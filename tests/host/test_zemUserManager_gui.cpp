@@ -343,6 +343,39 @@ TEST_F(UserManagerTest, EditKeepsThePasswordWhenBothFieldsStayEmpty)
     EXPECT_EQ("Internal error: User not found!", messages.Boxes().back().message);
 }
 
+TEST_F(UserManagerTest, EditFindsTheUserAgainOnceTheEditorCloses)
+{
+    // Regression: the rights were written into the record the editor opened
+    // on, which the list could lose while the editor was open (a freed record).
+    WriteList({{"A", "a", ZEM_ROLE_SUPER_USER}, {"B", "b", ZEM_ROLE_OPERATOR}});
+    ASSERT_TRUE(users->Load());
+    ASSERT_TRUE(users->LogOn("A", "a"));
+    for (bool deleted : {false, true})
+    {
+        SCOPED_TRACE(deleted ? "deleted meanwhile" : "kept");
+        hook.answer = [&](zemUserEditDlg& editor) {
+            if (deleted)
+                EXPECT_TRUE(users->DeleteUser("b"));
+            editor.RightBox(ZEM_RIGHT_CALIBRATION)->SetValue(true);
+            return editor.Validate() ? int(wxID_OK) : int(wxID_CANCEL);
+        };
+        EXPECT_EQ(!deleted, users->EditUser("b", nullptr));
+        if (deleted)
+        {
+            EXPECT_EQ("The user \"b\" was deleted while it was being edited: nothing was changed.",
+                      messages.Boxes().back().message);
+            EXPECT_EQ(std::vector<wxString>{"A"}, users->GetUserNames());
+        }
+        else
+            EXPECT_TRUE(users->LogOn("B", "b"));
+        if (!deleted)
+        {
+            EXPECT_EQ(ZEM_ROLE_OPERATOR | ZEM_RIGHT_CALIBRATION, users->GetCurrentUser()->rights);
+            ASSERT_TRUE(users->LogOn("A", "a"));
+        }
+    }
+}
+
 TEST(zemUserEditDlg, ValidationOrderAndMessages)
 {
     ZEM_REQUIRE_GUI();

@@ -4,8 +4,11 @@
 #include <utility>
 #include <vector>
 
+#include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/filedlg.h>
 #include <wx/modalhook.h>
+#include <wx/utils.h>
 
 // Plays the user of the modal dialogs of class D while it lives: each one is
 // handed to `answer` before it would show, which fills it in and returns the
@@ -44,3 +47,14 @@ protected:
 private:
     Answer m_answer;
 };
+
+// What the user types into a file dialog: GTK takes the path on its own time.
+inline void zemSetFileDialogPath(wxFileDialog& dialog, const wxString& path)
+{
+    dialog.SetPath(path);
+    for (int i = 0; i < 50 && dialog.GetPath() != path; ++i)
+    {
+        wxYield();
+        wxMilliSleep(10);
+    }
+}

@@ -183,6 +183,12 @@ protected:
             return nullptr;
         wxTheApp->ProcessIdle(); // the splash screen goes, as in the program's first idle time
         answers.unitManager = app->GetUnitManager();
+        return ConnectToSimUnit();
+    }
+    // Connects the started program's main window to the simulated unit once
+    // more (after its unit window closed); the unit window or null.
+    zemConnectedDialog* ConnectToSimUnit()
+    {
         zemUnitType* type = nullptr;
         for (zemUnitType* candidate : zemUnitManager::GetUnitTypes())
             if (candidate->GetClassName() == "zemFlowComputer")

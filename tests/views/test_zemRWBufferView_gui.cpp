@@ -1,22 +1,31 @@
+#include <algorithm>
 #include <cstring>
+#include <dlfcn.h>
 #include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
+#include <wx/dnd.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/stattext.h>
 #include <wx/stc/stc.h>
+#include <wx/textctrl.h>
 #include <wx/toolbar.h>
 #include <wx/weakref.h>
 
 #include "common/plugin/zemRWBuffer.h"
 #include "common/zemCommon.h"
+#include "report/CPDFBuilder.h"
 #include "report/zemReport.h"
 #include "views/zemRAWCellDialog.h"
 #include "views/zemRWBufferCells.h"
 #include "views/zemRWBufferView.h"
 #include "views/zemTabFrameDialog.h"
 #include "views/zemUnitWindowSet.h"
+#include "zemDialogAnswer.h"
+#include "zemGridTyping.h"
+#include "zemRunningCallback.h"
 #include "zemTestSupport.h"
 #include "zemViewsFixture.h"
 
@@ -303,6 +312,152 @@ TEST_F(RWBufferViewTest, RawCellDialog_ChangesTheCellOnOkOnly)
     view->Destroy();
 }
 
+// Regression: in the text column the hex view's own shortcuts changed what it
+// showed but not the copy OK writes (Ctrl+X shifted every later column, Ctrl+U
+// showed lower case, Ctrl+Z emptied the view), and so did its context menu,
+// the middle button's paste and dropped text.
+TEST_F(RWBufferViewTest, RawCellDialog_TheHexViewShowsTheCopyOkWritesOnEveryRoad)
+{
+    auto* view = new zemRWBufferView(buffers, 4, frame);
+    auto* b = new zemRWBuffer(4, "Tags", 36, 1, 1, 36, 0);
+    b->SetColumns({{"tag", "", ZEM_RW_RAW, 36}});
+    std::vector<uint8_t> bytes(36, 0);
+    const uint32_t used = 16;
+    std::memcpy(bytes.data(), &used, 4);
+    std::memcpy(bytes.data() + 4, "ABCDEFGHIJKLMNOP", 16);
+    b->SetData(bytes.data());
+    ASSERT_TRUE(view->SetBuffer(b));
+    auto* buffer = const_cast<zemRWBuffer*>(view->GetBuffer());
+
+    // A key as GTK delivers it: the key down, then its character when nothing took the key.
+    auto press = [](wxStyledTextCtrl* hex, int key, int modifiers, int character) {
+        auto made = [&](wxEventType type, int code) {
+            wxKeyEvent event(type);
+            event.SetEventObject(hex);
+            event.m_keyCode = code;
+            event.m_uniChar = wxChar(code);
+            event.m_controlDown = (modifiers & wxMOD_CONTROL) != 0;
+            event.m_altDown = (modifiers & wxMOD_ALT) != 0;
+            event.m_shiftDown = (modifiers & wxMOD_SHIFT) != 0;
+            return event;
+        };
+        wxKeyEvent down = made(wxEVT_KEY_DOWN, key);
+        if (hex->GetEventHandler()->ProcessEvent(down))
+            return;
+        wxKeyEvent typed = made(wxEVT_CHAR, character);
+        hex->GetEventHandler()->ProcessEvent(typed);
+    };
+    auto mouse = [](wxStyledTextCtrl* hex, wxEventType type, int position) {
+        wxMouseEvent event(type);
+        event.SetEventObject(hex);
+        const wxPoint at = hex->PointFromPosition(position);
+        event.m_x = at.x + 2;
+        event.m_y = at.y + 2;
+        hex->GetEventHandler()->ProcessEvent(event);
+    };
+    // Whether the control offers its own menu; one that opens is closed at once.
+    auto offersMenu = [](wxStyledTextCtrl* hex) {
+        bool opened = false;
+        auto close = [&](wxMenuEvent& event) {
+            opened = true;
+            // GTK's own call, which wxWidgets does not offer.
+            using Popdown = void (*)(void*);
+            if (wxMenu* menu = event.GetMenu())
+                if (auto popdown = reinterpret_cast<Popdown>(dlsym(RTLD_DEFAULT, "gtk_menu_popdown")))
+                {
+                    void* shown = menu->m_menu;
+                    wxTheApp->CallAfter([popdown, shown] { popdown(shown); });
+                }
+            event.Skip();
+        };
+        hex->Bind(wxEVT_MENU_OPEN, close);
+        wxContextMenuEvent event(wxEVT_CONTEXT_MENU, hex->GetId(), hex->ClientToScreen(wxPoint(5, 5)));
+        event.SetEventObject(hex);
+        hex->GetEventHandler()->ProcessEvent(event);
+        hex->Unbind(wxEVT_MENU_OPEN, close);
+        return opened;
+    };
+
+    const int text = zemRAWCellEdit::kFirstText + 2; // on "C"
+    struct Road
+    {
+        const char* what;
+        std::function<void(wxStyledTextCtrl*)> act;
+        // The copy's bytes 0 to 3 afterwards: only typing changes them.
+        const char* copy;
+    };
+    const Road roads[] = {
+        {"typing x", [&](wxStyledTextCtrl* hex) { press(hex, 'X', 0, 'x'); }, "ABxD"},
+        {"Ctrl+X", [&](wxStyledTextCtrl* hex) { press(hex, 'X', wxMOD_CONTROL, 24); }, "ABCD"},
+        {"Ctrl+U", [&](wxStyledTextCtrl* hex) { press(hex, 'U', wxMOD_CONTROL, 21); }, "ABCD"},
+        {"Ctrl+Z", [&](wxStyledTextCtrl* hex) { press(hex, 'Z', wxMOD_CONTROL, 26); }, "ABCD"},
+        {"Ctrl+V",
+         [&](wxStyledTextCtrl* hex) {
+             hex->CopyText(3, "xyz");
+             press(hex, 'V', wxMOD_CONTROL, 22);
+         },
+         "ABCD"},
+        {"Ctrl+D", [&](wxStyledTextCtrl* hex) { press(hex, 'D', wxMOD_CONTROL, 4); }, "ABCD"},
+        {"Ctrl+L", [&](wxStyledTextCtrl* hex) { press(hex, 'L', wxMOD_CONTROL, 12); }, "ABCD"},
+        {"Ctrl+Q", [&](wxStyledTextCtrl* hex) { press(hex, 'Q', wxMOD_CONTROL, 17); }, "ABCD"},
+        {"Alt+Q", [&](wxStyledTextCtrl* hex) { press(hex, 'Q', wxMOD_ALT, 'q'); }, "ABCD"},
+        {"middle button",
+         [&](wxStyledTextCtrl* hex) {
+             mouse(hex, wxEVT_MIDDLE_DOWN, text);
+             mouse(hex, wxEVT_MIDDLE_UP, text);
+         },
+         "ABCD"},
+        {"dropped text",
+         [&](wxStyledTextCtrl* hex) {
+             // What the control's drop target does with a drop.
+             const wxPoint at = hex->PointFromPosition(text);
+             hex->DoDragEnter(at.x, at.y, wxDragCopy);
+             if (hex->DoDragOver(at.x, at.y, wxDragCopy) != wxDragNone)
+                 hex->DoDropText(at.x, at.y, "dropped");
+         },
+         "ABCD"},
+    };
+    for (const Road& road : roads)
+    {
+        SCOPED_TRACE(road.what);
+        zemRAWCellViewEditDlg dialog(view, buffer, 0, 0);
+        dialog.Show();
+        wxStyledTextCtrl* hex = dialog.GetHexView();
+        hex->SetSelection(text, text + 1);
+        road.act(hex);
+        const std::vector<uint8_t>& copy = dialog.GetEdit().GetCopy();
+        EXPECT_EQ(std::string(road.copy), std::string(copy.begin() + 4, copy.begin() + 8));
+        EXPECT_EQ(dialog.GetEdit().HexText(), hex->GetText());
+        dialog.Hide();
+    }
+    {
+        // Every other Ctrl or Alt letter too, whatever the control makes of it.
+        zemRAWCellViewEditDlg dialog(view, buffer, 0, 0);
+        dialog.Show();
+        wxStyledTextCtrl* hex = dialog.GetHexView();
+        const std::vector<uint8_t> before = dialog.GetEdit().GetCopy();
+        for (int modifiers :
+             {int(wxMOD_CONTROL), int(wxMOD_ALT), wxMOD_CONTROL | wxMOD_SHIFT, wxMOD_CONTROL | wxMOD_ALT})
+            for (int letter = 'A'; letter <= 'Z'; ++letter)
+            {
+                hex->SetSelection(text, text + 1);
+                press(hex, letter, modifiers, modifiers & wxMOD_CONTROL ? letter - 'A' + 1 : letter + 32);
+                ASSERT_EQ(before, dialog.GetEdit().GetCopy()) << char(letter) << " with modifiers " << modifiers;
+                ASSERT_EQ(dialog.GetEdit().HexText(), hex->GetText())
+                    << char(letter) << " with modifiers " << modifiers;
+            }
+        dialog.Hide();
+    }
+    {
+        zemRAWCellViewEditDlg dialog(view, buffer, 0, 0);
+        dialog.Show();
+        EXPECT_FALSE(offersMenu(dialog.GetHexView())) << "the control's own Undo, Cut, Paste and Delete";
+        EXPECT_EQ(nullptr, dialog.GetHexView()->GetDropTarget());
+        dialog.Hide();
+    }
+    view->Destroy();
+}
+
 TEST_F(RWBufferViewTest, TimeCells_DrawInTheUnitsDateFormatAtEachDraw)
 {
     // Regression: a buffer handed over with SetBuffer drew TIME cells with
@@ -369,6 +524,108 @@ TEST_F(RWBufferViewTest, LargeOrFalseClaims_TheGridShowsOnlyCellsTheBytesHold)
     }
 }
 
+namespace
+{
+// Host services that keep the rows of the report they are asked to print.
+class PrintingHost : public zemRunningCallback
+{
+public:
+    std::vector<wxString> printed; // every text of the report
+    void PrintReport(zemReport* report) override
+    {
+        printed.clear();
+        for (int i = 0; i < report->GetElementCount(); ++i)
+        {
+            const zemReportElement& e = report->GetElement(i);
+            if (e.kind == zemRK_Text || e.kind == zemRK_PlainText)
+                printed.push_back(e.text);
+        }
+    }
+};
+// The view whose report is previewed, and its cell as the viewer opened.
+zemRWBufferView* g_previewed = nullptr;
+wxString g_previewedCell;
+bool RecordPreview(const wxString&)
+{
+    g_previewedCell = g_previewed ? g_previewed->GetCellText(1, 0) : wxString();
+    return true;
+}
+// In one byte a character or in UTF-16 (the TSV export).
+bool FileHolds(const wxString& path, const std::string& text)
+{
+    const std::vector<unsigned char> bytes = zemReadBytes(path);
+    std::string wide;
+    for (char c : text)
+        wide += std::string{c, '\0'};
+    for (const std::string& form : {text, wide})
+        if (std::search(bytes.begin(), bytes.end(), form.begin(), form.end()) != bytes.end())
+            return true;
+    return false;
+}
+} // namespace
+
+TEST_F(RWBufferViewTest, AnEditLeftOpenInTheGridArrivesOnEveryToolsRoad)
+{
+    // Regression: with the cell's editor still open, Write said "RW Buffer
+    // Data has not changed, nothing to write." and Save, Print, Preview and
+    // Export took the cell as it was.
+    buffers->make = [] { return Buffer(3); };
+    PrintingHost printing;
+    printing.rights = ZEM_ROLE_SUPER_USER;
+    zemScopedMainCallback scopedHost(&printing);
+    zemSetPdfOpeners(&RecordPreview, &RecordPreview);
+    zemTempDir dir;
+    wxString path;
+    zemDialogAnswer<wxFileDialog> files([&](wxFileDialog& d) {
+        zemSetFileDialogPath(d, path);
+        return int(wxID_OK);
+    });
+    struct Road
+    {
+        const char* what;
+        int tool;
+        const char* file; // what the tool's file dialog is given
+        std::function<bool()> arrived;
+    };
+    const Road roads[] = {
+        {"Write", zemID_RW_WRITE, "", [&] { return !buffers->writtenRows.empty(); }},
+        {"Save", zemID_TOOL_SAVE, "saved.csv", [&] { return FileHolds(path, "77"); }},
+        {"Print", zemID_TOOL_PRINT, "",
+         [&] { return std::find(printing.printed.begin(), printing.printed.end(), "77") != printing.printed.end(); }},
+        {"Preview", zemID_TOOL_PREVIEW, "", [&] { return g_previewedCell == "77"; }},
+        {"Export", zemID_RW_EXPORT, "export.tsv", [&] { return FileHolds(path, "77"); }},
+    };
+    for (const Road& road : roads)
+    {
+        SCOPED_TRACE(road.what);
+        buffers->writtenRows.clear();
+        printing.printed.clear();
+        g_previewedCell.clear();
+        path = dir.File(road.file);
+        wxWeakRef<zemTabFrameDialog> window(new zemTabFrameDialog(zemUnitRef(), nullptr, wxID_ANY, "unit"));
+        auto* view = new zemRWBufferView(buffers, 4, window.get());
+        g_previewed = view;
+        ASSERT_TRUE(view->Reload());
+        window->AddPage("04: Batches", view, 0);
+        window->Show();
+        ASSERT_TRUE(zemTypeLeftOpen(view->GetGrid(), 1, 0, "77"));
+        wxCommandEvent tool(wxEVT_TOOL, road.tool);
+        tool.SetEventObject(window->GetTools());
+        window->GetTools()->GetEventHandler()->ProcessEvent(tool);
+        EXPECT_TRUE(road.arrived());
+        // The road ran: it wrote or said why not, saved, printed or showed.
+        const bool ran = road.tool == zemID_RW_WRITE       ? !buffers->writtenRows.empty() || !Boxes().empty()
+                         : road.tool == zemID_TOOL_PRINT   ? !printing.printed.empty()
+                         : road.tool == zemID_TOOL_PREVIEW ? g_previewedCell != wxString()
+                                                           : wxFileExists(path);
+        EXPECT_TRUE(ran);
+        g_previewed = nullptr;
+        window->Close(true);
+        wxTheApp->ProcessIdle();
+    }
+    zemSetPdfOpeners(nullptr, nullptr);
+}
+
 // Regression: a view with a cell not yet written lost it without a word at
 // Close Tab and at Exit, where the setup tab asks.
 TEST_F(RWBufferViewTest, EveryWayOfClosingAsksBeforeDroppingUnwrittenEdits)
@@ -389,12 +646,23 @@ TEST_F(RWBufferViewTest, EveryWayOfClosingAsksBeforeDroppingUnwrittenEdits)
                 {CLOSE_BOX, "the unit window's close box"},
                 {UNDOCKED_CLOSE_BOX, "the undocked view's close box"},
                 {EXIT, "Exit"}};
+    enum Edit
+    {
+        NONE,
+        TAKEN, // the grid has taken the cell's text
+        OPEN,  // still in the cell's editor
+    };
     for (const auto& w : ways)
-        for (bool edited : {true, false})
+        for (Edit edit : {TAKEN, NONE, OPEN})
             for (int answer : {wxNO, wxYES})
             {
-                SCOPED_TRACE(std::string(w.name) + (edited ? ", edited" : ", unedited") +
+                SCOPED_TRACE(std::string(w.name) +
+                             (edit == TAKEN  ? ", edited"
+                              : edit == OPEN ? ", edited in the open editor"
+                                             : ", unedited") +
                              (answer == wxYES ? ", Yes" : ", No"));
+                // Regression: an edit still in the editor was not seen, and went.
+                const bool edited = edit != NONE;
                 wxWeakRef<zemTabFrameDialog> window(new zemTabFrameDialog(zemUnitRef(), nullptr, wxID_ANY, "unit"));
                 wxWeakRef<zemRWBufferView> view(new zemRWBufferView(buffers, 4, window.get()));
                 ASSERT_TRUE(view->Reload());
@@ -413,8 +681,10 @@ TEST_F(RWBufferViewTest, EveryWayOfClosingAsksBeforeDroppingUnwrittenEdits)
                                 undocked = frame;
                     ASSERT_TRUE(undocked);
                 }
-                if (edited)
+                if (edit == TAKEN)
                     view->GetGrid()->GetTable()->SetValue(1, 0, "9");
+                else if (edit == OPEN)
+                    ASSERT_TRUE(zemTypeLeftOpen(view->GetGrid(), 1, 0, "9"));
                 zemMessageRecorder boxes(answer);
                 bool goes = false;
                 switch (w.way)

@@ -21,6 +21,7 @@
 #include "common/files/zemTextCodec.h"
 #include "common/html/zemHtmlStaticText.h"
 #include "common/threads/zemMessageSeam.h"
+#include "common/widgets/zemOpenEditors.h"
 #include "common/widgets/zemRWBufferImportOptions.h"
 #include "common/zemCommon.h"
 #include "customcalc/sheet/zemCustomCalcEmuConfigTable.h"
@@ -146,6 +147,9 @@ zemCustomCalcEmuConfig::zemCustomCalcEmuConfig(wxWindow* parent, zemCustomCalcEm
     columns->Add(m_right, 4, wxEXPAND | wxALL, 10);
     SetSizer(columns);
     ShowMiscPage();
+    // The R/W buffer grid's open edit goes in before any button, choice or
+    // the close reads or replaces its table.
+    zemCommitEditorsBeforeCommands(this);
 }
 
 zemCustomCalcEmuConfig* zemCustomCalcEmuConfig::Toggle(wxWindow* page, zemCustomCalcEmuConfigHost* host, bool* openFlag,

@@ -156,6 +156,14 @@ void zemLanguagePageList::CommitEdit()
         m_rows.Commit(m_editor->GetValue());
 }
 
+bool zemLanguagePageList::CommitOpenEditor()
+{
+    if (!m_editor->IsShown())
+        return false;
+    CommitEdit();
+    return true;
+}
+
 void zemLanguagePageList::UpdateScrollbar()
 {
     const int content = HEADER_HEIGHT + int(m_rows.GetShownCount()) * m_rowHeight;

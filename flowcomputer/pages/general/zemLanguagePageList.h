@@ -6,6 +6,8 @@
 
 #include <wx/control.h>
 
+#include "common/widgets/zemOpenEditors.h"
+
 class wxTextCtrl;
 
 // One row of the translation list: texts in the escaped form of translation
@@ -73,7 +75,7 @@ private:
 
 // The two-column editor of the Translation page: original texts and their
 // translations, drawn as HTML fragments, with one in-place text box.
-class zemLanguagePageList : public wxControl
+class zemLanguagePageList : public wxControl, public zemInPlaceEditing
 {
 public:
     static constexpr int HEADER_HEIGHT = 24;
@@ -86,6 +88,7 @@ public:
     void ClearTranslations();
     void SetFilter(const wxString& filter);
     void CommitEdit();
+    bool CommitOpenEditor() override;
 
     zemTranslationRows& GetRows() { return m_rows; }
     wxTextCtrl* GetEditor() const { return m_editor; }

@@ -11,6 +11,7 @@
 #include <wx/wupdlock.h>
 
 #include "common/plugin/zemMainCallback.h"
+#include "common/widgets/zemOpenEditors.h"
 #include "common/widgets/zemPageContainer.h"
 #include "common/widgets/zemTreeDataPtr.h"
 #include "common/zemCommon.h"
@@ -434,6 +435,9 @@ void zemSetupWindowPage::OnTreeSelChanging(wxTreeEvent& event)
     if (!m_child)
         return;
     m_needsValidation = true;
+    // The tree changes the page before a cell editor's own close on losing
+    // the focus: an edit still in one goes into the child before the check.
+    zemCommitOpenEditors(m_child);
     if (!m_child->IsReadOnly() && !m_child->Validate())
     {
         event.Veto();
@@ -472,6 +476,7 @@ bool zemSetupWindowPage::StoreAndDestroy(bool store)
     wxLogDebug("zemSetupWindowPage::StoreAndDestroy");
     if (store && !m_child->IsReadOnly())
     {
+        zemCommitOpenEditors(m_child);
         if (m_needsValidation && !ValidateChild())
             return false;
         m_child->Store();

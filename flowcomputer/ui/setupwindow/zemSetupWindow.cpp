@@ -19,6 +19,7 @@
 #include "common/plugin/zemUserRights.h"
 #include "common/threads/zemClock.h"
 #include "common/threads/zemMessageSeam.h"
+#include "common/widgets/zemOpenEditors.h"
 #include "common/widgets/zemPageContainer.h"
 #include "common/zemCommon.h"
 #include "ids/zemFCIdManager.h"
@@ -223,6 +224,9 @@ bool zemSetupTabWnd::IsEditable() const
 bool zemSetupTabWnd::LeaveCurrentPage()
 {
     m_leaveAborted = false;
+    // Every road out of the page comes here, the tools among them, which move
+    // no focus: what a grid's cell editor still holds goes into the page first.
+    zemCommitOpenEditors(this);
     if (!IsEditable())
         return true;
     auto* refusing = dynamic_cast<zemRefusingStorePage*>(m_currentPage.get());
@@ -259,6 +263,11 @@ void zemSetupTabWnd::AddRootPage(zemPageClassInfo* record, bool scroll, zemPrint
                                   record->GetPageNumber() == m_rememberedPage && record->GetValue() == m_rememberedValue
                             : !m_currentRecord;
     auto* container = new zemPageContainer(m_notebook, false, scroll);
+    // Made while the window shows (Import builds the tabs again), a container
+    // at the toolkit's tiny default size would give its scroll bars a
+    // negative size before the notebook sizes it.
+    if (m_pageSize.x > 0 && m_pageSize.y > 0)
+        container->SetSize(m_pageSize);
     m_roots.push_back(record);
     m_parts.push_back(part);
     if (part)
@@ -322,6 +331,8 @@ void zemSetupTabWnd::ClearPages(zemPageClassInfo* record)
         m_rememberedValue = record->GetValue();
     }
     DestroyCurrentPage();
+    if (m_notebook && m_notebook->GetCurrentPage())
+        m_pageSize = m_notebook->GetCurrentPage()->GetSize();
     if (m_notebook)
         m_notebook->DeleteAllPages();
     DeleteRoots();

@@ -149,6 +149,7 @@ private:
     wxString m_rememberedClass;
     int m_rememberedPage = 0;
     int m_rememberedValue = 0;
+    wxSize m_pageSize; // of the tabs that went, for those that come in their place
     bool m_building = false;
     bool m_leaveAborted = false;
     bool m_restoring = false;

@@ -1377,6 +1377,14 @@ void zemTreeListCtrl::EditLabel(const wxTreeItemId& id, int column)
     m_editor->SelectAll();
 }
 
+bool zemTreeListCtrl::CommitOpenEditor()
+{
+    if (!m_editor)
+        return false;
+    EndEdit(false);
+    return true;
+}
+
 void zemTreeListCtrl::OnEditorKey(wxKeyEvent& event)
 {
     if (event.GetKeyCode() == WXK_ESCAPE)
@@ -1934,7 +1942,9 @@ void zemTreeListMainWindow::OnKeyDown(wxKeyEvent& event)
             ctrl.Expand(wxTreeItemId(current));
         break;
     case WXK_F2:
-        if (current)
+        // As a double click: only a column that takes edits opens an editor,
+        // whose text its owner takes; any other would change only the row shown.
+        if (current && ctrl.IsColumnEditable(ctrl.GetMainColumn()))
             ctrl.EditLabel(wxTreeItemId(current));
         break;
     case WXK_RETURN:

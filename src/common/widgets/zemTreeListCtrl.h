@@ -12,6 +12,7 @@
 #include <wx/treebase.h>
 #include <wx/treectrl.h>
 
+#include "common/widgets/zemOpenEditors.h"
 #include "common/widgets/zemTreeDataPtr.h"
 #include "common/widgets/zemTreeListCellRenderer.h"
 
@@ -45,7 +46,7 @@ struct zemTreeListColumn
     bool editable = false;
 };
 
-class zemTreeListCtrl : public wxControl
+class zemTreeListCtrl : public wxControl, public zemInPlaceEditing
 {
 public:
     zemTreeListCtrl() = default;
@@ -206,6 +207,7 @@ public:
     // In-place editing; wxEVT_TREE_BEGIN_LABEL_EDIT may veto, END_LABEL_EDIT may veto the new text.
     void EditLabel(const wxTreeItemId& item, int column = -1);
     void EndEdit(bool cancelled);
+    bool CommitOpenEditor() override;
 
     void SortChildren(const wxTreeItemId& item);
 

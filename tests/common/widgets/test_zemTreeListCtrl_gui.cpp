@@ -756,6 +756,34 @@ TEST_F(TreeFixture, InPlaceEditingCanBeVetoed)
     EXPECT_EQ("new", tree->GetItemText(a, 1));
 }
 
+TEST_F(TreeFixture, F2_EditsTheMainColumnOnlyWhereItTakesEdits)
+{
+    // Regression: F2 opened an editor on every list's main column (page trees,
+    // id lists, the connection list), whose text changed only the row shown.
+    ZEM_REQUIRE_GUI();
+    Make(kListStyle);
+    tree->AddColumn("Name", 150);
+    const wxTreeItemId root = tree->AddRoot("ROOT");
+    const wxTreeItemId a = tree->AppendItem(root, "a");
+    tree->SelectItem(a);
+    auto editorOpen = [&] {
+        for (wxWindow* child : tree->GetMainWindow()->GetChildren())
+            if (auto* text = dynamic_cast<wxTextCtrl*>(child))
+                if (!text->IsBeingDeleted() && text->IsShown())
+                    return true;
+        return false;
+    };
+    for (bool editable : {false, true})
+    {
+        tree->SetColumnEditable(0, editable);
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = WXK_F2;
+        tree->GetMainWindow()->GetEventHandler()->ProcessEvent(key);
+        EXPECT_EQ(editable, editorOpen()) << editable;
+        tree->EndEdit(true);
+    }
+}
+
 TEST_F(TreeFixture, MeasureVisibleOnly_RowsAreMeasuredWhenInView)
 {
     ZEM_REQUIRE_GUI();

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "customcalc/zemCustomCalcSheet.h"
 #include "zemCalcEmuTime.h"
 #include "zemDialogAnswer.h"
+#include "zemGridTyping.h"
 #include "zemSheetPageDriver.h"
 #include "zemTestSupport.h"
 
@@ -459,4 +462,86 @@ TEST_F(EmuConfigTest, SetEmulationTimeDate_TakesTheCalendarAndTheThreeChoices)
     EXPECT_EQ("23:05.59 (07/03/28)", host.data.FormatTimeDate());
     EXPECT_EQ(host.data.FormatTimeDate(), host.status);
     EXPECT_EQ(7, dialog->GetCalendar()->GetDate().GetDay());
+}
+
+// An initial value typed into the R/W buffer grid's cell editor and left
+// open there, then a road out of it: the dialog's own buttons and choices,
+// its close box and Config.
+TEST_F(EmuConfigTest, RWBuffers_AnEditLeftOpenInTheGridArrivesOnEveryRoad)
+{
+    // Regression: every one of these roads lost it.
+    zemTempDir dir;
+    const wxString exported = dir.File("tank.tsv");
+    zemDialogAnswer<wxFileDialog> files([&](wxFileDialog& d) {
+        zemSetFileDialogPath(d, exported);
+        return int(wxID_OK);
+    });
+    struct Road
+    {
+        const char* what;
+        std::function<void()> take;
+        // Where the edit is to arrive: the first initial value, the first used
+        // value or the exported file.
+        std::function<bool()> arrived;
+    };
+    auto& buffers = host.testMode.EmulatedRWBuffers();
+    auto initial = [&] { return buffers[0].initialValues[0][0] == 9.5; };
+    auto choose = [&](int id, int selection) {
+        auto* choice = wxDynamicCast(dialog->FindWindow(id), wxChoice);
+        ASSERT_NE(nullptr, choice);
+        choice->SetSelection(selection);
+        wxCommandEvent event(wxEVT_CHOICE, id);
+        event.SetEventObject(choice);
+        event.SetInt(selection);
+        choice->GetEventHandler()->ProcessEvent(event);
+    };
+    const Road roads[] = {
+        {"close box", [&] { dialog->Close(); }, initial},
+        {"Config", [&] { zemCustomCalcEmuConfig::Toggle(frame, &host, &open, dialog.get()); }, initial},
+        {"another page", [&] { Press(zemCustomCalcEmuConfig::ID_IDS); }, initial},
+        {"the other view", [&] { choose(zemCustomCalcEmuConfig::ID_RW_VIEW, 1); },
+         [&] { return initial() && buffers[0].usedValues[0][0] == 0; }},
+        {"another buffer", [&] { choose(zemCustomCalcEmuConfig::ID_RW_CHOICE, 1); },
+         [&] { return initial() && buffers[1].initialValues[0][0] == 4; }},
+        {"Set Used Values to Initial Values", [&] { Press(zemCustomCalcEmuConfig::ID_RW_SET_USED); },
+         [&] { return buffers[0].usedValues[0][0] == 9.5; }},
+        {"Export", [&] { Press(zemCustomCalcEmuConfig::ID_RW_EXPORT); },
+         [&] {
+             // UTF-16 or one byte a character.
+             const std::vector<unsigned char> bytes = zemReadBytes(exported);
+             for (const std::string& form : {std::string("9.5"), std::string("9\0.\0"
+                                                                             "5\0",
+                                                                             6)})
+                 if (std::search(bytes.begin(), bytes.end(), form.begin(), form.end()) != bytes.end())
+                     return true;
+             return false;
+         }},
+    };
+    for (const Road& road : roads)
+    {
+        SCOPED_TRACE(road.what);
+        buffers.clear();
+        for (const char* name : {"Tank", "Silo"})
+        {
+            zemCustomCalcEmuRWBuffer buffer;
+            buffer.bufferName = name;
+            buffer.bufferNumber = uint16_t(buffers.size() + 3);
+            buffer.referenceCount = 1;
+            buffer.columns = {{"Level", 1}};
+            buffer.initialValues = {{4, 5}};
+            buffer.usedValues = {{0, 0}};
+            buffers.push_back(buffer);
+        }
+        dialog = zemCustomCalcEmuConfig::Toggle(frame, &host, &open, nullptr);
+        ASSERT_TRUE(dialog);
+        Press(zemCustomCalcEmuConfig::ID_RW_BUFFERS);
+        ASSERT_TRUE(zemTypeLeftOpen(dialog->GetGrid(), 0, 0, "9.5"));
+        road.take();
+        wxTheApp->ProcessIdle();
+        EXPECT_TRUE(road.arrived());
+        if (dialog)
+            dialog->Destroy();
+        wxTheApp->ProcessIdle();
+        open = false;
+    }
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <wx/grid.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
 #include "pages/zemButtonFolderPage.h"
@@ -8,6 +10,7 @@
 #include "setup/zemSetupTag.h"
 #include "setup/zemWindowsSecuityBlock.h"
 #include "ui/page/zemPageList.h"
+#include "zemGridTyping.h"
 #include "zemPageTestSupport.h"
 
 namespace
@@ -406,4 +409,75 @@ TEST_F(zemFolderLockTest, Nested_EveryPageBelowALockedFolderOpensReadOnlyAndNoRo
     EXPECT_EQ(wxString(), NotLockedBecause(Inner()->GetChildPage())) << "Inner B";
     Click(Inner(), 0);
     EXPECT_EQ(2, g_pages.stored) << "Inner B";
+}
+
+namespace
+{
+// A page with a grid whose cell-changed handling takes the typed text, as
+// the R/W buffers page does; each store notes what it found.
+std::vector<wxString> g_storedTexts;
+class GridPage : public zemBasePage
+{
+public:
+    static zemBasePage* Make() { return new GridPage(); }
+    void CreateControls() override
+    {
+        grid = new wxGrid(this, wxID_ANY);
+        grid->CreateGrid(2, 2);
+        grid->Bind(wxEVT_GRID_CELL_CHANGED,
+                   [this](wxGridEvent& event) { taken = grid->GetCellValue(event.GetRow(), event.GetCol()); });
+    }
+    void Store() override { g_storedTexts.push_back(taken); }
+    wxGrid* grid = nullptr;
+    wxString taken;
+};
+zemPageClassInfo* GridRecord(int number)
+{
+    return CPageClassInfo::Create(number, &GridPage::Make, "GridPage", "Grid", wxBitmap(), wxString(), 0, false);
+}
+class GridTree : public zemSetupWindowPage
+{
+public:
+    std::vector<zemPageClassInfo*> BuildPageList() override { return {GridRecord(1), Record(2, "Other")}; }
+};
+class GridButtons : public zemButtonFolderPage
+{
+public:
+    GridButtons() : zemButtonFolderPage("GridButtons") {}
+    std::vector<zemPageClassInfo*> BuildPageList() override { return {GridRecord(20), Record(21, "Other")}; }
+};
+} // namespace
+
+TEST(zemFolderPages, AnotherPageChosenTakesTheEditStillInTheGridsCellEditor)
+{
+    // Regression: the tree and the buttons stored the page, then destroyed
+    // it, before its grid's editor closed on losing the focus: the edit went.
+    ZEM_REQUIRE_GUI();
+    zemPageTestUnit t;
+    for (bool tree : {true, false})
+    {
+        SCOPED_TRACE(tree ? "tree" : "buttons");
+        g_storedTexts.clear();
+        zemTestRecord record(1000, tree ? "GridTree" : "GridButtons");
+        GridTree* list = tree ? new GridTree() : nullptr;
+        GridButtons* buttons = tree ? nullptr : new GridButtons();
+        zemBasePage* folder = tree ? static_cast<zemBasePage*>(list) : buttons;
+        zemHostPage(folder, t, record.info);
+        auto* page = static_cast<GridPage*>(tree ? list->GetChildPage() : buttons->GetChildPage());
+        ASSERT_NE(nullptr, page);
+        ASSERT_TRUE(zemTypeLeftOpen(page->grid, 1, 1, "typed"));
+        if (tree)
+            folder->SelectPage(folder->FindPageInfo(2));
+        else
+        {
+            wxToggleButton* other = buttons->GetButtons().at(1);
+            other->SetValue(true);
+            wxCommandEvent click(wxEVT_TOGGLEBUTTON, other->GetId());
+            click.SetEventObject(other);
+            other->GetEventHandler()->ProcessEvent(click);
+        }
+        EXPECT_EQ(std::vector<wxString>{"typed"}, g_storedTexts);
+        folder->BeforeDestroy();
+        folder->DestroyPage();
+    }
 }
