@@ -194,3 +194,31 @@ TEST_F(zemCustomCalcDropsPageTest, TreesDropIdsLogsAndStatusBitsAndAReadOnlyPage
     EXPECT_EQ(3u, Entries());
     EXPECT_EQ(zemCustomCalcGridRules::DROP_NONE, grid->GetDropMode());
 }
+
+// Regression: the sheet's Log Data tree offered each log's "Time / Date" and
+// "Ident" and the alarm and audit logs, none of which a sheet can read.
+TEST_F(zemCustomCalcDropsPageTest, LogTree_OffersTheDataLogsAndTheirColumnsOnly)
+{
+    zemLogTree* tree = calc->GetLogTree();
+    ASSERT_NE(nullptr, tree);
+    std::vector<wxString> rows;
+    for (wxTreeItemId i = tree->GetNext(tree->GetRootItem()); i.IsOk(); i = tree->GetNext(i))
+        rows.push_back((tree->GetItemParent(i) != tree->GetRootItem() ? "  " : "") + tree->GetItemText(i, 0));
+    const wxString hourly = "Hourly Log";
+    const std::vector<wxString> today = {hourly,
+                                         "  Time / Date",
+                                         "  Ident",
+                                         "  " + logIds[0]->GetFullName(),
+                                         "  " + logIds[1]->GetFullName(),
+                                         "Alarm Log",
+                                         "  Time On",
+                                         "  Time Off",
+                                         "  Type",
+                                         "  State",
+                                         "  Description",
+                                         "Audit Log",
+                                         "  Time",
+                                         "  Description"};
+    // Other logs of the default setup log no id and show no folder.
+    EXPECT_EQ(today, rows);
+}
