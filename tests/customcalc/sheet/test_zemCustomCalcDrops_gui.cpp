@@ -204,21 +204,8 @@ TEST_F(zemCustomCalcDropsPageTest, LogTree_OffersTheDataLogsAndTheirColumnsOnly)
     std::vector<wxString> rows;
     for (wxTreeItemId i = tree->GetNext(tree->GetRootItem()); i.IsOk(); i = tree->GetNext(i))
         rows.push_back((tree->GetItemParent(i) != tree->GetRootItem() ? "  " : "") + tree->GetItemText(i, 0));
-    const wxString hourly = "Hourly Log";
-    const std::vector<wxString> today = {hourly,
-                                         "  Time / Date",
-                                         "  Ident",
-                                         "  " + logIds[0]->GetFullName(),
-                                         "  " + logIds[1]->GetFullName(),
-                                         "Alarm Log",
-                                         "  Time On",
-                                         "  Time Off",
-                                         "  Type",
-                                         "  State",
-                                         "  Description",
-                                         "Audit Log",
-                                         "  Time",
-                                         "  Description"};
+    const std::vector<wxString> dataLogs = {"Hourly Log", "  " + logIds[0]->GetFullName(),
+                                            "  " + logIds[1]->GetFullName()};
     // Other logs of the default setup log no id and show no folder.
-    EXPECT_EQ(today, rows);
+    EXPECT_EQ(dataLogs, rows);
 }
