@@ -31,6 +31,8 @@ public:
     // True shows and edits the initial values, false the used values.
     void SetShowInitialValues(bool initial) { m_showInitial = initial; }
     bool GetShowInitialValues() const { return m_showInitial; }
+    // The buffer shown, or null.
+    zemCustomCalcEmuRWBuffer* GetBuffer() const { return m_buffer; }
 
 private:
     // The shown value at a position, null outside the shown set.
