@@ -37,6 +37,7 @@
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "ui/idwidgets/zemLogTree.h"
+#include "zemCalcEmuTime.h"
 #include "zemCalcSheetCells.h"
 #include "zemCalcTestUnit.h"
 #include "zemDialogAnswer.h"
@@ -83,7 +84,10 @@ public:
         ASSERT_EQ(2u, logged.size());
         for (zemSetupBlock* block : setup->FindBlocks({zemMakeTag("LOGS")}))
             if (auto* log = dynamic_cast<zemLogBlock*>(block); log && log->setupName == HOURLY)
+            {
                 log->ids = {zemIdReference(logged[0])};
+                log->intervalType = 9; // every hour
+            }
         auto* daily = dynamic_cast<zemLogBlock*>(setup->CreateBlock(zemMakeTag("LOGS")));
         ASSERT_NE(nullptr, daily);
         daily->setupName = DAILY;
@@ -101,6 +105,7 @@ public:
 
         zemCustomCalcBlock* sheet = zemAddSheet(*unit->Get(), "Roads", {zemNumberCell(0, 0, "1")}, wxString());
         ASSERT_NE(nullptr, sheet);
+        sheet->emuTimeDate = zemEmuTime(26, 6, 15, 12);
         zemCustomCalcLogBlock hourly;
         hourly.name = HOURLY;
         hourly.anchorRow = 10;
@@ -385,29 +390,24 @@ TEST_F(EmuConfigRoadsTest, EveryRoadThatChangesTheLists_TheViewsReadWhatTheyShow
     };
     auto check = [](EmuConfigRoadsTest& t) { t.RunReferenceCheck(); };
 
-    // Rows marked "today" give what the window reads before the mend.
     const Road roads[] = {
-        {"drop of a second log's column", View::Records, HOURLY, nothing, dropDaily, "a log no longer in the list"},
+        {"drop of a second log's column", View::Records, HOURLY, nothing, dropDaily, HOURLY},
         {"drop of a second log's column", View::Buffer, BATCH, nothing, dropDaily, BATCH},
-        {"paste of a block of a log not emulated", View::Records, HOURLY, copyAndClearDaily, paste,
-         "a log no longer in the list"},
+        {"paste of a block of a log not emulated", View::Records, HOURLY, copyAndClearDaily, paste, HOURLY},
         {"paste of a block of a log not emulated", View::Buffer, BATCH, copyAndClearDaily, paste, BATCH},
-        {"undo of a block's deletion", View::Records, HOURLY, clearDaily, undo, "a log no longer in the list"},
+        {"undo of a block's deletion", View::Records, HOURLY, clearDaily, undo, HOURLY},
         {"undo of a block's deletion", View::Buffer, BATCH, clearDaily, undo, BATCH},
-        {"redo of a block's drop", View::Records, HOURLY, dropDailyUndone, redo, "a log no longer in the list"},
+        {"redo of a block's drop", View::Records, HOURLY, dropDailyUndone, redo, HOURLY},
         {"redo of a block's drop", View::Buffer, BATCH, dropDailyUndone, redo, BATCH},
         {"Edit RW Buffer to a buffer not emulated", View::Records, HOURLY, nothing, editToMeter, HOURLY},
-        {"Edit RW Buffer to a buffer not emulated", View::Buffer, BATCH, nothing, editToMeter,
-         "a buffer no longer in the list"},
+        {"Edit RW Buffer to a buffer not emulated", View::Buffer, BATCH, nothing, editToMeter, BATCH},
         {"Insert RW Buffer of a buffer not emulated", View::Records, HOURLY, batchMadeMeter, insertBuffer, HOURLY},
-        {"Insert RW Buffer of a buffer not emulated", View::Buffer, METER, batchMadeMeter, insertBuffer,
-         "a buffer no longer in the list"},
-        {"reference check: the log before it deleted", View::Records, DAILY, hourlyGone, check,
-         "a log no longer in the list"},
+        {"Insert RW Buffer of a buffer not emulated", View::Buffer, METER, batchMadeMeter, insertBuffer, METER},
+        {"reference check: the log before it deleted", View::Records, DAILY, hourlyGone, check, DAILY},
         {"reference check: the log before it deleted", View::Buffer, BATCH, hourlyGone, check, BATCH},
         {"reference check: the buffer before it deleted", View::Records, HOURLY, batchGone, check, HOURLY},
-        {"reference check: the buffer before it deleted", View::Buffer, METER, batchGone, check,
-         "a buffer no longer in the list"},
+        {"reference check: the buffer before it deleted", View::Buffer, METER, batchGone, check, METER},
+        {"reference check: the log shown deleted", View::Records, HOURLY, hourlyGone, check, "nothing"},
     };
     for (const Road& r : roads)
     {
@@ -425,4 +425,39 @@ TEST_F(EmuConfigRoadsTest, EveryRoadThatChangesTheLists_TheViewsReadWhatTheyShow
         EXPECT_EQ(r.reads, Reads(r.view));
         Close();
     }
+}
+
+// Regression: with the window open on "View Generated Log Data", the drop of
+// a second log's column added an emulated log and the next paint of the
+// records read the freed list (heap-use-after-free); the R/W buffer grid did
+// the same after "Edit RW Buffer" made the block one of another buffer.
+TEST_F(EmuConfigRoadsTest, ShownViews_PaintWhatTheyShowedAfterTheListsGrew)
+{
+    Open();
+    ASSERT_FALSE(HasFatalFailure());
+    Click(config, zemCustomCalcEmuConfig::ID_GENERATE); // a day of records
+    ShowView(View::Records, HOURLY);
+    zemFastBigListCtrl* records = config->GetRecordList();
+    ASSERT_NE(nullptr, records);
+    const long count = records->GetItemCount();
+    ASSERT_GT(count, 0);
+    const wxString first = records->OnGetItemText(0, 0);
+    DropDaily(20, 0);
+    ASSERT_EQ(2u, Logs().size());
+    config->Refresh();
+    zemSetupWindowDriver::Settle();
+    EXPECT_EQ(first, records->OnGetItemText(0, 0));
+    EXPECT_EQ(count, records->GetItemCount());
+    ASSERT_NE(nullptr, records->GetLog());
+    EXPECT_EQ(HOURLY, records->GetLog()->logSetupName);
+
+    ShowView(View::Buffer, BATCH);
+    wxGrid* buffer = config->GetGrid();
+    ASSERT_NE(nullptr, buffer);
+    EXPECT_EQ("0: A", buffer->GetColLabelValue(0));
+    EditBatchBlockTo(METER);
+    config->Refresh();
+    zemSetupWindowDriver::Settle();
+    EXPECT_EQ("0: A", buffer->GetColLabelValue(0)) << "still Batch's grid";
+    EXPECT_EQ(4, buffer->GetTable()->GetNumberRows());
 }
