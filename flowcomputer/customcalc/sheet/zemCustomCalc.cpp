@@ -315,6 +315,11 @@ bool zemCustomCalc::CheckAborted() const
     return m_sheetPage && m_sheetPage->CheckAborted();
 }
 
+uint64_t zemCustomCalc::GetImageSizeBeforeStore()
+{
+    return m_sheetPage ? m_sheetPage->GetImageSizeBeforeStore() : 0;
+}
+
 void zemCustomCalc::Print(zemReport* report, wxProgressDialog* progress)
 {
     if (m_sheetPage)

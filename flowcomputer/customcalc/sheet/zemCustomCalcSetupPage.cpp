@@ -599,6 +599,25 @@ void zemCustomCalcSetupPage::Store()
                       wxMessageBoxCaptionStr, wxOK | wxCENTRE);
 }
 
+uint64_t zemCustomCalcSetupPage::GetImageSizeBeforeStore()
+{
+    zemSetupData* setup = SetupData();
+    if (!setup)
+        return 0;
+    uint64_t size = setup->GetImageSize();
+    if (IsReadOnly() || !m_currentSheet || !m_sheetLoaded)
+        return size;
+    // The sheet's block as it was last stored goes; its cells as the grid
+    // holds them come, without the program, the lists and the settings that
+    // the store adds to them.
+    for (zemSetupBlock* block : setup->FindBlocks({zemMakeTag("CCAL")}))
+        if (block == m_currentSheet)
+            size -= std::min<uint64_t>(size, block->GetCachedSize());
+    for (size_t i = 0; i < m_model->GetUsedCount(); ++i)
+        size += zemCustomCalcBlock::GetCellImageSize(m_model->GetUsedCell(i));
+    return size;
+}
+
 void zemCustomCalcSetupPage::SetReadOnly(bool readOnly)
 {
     zemBasePage::SetReadOnly(readOnly);

@@ -10,6 +10,7 @@
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "setup/zemSetupData.h"
+#include "ui/setupwindow/zemSetupSummary.h"
 #include "ui/setupwindow/zemSetupWindow.h"
 #include "zemCalcSheetCells.h"
 #include "zemSetupWindowDriver.h"
@@ -26,6 +27,8 @@ class zemCustomCalcUploadEndToEnd : public zemSheetEndToEnd
 };
 } // namespace
 
+// Regression: the page checked, compiled and stored the whole sheet before
+// the upload said the setup was too big, again at every Upload.
 TEST_F(zemCustomCalcUploadEndToEnd, TooBigWithoutTheProgram_RefusedBeforeThePagesCheckAndStore)
 {
     // The unit holds its setup and 4 KiB more; the sheet then gains 2,000
@@ -58,9 +61,20 @@ TEST_F(zemCustomCalcUploadEndToEnd, TooBigWithoutTheProgram_RefusedBeforeThePage
     Settle();
     const std::vector<wxString> told(answers.messagesShown.begin() + long(shown), answers.messagesShown.end());
     ASSERT_EQ(1u, told.size());
-    EXPECT_TRUE(told[0].StartsWith("Setup is too big!")) << told[0];
-    // Today the page checks and stores the whole sheet first.
-    EXPECT_EQ(storedCells + 2000, sheets[0]->cells.size());
-    EXPECT_NE(storedScript, sheets[0]->script);
+    EXPECT_TRUE(told[0].StartsWith("Setup is too big!\nThe setup takes at least ")) << told[0];
+    EXPECT_TRUE(told[0].EndsWith(
+        wxString::Format("; the unit holds %s (%u bytes).", zemFormatByteSize(setup->setupSize), setup->setupSize)))
+        << told[0];
+    // The page neither checked nor stored the sheet: its block is as it was,
+    // the grid keeps the cells.
+    EXPECT_EQ(storedCells, sheets[0]->cells.size());
+    EXPECT_EQ(storedScript, sheets[0]->script);
+    EXPECT_EQ(storedCells + 2000, model.GetUsedCount());
     EXPECT_EQ(held, setup->StoredImage()) << "nothing reached the unit";
+
+    // What the page told before its store is no more than the store leaves.
+    const uint64_t least = page->GetImageSizeBeforeStore();
+    zemSheetPageDriver::ChooseSheet(page, 0); // stores and compiles the sheet shown
+    EXPECT_EQ(storedCells + 2000, sheets[0]->cells.size());
+    EXPECT_LE(least, setupWnd->GetUnit()->GetSetupData()->GetImageSize());
 }
