@@ -237,8 +237,8 @@ public:
         return "a buffer no longer in the list";
     }
 
-    // The tree's drag of the Daily log's column onto a cell, set up as
-    // the dialog offers it; pending events only, no paint.
+    // The tree's drag of the Daily log's column onto a cell, set up as the
+    // dialog offers it.
     void DropDaily(int row, int column)
     {
         zemDialogAnswer<zemCustomCalcLogSetupDlg> setupDialog(
@@ -247,18 +247,7 @@ public:
         const wxTreeItemId item = LogRow(tree, tree->GetRootItem(), DAILY, dailyId);
         ASSERT_TRUE(item.IsOk());
         tree->SelectItem(item);
-        const wxPoint screen = CellOnScreen(grid, row, column);
-        wxTreeEvent begin(wxEVT_TREE_BEGIN_DRAG, tree->GetId());
-        begin.SetEventObject(tree);
-        begin.SetPoint(wxPoint(5, 5));
-        begin.Veto();
-        tree->GetEventHandler()->ProcessEvent(begin);
-        ASSERT_TRUE(begin.IsAllowed());
-        wxTreeEvent end(wxEVT_TREE_END_DRAG, tree->GetId());
-        end.SetEventObject(tree);
-        end.SetPoint(tree->ScreenToClient(screen));
-        tree->GetEventHandler()->ProcessEvent(end);
-        wxTheApp->ProcessPendingEvents();
+        Drag(tree, grid, row, column);
         ASSERT_EQ(1u, setupDialog.titles.size());
     }
     void Select(int row, int column, int lastRow, int lastColumn)
