@@ -841,6 +841,15 @@ void zemCustomCalcBlock::RemoveUnusedLogsAndBuffers()
     RemoveUnreferenced(emuRWBuffers);
 }
 
+uint64_t zemCustomCalcBlock::GetCellImageSize(const zemCustomCalcCell& cell)
+{
+    static const std::vector<zemCustomCalcEmuId> noIds;
+    static const std::vector<zemCustomCalcEmuAlarm> noAlarms;
+    ImageSize size{noIds, noAlarms};
+    CELL(size, cell);
+    return size.size;
+}
+
 uint32_t zemCustomCalcBlock::DoGetSize()
 {
     if (m_keptValid)

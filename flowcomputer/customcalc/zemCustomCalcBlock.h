@@ -29,6 +29,8 @@ public:
 
     uint32_t GetType() const override;
     uint32_t DoGetSize() override;
+    // The bytes one cell's record takes in the image, its text included.
+    static uint64_t GetCellImageSize(const zemCustomCalcCell& cell);
     void DoRead() override;
     void DoWrite() override;
     void DoWriteFile(zemFileOut& file) override;

@@ -3,8 +3,9 @@
 //
 // BM_CustomCalcScanFile reads a setup file whose one formula is a name
 // repeated to the size given in KiB ("GETIDVAL(" or
-// "GETIDVAL(id_tpv_cycle_time)+"), beside the same file with a formula of
-// plain letters of that length; x_plain is the ratio (the scan copied and
+// "GETIDVAL(id_tpv_cycle_time)+"; with 2, two formulas of names glued to
+// each other), beside the same file with formulas of plain letters of those
+// lengths; x_plain is the ratio (the scan copied and
 // split the rest of the formula at every name: 5.2 s at 64 KiB, minutes at
 // 256 KiB; goal at most 3 at every size). BM_CustomCalcScanImage reads a
 // unit's image of four such 64 KiB cells beside the plain one.
@@ -90,13 +91,15 @@ double ReadSeconds(const wxString& path)
     return zemSecondsSince(start);
 }
 
-void MeasureFile(benchmark::State& state, const wxString& piece)
+void MeasureFile(benchmark::State& state, const std::vector<wxString>& formulas)
 {
     const zemMessageHandler quiet = zemSetMessageHandler([](const wxString&, const wxString&, long) { return wxOK; });
-    const size_t length = size_t(state.range(0)) << 10;
+    std::vector<wxString> letters;
+    for (const wxString& formula : formulas)
+        letters.push_back(wxString('x', formula.length()));
     zemTempDir dir;
     const wxString names = dir.File("names.t36"), plain = dir.File("plain.t36");
-    if (!SaveSheet(names, {Repeated(piece, length)}) || !SaveSheet(plain, {wxString('x', length)}))
+    if (!SaveSheet(names, formulas) || !SaveSheet(plain, letters))
     {
         state.SkipWithError("the files could not be written");
         zemSetMessageHandler(quiet);
@@ -139,13 +142,23 @@ double ReadImageSeconds(zemSetupData& setup, const std::vector<uint8_t>& image)
 
 static void BM_CustomCalcScanFile(benchmark::State& state)
 {
-    MeasureFile(state, state.range(1) ? "GETIDVAL(id_tpv_cycle_time)+" : "GETIDVAL(");
+    const size_t length = size_t(state.range(0)) << 10;
+    if (state.range(1) == 2)
+    {
+        // Names glued to each other: no call ends, the next name follows.
+        MeasureFile(state, {"GETIDVAL(id_tpv_cycle_time)+" + Repeated("GETIDVAL", length / 2),
+                            "ISALARMSET(id_tpv_cycle_time, 1)+" + Repeated("ISALARMSET", length / 4) +
+                                wxString(',', length / 4)});
+        return;
+    }
+    MeasureFile(state, {Repeated(state.range(1) ? "GETIDVAL(id_tpv_cycle_time)+" : "GETIDVAL(", length)});
 }
 BENCHMARK(BM_CustomCalcScanFile)
     ->Args({16, 0})
     ->Args({64, 0})
     ->Args({256, 0})
     ->Args({1024, 1})
+    ->Args({768, 2})
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 

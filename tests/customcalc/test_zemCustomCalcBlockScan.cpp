@@ -386,3 +386,25 @@ TEST_F(CustomCalcScanTest, GeneratedFormulas_GiveWhatThePlainReadingGives)
     EXPECT_GT(withIds, 500);
     EXPECT_GT(withAlarms, 500);
 }
+
+// The fuzz target's formulas at the lengths that once took minutes (their
+// time is the scan benchmark's): calls of one id, names nested without ids,
+// and names glued to each other, read to their ends.
+TEST_F(CustomCalcScanTest, LongFormulas_CallsNamesAndGluedNamesToTheirEnds)
+{
+    const wxString a = NameOf(5);
+    auto repeated = [](const wxString& piece, size_t times) {
+        wxString text;
+        text.reserve(piece.length() * times);
+        for (size_t i = 0; i < times; ++i)
+            text += piece;
+        return text;
+    };
+    EXPECT_EQ("I5.0#52000s10 next s52010", Scanned({"=" + repeated("GETIDVAL(" + a + ")+", 52000) + "1"}))
+        << "a megabyte of calls";
+    EXPECT_EQ("next s10", Scanned({"=" + repeated("GETIDVAL(", 29127)})) << "256 KiB of names, no id";
+    EXPECT_EQ("I5.0#1s10 A5.0/1#1 next s11",
+              Scanned({"=GETIDVAL(" + a + ")+" + repeated("GETIDVAL", 60000),
+                       "=ISALARMSET(" + a + ", 1)+" + repeated("ISALARMSET", 20000) + repeated(",", 100000) + "1"}))
+        << "glued names";
+}

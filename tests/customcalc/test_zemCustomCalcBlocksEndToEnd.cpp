@@ -96,9 +96,10 @@ TEST_F(zemCustomCalcBlocksEndToEnd, PeriodRows_ARecordATriggerMadeOffAMomentTake
 {
     // The log every five minutes, its records only those a formula triggers
     // at 09:05, 09:07 and 09:16 of the emulated clock. The hour's block
-    // (rows from 09:05) shows the 09:10 moment, which has no record, as a
-    // placeholder, and A1 reads that row. Regression: the 09:07 record stood
-    // in the 09:10 row.
+    // (rows from 09:05) shows the 09:10 and 09:20 moments, which have no
+    // record, as placeholders, and A1 reads the 09:10 row. Regression: the
+    // 09:07 record stood in the 09:10 row, and the 09:16 record in the 09:20
+    // row.
     zemMessageRecorder boxes;
     Put(0, 0, "=B6"); // A1: the 09:10 row's value
     Put(0, 2, "IF ((GETMIN() = 5) OR (GETMIN() = 7)) OR (GETMIN() = 16) THEN TRIGGER_LOG_EVENT(\"Minute Log\")");
@@ -128,7 +129,7 @@ TEST_F(zemCustomCalcBlocksEndToEnd, PeriodRows_ARecordATriggerMadeOffAMomentTake
     ASSERT_EQ(6u, block.retrieved.size());
     const char* placeholder = zemCustomCalcLogBlocks::PLACEHOLDER_TEXT;
     const std::vector<wxString> rows = {"(16/12/26) 09:05.00", placeholder, placeholder,
-                                        "(16/12/26) 09:16.00", placeholder, placeholder};
+                                        placeholder,           placeholder, placeholder};
     for (size_t i = 0; i < rows.size(); ++i)
         EXPECT_EQ(rows[i], block.retrieved[i].Text()) << "row " << i;
     EXPECT_EQ(zemCustomCalcCell::INVALID_VALUE, sheet.GetCell(0, 0)->value);

@@ -123,7 +123,8 @@ void zemCustomCalc::CreateControls()
     m_variables->SetSizer(vars);
     book->AddPage(m_variables, zemTranslate("Variables"));
 
-    m_logTree = new zemLogTree(unit, book, wxID_ANY, true, true, true, true, true);
+    // A sheet reads the columns of data logs only: no time stamp, no identifier, no alarm or audit log.
+    m_logTree = new zemLogTree(unit, book, wxID_ANY, false, false, true, false, false);
     book->AddPage(m_logTree, zemTranslate("Log Data"));
 
     m_statusPanel = new zemAutoLayoutWnd(book);
@@ -312,6 +313,11 @@ bool zemCustomCalc::StoreRefused() const
 bool zemCustomCalc::CheckAborted() const
 {
     return m_sheetPage && m_sheetPage->CheckAborted();
+}
+
+uint64_t zemCustomCalc::GetImageSizeBeforeStore()
+{
+    return m_sheetPage ? m_sheetPage->GetImageSizeBeforeStore() : 0;
 }
 
 void zemCustomCalc::Print(zemReport* report, wxProgressDialog* progress)

@@ -4,6 +4,7 @@
 
 #include "ui/page/zemPage.h"
 #include "ui/page/zemRefusingStorePage.h"
+#include "ui/page/zemStoreSizeBound.h"
 #include "ui/setupwindow/zemPageView.h"
 
 class wxCheckBox;
@@ -24,7 +25,10 @@ class zemStatusBitTree;
 // The "Custom Calculations" page: a resizable pane of three trees (ids, log
 // fields, status bits) to drag from, beside the one hosted sheet page,
 // to which the setup window's page operations are forwarded.
-class zemCustomCalc : public zemBasePage, public zemRefusingStorePage, public zemPageViewKeeper
+class zemCustomCalc : public zemBasePage,
+                      public zemRefusingStorePage,
+                      public zemStoreSizeBound,
+                      public zemPageViewKeeper
 {
 public:
     enum
@@ -50,6 +54,7 @@ public:
     bool Validate() override;
     bool StoreRefused() const override;
     bool CheckAborted() const override;
+    uint64_t GetImageSizeBeforeStore() override;
     void Print(zemReport* report, wxProgressDialog* progress) override;
     bool CanPrint() override { return true; }
     void SetPrinting() override;

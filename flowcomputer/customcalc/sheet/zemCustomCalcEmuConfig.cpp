@@ -23,6 +23,7 @@
 #include "common/threads/zemMessageSeam.h"
 #include "common/widgets/zemOpenEditors.h"
 #include "common/widgets/zemRWBufferImportOptions.h"
+#include "common/widgets/zemWindowPlace.h"
 #include "common/zemCommon.h"
 #include "customcalc/sheet/zemCustomCalcEmuConfigTable.h"
 #include "customcalc/sheet/zemGTabBase.h"
@@ -101,22 +102,37 @@ wxBEGIN_EVENT_TABLE(zemCustomCalcEmuConfig, wxDialog)
     EVT_CLOSE(zemCustomCalcEmuConfig::OnClose)
 wxEND_EVENT_TABLE()
 
-zemFastBigListCtrl::zemFastBigListCtrl(wxWindow* parent, wxWindowID id)
-    : wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL)
+zemFastBigListCtrl::zemFastBigListCtrl(wxWindow* parent, wxWindowID id, zemCustomCalcEmuConfigHost* host)
+    : wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL), m_host(host)
 {
 }
 
-void zemFastBigListCtrl::SetLog(const zemCustomCalcEmuLog* log)
+void zemFastBigListCtrl::SetLog(const wxString& name)
 {
-    m_log = log;
+    m_showing = true;
+    m_name = name;
+    const zemCustomCalcEmuLog* log = GetLog();
     SetItemCount(log ? long(log->records.size()) : 0);
+}
+
+void zemFastBigListCtrl::ClearLog()
+{
+    m_showing = false;
+    m_name.clear();
+    SetItemCount(0);
+}
+
+const zemCustomCalcEmuLog* zemFastBigListCtrl::GetLog() const
+{
+    return m_showing && m_host ? R::FindLog(m_host->GetTestMode().EmulatedLogs(), m_name) : nullptr;
 }
 
 wxString zemFastBigListCtrl::OnGetItemText(long item, long column) const
 {
-    if (!m_log || item < 0 || size_t(item) >= m_log->records.size())
+    const zemCustomCalcEmuLog* log = GetLog();
+    if (!log || item < 0 || size_t(item) >= log->records.size())
         return wxString();
-    return R::RecordText(m_log->records[size_t(item)], column);
+    return R::RecordText(log->records[size_t(item)], column);
 }
 
 zemCustomCalcEmuConfig::zemCustomCalcEmuConfig(wxWindow* parent, zemCustomCalcEmuConfigHost* host,
@@ -167,7 +183,12 @@ zemCustomCalcEmuConfig* zemCustomCalcEmuConfig::Toggle(wxWindow* page, zemCustom
     auto* dialog = new zemCustomCalcEmuConfig(page, host, wxPoint(r.x, r.y + 35),
                                               wxSize(std::max(r.width, 480), std::max(r.height - 70, 240)), openFlag);
     *openFlag = true;
+    const wxRect placed = dialog->GetRect();
     dialog->Show();
+    // A window manager honours the place asked before the showing for the
+    // first window only: every later one came up at the screen's corner, so
+    // the place is asked again once the window is up.
+    dialog->CallAfter([dialog, placed] { zemSetWindowRect(dialog, placed); });
     return dialog;
 }
 
@@ -653,9 +674,10 @@ zemCustomCalcEmuValueSettings* zemCustomCalcEmuConfig::SettingsOf(long record, d
         *value = &id.value;
         return &id.settings;
     }
-    if (m_page == PAGE_LOG_DATA && m_selectedLog >= 0 && size_t(m_selectedLog) < testMode.EmulatedLogs().size())
+    zemCustomCalcEmuLog* selected = m_page == PAGE_LOG_DATA ? SelectedLog() : nullptr;
+    if (selected)
     {
-        zemCustomCalcEmuLog& log = testMode.EmulatedLogs()[size_t(m_selectedLog)];
+        zemCustomCalcEmuLog& log = *selected;
         log.columnValues.resize(log.columnSettings.size());
         if (record >= 0 && size_t(record) < log.columnSettings.size())
         {
@@ -702,11 +724,10 @@ void zemCustomCalcEmuConfig::OnListSelection(wxListEvent&)
         if (zemIdType* type = FindId(m_host->GetUnit(), id.idNumber, id.element))
             name = type->GetFullName();
     }
-    else
+    else if (const zemCustomCalcEmuLog* log = SelectedLog())
     {
-        const zemCustomCalcEmuLog& log = m_host->GetTestMode().EmulatedLogs()[size_t(m_selectedLog)];
-        if (size_t(m_shownRecord) < log.columnNames.size())
-            name = log.columnNames[size_t(m_shownRecord)];
+        if (size_t(m_shownRecord) < log->columnNames.size())
+            name = log->columnNames[size_t(m_shownRecord)];
     }
     LoadPanel(*s, name);
 }
@@ -865,6 +886,26 @@ void zemCustomCalcEmuConfig::OnClearAlarms(wxCommandEvent& event)
 
 // ---- "Log Data"
 
+zemCustomCalcEmuLog* zemCustomCalcEmuConfig::SelectedLog()
+{
+    return m_logSelected ? R::FindLog(m_host->GetTestMode().EmulatedLogs(), m_selectedLog) : nullptr;
+}
+
+zemCustomCalcEmuRWBuffer* zemCustomCalcEmuConfig::ShownBuffer()
+{
+    return m_shownBuffer >= 0 ? R::FindBuffer(m_host->GetTestMode().EmulatedRWBuffers(), uint16_t(m_shownBuffer))
+                              : nullptr;
+}
+
+zemGTabBase* zemCustomCalcEmuConfig::MakeBufferTable()
+{
+    if (m_shownBuffer < 0)
+        return new zemGTabBase(nullptr);
+    zemCustomCalcEmuConfigHost* host = m_host;
+    const uint16_t number = uint16_t(m_shownBuffer);
+    return new zemGTabBase([host, number] { return R::FindBuffer(host->GetTestMode().EmulatedRWBuffers(), number); });
+}
+
 std::vector<size_t> zemCustomCalcEmuConfig::UsedLogs() const
 {
     std::vector<size_t> used;
@@ -919,7 +960,7 @@ void zemCustomCalcEmuConfig::ShowLogRecordsView(int choice)
     m_recordsView = true;
     LinkLogs();
     FillLogChoice(choice);
-    m_records = new zemFastBigListCtrl(m_listPanel, ID_LIST);
+    m_records = new zemFastBigListCtrl(m_listPanel, ID_LIST, m_host);
     m_listSizer->Add(m_records, 1, wxEXPAND);
     Heading(zemTranslate("Log Data Utils:"));
     m_clearLog = new wxButton(m_detailsPanel, ID_CLEAR_LOG, zemTranslate("Clear Log"));
@@ -938,14 +979,16 @@ void zemCustomCalcEmuConfig::OnLogSelected(wxCommandEvent&)
         m_list->DeleteAllItems();
     const std::vector<size_t> used = UsedLogs();
     const int at = m_logChoice ? m_logChoice->GetSelection() : -1;
-    m_selectedLog = at >= 0 && size_t(at) < used.size() ? int(used[size_t(at)]) : -1;
+    m_logSelected = at >= 0 && size_t(at) < used.size();
+    m_selectedLog = m_logSelected ? m_host->GetTestMode().EmulatedLogs()[used[size_t(at)]].logSetupName : wxString();
     if (m_clearLog)
-        m_clearLog->Enable(m_selectedLog >= 0);
+        m_clearLog->Enable(m_logSelected);
     if (m_records)
-        m_records->SetLog(nullptr);
-    if (m_selectedLog < 0)
+        m_records->ClearLog();
+    zemCustomCalcEmuLog* selected = SelectedLog();
+    if (!selected)
         return;
-    zemCustomCalcEmuLog& log = m_host->GetTestMode().EmulatedLogs()[size_t(m_selectedLog)];
+    zemCustomCalcEmuLog& log = *selected;
     if (!m_recordsView && m_list)
     {
         log.columnValues.resize(log.columnSettings.size());
@@ -963,7 +1006,7 @@ void zemCustomCalcEmuConfig::OnLogSelected(wxCommandEvent&)
         const std::vector<wxString> columns = R::RecordColumns(log);
         for (size_t c = 0; c < columns.size(); ++c)
             m_records->AppendColumn(columns[c], wxLIST_FORMAT_LEFT, c == 0 ? 150 : wxLIST_AUTOSIZE_USEHEADER);
-        m_records->SetLog(&log);
+        m_records->SetLog(log.logSetupName);
         m_records->Show();
     }
 }
@@ -987,13 +1030,13 @@ void zemCustomCalcEmuConfig::OnToggleLogView(wxCommandEvent&)
 
 void zemCustomCalcEmuConfig::OnClearLog(wxCommandEvent&)
 {
-    zemCustomCalcTestMode& testMode = m_host->GetTestMode();
-    if (m_selectedLog < 0 || size_t(m_selectedLog) >= testMode.EmulatedLogs().size())
+    zemCustomCalcEmuLog* log = SelectedLog();
+    if (!log)
         return;
-    R::ClearLog(testMode.EmulatedLogs()[size_t(m_selectedLog)]);
+    R::ClearLog(*log);
     if (m_records)
-        m_records->SetLog(&testMode.EmulatedLogs()[size_t(m_selectedLog)]);
-    m_host->ClearLogBlockRecords(size_t(m_selectedLog));
+        m_records->SetLog(m_selectedLog);
+    m_host->ClearLogBlockRecords(size_t(log - m_host->GetTestMode().EmulatedLogs().data()));
     Rerun();
 }
 
@@ -1020,14 +1063,12 @@ void zemCustomCalcEmuConfig::ShowRWBuffersPage()
     if (!m_bufferNumbers.empty())
     {
         m_bufferChoice->SetSelection(0);
-        for (size_t i = 0; i < buffers.size() && m_shownBuffer < 0; ++i)
-            if (buffers[i].bufferNumber == m_bufferNumbers[0])
-                m_shownBuffer = int(i);
+        m_shownBuffer = m_bufferNumbers[0];
     }
     m_bufferChoice->Enable(!m_bufferNumbers.empty());
     m_grid = new wxGrid(m_listPanel, wxID_ANY);
     m_grid->SetMaxSize(wxSize(460, 300));
-    m_table = new zemGTabBase(m_shownBuffer >= 0 ? &buffers[size_t(m_shownBuffer)] : nullptr);
+    m_table = MakeBufferTable();
     m_grid->SetTable(m_table, true);
     m_grid->EnableEditing(!m_bufferNumbers.empty());
     m_grid->Enable(!m_bufferNumbers.empty());
@@ -1056,14 +1097,9 @@ void zemCustomCalcEmuConfig::OnRWBufferSelected(wxCommandEvent&)
     if (!m_grid || !m_table)
         return;
     const int at = m_bufferChoice->GetSelection();
-    std::vector<zemCustomCalcEmuRWBuffer>& buffers = m_host->GetTestMode().EmulatedRWBuffers();
-    m_shownBuffer = -1;
-    if (at >= 0 && size_t(at) < m_bufferNumbers.size())
-        for (size_t i = 0; i < buffers.size() && m_shownBuffer < 0; ++i)
-            if (buffers[i].bufferNumber == m_bufferNumbers[size_t(at)])
-                m_shownBuffer = int(i);
+    m_shownBuffer = at >= 0 && size_t(at) < m_bufferNumbers.size() ? m_bufferNumbers[size_t(at)] : -1;
     const bool initial = m_table->GetShowInitialValues();
-    m_table = new zemGTabBase(m_shownBuffer >= 0 ? &buffers[size_t(m_shownBuffer)] : nullptr);
+    m_table = MakeBufferTable();
     m_table->SetShowInitialValues(initial);
     m_grid->SetTable(m_table, true);
     m_grid->ForceRefresh();
@@ -1079,10 +1115,10 @@ void zemCustomCalcEmuConfig::OnRWBufferView(wxCommandEvent&)
 
 void zemCustomCalcEmuConfig::OnSetUsedFromInitial(wxCommandEvent&)
 {
-    std::vector<zemCustomCalcEmuRWBuffer>& buffers = m_host->GetTestMode().EmulatedRWBuffers();
-    if (m_shownBuffer < 0 || size_t(m_shownBuffer) >= buffers.size())
+    zemCustomCalcEmuRWBuffer* shown = ShownBuffer();
+    if (!shown)
         return;
-    zemCustomCalcEmuRWBuffer& b = buffers[size_t(m_shownBuffer)];
+    zemCustomCalcEmuRWBuffer& b = *shown;
     for (size_t c = 0; c < b.initialValues.size() && c < b.usedValues.size(); ++c)
         for (size_t r = 0; r < b.initialValues[c].size() && r < b.usedValues[c].size(); ++r)
             b.usedValues[c][r] = b.initialValues[c][r];
@@ -1105,7 +1141,7 @@ bool zemCustomCalcEmuConfig::ExportTSVTo(const wxString& path)
 
 void zemCustomCalcEmuConfig::ImportTSVFrom(const wxString& path, bool skipFirstRow, bool skipFirstColumn)
 {
-    if (!m_table || m_shownBuffer < 0)
+    if (!m_table || !ShownBuffer())
         return;
     wxFile file;
     if (!wxFileName::FileExists(path) || !file.Open(path))
@@ -1197,9 +1233,10 @@ void zemCustomCalcEmuConfig::RefreshCurrentPage()
         ShowTime();
     else if (m_page == PAGE_LOG_DATA && m_recordsView && m_records)
     {
-        std::vector<zemCustomCalcEmuLog>& logs = m_host->GetTestMode().EmulatedLogs();
-        m_records->SetLog(m_selectedLog >= 0 && size_t(m_selectedLog) < logs.size() ? &logs[size_t(m_selectedLog)]
-                                                                                    : nullptr);
+        if (m_logSelected)
+            m_records->SetLog(m_selectedLog);
+        else
+            m_records->ClearLog();
         m_records->Refresh();
     }
 }

@@ -50,14 +50,22 @@ public:
 class zemFastBigListCtrl : public wxListCtrl
 {
 public:
-    zemFastBigListCtrl(wxWindow* parent, wxWindowID id);
-    // Not owned; null shows nothing.
-    void SetLog(const zemCustomCalcEmuLog* log);
-    const zemCustomCalcEmuLog* GetLog() const { return m_log; }
+    // The host is not owned.
+    zemFastBigListCtrl(wxWindow* parent, wxWindowID id, zemCustomCalcEmuConfigHost* host);
+    // Shows the emulated log of that name, found again at every use: the
+    // sheet's roads add to the list of emulated logs and take from its
+    // middle. The item count becomes its number of records.
+    void SetLog(const wxString& name);
+    // Shows nothing.
+    void ClearLog();
+    // The log shown, or null (none, or none of that name any more).
+    const zemCustomCalcEmuLog* GetLog() const;
     wxString OnGetItemText(long item, long column) const override;
 
 private:
-    const zemCustomCalcEmuLog* m_log = nullptr;
+    zemCustomCalcEmuConfigHost* m_host;
+    bool m_showing = false;
+    wxString m_name;
 };
 
 // The modeless dialog in which the emulated unit a sheet runs against is
@@ -179,6 +187,10 @@ private:
     void RerunRegenerating();
     void FillLogChoice(int choice);
     std::vector<size_t> UsedLogs() const;
+    zemCustomCalcEmuLog* SelectedLog();
+    zemCustomCalcEmuRWBuffer* ShownBuffer();
+    // The grid's table over the shown buffer.
+    zemGTabBase* MakeBufferTable();
 
     void OnPageButton(wxCommandEvent& event);
     void OnListSelection(wxListEvent& event);
@@ -213,8 +225,11 @@ private:
     long m_shownRow = -1;
     long m_shownRecord = -1;
     bool m_recordsView = false;
-    int m_selectedLog = -1; // index into the test mode's logs
-    int m_shownBuffer = -1;
+    // The log and the buffer shown, by name and number: found again at every
+    // use, as the lists change under the window.
+    bool m_logSelected = false;
+    wxString m_selectedLog;
+    int m_shownBuffer = -1; // a buffer number, -1 none
 
     wxSizer* m_left = nullptr;
     wxSizer* m_right = nullptr;

@@ -308,8 +308,9 @@ void zemCustomCalcSetupPage::CreateControls()
     m_formatCell = new wxButton(this, ID_FORMAT_CELL, zemTranslate("Format Cell"));
     m_equation = new wxButton(this, ID_EQUATION, zemTranslate("Equation"));
     // One line of a multi-line rich control: GTK's entry cannot colour text.
+    // No vertical scroll bar: GTK cannot fit one into a box one line high.
     m_formula = new wxTextCtrl(this, ID_FORMULA, wxString(), wxDefaultPosition, wxSize(-1, 25),
-                               wxTE_MULTILINE | wxTE_RICH2 | wxTE_DONTWRAP);
+                               wxTE_MULTILINE | wxTE_RICH2 | wxTE_DONTWRAP | wxTE_NO_VSCROLL);
     second->Add(m_cellName, 0, wxLEFT, 5);
     second->Add(m_formatCell, 0, wxLEFT, 5);
     second->Add(m_equation, 0, wxLEFT, 5);
@@ -597,6 +598,25 @@ void zemCustomCalcSetupPage::Store()
         zemMessageBox(zemTranslate("The setup cannot hold every calculation page; the pages not stored stay on this "
                                    "page only."),
                       wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+}
+
+uint64_t zemCustomCalcSetupPage::GetImageSizeBeforeStore()
+{
+    zemSetupData* setup = SetupData();
+    if (!setup)
+        return 0;
+    uint64_t size = setup->GetImageSize();
+    if (IsReadOnly() || !m_currentSheet || !m_sheetLoaded)
+        return size;
+    // The sheet's block as it was last stored goes; its cells as the grid
+    // holds them come, without the program, the lists and the settings that
+    // the store adds to them.
+    for (zemSetupBlock* block : setup->FindBlocks({zemMakeTag("CCAL")}))
+        if (block == m_currentSheet)
+            size -= std::min<uint64_t>(size, block->GetCachedSize());
+    for (size_t i = 0; i < m_model->GetUsedCount(); ++i)
+        size += zemCustomCalcBlock::GetCellImageSize(m_model->GetUsedCell(i));
+    return size;
 }
 
 void zemCustomCalcSetupPage::SetReadOnly(bool readOnly)
@@ -1059,8 +1079,13 @@ void zemCustomCalcSetupPage::OnFormulaChanged(wxCommandEvent& event)
     const int column = std::max(0, m_grid->GetGridCursorCol());
     wxString text = Unescape(m_formula->GetValue());
     text.Trim(true);
-    // The references of the formula are marked in the box and the sheet.
-    m_grid->ColourEditBoxText(m_formula, m_formula->GetValue());
+    // The references of the formula are marked in the box and the sheet once
+    // GTK is done with the keystroke: the box's text written anew inside its
+    // own change left GTK's iterators over it invalid (warnings, an abort).
+    CallAfter([this, typed = m_formula->GetValue()] {
+        if (m_formula && m_formula->GetValue() == typed)
+            m_grid->ColourEditBoxText(m_formula, typed);
+    });
     zemCustomCalcCell* cell = m_model->GetCell(row, column);
     if (cell && cell->text == text)
         return;

@@ -18,6 +18,7 @@
 #include "ids/zemIdChangeListener.h"
 #include "ui/page/zemPage.h"
 #include "ui/page/zemRefusingStorePage.h"
+#include "ui/page/zemStoreSizeBound.h"
 
 class zemCustomCalcEmuConfig;
 class zemCustomCalcBlockDialogWindows;
@@ -49,6 +50,7 @@ class zemCustomCalcSetupPage : public zemBasePage,
                                public zemCustomCalcSheetNames,
                                public zemCustomCalcSheetQuestions,
                                public zemRefusingStorePage,
+                               public zemStoreSizeBound,
                                public zemIdChangeListener
 {
 public:
@@ -103,6 +105,9 @@ public:
     // the errors dialog then opens on the cells at fault.
     bool Validate() override;
     bool StoreRefused() const override { return m_storeRefused; }
+    // The setup's other blocks and the shown sheet's cells as the grid holds
+    // them, without the sheet's program: what its store leaves at least.
+    uint64_t GetImageSizeBeforeStore() override;
     bool CheckAborted() const override { return m_checkAborted; }
     void SetReadOnly(bool readOnly) override;
     bool CanPrint() override { return true; }

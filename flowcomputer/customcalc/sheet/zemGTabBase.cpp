@@ -1,6 +1,7 @@
 #include "customcalc/sheet/zemGTabBase.h"
 
 #include <cmath>
+#include <utility>
 
 #include "customcalc/formula/zemCustomCalcValidation.h"
 #include "customcalc/zemCustomCalcRecords.h"
@@ -16,19 +17,23 @@ bool IsFloatType(uint32_t type)
 }
 } // namespace
 
-zemGTabBase::zemGTabBase(zemCustomCalcEmuRWBuffer* buffer) : m_buffer(buffer) {}
+zemGTabBase::zemGTabBase(zemCustomCalcEmuRWBuffer* buffer) : m_find([buffer] { return buffer; }) {}
+
+zemGTabBase::zemGTabBase(std::function<zemCustomCalcEmuRWBuffer*()> find) : m_find(std::move(find)) {}
 
 int zemGTabBase::GetNumberRows()
 {
-    if (!m_buffer)
+    const zemCustomCalcEmuRWBuffer* buffer = m_find();
+    if (!buffer)
         return TABLE_SIZE_WITHOUT_BUFFER;
     // A buffer without columns has no first column to count rows in.
-    return m_buffer->usedValues.empty() ? 0 : int(m_buffer->usedValues[0].size());
+    return buffer->usedValues.empty() ? 0 : int(buffer->usedValues[0].size());
 }
 
 int zemGTabBase::GetNumberCols()
 {
-    return m_buffer ? int(m_buffer->usedValues.size()) : TABLE_SIZE_WITHOUT_BUFFER;
+    const zemCustomCalcEmuRWBuffer* buffer = m_find();
+    return buffer ? int(buffer->usedValues.size()) : TABLE_SIZE_WITHOUT_BUFFER;
 }
 
 bool zemGTabBase::IsEmptyCell(int, int)
@@ -38,13 +43,14 @@ bool zemGTabBase::IsEmptyCell(int, int)
 
 double* zemGTabBase::ShownValue(int row, int col)
 {
-    if (!m_buffer || row < 0 || col < 0)
+    zemCustomCalcEmuRWBuffer* buffer = m_find();
+    if (!buffer || row < 0 || col < 0)
         return nullptr;
     // Values by column, each column by buffer row.
-    const auto& used = m_buffer->usedValues;
+    const auto& used = buffer->usedValues;
     if (size_t(col) >= used.size() || size_t(row) >= used[size_t(col)].size())
         return nullptr;
-    auto& shown = m_showInitial ? m_buffer->initialValues : m_buffer->usedValues;
+    auto& shown = m_showInitial ? buffer->initialValues : buffer->usedValues;
     if (size_t(col) >= shown.size() || size_t(row) >= shown[size_t(col)].size())
         return nullptr;
     return &shown[size_t(col)][size_t(row)];
@@ -52,14 +58,15 @@ double* zemGTabBase::ShownValue(int row, int col)
 
 wxString zemGTabBase::GetValue(int row, int col)
 {
-    if (!m_buffer)
+    const zemCustomCalcEmuRWBuffer* buffer = m_find();
+    if (!buffer)
         return wxString();
     const double* value = ShownValue(row, col);
     if (!value)
         return "ERROR";
     // A column without a description shows its number as a floating-point value.
-    const bool described = size_t(col) < m_buffer->columns.size();
-    const uint32_t type = described ? m_buffer->columns[size_t(col)].kind : 1;
+    const bool described = size_t(col) < buffer->columns.size();
+    const uint32_t type = described ? buffer->columns[size_t(col)].kind : 1;
     if (type == TYPE_RAW)
         return "RAW DATA";
     if (IsFloatType(type))
@@ -74,11 +81,12 @@ wxString zemGTabBase::GetValue(int row, int col)
 
 void zemGTabBase::SetValue(int row, int col, const wxString& text)
 {
+    const zemCustomCalcEmuRWBuffer* buffer = m_find();
     double* value = ShownValue(row, col);
     if (!value)
         return;
-    const bool described = size_t(col) < m_buffer->columns.size();
-    const uint32_t type = described ? m_buffer->columns[size_t(col)].kind : 1;
+    const bool described = size_t(col) < buffer->columns.size();
+    const uint32_t type = described ? buffer->columns[size_t(col)].kind : 1;
     if (type == TYPE_RAW)
         return;
     const wxString trimmed = wxString(text).Trim(true).Trim(false);
@@ -138,9 +146,10 @@ wxString zemGTabBase::GetRowLabelValue(int row)
 
 wxString zemGTabBase::GetColLabelValue(int col)
 {
-    if (!m_buffer)
+    const zemCustomCalcEmuRWBuffer* buffer = m_find();
+    if (!buffer)
         return wxString::Format("%d", col);
-    if (col >= 0 && size_t(col) < m_buffer->columns.size())
-        return wxString::Format("%d: %s", col, m_buffer->columns[size_t(col)].name);
+    if (col >= 0 && size_t(col) < buffer->columns.size())
+        return wxString::Format("%d: %s", col, buffer->columns[size_t(col)].name);
     return "Error";
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <wx/grid.h>
 
 struct zemCustomCalcEmuRWBuffer;
@@ -13,6 +15,9 @@ class zemGTabBase : public wxGridTableBase
 public:
     // The buffer is not owned and may be null (a 5 x 5 table of empty cells).
     explicit zemGTabBase(zemCustomCalcEmuRWBuffer* buffer);
+    // The buffer found again at every call (null: none), so that the table
+    // never reads one its list has moved or dropped.
+    explicit zemGTabBase(std::function<zemCustomCalcEmuRWBuffer*()> find);
 
     int GetNumberRows() override;
     int GetNumberCols() override;
@@ -31,12 +36,14 @@ public:
     // True shows and edits the initial values, false the used values.
     void SetShowInitialValues(bool initial) { m_showInitial = initial; }
     bool GetShowInitialValues() const { return m_showInitial; }
+    // The buffer shown, or null.
+    zemCustomCalcEmuRWBuffer* GetBuffer() const { return m_find(); }
 
 private:
     // The shown value at a position, null outside the shown set.
     double* ShownValue(int row, int col);
     bool Notify(int message, int first, int second);
 
-    zemCustomCalcEmuRWBuffer* m_buffer;
+    std::function<zemCustomCalcEmuRWBuffer*()> m_find;
     bool m_showInitial = true;
 };

@@ -377,11 +377,12 @@ void zemCustomCalcLogBlocks::FillByPeriod(const zemCustomCalcEmuLog& log, zemCus
         }
         else if (m < e)
         {
-            // A second record within one logging moment takes that moment's row.
+            // A second record within one logging moment takes that moment's
+            // row; a record between two moments stands for neither.
             if (m >= s)
             {
-                const int64_t at = CountLogPeriods(log, start, zemCustomCalcEmuData::RecordTime(record), int64_t(n));
-                if (at < int64_t(n))
+                const int64_t at = CountLogPeriods(log, start, zemCustomCalcEmuData::FromMinutes(m), int64_t(n));
+                if (at < int64_t(n) && Minutes(Next(log, start, int(at))) == m)
                 {
                     WriteRow(block.retrieved[size_t(at)], block, record);
                     filled[size_t(at)] = true;

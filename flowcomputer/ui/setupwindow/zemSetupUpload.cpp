@@ -10,6 +10,7 @@
 #include "setup/zemSetupBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
+#include "ui/setupwindow/zemSetupSummary.h"
 #include "unit/zemSendAuditRecord.h"
 #include "unit/zemSetupTransfer.h"
 
@@ -60,6 +61,16 @@ bool HasPendingExtras(zemSetupData* setup)
         return false;
     }
     return false;
+}
+
+// "Setup is too big!" and, below it, how large the setup is and what the unit holds.
+void ShowTooBig(uint64_t size, uint32_t limit, bool atLeast)
+{
+    const wxString second = wxString::Format(
+        atLeast ? zemTranslate("The setup takes at least %s (%llu bytes); the unit holds %s (%u bytes).")
+                : zemTranslate("The setup takes %s (%llu bytes); the unit holds %s (%u bytes)."),
+        zemFormatByteSize(size), static_cast<unsigned long long>(size), zemFormatByteSize(limit), unsigned(limit));
+    ShowError(zemTranslate("Setup is too big!") + "\n" + second);
 }
 
 // Data logs whose change resets their logged data; a new log has no data yet.
@@ -114,9 +125,10 @@ bool zemUploadSetup(zemSetupTransferUnit* unit, zemUnit* hostUnit, wxWindow* par
     // A setup the unit said it cannot hold is refused before any other work
     // (its size takes one pass over it); the download asks the unit again.
     const uint32_t limit = unit->GetSetupSizeLimit();
-    if (limit != 0 && setup->GetImageSize() >= limit)
+    const uint32_t size = limit != 0 ? setup->GetImageSize() : 0;
+    if (limit != 0 && size >= limit)
     {
-        ShowError(zemTranslate("Setup is too big!"));
+        ShowTooBig(size, limit, false);
         return false;
     }
     const bool offline = unit->IsOffline();
@@ -187,4 +199,15 @@ bool zemUploadSetup(zemSetupTransferUnit* unit, zemUnit* hostUnit, wxWindow* par
             return cancel(zemTranslate("Update cancelled."));
     }
     return zemDownloadSetup(unit, channel, changed, std::move(records), parent, sentThenAborted);
+}
+
+bool zemUploadTooBigBeforeStore(zemSetupTransferUnit* unit, uint64_t leastImageSize)
+{
+    const uint32_t limit = unit ? unit->GetSetupSizeLimit() : 0;
+    if (limit == 0 || leastImageSize < limit)
+        return false;
+    if (!zemUserMay(zemUnitAction::UploadSetup) || !zemUserMay(zemUnitAction::Connect))
+        return false;
+    ShowTooBig(leastImageSize, limit, true);
+    return true;
 }

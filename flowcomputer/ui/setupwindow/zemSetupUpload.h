@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 class wxWindow;
 class zemSetupTransferUnit;
 class zemUnit;
@@ -13,3 +15,10 @@ class zemUnit;
 // succeeded; `sentThenAborted` tells whether the user aborted it after the
 // whole image had reached the unit.
 bool zemUploadSetup(zemSetupTransferUnit* unit, zemUnit* hostUnit, wxWindow* parent, bool* sentThenAborted = nullptr);
+
+// Before the setup window stores a page whose store takes long: true (the
+// user told) when what the setup will take at least, `leastImageSize`,
+// already exceeds what the unit holds, so that the upload ends before that
+// store. False when it may fit, or the user may not upload (the upload
+// itself then says why).
+bool zemUploadTooBigBeforeStore(zemSetupTransferUnit* unit, uint64_t leastImageSize);

@@ -30,6 +30,7 @@
 #include "ui/import/zemImportDialog.h"
 #include "ui/page/zemPageList.h"
 #include "ui/page/zemRefusingStorePage.h"
+#include "ui/page/zemStoreSizeBound.h"
 #include "ui/page/zemToolTable.h"
 #include "ui/setupwindow/zemPrintSelectDialog.h"
 #include "ui/setupwindow/zemPrintable.h"
@@ -588,6 +589,11 @@ bool zemSetupTabWnd::SaveTo(const wxString& path)
 
 void zemSetupTabWnd::Upload(wxCommandEvent&)
 {
+    // A sheet's store checks and compiles it whole: a setup too big for the
+    // unit without what that store adds is refused before it.
+    if (auto* bounded = IsEditable() ? dynamic_cast<zemStoreSizeBound*>(m_currentPage.get()) : nullptr)
+        if (zemUploadTooBigBeforeStore(m_unit, bounded->GetImageSizeBeforeStore()))
+            return;
     if (!LeaveCurrentPage())
     {
         // The pages that can refuse their store (the calculation sheets) say

@@ -6,7 +6,9 @@
 
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/textctrl.h>
 #include <wx/treebase.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include "common/threads/zemMessageSeam.h"
@@ -193,4 +195,56 @@ TEST_F(zemCustomCalcDropsPageTest, TreesDropIdsLogsAndStatusBitsAndAReadOnlyPage
     EXPECT_EQ(nullptr, grid->GetSheet().GetCell(12, 1));
     EXPECT_EQ(3u, Entries());
     EXPECT_EQ(zemCustomCalcGridRules::DROP_NONE, grid->GetDropMode());
+}
+
+// Regression: the sheet's Log Data tree offered each log's "Time / Date" and
+// "Ident" and the alarm and audit logs, none of which a sheet can read.
+TEST_F(zemCustomCalcDropsPageTest, LogTree_OffersTheDataLogsAndTheirColumnsOnly)
+{
+    zemLogTree* tree = calc->GetLogTree();
+    ASSERT_NE(nullptr, tree);
+    std::vector<wxString> rows;
+    for (wxTreeItemId i = tree->GetNext(tree->GetRootItem()); i.IsOk(); i = tree->GetNext(i))
+        rows.push_back((tree->GetItemParent(i) != tree->GetRootItem() ? "  " : "") + tree->GetItemText(i, 0));
+    const std::vector<wxString> dataLogs = {"Hourly Log", "  " + logIds[0]->GetFullName(),
+                                            "  " + logIds[1]->GetFullName()};
+    // Other logs of the default setup log no id and show no folder.
+    EXPECT_EQ(dataLogs, rows);
+}
+
+// Regression: every keystroke in the formula box wrote the box's text anew
+// inside its own change, which left GTK's iterators over it invalid: GTK
+// warned, and with a larger font or a line break the program aborted. The
+// test main fails on any GTK warning or critical.
+TEST_F(zemCustomCalcDropsPageTest, FormulaBox_TypedFormulasKeepGtkQuietAndTheirColours)
+{
+    auto* formula = static_cast<wxTextCtrl*>(calc->GetSheetPage()->FindWindow(zemCustomCalcSetupPage::ID_FORMULA));
+    ASSERT_NE(nullptr, formula);
+    wxFont large = formula->GetFont();
+    large.SetPointSize(20);
+    formula->SetFont(large);
+    grid->SetGridCursor(3, 3);
+    formula->SetFocus();
+    zemSetupWindowDriver::Settle();
+    auto settle = [] {
+        for (int i = 0; i < 30; ++i)
+        {
+            wxYield();
+            wxMilliSleep(5);
+        }
+    };
+    wxUIActionSimulator typing;
+    typing.Text("=A1+B2*2");
+    settle();
+    EXPECT_EQ("=A1+B2*2", formula->GetValue());
+    EXPECT_EQ("=A1+B2*2", At(3, 3).text);
+    // A reference is coloured apart from the text around it.
+    wxTextAttr plain, reference;
+    ASSERT_TRUE(formula->GetStyle(0, plain));
+    ASSERT_TRUE(formula->GetStyle(1, reference));
+    EXPECT_NE(plain.GetTextColour(), reference.GetTextColour());
+    typing.Char(WXK_RETURN);
+    typing.Text("+C3");
+    settle();
+    EXPECT_EQ("=A1+B2*2\n+C3", formula->GetValue());
 }

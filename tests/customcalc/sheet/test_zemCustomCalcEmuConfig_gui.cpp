@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include <wx/weakref.h>
 
 #include "common/widgets/zemRWBufferImportOptions.h"
+#include "customcalc/sheet/rules/zemCustomCalcEmuConfigRules.h"
 #include "customcalc/sheet/zemCustomCalcEmuConfig.h"
 #include "customcalc/testmode/zemCustomCalcEmuData.h"
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
@@ -543,5 +545,150 @@ TEST_F(EmuConfigTest, RWBuffers_AnEditLeftOpenInTheGridArrivesOnEveryRoad)
             dialog->Destroy();
         wxTheApp->ProcessIdle();
         open = false;
+// The sheet's roads grow the lists of emulated logs and buffers, insert and
+// take from their middle and replace them whole: whatever the next road
+// does, the records view and the R/W buffer grid read the log and buffer
+// they show, or nothing while it is gone.
+TEST_F(EmuConfigTest, ViewsUnderListsThatGrowShrinkAndMove_ReadWhatTheyShow)
+{
+    zemCustomCalcEmuRWBuffer tank;
+    tank.bufferName = "Tank";
+    tank.bufferNumber = 3;
+    tank.referenceCount = 1;
+    tank.columns = {{"Level", 1}};
+    tank.initialValues = {{1.5, 2.25}};
+    tank.usedValues = {{0, 0}};
+    host.testMode.EmulatedRWBuffers().push_back(tank);
+    dialog = zemCustomCalcEmuConfig::Toggle(frame, &host, &open, nullptr);
+    ASSERT_TRUE(dialog);
+    Press(zemCustomCalcEmuConfig::ID_GENERATE);
+    const zemCustomCalcEmuLog minute = host.testMode.EmulatedLogs()[0];
+    ASSERT_FALSE(minute.records.empty());
+    const wxString firstRecord = zemEmuConfigRules::RecordText(minute.records[0], 0);
+
+    std::mt19937 random(20261225);
+    auto& logs = host.testMode.EmulatedLogs();
+    auto& buffers = host.testMode.EmulatedRWBuffers();
+    for (int round = 0; round < 60; ++round)
+    {
+        SCOPED_TRACE(round);
+        const bool recordsView = round % 2 == 0;
+        // The page built afresh, on the log or buffer the rounds keep.
+        auto choose = [&](int id, const wxString& entry) {
+            auto* choice = dynamic_cast<wxChoice*>(dialog->FindWindow(id));
+            ASSERT_NE(nullptr, choice);
+            ASSERT_TRUE(choice->SetStringSelection(entry));
+            wxCommandEvent chosen(wxEVT_CHOICE, id);
+            chosen.SetEventObject(choice);
+            chosen.SetInt(choice->GetSelection());
+            choice->GetEventHandler()->ProcessEvent(chosen);
+        };
+        Press(zemCustomCalcEmuConfig::ID_MISC);
+        if (recordsView)
+        {
+            Press(zemCustomCalcEmuConfig::ID_LOG_DATA);
+            choose(zemCustomCalcEmuConfig::ID_LOG_CHOICE, minute.logSetupName);
+            Press(zemCustomCalcEmuConfig::ID_LOG_VIEW);
+            ASSERT_TRUE(dialog->IsRecordsView());
+        }
+        else
+        {
+            Press(zemCustomCalcEmuConfig::ID_RW_BUFFERS);
+            choose(zemCustomCalcEmuConfig::ID_RW_CHOICE, tank.bufferName);
+        }
+        // Others read differently: no records, other values.
+        zemCustomCalcEmuLog otherLog = minute;
+        otherLog.records.clear();
+        zemCustomCalcEmuRWBuffer otherBuffer = tank;
+        otherBuffer.initialValues = {{9, 9}};
+        otherBuffer.columns = {{"Other", 1}};
+        const int steps = 1 + int(random() % 4);
+        bool gone = false;
+        for (int step = 0; step < steps; ++step)
+            switch (random() % 5)
+            {
+            case 0: // another one appended
+                otherLog.logSetupName = wxString::Format("Log %d %d", round, step);
+                logs.push_back(otherLog);
+                otherBuffer.bufferNumber = uint16_t(1000 + 10 * round + step);
+                otherBuffer.bufferName = wxString::Format("Buffer %d %d", round, step);
+                buffers.push_back(otherBuffer);
+                break;
+            case 1: // another one inserted before
+                otherLog.logSetupName = wxString::Format("Front %d %d", round, step);
+                logs.insert(logs.begin(), otherLog);
+                otherBuffer.bufferNumber = uint16_t(2000 + 10 * round + step);
+                otherBuffer.bufferName = wxString::Format("Front %d %d", round, step);
+                buffers.insert(buffers.begin(), otherBuffer);
+                break;
+            case 2: // the first other one taken out
+                for (size_t i = 0; i < logs.size(); ++i)
+                    if (logs[i].logSetupName != minute.logSetupName)
+                    {
+                        logs.erase(logs.begin() + ptrdiff_t(i));
+                        break;
+                    }
+                for (size_t i = 0; i < buffers.size(); ++i)
+                    if (buffers[i].bufferNumber != tank.bufferNumber)
+                    {
+                        buffers.erase(buffers.begin() + ptrdiff_t(i));
+                        break;
+                    }
+                break;
+            case 3: { // replaced whole, as a sheet's load does
+                std::vector<zemCustomCalcEmuLog> copy = logs;
+                logs.swap(copy);
+                std::vector<zemCustomCalcEmuRWBuffer> buffersCopy = buffers;
+                buffers.swap(buffersCopy);
+                break;
+            }
+            default: // the shown ones taken out
+                gone = true;
+                logs.erase(
+                    std::remove_if(logs.begin(), logs.end(),
+                                   [&](const zemCustomCalcEmuLog& l) { return l.logSetupName == minute.logSetupName; }),
+                    logs.end());
+                buffers.erase(std::remove_if(buffers.begin(), buffers.end(),
+                                             [&](const zemCustomCalcEmuRWBuffer& b) {
+                                                 return b.bufferNumber == tank.bufferNumber;
+                                             }),
+                              buffers.end());
+                logs.shrink_to_fit();
+                buffers.shrink_to_fit();
+                break;
+            }
+        if (recordsView)
+        {
+            zemFastBigListCtrl* records = dialog->GetRecordList();
+            ASSERT_NE(nullptr, records);
+            EXPECT_EQ(gone ? wxString() : firstRecord, records->OnGetItemText(0, 0));
+            EXPECT_EQ(gone, records->GetLog() == nullptr);
+            dialog->RefreshCurrentPage();
+            EXPECT_EQ(gone ? 0 : long(minute.records.size()), records->GetItemCount());
+        }
+        else
+        {
+            wxGrid* grid = dialog->GetGrid();
+            ASSERT_NE(nullptr, grid);
+            EXPECT_EQ(wxString(gone ? "" : "1.50000"), grid->GetTable()->GetValue(0, 0));
+            EXPECT_EQ(wxString(gone ? "0" : "0: Level"), grid->GetTable()->GetColLabelValue(0));
+        }
+        if (gone)
+        {
+            // Back, at the end of the lists.
+            logs.push_back(minute);
+            buffers.push_back(tank);
+        }
+        // The lists stay short.
+        if (logs.size() > 8)
+            logs.erase(logs.begin(), logs.begin() + 4);
+        if (buffers.size() > 8)
+            buffers.erase(buffers.begin(), buffers.begin() + 4);
+        if (std::none_of(logs.begin(), logs.end(),
+                         [&](const zemCustomCalcEmuLog& l) { return l.logSetupName == minute.logSetupName; }))
+            logs.push_back(minute);
+        if (std::none_of(buffers.begin(), buffers.end(),
+                         [&](const zemCustomCalcEmuRWBuffer& b) { return b.bufferNumber == tank.bufferNumber; }))
+            buffers.push_back(tank);
     }
 }

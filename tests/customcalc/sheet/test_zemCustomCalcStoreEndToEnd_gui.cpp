@@ -5,6 +5,7 @@
 // nothing in red, no box follows), nothing reaches the unit, and the page,
 // its sheet and the block stay as the switch left them.
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,14 @@ class zemCustomCalcStoreEndToEnd : public zemSheetEndToEnd
 TEST_F(zemCustomCalcStoreEndToEnd, LargeSheet_StoredUnderTheProgressWindowAndAnAbortedUploadChangesNothing)
 {
     zemWriteTestUsers(dir.File("users.lst"), "admin", kRights);
+    // Room for the large sheet: a setup the unit cannot hold is refused
+    // before the page's check.
+    setup->setupSize = 16 << 20;
+    {
+        std::lock_guard<std::recursive_mutex> lock(sim.Lock());
+        sim.GetState().deviceMemory.resize(size_t(setup->setupAddress) + setup->setupSize, 0);
+    }
+    setup->PublishSystemInfo();
     ASSERT_NE(nullptr, ConnectAndReadSetup(DefaultSetupImage()));
     // 110 rows of a number and 199 formulas, each reading an id and its
     // left neighbour: just past the work a worker takes.

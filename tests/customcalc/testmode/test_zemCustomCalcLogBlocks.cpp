@@ -438,9 +438,9 @@ protected:
     // the first at or after S (whole minutes), at least N and more while the
     // N-th lies before E; then one row per logging moment from S. A record
     // at the expected moment fills the next row and the moment moves on; one
-    // before it (not before S) fills the row of the logging moments from S
-    // to it; one after it makes the next row a placeholder, the moment moves
-    // on and the record is compared again.
+    // before it (not before S) fills the row of the moment it lies on, and
+    // none when it lies between two; one after it makes the next row a
+    // placeholder, the moment moves on and the record is compared again.
     std::vector<std::string> Expected(const zemCustomCalcEmuLog& log, const zemCustomCalcLogBlock& block)
     {
         TimeDate start = logBlocks.GetBlockPeriodStart(block);
@@ -491,9 +491,10 @@ protected:
             }
             else if (minutes(at(r)) < minutes(expected))
             {
-                const size_t place = periods(start, at(r));
-                if (minutes(at(r)) >= minutes(start) && place < n)
-                    rows[place] = show(r);
+                // Only a record on a moment stands for it.
+                for (size_t place = 0; place < n && minutes(at(r)) >= minutes(start); ++place)
+                    if (minutes(next(start, int(place))) == minutes(at(r)))
+                        rows[place] = show(r);
                 ++i;
             }
             else
@@ -508,9 +509,11 @@ protected:
 } // namespace
 
 // A 5-minute log with records at 09:05, 09:07 and 09:16, the hour's block at
-// 09:30 (rows 09:05 to 09:30): each row is a logging moment, and the moment
-// 09:10, for which the log holds no record, is a placeholder whose cell reads
-// 1e38. Regression: the 09:07 record stayed in the 09:10 row and read 7.
+// 09:30 (rows 09:05 to 09:30): each row is a logging moment and shows only a
+// record on it; the moments 09:10 and 09:20, for which the log holds no
+// record, are placeholders whose cells read 1e38. Regression: the 09:07
+// record stayed in the 09:10 row and read 7 when it was the last record, and
+// the 09:16 record stood in the 09:20 row.
 TEST_F(zemCustomCalcLogPeriodsTest, PeriodRows_ARecordOffAMomentLeavesNoRowToTheNextMoment)
 {
     const std::string none = "-";
@@ -522,10 +525,10 @@ TEST_F(zemCustomCalcLogPeriodsTest, PeriodRows_ARecordOffAMomentLeavesNoRowToThe
     } cases[] = {
         {"off a moment, then past the next",
          {{At(1, 9, 5), 5}, {At(1, 9, 7), 7}, {At(1, 9, 16), 16}},
-         {"09:05=5", none, none, "09:16=16", none, none}},
+         {"09:05=5", none, none, none, none, none}},
         {"off a moment, then off the next one",
          {{At(1, 9, 5), 5}, {At(1, 9, 7), 7}, {At(1, 9, 12), 12}},
-         {"09:05=5", none, "09:12=12", none, none, none}},
+         {"09:05=5", none, none, none, none, none}},
         // The neighbours the walk also decides, unchanged.
         {"on the moments only",
          {{At(1, 9, 5), 5}, {At(1, 9, 10), 10}, {At(1, 9, 20), 20}},
@@ -533,7 +536,7 @@ TEST_F(zemCustomCalcLogPeriodsTest, PeriodRows_ARecordOffAMomentLeavesNoRowToThe
         {"off a moment, then on the next",
          {{At(1, 9, 5), 5}, {At(1, 9, 7), 7}, {At(1, 9, 10), 10}},
          {"09:05=5", "09:10=10", none, none, none, none}},
-        {"off a moment, last", {{At(1, 9, 5), 5}, {At(1, 9, 7), 7}}, {"09:05=5", "09:07=7", none, none, none, none}},
+        {"off a moment, last", {{At(1, 9, 5), 5}, {At(1, 9, 7), 7}}, {"09:05=5", none, none, none, none, none}},
         {"two at one moment",
          {{At(1, 9, 5), 5}, {At(1, 9, 5), 50}, {At(1, 9, 15), 15}},
          {"09:05=50", none, "09:15=15", none, none, none}},
@@ -562,7 +565,7 @@ TEST_F(zemCustomCalcLogPeriodsTest, PeriodRows_ARecordOffAMomentLeavesNoRowToThe
         Put(Five(), r.first, r.second);
     logBlocks.RefreshLogBlock(PeriodBlock("Five Minute Log", zemCustomCalcLogBlocks::MODE_HOURS, 6));
     EXPECT_EQ(INVALID, Value(0, 2, 1));
-    EXPECT_EQ(16.0, Value(0, 4, 1));
+    EXPECT_EQ(INVALID, Value(0, 4, 1));
 }
 
 // Logs of several periods with records on and off their moments, as runs add

@@ -4,6 +4,7 @@
 #include <wx/app.h>
 
 #include "common/plugin/zemUserRights.h"
+#include "ui/setupwindow/zemSetupSummary.h"
 #include "ui/setupwindow/zemSetupUpload.h"
 #include "unit/zemDownloadThread.h"
 #include "unit/zemSendAuditRecord.h"
@@ -422,7 +423,7 @@ TEST_F(zemSetupUploadTest, Upload_DecidesWhetherAndWhatToSendAndSaysWhy)
              t.Slot(0)->label = "Depot";
              t.fc.sizes[0] = t.fc.setup.GetImageSize();
          },
-         {"Setup is too big!"},
+         {"Setup is too big!\nThe setup takes {size}; the unit holds {size}."},
          {},
          Reach::None,
          {}},
@@ -483,7 +484,13 @@ TEST_F(zemSetupUploadTest, Upload_DecidesWhetherAndWhatToSendAndSaysWhy)
 
         std::vector<std::string> shown = Messages();
         shown.erase(shown.begin(), shown.begin() + long(seen));
-        EXPECT_EQ(c.messages, shown);
+        // The setup's size as the refusal gives it, the unit's limit being that size.
+        std::vector<std::string> expected = c.messages;
+        const uint32_t size = fc.sizes[0];
+        for (std::string& m : expected)
+            for (size_t at = m.find("{size}"); at != std::string::npos; at = m.find("{size}"))
+                m.replace(at, 6, wxString::Format("%s (%u bytes)", zemFormatByteSize(size), size).utf8_string());
+        EXPECT_EQ(expected, shown);
         for (size_t i = seen; i < boxes.Boxes().size(); ++i)
             EXPECT_EQ(CaptionOf(boxes.Boxes()[i].message), boxes.Boxes()[i].caption);
         // The download closes and releases the channel it was given.

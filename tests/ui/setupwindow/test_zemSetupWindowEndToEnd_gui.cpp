@@ -25,6 +25,7 @@
 #include "ui/page/zemPageList.h"
 #include "ui/setupwindow/zemPrintSelectDialog.h"
 #include "ui/setupwindow/zemPrintable.h"
+#include "ui/setupwindow/zemSetupSummary.h"
 #include "ui/setupwindow/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
 #include "views/zemTabFrameDialog.h"
@@ -194,7 +195,10 @@ TEST_F(zemSetupWindowEndToEnd, Upload_OfASetupTheUnitCannotHoldIsRefusedBeforeAn
 
     Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
     Settle();
-    EXPECT_EQ(std::vector<wxString>{"Setup is too big!"},
+    const uint32_t size = data->GetImageSize();
+    EXPECT_EQ(std::vector<wxString>{wxString::Format(
+                  "Setup is too big!\nThe setup takes %s (%u bytes); the unit holds %s (%u bytes).",
+                  zemFormatByteSize(size), size, zemFormatByteSize(setup->setupSize), setup->setupSize)},
               std::vector<wxString>(answers.messagesShown.begin() + long(shown), answers.messagesShown.end()));
     EXPECT_EQ(progressWindows, answers.progressOwners.size());
     EXPECT_EQ(held, setup->StoredImage()) << "nothing reached the unit";

@@ -206,6 +206,22 @@ void SetAlarmState(zemCustomCalcEmuAlarm& alarm, bool set)
     alarm.alarmWord = set ? alarm.mask : 0;
 }
 
+zemCustomCalcEmuLog* FindLog(std::vector<zemCustomCalcEmuLog>& logs, const wxString& name)
+{
+    for (zemCustomCalcEmuLog& log : logs)
+        if (log.logSetupName == name)
+            return &log;
+    return nullptr;
+}
+
+zemCustomCalcEmuRWBuffer* FindBuffer(std::vector<zemCustomCalcEmuRWBuffer>& buffers, uint16_t number)
+{
+    for (zemCustomCalcEmuRWBuffer& buffer : buffers)
+        if (buffer.bufferNumber == number)
+            return &buffer;
+    return nullptr;
+}
+
 std::vector<wxString> RecordColumns(const zemCustomCalcEmuLog& log)
 {
     std::vector<wxString> columns{zemTranslate("Time & Date"), zemTranslate("Rec #")};

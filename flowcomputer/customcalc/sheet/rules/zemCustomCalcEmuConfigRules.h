@@ -82,6 +82,13 @@ wxString ValueText(double value);
 // "Set Selection" / "Clear Selection" on one status bit.
 void SetAlarmState(zemCustomCalcEmuAlarm& alarm, bool set);
 
+// The emulated log of that name (the first, as the blocks link to it) and
+// the emulated buffer of that number, or null. The window's views hold the
+// name and the number and look them up at every use: the sheet's roads add
+// to these lists and take from their middle.
+zemCustomCalcEmuLog* FindLog(std::vector<zemCustomCalcEmuLog>& logs, const wxString& name);
+zemCustomCalcEmuRWBuffer* FindBuffer(std::vector<zemCustomCalcEmuRWBuffer>& buffers, uint16_t number);
+
 // The records view: "Time & Date", "Rec #" and the log's column names.
 std::vector<wxString> RecordColumns(const zemCustomCalcEmuLog& log);
 wxString RecordText(const zemCustomCalcEmuLogRecord& record, long column);
