@@ -545,6 +545,9 @@ TEST_F(EmuConfigTest, RWBuffers_AnEditLeftOpenInTheGridArrivesOnEveryRoad)
             dialog->Destroy();
         wxTheApp->ProcessIdle();
         open = false;
+    }
+}
+
 // The sheet's roads grow the lists of emulated logs and buffers, insert and
 // take from their middle and replace them whole: whatever the next road
 // does, the records view and the R/W buffer grid read the log and buffer
