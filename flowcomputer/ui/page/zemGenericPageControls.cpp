@@ -195,11 +195,9 @@ const wxColour zemGenericPage::zemGenericNumEdit::WRONG_COLOUR(255, 192, 192);
 
 zemGenericPage::zemGenericNumEdit::zemGenericNumEdit(wxWindow* parent, zemIdType* id, double minimum, double maximum,
                                                      const wxString& format)
-    : wxTextCtrl(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0), GenericPageControl(id),
-      m_minimum(minimum), m_maximum(maximum), m_format(format),
-      m_invalid(id->GetValue()->GetDouble() == zemNumberText::INVALID_VALUE)
+    : zemLimitedTextCtrl(parent, wxID_ANY, 100), GenericPageControl(id), m_minimum(minimum), m_maximum(maximum),
+      m_format(format), m_invalid(id->GetValue()->GetDouble() == zemNumberText::INVALID_VALUE)
 {
-    SetMaxLength(100);
     SetToolTip(id->GetDisplayName());
     Bind(wxEVT_TEXT, &zemGenericNumEdit::OnTextChanged, this);
     Bind(wxEVT_PAINT, &zemGenericNumEdit::OnPaint, this);
@@ -227,7 +225,7 @@ void zemGenericPage::zemGenericNumEdit::Extract()
     m_extracted = true;
     // The colour follows from the text set here; no text event reads it back
     // (a page reload sets hundreds of fields).
-    ChangeValue(shown);
+    ShowStored(shown);
     ShowColourOf(shown);
 }
 
@@ -437,22 +435,22 @@ void zemGenericPage::zemGenericNumEdit::OnKey(wxKeyEvent& event)
 // ---------------------------------------------------------------------------
 
 zemGenericPage::zemGenericTextEdit::zemGenericTextEdit(wxWindow* parent, zemIdType* id, const wxString& format)
-    : wxTextCtrl(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0), GenericPageControl(id),
-      m_format(format)
+    : zemLimitedTextCtrl(parent, wxID_ANY, MAX_LENGTH), GenericPageControl(id), m_format(format)
 {
-    SetMaxLength(MAX_LENGTH);
     SetToolTip(id->GetDisplayName());
     Bind(wxEVT_TEXT, &zemGenericTextEdit::OnTextChanged, this);
 }
 
 void zemGenericPage::zemGenericTextEdit::Extract()
 {
-    SetValue(ReadIdString(m_id));
+    ShowStored(ReadIdString(m_id));
 }
 
 void zemGenericPage::zemGenericTextEdit::Store()
 {
-    if (MayStore())
+    // A text left alone keeps the id's units as they are, also those
+    // behind its terminator.
+    if (MayStore() && IsEdited())
         WriteIdString(m_id, wxTextCtrl::GetValue());
 }
 

@@ -100,9 +100,12 @@ TEST_F(zemUnitIdentificationPageTest, Roads_AStoredNameOfAnyLengthIsShownPrinted
         wxString shown, printed, stored; // what each road gives
     } cases[] = {
         {std::string(31, 'a'), std::string(31, 'a'), std::string(31, 'a'), std::string(31, 'a')},
-        {std::string(32, 'b'), "", "", ""},
-        {std::string(39, 'c'), "", "", ""},
-        {wxString::FromUTF8("\xF0\x9D\x84\x9E") + std::string(31, 'd'), "", "", ""},
+        {std::string(32, 'b'), std::string(32, 'b'), std::string(32, 'b'), std::string(32, 'b')},
+        {std::string(39, 'c'), std::string(39, 'c'), std::string(39, 'c'), std::string(39, 'c')},
+        {wxString::FromUTF8("\xF0\x9D\x84\x9E") + std::string(31, 'd'),
+         wxString::FromUTF8("\xF0\x9D\x84\x9E") + std::string(31, 'd'),
+         wxString::FromUTF8("\xF0\x9D\x84\x9E") + std::string(31, 'd'),
+         wxString::FromUTF8("\xF0\x9D\x84\x9E") + std::string(31, 'd')},
     };
     for (const auto& c : cases)
     {

@@ -741,9 +741,9 @@ TEST_F(zemEthernetSetupTest, WebAccess_RoadsGiveBackTheStoredBytesOfFieldsNotEdi
     } cases[] = {
         {std::string("abcdefghi\0", 10), std::string("pw\0\0\0\0\0\0\0\0", 10), std::string("QUELMA\0\0\0\0", 10),
          "abcdefghi", true, true},
-        {"ABCDEFGHIJ", "0123456789", "RealmRealm", "", false, false},
-        {std::string("pw\0xyz\0\0\0\0", 10), std::string("p\0q\0\0\0\0\0\0\0", 10),
-         std::string("R\0xyz\0\0\0\0\0", 10), "pw", false, false},
+        {"ABCDEFGHIJ", "0123456789", "RealmRealm", "ABCDEFGHIJ", true, true},
+        {std::string("pw\0xyz\0\0\0\0", 10), std::string("p\0q\0\0\0\0\0\0\0", 10), std::string("R\0xyz\0\0\0\0\0", 10),
+         "pw", true, true},
     };
     for (const auto& c : cases)
     {

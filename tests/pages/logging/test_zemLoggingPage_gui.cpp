@@ -407,8 +407,8 @@ TEST_F(zemLoggingPageTest, Roads_AStoredSetupNameOfAnyLengthIsShownAndStoredAsIt
         wxString shown, afterOtherRow, stored; // what each road gives
     } cases[] = {
         {std::string(49, 'a'), std::string(49, 'a'), std::string(49, 'a'), std::string(49, 'a')},
-        {std::string(50, 'b'), "", "", ""},
-        {std::string(64, 'c'), "", "", ""},
+        {std::string(50, 'b'), std::string(50, 'b'), std::string(50, 'b'), std::string(50, 'b')},
+        {std::string(64, 'c'), std::string(64, 'c'), std::string(64, 'c'), std::string(64, 'c')},
     };
     for (const auto& c : cases)
     {
