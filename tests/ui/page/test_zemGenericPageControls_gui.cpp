@@ -679,3 +679,92 @@ TEST_F(zemGenericPageControlsTest, Layout_AroundAChangeAContainerPlacedElsewhere
     container->Destroy();
     touched->Destroy();
 }
+
+namespace
+{
+// What a key, a click or a paste does to a "not set" field: whether it
+// leaves "not set" (the id then holds the remembered 0).
+TEST_F(zemGenericPageControlsTest, NumEdit_NotSetIsLeftOnlyByWhatChangesTheText)
+{
+    zemIdType* x = t->AddId(7109, "id_ctl_keys", ZEM_TYPE_DOUBLE, true, nullptr, 0x2);
+    GenericPageRow* row = nullptr;
+    Host([&](zemTestGenericPage& p) { row = p.AddNumEdit(0, 0, x, "", "", 7, 0, 100, "%.14g"); });
+    auto* field = Of<Page::zemGenericNumEdit>(row);
+    enum Leaves : bool
+    {
+        STAYS = false,
+        LEAVES = true
+    };
+    const struct
+    {
+        const char* name;
+        wxEventType type;
+        int key;
+        int modifiers;
+        bool leaves;
+        int character = -1; // the character the key gives, where not its code
+    } roads[] = {
+        {"left click", wxEVT_LEFT_DOWN, 0, 0, LEAVES},
+        // Today the middle button's paste lands under the checkerboard.
+        {"middle click paste", wxEVT_MIDDLE_DOWN, 0, 0, STAYS},
+        {"character", wxEVT_KEY_DOWN, '7', 0, LEAVES},
+        {"shifted character", wxEVT_KEY_DOWN, 'A', wxMOD_SHIFT, LEAVES},
+        {"keypad digit", wxEVT_KEY_DOWN, WXK_NUMPAD5, 0, LEAVES, '5'},
+        {"Delete", wxEVT_KEY_DOWN, WXK_DELETE, 0, LEAVES},
+        {"Backspace", wxEVT_KEY_DOWN, WXK_BACK, 0, LEAVES},
+        {"Ctrl+X", wxEVT_KEY_DOWN, 'X', wxMOD_CONTROL, LEAVES},
+        {"Ctrl+V", wxEVT_KEY_DOWN, 'V', wxMOD_CONTROL, LEAVES},
+        {"Shift+Insert", wxEVT_KEY_DOWN, WXK_INSERT, wxMOD_SHIFT, LEAVES},
+        {"Shift+Delete", wxEVT_KEY_DOWN, WXK_DELETE, wxMOD_SHIFT, LEAVES},
+        // Today these change a value the user never touched into 0.
+        {"Tab", wxEVT_KEY_DOWN, WXK_TAB, 0, LEAVES},
+        {"Shift+Tab", wxEVT_KEY_DOWN, WXK_TAB, wxMOD_SHIFT, LEAVES},
+        {"Return", wxEVT_KEY_DOWN, WXK_RETURN, 0, LEAVES},
+        {"Shift", wxEVT_KEY_DOWN, WXK_SHIFT, wxMOD_SHIFT, LEAVES},
+        {"Ctrl", wxEVT_KEY_DOWN, WXK_CONTROL, wxMOD_CONTROL, LEAVES},
+        {"Alt", wxEVT_KEY_DOWN, WXK_ALT, wxMOD_ALT, LEAVES},
+        {"Left", wxEVT_KEY_DOWN, WXK_LEFT, 0, LEAVES},
+        {"Down", wxEVT_KEY_DOWN, WXK_DOWN, 0, LEAVES},
+        {"Home", wxEVT_KEY_DOWN, WXK_HOME, 0, LEAVES},
+        {"End", wxEVT_KEY_DOWN, WXK_END, 0, LEAVES},
+        {"Page Up", wxEVT_KEY_DOWN, WXK_PAGEUP, 0, LEAVES},
+        {"Page Down", wxEVT_KEY_DOWN, WXK_PAGEDOWN, 0, LEAVES},
+        {"Insert", wxEVT_KEY_DOWN, WXK_INSERT, 0, LEAVES},
+        {"Escape", wxEVT_KEY_DOWN, WXK_ESCAPE, 0, LEAVES},
+        {"Menu", wxEVT_KEY_DOWN, WXK_MENU, 0, LEAVES},
+        {"F1", wxEVT_KEY_DOWN, WXK_F1, 0, LEAVES},
+        {"F10", wxEVT_KEY_DOWN, WXK_F10, wxMOD_SHIFT, LEAVES},
+        {"Ctrl+C", wxEVT_KEY_DOWN, 'C', wxMOD_CONTROL, LEAVES},
+        {"Ctrl+A", wxEVT_KEY_DOWN, 'A', wxMOD_CONTROL, LEAVES},
+    };
+    for (const auto& road : roads)
+    {
+        SCOPED_TRACE(road.name);
+        x->GetValue()->SetDouble(1e38);
+        page->Extract();
+        ASSERT_TRUE(field->IsInvalid());
+        if (road.type == wxEVT_KEY_DOWN)
+        {
+            wxKeyEvent key(wxEVT_KEY_DOWN);
+            key.m_keyCode = road.key;
+            key.m_uniChar = road.character >= 0    ? wxChar(road.character)
+                            : road.key < WXK_START ? wxChar(road.key)
+                                                   : wxChar(WXK_NONE);
+            key.SetControlDown((road.modifiers & wxMOD_CONTROL) != 0);
+            key.SetShiftDown((road.modifiers & wxMOD_SHIFT) != 0);
+            key.SetAltDown((road.modifiers & wxMOD_ALT) != 0);
+            key.SetEventObject(field);
+            field->GetEventHandler()->ProcessEvent(key);
+        }
+        else
+        {
+            wxMouseEvent click(road.type);
+            click.SetEventObject(field);
+            field->GetEventHandler()->ProcessEvent(click);
+        }
+        EXPECT_EQ(!field->IsInvalid(), road.leaves);
+        page->Store();
+        EXPECT_EQ(x->GetValue()->GetDouble(), road.leaves ? 0 : 1e38);
+    }
+}
+} // namespace
