@@ -204,6 +204,8 @@ zemGenericPage::zemGenericNumEdit::zemGenericNumEdit(wxWindow* parent, zemIdType
     Bind(wxEVT_CONTEXT_MENU, &zemGenericNumEdit::OnContextMenu, this);
     Bind(wxEVT_LEFT_DOWN, &zemGenericNumEdit::OnMouse, this);
     Bind(wxEVT_LEFT_UP, &zemGenericNumEdit::OnMouse, this);
+    // The middle button pastes.
+    Bind(wxEVT_MIDDLE_DOWN, &zemGenericNumEdit::OnMouse, this);
     Bind(wxEVT_KEY_DOWN, &zemGenericNumEdit::OnKey, this);
     Bind(wxEVT_MENU, &zemGenericNumEdit::OnSetToDefault, this, ID_SET_TO_DEFAULT);
     Bind(wxEVT_MENU, &zemGenericNumEdit::OnInvalidate, this, ID_INVALIDATE);
@@ -299,6 +301,10 @@ void zemGenericPage::zemGenericNumEdit::ShowColourOf(const wxString& text)
 
 void zemGenericPage::zemGenericNumEdit::OnTextChanged(wxCommandEvent& event)
 {
+    // Text that reached a "not set" field by another road (a drop) is the
+    // user's: the field shows and stores it.
+    if (m_invalid && MayStore() && wxTextCtrl::GetValue() != zemNumberText::INVALID_TEXT)
+        m_invalid = false;
     ShowColourOf(wxTextCtrl::GetValue());
     event.Skip();
 }
@@ -424,7 +430,11 @@ void zemGenericPage::zemGenericNumEdit::OnMouse(wxMouseEvent& event)
 
 void zemGenericPage::zemGenericNumEdit::OnKey(wxKeyEvent& event)
 {
-    if (m_invalid && MayStore())
+    // Only a key that changes the text leaves "not set": tabbing through a
+    // page must not turn its "not set" values into 0.
+    if (m_invalid && MayStore() &&
+        zemNumberText::KeyChangesText(event.GetKeyCode(), int(event.GetUnicodeKey()), event.ControlDown(),
+                                      event.AltDown(), event.ShiftDown()))
     {
         LeaveInvalid();
         SelectAll();

@@ -705,8 +705,7 @@ TEST_F(zemGenericPageControlsTest, NumEdit_NotSetIsLeftOnlyByWhatChangesTheText)
         int character = -1; // the character the key gives, where not its code
     } roads[] = {
         {"left click", wxEVT_LEFT_DOWN, 0, 0, LEAVES},
-        // Today the middle button's paste lands under the checkerboard.
-        {"middle click paste", wxEVT_MIDDLE_DOWN, 0, 0, STAYS},
+        {"middle click paste", wxEVT_MIDDLE_DOWN, 0, 0, LEAVES},
         {"character", wxEVT_KEY_DOWN, '7', 0, LEAVES},
         {"shifted character", wxEVT_KEY_DOWN, 'A', wxMOD_SHIFT, LEAVES},
         {"keypad digit", wxEVT_KEY_DOWN, WXK_NUMPAD5, 0, LEAVES, '5'},
@@ -716,26 +715,26 @@ TEST_F(zemGenericPageControlsTest, NumEdit_NotSetIsLeftOnlyByWhatChangesTheText)
         {"Ctrl+V", wxEVT_KEY_DOWN, 'V', wxMOD_CONTROL, LEAVES},
         {"Shift+Insert", wxEVT_KEY_DOWN, WXK_INSERT, wxMOD_SHIFT, LEAVES},
         {"Shift+Delete", wxEVT_KEY_DOWN, WXK_DELETE, wxMOD_SHIFT, LEAVES},
-        // Today these change a value the user never touched into 0.
-        {"Tab", wxEVT_KEY_DOWN, WXK_TAB, 0, LEAVES},
-        {"Shift+Tab", wxEVT_KEY_DOWN, WXK_TAB, wxMOD_SHIFT, LEAVES},
-        {"Return", wxEVT_KEY_DOWN, WXK_RETURN, 0, LEAVES},
-        {"Shift", wxEVT_KEY_DOWN, WXK_SHIFT, wxMOD_SHIFT, LEAVES},
-        {"Ctrl", wxEVT_KEY_DOWN, WXK_CONTROL, wxMOD_CONTROL, LEAVES},
-        {"Alt", wxEVT_KEY_DOWN, WXK_ALT, wxMOD_ALT, LEAVES},
-        {"Left", wxEVT_KEY_DOWN, WXK_LEFT, 0, LEAVES},
-        {"Down", wxEVT_KEY_DOWN, WXK_DOWN, 0, LEAVES},
-        {"Home", wxEVT_KEY_DOWN, WXK_HOME, 0, LEAVES},
-        {"End", wxEVT_KEY_DOWN, WXK_END, 0, LEAVES},
-        {"Page Up", wxEVT_KEY_DOWN, WXK_PAGEUP, 0, LEAVES},
-        {"Page Down", wxEVT_KEY_DOWN, WXK_PAGEDOWN, 0, LEAVES},
-        {"Insert", wxEVT_KEY_DOWN, WXK_INSERT, 0, LEAVES},
-        {"Escape", wxEVT_KEY_DOWN, WXK_ESCAPE, 0, LEAVES},
-        {"Menu", wxEVT_KEY_DOWN, WXK_MENU, 0, LEAVES},
-        {"F1", wxEVT_KEY_DOWN, WXK_F1, 0, LEAVES},
-        {"F10", wxEVT_KEY_DOWN, WXK_F10, wxMOD_SHIFT, LEAVES},
-        {"Ctrl+C", wxEVT_KEY_DOWN, 'C', wxMOD_CONTROL, LEAVES},
-        {"Ctrl+A", wxEVT_KEY_DOWN, 'A', wxMOD_CONTROL, LEAVES},
+        // Regression: these changed a value the user never touched into 0.
+        {"Tab", wxEVT_KEY_DOWN, WXK_TAB, 0, STAYS},
+        {"Shift+Tab", wxEVT_KEY_DOWN, WXK_TAB, wxMOD_SHIFT, STAYS},
+        {"Return", wxEVT_KEY_DOWN, WXK_RETURN, 0, STAYS},
+        {"Shift", wxEVT_KEY_DOWN, WXK_SHIFT, wxMOD_SHIFT, STAYS},
+        {"Ctrl", wxEVT_KEY_DOWN, WXK_CONTROL, wxMOD_CONTROL, STAYS},
+        {"Alt", wxEVT_KEY_DOWN, WXK_ALT, wxMOD_ALT, STAYS},
+        {"Left", wxEVT_KEY_DOWN, WXK_LEFT, 0, STAYS},
+        {"Down", wxEVT_KEY_DOWN, WXK_DOWN, 0, STAYS},
+        {"Home", wxEVT_KEY_DOWN, WXK_HOME, 0, STAYS},
+        {"End", wxEVT_KEY_DOWN, WXK_END, 0, STAYS},
+        {"Page Up", wxEVT_KEY_DOWN, WXK_PAGEUP, 0, STAYS},
+        {"Page Down", wxEVT_KEY_DOWN, WXK_PAGEDOWN, 0, STAYS},
+        {"Insert", wxEVT_KEY_DOWN, WXK_INSERT, 0, STAYS},
+        {"Escape", wxEVT_KEY_DOWN, WXK_ESCAPE, 0, STAYS},
+        {"Menu", wxEVT_KEY_DOWN, WXK_MENU, 0, STAYS},
+        {"F1", wxEVT_KEY_DOWN, WXK_F1, 0, STAYS},
+        {"F10", wxEVT_KEY_DOWN, WXK_F10, wxMOD_SHIFT, STAYS},
+        {"Ctrl+C", wxEVT_KEY_DOWN, 'C', wxMOD_CONTROL, STAYS},
+        {"Ctrl+A", wxEVT_KEY_DOWN, 'A', wxMOD_CONTROL, STAYS},
     };
     for (const auto& road : roads)
     {
@@ -766,5 +765,12 @@ TEST_F(zemGenericPageControlsTest, NumEdit_NotSetIsLeftOnlyByWhatChangesTheText)
         page->Store();
         EXPECT_EQ(x->GetValue()->GetDouble(), road.leaves ? 0 : 1e38);
     }
+    // Text dropped into the field is the user's too: it is shown and stored.
+    x->GetValue()->SetDouble(1e38);
+    page->Extract();
+    field->SetValue("42");
+    EXPECT_FALSE(field->IsInvalid());
+    page->Store();
+    EXPECT_EQ(x->GetValue()->GetDouble(), 42);
 }
 } // namespace
