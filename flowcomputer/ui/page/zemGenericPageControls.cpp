@@ -283,13 +283,14 @@ double zemGenericPage::zemGenericNumEdit::GetValue()
 
 wxColour zemGenericPage::zemGenericNumEdit::WantedBackground(const wxString& text) const
 {
-    if (m_invalid)
-        return INVALID_COLOUR;
-    if (IsEmptyNotSet(text))
-        return wxNullColour;
+    // An id the user may set "not set" is light cyan whenever its text is
+    // no wrong number.
+    const wxColour plain = MayInvalidate() ? INVALID_COLOUR : wxNullColour;
+    if (m_invalid || IsEmptyNotSet(text))
+        return plain;
     if (zemNumberText::CheckText(text, m_minimum, m_maximum) != zemNumberText::OK)
         return WRONG_COLOUR;
-    return wxNullColour;
+    return plain;
 }
 
 void zemGenericPage::zemGenericNumEdit::ShowColourOf(const wxString& text)

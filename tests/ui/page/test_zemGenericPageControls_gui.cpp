@@ -135,40 +135,52 @@ TEST_F(zemGenericPageControlsTest, NumEdit_InvalidateThenSetToDefaultRestoresThe
     EXPECT_DOUBLE_EQ(settable->GetValue()->GetDouble(), 12.5);
 }
 
-TEST_F(zemGenericPageControlsTest, NumEdit_LightCyanOnlyWhileNotSet)
+TEST_F(zemGenericPageControlsTest, NumEdit_LightCyanWheneverTheIdMayBeNotSet)
 {
-    // A field whose id offers "Invalidate" must not be light cyan at all
-    // times: a value that is set would look like one that is not.
+    // An id the user may set "not set" (edit word bit 0x2) is painted light
+    // cyan whatever it holds, unless its text is a wrong number; other ids
+    // keep the default colour. This test pinned cyan only while "not set"
+    // before.
     zemIdType* settable = t->AddId(7106, "id_ctl_cyan", ZEM_TYPE_DOUBLE, true, nullptr, 0x2);
     zemIdType* unset = t->AddId(7107, "id_ctl_unset", ZEM_TYPE_DOUBLE, true, nullptr, 0x2);
+    zemIdType* plainId = t->AddId(7110, "id_ctl_plain_colour");
     settable->GetValue()->SetDouble(3);
     unset->GetValue()->SetDouble(1e38);
-    GenericPageRow *a = nullptr, *b = nullptr;
+    plainId->GetValue()->SetDouble(3);
+    GenericPageRow *a = nullptr, *b = nullptr, *c = nullptr;
     Host([&](zemTestGenericPage& p) {
         a = p.AddNumEdit(0, 0, settable, "", "", 7, 0, 10, "%.14g");
         b = p.AddNumEdit(0, 1, unset, "", "", 7, 0, 10, "%.14g");
+        c = p.AddNumEdit(0, 2, plainId, "", "", 7, 0, 10, "%.14g");
     });
     t->frame->Show();
     auto* field = Of<Page::zemGenericNumEdit>(a);
     auto* notSet = Of<Page::zemGenericNumEdit>(b);
+    auto* plain = Of<Page::zemGenericNumEdit>(c);
     auto painted = [&](Page::zemGenericNumEdit* edit) {
         edit->Refresh();
         edit->Update();
         wxYield();
         return edit->GetBackgroundColour();
     };
-    const wxColour cyan = Page::zemGenericNumEdit::INVALID_COLOUR;
-    EXPECT_NE(painted(field), cyan);
+    const wxColour cyan = Page::zemGenericNumEdit::INVALID_COLOUR, red = Page::zemGenericNumEdit::WRONG_COLOUR;
+    EXPECT_EQ(painted(field), cyan);
     EXPECT_EQ(painted(notSet), cyan);
+    EXPECT_NE(painted(plain), cyan);
     wxCommandEvent command;
     field->OnInvalidate(command);
     EXPECT_EQ(painted(field), cyan);
     field->OnSetToDefault(command);
-    EXPECT_NE(painted(field), cyan);
+    EXPECT_EQ(painted(field), cyan);
     field->SetValue("11");
-    EXPECT_EQ(painted(field), Page::zemGenericNumEdit::WRONG_COLOUR);
+    EXPECT_EQ(painted(field), red);
     field->SetValue("4");
-    EXPECT_NE(painted(field), cyan);
+    EXPECT_EQ(painted(field), cyan);
+    plain->SetValue("11");
+    EXPECT_EQ(painted(plain), red);
+    plain->SetValue("4");
+    EXPECT_NE(painted(plain), cyan);
+    EXPECT_NE(painted(plain), red);
 }
 
 TEST_F(zemGenericPageControlsTest, NumEdit_AReloadColoursTheFieldByTheValueItLoads)
@@ -178,7 +190,6 @@ TEST_F(zemGenericPageControlsTest, NumEdit_AReloadColoursTheFieldByTheValueItLoa
     GenericPageRow* row = nullptr;
     Host([&](zemTestGenericPage& p) { row = p.AddNumEdit(0, 0, x, "", "", 7, 0, 10, "%.14g"); });
     auto* field = Of<Page::zemGenericNumEdit>(row);
-    const wxColour plain = field->GetBackgroundColour();
     const wxColour red = Page::zemGenericNumEdit::WRONG_COLOUR, cyan = Page::zemGenericNumEdit::INVALID_COLOUR;
     struct Case
     {
@@ -187,8 +198,9 @@ TEST_F(zemGenericPageControlsTest, NumEdit_AReloadColoursTheFieldByTheValueItLoa
         wxColour colour;
     };
     // Each load starts from the colour the one before left.
-    const Case cases[] = {{11, "11", red},   {1e38, "--------", cyan}, {4.5, "4.5", plain}, {-0.25, "-0.25", red},
-                          {10, "10", plain}, {1e38, "--------", cyan}, {12.5, "12.5", red}, {0, "0", plain}};
+    // The id may be set "not set": a right number is light cyan too.
+    const Case cases[] = {{11, "11", red},  {1e38, "--------", cyan}, {4.5, "4.5", cyan},  {-0.25, "-0.25", red},
+                          {10, "10", cyan}, {1e38, "--------", cyan}, {12.5, "12.5", red}, {0, "0", cyan}};
     for (const Case& c : cases)
     {
         x->GetValue()->SetDouble(c.stored);
