@@ -151,7 +151,7 @@ TEST(zemLogSlots, AccessLevels_UnsignedDecimalOnlyUpTo65535)
     EXPECT_EQ("Non-integral read access", boxes.Boxes()[0].caption);
     EXPECT_EQ("Write access is not an integer.", boxes.Boxes()[1].message);
     EXPECT_EQ("Non-integral write access", boxes.Boxes()[1].caption);
-    EXPECT_EQ("Read access is not an integer.", boxes.Boxes()[2].message);
+    EXPECT_EQ("Read access is not between 0 and 65535.", boxes.Boxes()[2].message);
     EXPECT_EQ(65535, read);
     EXPECT_EQ(7, write);
 }
@@ -373,15 +373,15 @@ TEST(zemLogSlots, AccessLevels_ARefusalSaysWhetherTheTextIsNoIntegerOrOutOfRange
          "Non-integral write access"},
         {" 5", "Read access is not an integer.", "Non-integral read access", "Write access is not an integer.",
          "Non-integral write access"},
-        // Today an integer out of range is said to be no integer.
-        {"70000", "Read access is not an integer.", "Non-integral read access", "Write access is not an integer.",
-         "Non-integral write access"},
-        {"65536", "Read access is not an integer.", "Non-integral read access", "Write access is not an integer.",
-         "Non-integral write access"},
-        {"-1", "Read access is not an integer.", "Non-integral read access", "Write access is not an integer.",
-         "Non-integral write access"},
-        {"99999999999999999999", "Read access is not an integer.", "Non-integral read access",
-         "Write access is not an integer.", "Non-integral write access"},
+        // Regression: an integer out of range was said to be no integer.
+        {"70000", "Read access is not between 0 and 65535.", "Read access out of range",
+         "Write access is not between 0 and 65535.", "Write access out of range"},
+        {"65536", "Read access is not between 0 and 65535.", "Read access out of range",
+         "Write access is not between 0 and 65535.", "Write access out of range"},
+        {"-1", "Read access is not between 0 and 65535.", "Read access out of range",
+         "Write access is not between 0 and 65535.", "Write access out of range"},
+        {"99999999999999999999", "Read access is not between 0 and 65535.", "Read access out of range",
+         "Write access is not between 0 and 65535.", "Write access out of range"},
     };
     for (const auto& c : cases)
     {

@@ -223,6 +223,8 @@ TEST_F(zemLoggingPageTest, Fields_ATextTheLogCannotHoldIsRefusedInItsFieldAndNev
     const char* const recordsNo[] = {"Num. Records is not an integer.", "Non-integral record count"};
     const char* const readNo[] = {"Read access is not an integer.", "Non-integral read access"};
     const char* const writeNo[] = {"Write access is not an integer.", "Non-integral write access"};
+    const char* const readRange[] = {"Read access is not between 0 and 65535.", "Read access out of range"};
+    const char* const writeRange[] = {"Write access is not between 0 and 65535.", "Write access out of range"};
     const struct
     {
         wxTextCtrl* field;
@@ -236,11 +238,11 @@ TEST_F(zemLoggingPageTest, Fields_ATextTheLogCannotHoldIsRefusedInItsFieldAndNev
         {records, "4294967296", recordsNo},
         {read, "abc", readNo},
         {read, "", readNo},
-        {read, "-1", readNo},
+        {read, "-1", readRange},
         {read, "1.5", readNo},
-        {read, "70000", readNo},
+        {read, "70000", readRange},
         {write, "x", writeNo},
-        {write, "65536", writeNo},
+        {write, "65536", writeRange},
     };
     for (const auto& c : cases)
     {
