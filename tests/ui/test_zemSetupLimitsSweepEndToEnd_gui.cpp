@@ -242,11 +242,12 @@ const std::map<wxString, wxString> kExpected = {
     {"General / Watchdog", "+WDOG"},
     {"Hardware / Web Server", "+SILV"},
     {"Stream 1 / Preset Counters", "+ADDD"},
-    // Today: the custom ids' page sets their edit words in the dictionary.
-    {"General / Custom IDs", "IDS "},
-    // Today: a choice list stores its first entry for a code no entry has.
+    // A choice list stores its first entry for a code no entry has: the meter
+    // type 0 as the only type, 1; the line density's source as "None".
     {"Stream 1 / Ultrasonic", "PRST"},
     {"Stream 1 / Line Density", "PRST"},
+    // Today: the custom ids' page sets their edit words in the dictionary.
+    {"General / Custom IDs", "IDS "},
     // Today: the alarm details' list is stored empty, and the block goes.
     {"Logging / Alarm Details", "-ADET"},
     // Today: closing the window stores the sheet compiled.

@@ -301,6 +301,9 @@ bool zemNumberText::KeyChangesText(int keyCode, int character, bool control, boo
         return !shift && (keyCode == 'X' || keyCode == 'V');
     if (character >= ' ' && character != WXK_DELETE)
         return true;
+    // A printable key whose event carries no character.
+    if (character == 0 && keyCode >= ' ' && keyCode < WXK_DELETE)
+        return true;
     // Keypad keys that type, where the toolkit gives no character.
     return (keyCode >= WXK_NUMPAD0 && keyCode <= WXK_NUMPAD9) || keyCode == WXK_NUMPAD_SPACE ||
            (keyCode >= WXK_NUMPAD_MULTIPLY && keyCode <= WXK_NUMPAD_DIVIDE && keyCode != WXK_NUMPAD_SEPARATOR) ||

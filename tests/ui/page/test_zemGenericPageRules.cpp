@@ -224,6 +224,7 @@ TEST(zemNumberTextKeys, KeyChangesText_OnlyKeysThatTypeCutPasteOrDelete)
         bool control, alt, shift, changes;
     } keys[] = {
         {'7', '7', false, false, false, true},
+        {'7', 0, false, false, false, true}, // an event without its character
         {'A', 'A', false, false, true, true},
         {' ', ' ', false, false, false, true},
         {WXK_NUMPAD5, 0, false, false, false, true},
