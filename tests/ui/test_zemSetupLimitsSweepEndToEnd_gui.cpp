@@ -246,13 +246,16 @@ const std::map<wxString, wxString> kExpected = {
     // type 0 as the only type, 1; the line density's source as "None".
     {"Stream 1 / Ultrasonic", "PRST"},
     {"Stream 1 / Line Density", "PRST"},
-    // Today: the custom ids' page sets their edit words in the dictionary.
+    // The custom ids' editor gives every id its fixed first edit word (28),
+    // which the block's reader does not take from the image.
     {"General / Custom IDs", "IDS "},
-    // Today: the alarm details' list is stored empty, and the block goes.
+    // An alarm details log with ids but no ticked alarm keeps no block.
     {"Logging / Alarm Details", "-ADET"},
-    // Today: closing the window stores the sheet compiled.
+    // Today: closing the window stores the sheet compiled (left to the
+    // sheet's own work).
     {"Custom Calculations (closed)", "CCAL"},
-    // Today: closing the window read again takes the block its page added.
+    // Closing the window read again (with the web server's page shown)
+    // keeps the unit's setup without the block that page added.
     {"Hardware (closed)", "-SILV"},
 };
 
