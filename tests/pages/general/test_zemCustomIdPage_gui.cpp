@@ -13,7 +13,6 @@
 #include "setup/zemCustomIdTextBlock.h"
 #include "setup/zemCustomIdsBlock.h"
 #include "ui/idwidgets/zemIDList.h"
-#include "ui/idwidgets/zemIDList.h"
 #include "ui/idwidgets/zemIDTree.h"
 #include "zemGeneralPagesFixture.h"
 #include "zemTestSupport.h"
