@@ -150,6 +150,10 @@ zemEthernetHTTPPanel::zemEthernetHTTPPanel(wxWindow* parent) : zemEthernetPanel(
     m_password =
         new zemLimitedTextCtrl(this, wxID_ANY, limit, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD);
     m_realm = new zemLimitedTextCtrl(this, wxID_ANY, limit);
+    // Room for nine wide characters, also for the password's nine bullets:
+    // the fields' own width is measured before GTK styles them.
+    for (zemLimitedTextCtrl* text : {m_user, m_password, m_realm})
+        text->SetMinSize(FromDIP(wxSize(200, -1)));
     AddRow(grid, zemEthernetLabel(this, "Username:"), m_user);
     AddRow(grid, zemEthernetLabel(this, "Password:"), m_password);
     AddRow(grid, zemEthernetLabel(this, "Realm:"), m_realm);
