@@ -249,6 +249,8 @@ const std::map<wxString, wxString> kExpected = {
     // The custom ids' editor gives every id its fixed first edit word (28),
     // which the block's reader does not take from the image.
     {"General / Custom IDs", "IDS "},
+    // A custom statistic without an output id is warned of on leaving.
+    {"General / Custom Stats", "says: Warning: Item(s) exist with no defined Output ID's. These it"},
     // An alarm details log with ids but no ticked alarm keeps no block.
     {"Logging / Alarm Details", "-ADET"},
     // Today: closing the window stores the sheet compiled (left to the
@@ -373,6 +375,7 @@ TEST_P(zemSetupLimitsSweepEndToEnd, OpeningTabbingAndLeavingEveryPageStoresWhatW
             missing.push_back(where);
             continue;
         }
+        const size_t said = answers.messagesShown.size();
         TabThrough(page);
         const Road leave = kRoads[road++ % (sizeof(kRoads) / sizeof(kRoads[0]))];
         switch (leave)
@@ -408,6 +411,14 @@ TEST_P(zemSetupLimitsSweepEndToEnd, OpeningTabbingAndLeavingEveryPageStoresWhatW
         wxString changed = Changed(loaded, PartsOf(*data));
         if (changed.empty() && FileForm(*data, filePath) != loadedFile)
             changed = "file form";
+        // A page that refuses to be left with what is stored, or warns, says
+        // so; an upload that finds nothing changed says so too, as it should.
+        for (size_t m = said; m < answers.messagesShown.size(); ++m)
+            if (answers.messagesShown[m] != "Setup not changed, nothing to do!")
+            {
+                changed += (changed.empty() ? "" : " ") + wxString("says: ") + answers.messagesShown[m].Left(60);
+                break;
+            }
         if (!changed.empty())
         {
             found[where] = changed;
