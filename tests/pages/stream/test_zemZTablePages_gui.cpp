@@ -361,9 +361,9 @@ TEST_F(zemZTablePagesTest, OnlyAKeyThatChangesTheTextLeavesNoValue)
         int key, character;
         bool control, leaves;
     } keys[] = {
-        // Today typed text is lost under the check pattern.
-        {'7', '7', false, false},   {WXK_DELETE, 127, false, false}, {'V', 22, true, false},
-        {WXK_TAB, 9, false, false}, {WXK_RIGHT, 0, false, false},    {'C', 3, true, false},
+        // Regression: typed, deleted or pasted text was lost under the check pattern.
+        {'7', '7', false, true},    {WXK_DELETE, 127, false, true}, {'V', 22, true, true},
+        {WXK_TAB, 9, false, false}, {WXK_RIGHT, 0, false, false},   {'C', 3, true, false},
     };
     for (const auto& k : keys)
     {
