@@ -6,7 +6,6 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
-#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -23,6 +22,7 @@
 #include "setup/zemCustomIdReport.h"
 #include "setup/zemCustomIdTextBlock.h"
 #include "setup/zemSetupData.h"
+#include "ui/idwidgets/zemIDList.h"
 #include "ui/idwidgets/zemIDTree.h"
 #include "unit/zemFlowComputer.h"
 
@@ -62,8 +62,6 @@ wxBEGIN_EVENT_TABLE(zemCustomIdPage, zemBasePage)
     EVT_TEXT(zemCustomIdPage::ID_ELEMENTS, zemCustomIdPage::OnElements)
     EVT_CHECKBOX(zemCustomIdPage::ID_BATTERY, zemCustomIdPage::OnBattery)
     EVT_CHECKBOX(zemCustomIdPage::ID_ALARM, zemCustomIdPage::OnAlarm)
-    EVT_LIST_ITEM_SELECTED(zemCustomIdPage::ID_BIT_LIST, zemCustomIdPage::OnBitSelected)
-    EVT_LIST_ITEM_DESELECTED(zemCustomIdPage::ID_BIT_LIST, zemCustomIdPage::OnBitSelected)
     EVT_TEXT(zemCustomIdPage::ID_BIT_NAME, zemCustomIdPage::OnBitName)
     EVT_COMBOBOX(zemCustomIdPage::ID_BIT_TYPE, zemCustomIdPage::OnBitType)
     EVT_BUTTON(zemCustomIdPage::ID_BIT_ADD, zemCustomIdPage::OnBitAdd)
@@ -151,9 +149,14 @@ void zemCustomIdPage::CreateControls()
                                wxCHK_3STATE);
     editor->Add(m_battery, 0, wxEXPAND);
     empty();
-    m_bits = new wxListCtrl(this, ID_BIT_LIST, wxDefaultPosition, wxSize(-1, 120), wxLC_REPORT | wxLC_SINGLE_SEL);
-    m_bits->AppendColumn(wxString(), wxLIST_FORMAT_LEFT, 200);
-    m_bits->AppendColumn(wxString(), wxLIST_FORMAT_LEFT, 200);
+    // An id list in alarm mode: each bit's row carries its alarm type's
+    // status-bit icon.
+    m_bits = new zemIDList(this, ID_BIT_LIST, wxDefaultPosition, wxSize(-1, 120),
+                           wxTR_HIDE_ROOT | wxTR_NO_LINES | wxTR_FULL_ROW_HIGHLIGHT | wxTR_SINGLE, false, false, true);
+    m_bits->Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent& event) {
+        OnBitSelected(event);
+        event.Skip();
+    });
     editor->Add(m_bits, 1, wxEXPAND);
     m_bitNameLabel = label(zemTranslate("Alarm Name:"));
     editor->Add(m_bitNameLabel, 0, wxEXPAND);
@@ -205,20 +208,20 @@ void zemCustomIdPage::ShowBitControls(bool show)
 
 void zemCustomIdPage::FillBits(zemIdEditType* id, int select)
 {
-    m_bits->DeleteAllItems();
     zemCustomAlarm* alarm = AlarmOf(m_current);
-    if (!id || !alarm || !m_model->Texts())
-        return;
-    for (size_t i = 0; i < alarm->bits.size(); ++i)
-    {
-        const long row = m_bits->InsertItem(long(i), wxString::Format("%d", int(i)));
-        m_bits->SetItem(row, 1, m_model->Texts()->GetText(alarm->bits[i].textId));
-        m_bits->SetItemData(row, long(alarm->bits[i].alarmType));
-    }
-    if (select >= 0 && select < m_bits->GetItemCount())
-        m_bits->SetItemState(select, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                             wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-    wxListEvent none;
+    std::vector<zemIdListEntry> entries;
+    std::vector<int> types;
+    if (id && alarm && m_model->Texts())
+        for (size_t i = 0; i < alarm->bits.size(); ++i)
+        {
+            entries.push_back({uint16_t(i), m_model->Texts()->GetText(alarm->bits[i].textId)});
+            // The list has an icon for each known type; another shows "None".
+            types.push_back(int(std::min<uint32_t>(alarm->bits[i].alarmType, 4)));
+        }
+    m_bits->SetEntriesWithData(entries, types);
+    if (select >= 0 && select < int(entries.size()))
+        m_bits->SelectIndex(select);
+    wxCommandEvent none;
     OnBitSelected(none);
 }
 
@@ -947,9 +950,9 @@ void zemCustomIdPage::OnAlarm(wxCommandEvent&)
     Layout();
 }
 
-void zemCustomIdPage::OnBitSelected(wxListEvent&)
+void zemCustomIdPage::OnBitSelected(wxEvent&)
 {
-    const long row = m_bits->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    const long row = m_bits->GetSelectedIndex();
     zemCustomAlarm* alarm = AlarmOf(m_current);
     const bool any = row >= 0 && alarm && size_t(row) < alarm->bits.size();
     m_bitDelete->Enable(any);
@@ -971,7 +974,7 @@ void zemCustomIdPage::OnBitSelected(wxListEvent&)
 void zemCustomIdPage::OnBitName(wxCommandEvent&)
 {
     zemCustomAlarm* alarm = AlarmOf(m_current);
-    const long row = m_bits->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    const long row = m_bits->GetSelectedIndex();
     if (!m_ready || !alarm || !m_alarm->GetValue() || row < 0 || size_t(row) >= alarm->bits.size() || !m_model->Texts())
         return;
     const wxString text = m_bitName->GetValue();
@@ -982,13 +985,15 @@ void zemCustomIdPage::OnBitName(wxCommandEvent&)
         return;
     }
     m_model->Texts()->SetText(textId, text);
-    m_bits->SetItem(row, 1, text);
+    // The row follows; refilling the list would move the caret of the field.
+    if (m_bits->GetSelection().IsOk())
+        m_bits->SetItemText(m_bits->GetSelection(), text);
 }
 
 void zemCustomIdPage::OnBitType(wxCommandEvent&)
 {
     zemCustomAlarm* alarm = AlarmOf(m_current);
-    const long row = m_bits->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    const long row = m_bits->GetSelectedIndex();
     if (!alarm || !m_alarm->GetValue() || row < 0 || size_t(row) >= alarm->bits.size())
         return;
     alarm->bits[size_t(row)].alarmType = uint32_t(std::max(0, m_bitType->GetSelection()));
@@ -1001,7 +1006,7 @@ void zemCustomIdPage::OnBitAdd(wxCommandEvent&)
     if (!alarm || !IdOf(m_current) || !m_alarm->GetValue() ||
         alarm->bits.size() >= zemCustomIdEditRules::MAX_ALARM_BITS)
         return;
-    const long row = m_bits->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    const long row = m_bits->GetSelectedIndex();
     const size_t at = row >= 0 ? size_t(row) + 1 : alarm->bits.size();
     alarm->bits.insert(alarm->bits.begin() + long(std::min(at, alarm->bits.size())), m_model->NewAlarmBit());
     FillBits(IdOf(m_current), int(std::min(at, alarm->bits.size() - 1)));
@@ -1017,7 +1022,7 @@ void zemCustomIdPage::OnBitDelete(wxCommandEvent&)
         Message(zemTranslate("Cannot Delete, At least 1 Alarm must be defined."), wxMessageBoxCaptionStr);
         return;
     }
-    const long row = m_bits->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    const long row = m_bits->GetSelectedIndex();
     if (row < 0 || size_t(row) >= alarm->bits.size())
         return;
     alarm->bits.erase(alarm->bits.begin() + row);

@@ -11,8 +11,7 @@
 class wxButton;
 class wxCheckBox;
 class wxComboBox;
-class wxListCtrl;
-class wxListEvent;
+class zemIDList;
 class wxStaticText;
 class wxTextCtrl;
 class wxTreeEvent;
@@ -107,7 +106,7 @@ private:
     void OnElements(wxCommandEvent& event);
     void OnBattery(wxCommandEvent& event);
     void OnAlarm(wxCommandEvent& event);
-    void OnBitSelected(wxListEvent& event);
+    void OnBitSelected(wxEvent& event);
     void OnBitName(wxCommandEvent& event);
     void OnBitType(wxCommandEvent& event);
     void OnBitAdd(wxCommandEvent& event);
@@ -151,7 +150,7 @@ private:
     wxCheckBox* m_array = nullptr;
     wxTextCtrl* m_elements = nullptr;
     wxCheckBox* m_battery = nullptr;
-    wxListCtrl* m_bits = nullptr;
+    zemIDList* m_bits = nullptr;
     wxStaticText* m_bitNameLabel = nullptr;
     wxTextCtrl* m_bitName = nullptr;
     wxStaticText* m_bitTypeLabel = nullptr;

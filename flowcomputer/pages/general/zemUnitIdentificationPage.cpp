@@ -9,6 +9,7 @@
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "setup/zemUnitNameBlock.h"
+#include "ui/controls/zemLimitedTextCtrl.h"
 #include "unit/zemFlowComputer.h"
 
 namespace
@@ -21,8 +22,7 @@ void zemUnitIdentificationPage::CreateControls()
     auto* grid = new wxFlexGridSizer(2, 5, 5);
     grid->AddGrowableCol(1);
     grid->Add(new wxStaticText(this, wxID_ANY, zemTranslate("Tag Name:")), 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
-    m_name = new wxTextCtrl(this, wxID_ANY);
-    m_name->SetMaxLength(MAX_NAME_LENGTH);
+    m_name = new zemLimitedTextCtrl(this, wxID_ANY, MAX_NAME_LENGTH);
     grid->Add(m_name, 1, wxEXPAND);
     SetSizer(grid);
     DoLayout();
@@ -32,21 +32,21 @@ void zemUnitIdentificationPage::Extract()
 {
     auto* block = dynamic_cast<zemUnitNameBlock*>(PageBlock(kTag));
     if (block && m_name)
-        m_name->ChangeValue(block->m_unitName);
+        m_name->ShowStored(block->m_unitName);
 }
 
 void zemUnitIdentificationPage::Store()
 {
     auto* block = dynamic_cast<zemUnitNameBlock*>(PageBlock(kTag));
     if (block && m_name)
-        block->m_unitName = m_name->GetValue();
+        block->m_unitName = m_name->GetValueToStore();
 }
 
 void zemUnitIdentificationPage::Print(zemReport* report, wxProgressDialog*)
 {
     if (!report)
         return;
-    zemPrintTextTable(report, {{zemTranslate("Tag Name:"), m_name ? m_name->GetValue() : wxString()}});
+    zemPrintTextTable(report, {{zemTranslate("Tag Name:"), m_name ? m_name->GetValueToStore() : wxString()}});
 }
 
 wxString zemUnitIdentificationPage::GetClassName()

@@ -3,7 +3,7 @@
 #include "pages/zemPageSupport.h"
 #include "pages/zemPrintedPage.h"
 
-class wxTextCtrl;
+class zemLimitedTextCtrl;
 
 // The unit's tag name, kept in the setup's NAME block.
 class zemUnitIdentificationPage : public zemPrintedPage, public zemBlockImportPart
@@ -21,8 +21,8 @@ public:
     // False, and nothing changed, when the source has no NAME block.
     bool Import() override;
 
-    wxTextCtrl* GetNameField() const { return m_name; }
+    zemLimitedTextCtrl* GetNameField() const { return m_name; }
 
 private:
-    wxTextCtrl* m_name = nullptr;
+    zemLimitedTextCtrl* m_name = nullptr;
 };

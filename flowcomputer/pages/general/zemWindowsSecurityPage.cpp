@@ -1,5 +1,7 @@
 #include "pages/general/zemWindowsSecurityPage.h"
 
+#include <algorithm>
+
 #include <wx/combobox.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
@@ -115,8 +117,10 @@ void zemWindowsSecurityPage::CreateControls()
             font.SetFractionalPointSize(font.GetFractionalPointSize() * 1.5);
             font.SetWeight(wxFONTWEIGHT_BOLD);
             heading->SetFont(font);
-            // Measured again in the larger font, or its lines are clipped.
-            heading->SetInitialSize();
+            // GTK measures a label in its new font only once it is styled:
+            // the text's own extent in that font keeps the heading whole.
+            const wxSize text = heading->GetTextExtent(entry.title);
+            heading->SetMinSize(wxSize(text.x, std::max(text.y, heading->GetBestSize().y)));
             sizer->Add(heading, 0, wxEXPAND | wxLEFT, 20);
             continue;
         }

@@ -13,6 +13,7 @@
 #include "setup/zemEthernetPortRules.h"
 #include "setup/zemEthernetTcpIpBlocks.h"
 #include "ui/controls/zemIPAddressCtrl.h"
+#include "ui/controls/zemLimitedTextCtrl.h"
 
 namespace
 {
@@ -145,11 +146,14 @@ zemEthernetHTTPPanel::zemEthernetHTTPPanel(wxWindow* parent) : zemEthernetPanel(
     zemAppendCoded(m_auth, zemTranslate("Basic"), 1);
     AddRow(grid, zemEthernetLabel(this, "Authentication:"), m_auth);
     const int limit = int(HttpBlock::FIELD_SIZE - 1);
-    m_user = new wxTextCtrl(this, wxID_ANY);
-    m_password = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD);
-    m_realm = new wxTextCtrl(this, wxID_ANY);
-    for (wxTextCtrl* text : {m_user, m_password, m_realm})
-        text->SetMaxLength(limit);
+    m_user = new zemLimitedTextCtrl(this, wxID_ANY, limit);
+    m_password =
+        new zemLimitedTextCtrl(this, wxID_ANY, limit, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD);
+    m_realm = new zemLimitedTextCtrl(this, wxID_ANY, limit);
+    // Room for nine wide characters, also for the password's nine bullets:
+    // the fields' own width is measured before GTK styles them.
+    for (zemLimitedTextCtrl* text : {m_user, m_password, m_realm})
+        text->SetMinSize(FromDIP(wxSize(200, -1)));
     AddRow(grid, zemEthernetLabel(this, "Username:"), m_user);
     AddRow(grid, zemEthernetLabel(this, "Password:"), m_password);
     AddRow(grid, zemEthernetLabel(this, "Realm:"), m_realm);
@@ -162,9 +166,9 @@ void zemEthernetHTTPPanel::LoadSettings()
     if (!http)
         return;
     m_enable->SetValue(http->GetEnabled() != 0);
-    m_user->ChangeValue(http->GetUserName());
-    m_password->ChangeValue(http->GetPassword());
-    m_realm->ChangeValue(http->GetRealm());
+    m_user->ShowStored(http->GetUserName());
+    m_password->ShowStored(http->GetPassword());
+    m_realm->ShowStored(http->GetRealm());
     zemSelectCode(m_auth, http->GetAuthentication());
 }
 
@@ -176,7 +180,12 @@ void zemEthernetHTTPPanel::SaveSettings()
     http->SetEnabled(m_enable->GetValue() ? 1 : 0);
     const int code = zemSelectedCode(m_auth);
     http->SetAuthentication(uint8_t(code < 0 ? 0 : code));
-    http->SetUserName(m_user->GetValue());
-    http->SetPassword(m_password->GetValue());
-    http->SetRealm(m_realm->GetValue());
+    // A field left alone keeps its ten bytes, also those a store would cut
+    // or clear behind the terminator.
+    if (m_user->IsEdited())
+        http->SetUserName(m_user->GetValue());
+    if (m_password->IsEdited())
+        http->SetPassword(m_password->GetValue());
+    if (m_realm->IsEdited())
+        http->SetRealm(m_realm->GetValue());
 }

@@ -7,6 +7,7 @@ class wxComboBox;
 class wxCommandEvent;
 class wxStaticText;
 class wxTextCtrl;
+class zemLimitedTextCtrl;
 class zemIPAddressCtrl;
 
 // The port's enable flag, identification service, IPv4 settings and the
@@ -58,14 +59,14 @@ public:
 
     wxCheckBox* GetEnable() const { return m_enable; }
     wxComboBox* GetAuthentication() const { return m_auth; }
-    wxTextCtrl* GetUserName() const { return m_user; }
-    wxTextCtrl* GetPassword() const { return m_password; }
-    wxTextCtrl* GetRealm() const { return m_realm; }
+    zemLimitedTextCtrl* GetUserName() const { return m_user; }
+    zemLimitedTextCtrl* GetPassword() const { return m_password; }
+    zemLimitedTextCtrl* GetRealm() const { return m_realm; }
 
 private:
     wxCheckBox* m_enable = nullptr;
     wxComboBox* m_auth = nullptr;
-    wxTextCtrl* m_user = nullptr;
-    wxTextCtrl* m_password = nullptr;
-    wxTextCtrl* m_realm = nullptr;
+    zemLimitedTextCtrl* m_user = nullptr;
+    zemLimitedTextCtrl* m_password = nullptr;
+    zemLimitedTextCtrl* m_realm = nullptr;
 };

@@ -22,6 +22,7 @@
 #include "setup/zemSetupTag.h"
 #include "setup/zemSilverlightBlock.h"
 #include "setup/zemWebServerRules.h"
+#include "ui/controls/zemLimitedTextCtrl.h"
 #include "ui/controls/zemProgressBar.h"
 #include "unit/zemFlowComputer.h"
 
@@ -39,12 +40,11 @@ zemNewSilvUserDlg::zemNewSilvUserDlg(wxWindow* parent, const wxString& name, con
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
 {
     auto* grid = new wxFlexGridSizer(2, 5, 5);
-    m_name = new wxTextCtrl(this, wxID_ANY, name, wxDefaultPosition, wxSize(200, -1));
-    m_password = new wxTextCtrl(this, wxID_ANY, password, wxDefaultPosition, wxSize(200, -1), wxTE_PASSWORD);
-    m_level = new wxTextCtrl(this, wxID_ANY, wxString::Format("%u", accessLevel));
     // The block keeps 40 characters; more would be cut without a word.
-    m_name->SetMaxLength(zemWEB_USER_TEXT_LENGTH);
-    m_password->SetMaxLength(zemWEB_USER_TEXT_LENGTH);
+    m_name = new zemLimitedTextCtrl(this, wxID_ANY, zemWEB_USER_TEXT_LENGTH, name, wxDefaultPosition, wxSize(200, -1));
+    m_password = new zemLimitedTextCtrl(this, wxID_ANY, zemWEB_USER_TEXT_LENGTH, password, wxDefaultPosition,
+                                        wxSize(200, -1), wxTE_PASSWORD);
+    m_level = new wxTextCtrl(this, wxID_ANY, wxString::Format("%u", accessLevel));
     const std::pair<const char*, wxWindow*> rows[] = {
         {"Username:", m_name}, {"Password:", m_password}, {"Access Level:", m_level}};
     for (const auto& row : rows)
@@ -62,12 +62,12 @@ zemNewSilvUserDlg::zemNewSilvUserDlg(wxWindow* parent, const wxString& name, con
 
 wxString zemNewSilvUserDlg::GetUserName() const
 {
-    return m_name->GetValue().Left(zemWEB_USER_TEXT_LENGTH);
+    return m_name->GetValueToStore();
 }
 
 wxString zemNewSilvUserDlg::GetPassword() const
 {
-    return m_password->GetValue().Left(zemWEB_USER_TEXT_LENGTH);
+    return m_password->GetValueToStore();
 }
 
 uint16_t zemNewSilvUserDlg::GetAccessLevel() const

@@ -9,6 +9,7 @@ class wxComboBox;
 class wxCommandEvent;
 class wxListBox;
 class wxTextCtrl;
+class zemLimitedTextCtrl;
 class zemSilverlightBlock;
 
 // One web user entered or edited. Name and password keep what the block
@@ -25,13 +26,13 @@ public:
     // OK is refused, with a message, for a level that does not fit 16 bits.
     bool Validate() override;
 
-    wxTextCtrl* GetNameField() const { return m_name; }
-    wxTextCtrl* GetPasswordField() const { return m_password; }
+    zemLimitedTextCtrl* GetNameField() const { return m_name; }
+    zemLimitedTextCtrl* GetPasswordField() const { return m_password; }
     wxTextCtrl* GetLevelField() const { return m_level; }
 
 private:
-    wxTextCtrl* m_name;
-    wxTextCtrl* m_password;
+    zemLimitedTextCtrl* m_name;
+    zemLimitedTextCtrl* m_password;
     wxTextCtrl* m_level;
 };
 

@@ -298,10 +298,10 @@ void zemBuffersPage::ShowCheckMessage(zemBufferCheck check)
     switch (check)
     {
     case zemBufferCheck::ReadAccess:
-        zemMessageBox("Read access is not an integer.", zemTranslate("Non-integral read access"), wxOK | wxCENTRE);
+        zemShowAccessLevelRefusal(m_read->GetValue(), false);
         break;
     case zemBufferCheck::WriteAccess:
-        zemMessageBox("Write access is not an integer.", zemTranslate("Non-integral write access"), wxOK | wxCENTRE);
+        zemShowAccessLevelRefusal(m_write->GetValue(), true);
         break;
     case zemBufferCheck::SdTotal:
         zemMessageBox("Maximum total memory for SD RW Buffers Exceeded.");

@@ -12,6 +12,7 @@
 #include "pages/logging/zemLogSetupList.h"
 #include "pages/logging/zemLoggingPage.h"
 #include "ui/controls/zemIntervalControl.h"
+#include "ui/controls/zemLimitedTextCtrl.h"
 #include "ui/idwidgets/zemIDComboBox.h"
 #include "ui/idwidgets/zemIDList.h"
 #include "ui/idwidgets/zemIDTree.h"
@@ -55,8 +56,7 @@ zemLogSetupPage::zemLogSetupPage(zemFlowComputer* unit, zemLoggingPage* page)
     AddRow(lower, zemTranslate("Read Access Level:"), m_read);
     m_write = new wxTextCtrl(this, ID_WRITE_ACCESS);
     AddRow(lower, zemTranslate("Write Access Level:"), m_write);
-    m_name = new wxTextCtrl(this, ID_NAME);
-    m_name->SetMaxLength(49);
+    m_name = new zemLimitedTextCtrl(this, ID_NAME, 49);
     AddRow(lower, zemTranslate("Setup Name:"), m_name);
     m_size = new wxTextCtrl(this, ID_SIZE);
     m_size->Disable();
@@ -158,7 +158,7 @@ void zemLogSetupPage::StoreCurrent()
             log = slots.Get(m_current);
             log->reference = uint16_t(m_current);
         }
-        log->setupName = m_name->GetValue();
+        log->setupName = m_name->GetValueToStore();
         log->intervalType = m_interval->GetInterval();
         log->intervalOption = m_interval->GetOffset();
         // A count that is no number keeps what the log had; ValidateFields tells the user.
@@ -180,7 +180,7 @@ void zemLogSetupPage::LoadSlot(int slot)
     zemFCIdManager* dictionary = m_unit ? m_unit->GetIdManager() : nullptr;
     if (const zemLogDataInfo* log = m_page->GetSlots().Get(slot))
     {
-        m_name->ChangeValue(log->setupName);
+        m_name->ShowStored(log->setupName);
         m_records->ChangeValue(wxString::Format("%u", log->numberOfRecords));
         m_interval->SetValue(log->intervalType, log->intervalOption);
         if (dictionary)

@@ -10,6 +10,7 @@ class wxCommandEvent;
 class wxFlexGridSizer;
 class wxStaticText;
 class wxTextCtrl;
+class zemLimitedTextCtrl;
 class zemFlowComputer;
 class zemHtmlStaticText;
 class zemIDComboBox;
@@ -70,7 +71,7 @@ public:
 
     zemIDTree* GetTree() const { return m_tree; }
     zemIDList* GetIdList() const { return m_ids; }
-    wxTextCtrl* GetNameField() const { return m_name; }
+    zemLimitedTextCtrl* GetNameField() const { return m_name; }
     wxTextCtrl* GetSizeField() const { return m_size; }
     wxTextCtrl* GetCycleTotalField() const { return m_cycleTotal; }
     wxTextCtrl* GetRecordsField() const { return m_records; }
@@ -99,7 +100,7 @@ private:
     zemIDList* m_ids = nullptr;
     wxTextCtrl* m_read = nullptr;
     wxTextCtrl* m_write = nullptr;
-    wxTextCtrl* m_name = nullptr;
+    zemLimitedTextCtrl* m_name = nullptr;
     wxTextCtrl* m_size = nullptr;
     wxTextCtrl* m_cycleTotal = nullptr;
     zemIntervalControl* m_interval = nullptr;

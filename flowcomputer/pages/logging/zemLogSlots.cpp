@@ -143,17 +143,32 @@ bool zemParseAccessLevel(const wxString& text, uint16_t& level)
     return true;
 }
 
+void zemShowAccessLevelRefusal(const wxString& text, bool write)
+{
+    // Digits only, or a minus and digits: an integer out of range.
+    const size_t digits = text.StartsWith("-") ? 1 : 0;
+    bool integer = digits < text.length();
+    for (size_t i = digits; i < text.length() && integer; ++i)
+        integer = text[i] >= '0' && text[i] <= '9';
+    if (integer)
+        zemMessageBox(write ? "Write access is not between 0 and 65535." : "Read access is not between 0 and 65535.",
+                      zemTranslate(write ? "Write access out of range" : "Read access out of range"), wxOK | wxCENTRE);
+    else
+        zemMessageBox(write ? "Write access is not an integer." : "Read access is not an integer.",
+                      zemTranslate(write ? "Non-integral write access" : "Non-integral read access"), wxOK | wxCENTRE);
+}
+
 bool zemValidateAccessLevels(const wxString& readText, const wxString& writeText, uint16_t& read, uint16_t& write)
 {
     uint16_t r = 0, w = 0;
     if (!zemParseAccessLevel(readText, r))
     {
-        zemMessageBox("Read access is not an integer.", zemTranslate("Non-integral read access"), wxOK | wxCENTRE);
+        zemShowAccessLevelRefusal(readText, false);
         return false;
     }
     if (!zemParseAccessLevel(writeText, w))
     {
-        zemMessageBox("Write access is not an integer.", zemTranslate("Non-integral write access"), wxOK | wxCENTRE);
+        zemShowAccessLevelRefusal(writeText, true);
         return false;
     }
     read = r;

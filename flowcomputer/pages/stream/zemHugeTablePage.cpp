@@ -33,6 +33,7 @@ zemHugeTablePage::zemNumEditInvalid::zemNumEditInvalid(wxWindow* parent, wxWindo
     Bind(wxEVT_MENU, &zemNumEditInvalid::OnInvalidate, this, ID_INVALIDATE);
     Bind(wxEVT_LEFT_DOWN, &zemNumEditInvalid::OnMouseButton, this);
     Bind(wxEVT_LEFT_UP, &zemNumEditInvalid::OnMouseButton, this);
+    Bind(wxEVT_KEY_DOWN, &zemNumEditInvalid::OnKey, this);
     Bind(wxEVT_PAINT, &zemNumEditInvalid::OnPaint, this);
     SetCanInvalidate(true);
 }
@@ -132,6 +133,20 @@ void zemHugeTablePage::zemNumEditInvalid::OnMouseButton(wxMouseEvent& event)
 {
     if (m_state.IsInvalid() && IsEditable())
         ShowText(m_state.SetToDefault());
+    event.Skip();
+}
+
+void zemHugeTablePage::zemNumEditInvalid::OnKey(wxKeyEvent& event)
+{
+    // Typing into a "no value" cell brings its value back to be replaced, as
+    // in the generic pages' fields; keys that only move or copy leave it.
+    if (m_state.IsInvalid() && IsEditable() &&
+        zemNumberText::KeyChangesText(event.GetKeyCode(), int(event.GetUnicodeKey()), event.ControlDown(),
+                                      event.AltDown(), event.ShiftDown()))
+    {
+        ShowText(m_state.SetToDefault());
+        SelectAll();
+    }
     event.Skip();
 }
 

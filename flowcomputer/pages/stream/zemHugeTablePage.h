@@ -65,6 +65,7 @@ public:
         void ApplyLook();
         void OnContextMenu(wxContextMenuEvent& event);
         void OnMouseButton(wxMouseEvent& event);
+        void OnKey(wxKeyEvent& event);
         void OnPaint(wxPaintEvent& event);
 
         zemTableField m_state;

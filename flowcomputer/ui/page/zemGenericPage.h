@@ -12,6 +12,7 @@
 #include <wx/textctrl.h>
 
 #include "ui/controls/zemHtmlControls.h"
+#include "ui/controls/zemLimitedTextCtrl.h"
 #include "ui/import/zemImportSetupPage.h"
 #include "ui/page/zemGenericPageRules.h"
 #include "ui/page/zemPage.h"
@@ -266,7 +267,7 @@ public:
         uint32_t m_collapsedValue;
     };
 
-    class zemGenericNumEdit : public wxTextCtrl, public GenericPageControl
+    class zemGenericNumEdit : public zemLimitedTextCtrl, public GenericPageControl
     {
     public:
         static const wxColour INVALID_COLOUR; // light cyan
@@ -329,7 +330,7 @@ public:
         bool m_emptyMeansNotSet = false;
     };
 
-    class zemGenericTextEdit : public wxTextCtrl, public GenericPageControl
+    class zemGenericTextEdit : public zemLimitedTextCtrl, public GenericPageControl
     {
     public:
         static constexpr int MAX_LENGTH = 40;

@@ -195,17 +195,17 @@ const wxColour zemGenericPage::zemGenericNumEdit::WRONG_COLOUR(255, 192, 192);
 
 zemGenericPage::zemGenericNumEdit::zemGenericNumEdit(wxWindow* parent, zemIdType* id, double minimum, double maximum,
                                                      const wxString& format)
-    : wxTextCtrl(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0), GenericPageControl(id),
-      m_minimum(minimum), m_maximum(maximum), m_format(format),
-      m_invalid(id->GetValue()->GetDouble() == zemNumberText::INVALID_VALUE)
+    : zemLimitedTextCtrl(parent, wxID_ANY, 100), GenericPageControl(id), m_minimum(minimum), m_maximum(maximum),
+      m_format(format), m_invalid(id->GetValue()->GetDouble() == zemNumberText::INVALID_VALUE)
 {
-    SetMaxLength(100);
     SetToolTip(id->GetDisplayName());
     Bind(wxEVT_TEXT, &zemGenericNumEdit::OnTextChanged, this);
     Bind(wxEVT_PAINT, &zemGenericNumEdit::OnPaint, this);
     Bind(wxEVT_CONTEXT_MENU, &zemGenericNumEdit::OnContextMenu, this);
     Bind(wxEVT_LEFT_DOWN, &zemGenericNumEdit::OnMouse, this);
     Bind(wxEVT_LEFT_UP, &zemGenericNumEdit::OnMouse, this);
+    // The middle button pastes.
+    Bind(wxEVT_MIDDLE_DOWN, &zemGenericNumEdit::OnMouse, this);
     Bind(wxEVT_KEY_DOWN, &zemGenericNumEdit::OnKey, this);
     Bind(wxEVT_MENU, &zemGenericNumEdit::OnSetToDefault, this, ID_SET_TO_DEFAULT);
     Bind(wxEVT_MENU, &zemGenericNumEdit::OnInvalidate, this, ID_INVALIDATE);
@@ -227,7 +227,7 @@ void zemGenericPage::zemGenericNumEdit::Extract()
     m_extracted = true;
     // The colour follows from the text set here; no text event reads it back
     // (a page reload sets hundreds of fields).
-    ChangeValue(shown);
+    ShowStored(shown);
     ShowColourOf(shown);
 }
 
@@ -283,13 +283,14 @@ double zemGenericPage::zemGenericNumEdit::GetValue()
 
 wxColour zemGenericPage::zemGenericNumEdit::WantedBackground(const wxString& text) const
 {
-    if (m_invalid)
-        return INVALID_COLOUR;
-    if (IsEmptyNotSet(text))
-        return wxNullColour;
+    // An id the user may set "not set" is light cyan whenever its text is
+    // no wrong number.
+    const wxColour plain = MayInvalidate() ? INVALID_COLOUR : wxNullColour;
+    if (m_invalid || IsEmptyNotSet(text))
+        return plain;
     if (zemNumberText::CheckText(text, m_minimum, m_maximum) != zemNumberText::OK)
         return WRONG_COLOUR;
-    return wxNullColour;
+    return plain;
 }
 
 void zemGenericPage::zemGenericNumEdit::ShowColourOf(const wxString& text)
@@ -301,6 +302,10 @@ void zemGenericPage::zemGenericNumEdit::ShowColourOf(const wxString& text)
 
 void zemGenericPage::zemGenericNumEdit::OnTextChanged(wxCommandEvent& event)
 {
+    // Text that reached a "not set" field by another road (a drop) is the
+    // user's: the field shows and stores it.
+    if (m_invalid && MayStore() && wxTextCtrl::GetValue() != zemNumberText::INVALID_TEXT)
+        m_invalid = false;
     ShowColourOf(wxTextCtrl::GetValue());
     event.Skip();
 }
@@ -426,7 +431,11 @@ void zemGenericPage::zemGenericNumEdit::OnMouse(wxMouseEvent& event)
 
 void zemGenericPage::zemGenericNumEdit::OnKey(wxKeyEvent& event)
 {
-    if (m_invalid && MayStore())
+    // Only a key that changes the text leaves "not set": tabbing through a
+    // page must not turn its "not set" values into 0.
+    if (m_invalid && MayStore() &&
+        zemNumberText::KeyChangesText(event.GetKeyCode(), int(event.GetUnicodeKey()), event.ControlDown(),
+                                      event.AltDown(), event.ShiftDown()))
     {
         LeaveInvalid();
         SelectAll();
@@ -437,22 +446,22 @@ void zemGenericPage::zemGenericNumEdit::OnKey(wxKeyEvent& event)
 // ---------------------------------------------------------------------------
 
 zemGenericPage::zemGenericTextEdit::zemGenericTextEdit(wxWindow* parent, zemIdType* id, const wxString& format)
-    : wxTextCtrl(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0), GenericPageControl(id),
-      m_format(format)
+    : zemLimitedTextCtrl(parent, wxID_ANY, MAX_LENGTH), GenericPageControl(id), m_format(format)
 {
-    SetMaxLength(MAX_LENGTH);
     SetToolTip(id->GetDisplayName());
     Bind(wxEVT_TEXT, &zemGenericTextEdit::OnTextChanged, this);
 }
 
 void zemGenericPage::zemGenericTextEdit::Extract()
 {
-    SetValue(ReadIdString(m_id));
+    ShowStored(ReadIdString(m_id));
 }
 
 void zemGenericPage::zemGenericTextEdit::Store()
 {
-    if (MayStore())
+    // A text left alone keeps the id's units as they are, also those
+    // behind its terminator.
+    if (MayStore() && IsEdited())
         WriteIdString(m_id, wxTextCtrl::GetValue());
 }
 

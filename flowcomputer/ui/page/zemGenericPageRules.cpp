@@ -280,3 +280,32 @@ int zemChoiceItems::SelectionFor(const std::vector<zemChoiceItem>& items, int32_
             selection = int(i);
     return selection;
 }
+
+bool zemNumberText::KeyChangesText(int keyCode, int character, bool control, bool alt, bool shift)
+{
+    if (alt)
+        return false;
+    switch (keyCode)
+    {
+    case WXK_DELETE:
+    case WXK_NUMPAD_DELETE:
+    case WXK_BACK:
+        return true;
+    case WXK_INSERT:
+    case WXK_NUMPAD_INSERT:
+        return shift && !control;
+    default:
+        break;
+    }
+    if (control)
+        return !shift && (keyCode == 'X' || keyCode == 'V');
+    if (character >= ' ' && character != WXK_DELETE)
+        return true;
+    // A printable key whose event carries no character.
+    if (character == 0 && keyCode >= ' ' && keyCode < WXK_DELETE)
+        return true;
+    // Keypad keys that type, where the toolkit gives no character.
+    return (keyCode >= WXK_NUMPAD0 && keyCode <= WXK_NUMPAD9) || keyCode == WXK_NUMPAD_SPACE ||
+           (keyCode >= WXK_NUMPAD_MULTIPLY && keyCode <= WXK_NUMPAD_DIVIDE && keyCode != WXK_NUMPAD_SEPARATOR) ||
+           keyCode == WXK_NUMPAD_EQUAL;
+}

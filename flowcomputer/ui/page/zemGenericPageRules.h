@@ -80,6 +80,12 @@ public:
     static wxString Message(Check check, double minimum, double maximum);
     // The text a stored value shows: the format, or "--------" for 1e38.
     static wxString Format(const wxString& format, double value);
+    // Whether a key pressed in a "not set" field changes its text, so that
+    // the field leaves "not set" first: a character, Delete, Backspace,
+    // Ctrl+X, Ctrl+V, Shift+Insert. Keys that move the focus, select, copy
+    // or only modify (Tab, arrows, Shift, Ctrl+C, F-keys ...) keep a value
+    // the user did not touch. `character` is the key's character, or 0.
+    static bool KeyChangesText(int keyCode, int character, bool control, bool alt, bool shift);
 };
 
 // One item of a choice list: the text id shown and the value stored.

@@ -4,7 +4,6 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
-#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 
@@ -13,6 +12,7 @@
 #include "setup/zemCustomIdModel.h"
 #include "setup/zemCustomIdTextBlock.h"
 #include "setup/zemCustomIdsBlock.h"
+#include "ui/idwidgets/zemIDList.h"
 #include "ui/idwidgets/zemIDTree.h"
 #include "zemGeneralPagesFixture.h"
 #include "zemTestSupport.h"
@@ -133,10 +133,35 @@ TEST_F(zemCustomIdPageTest, GroupArrayAndAlarmIds_AreStoredAndRegistered)
     EXPECT_FALSE(type->IsEnabled());
     ASSERT_EQ(page->AlarmOf(alarm)->bits.size(), 1u);
     EXPECT_EQ(page->AlarmOf(alarm)->bits[0].alarmType, 2u);
-    auto* bits = Control<wxListCtrl>(page, zemCustomIdPage::ID_BIT_LIST);
-    EXPECT_EQ(bits->GetItemText(0, 1), "Alarm Bit");
+    // The bits are an id list in alarm mode: a row per bit, with the icon of
+    // its alarm type (used to be a plain list without icons).
+    auto* bits = Control<zemIDList>(page, zemCustomIdPage::ID_BIT_LIST);
+    ASSERT_NE(bits, nullptr);
+    auto icons = [&]() {
+        std::vector<int> shown;
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId row = bits->GetFirstChild(bits->GetRootItem(), cookie); row.IsOk();
+             row = bits->GetNextChild(bits->GetRootItem(), cookie))
+            shown.push_back(bits->GetItemImage(row));
+        return shown;
+    };
+    ASSERT_EQ(bits->GetEntryCount(), 1u);
+    EXPECT_EQ(bits->GetEntry(0).name, "Alarm Bit");
+    EXPECT_EQ(icons(), (std::vector<int>{2})) << "Non Accountable";
     Press(page, zemCustomIdPage::ID_BIT_ADD);
     EXPECT_EQ(page->AlarmOf(alarm)->bits.size(), 2u);
+    EXPECT_EQ(bits->GetSelectedIndex(), 1);
+    auto* bitType = Control<wxComboBox>(page, zemCustomIdPage::ID_BIT_TYPE);
+    bitType->SetSelection(0); // Fault
+    wxCommandEvent typed(wxEVT_COMBOBOX, zemCustomIdPage::ID_BIT_TYPE);
+    typed.SetEventObject(bitType);
+    bitType->GetEventHandler()->ProcessEvent(typed);
+    EXPECT_EQ(icons(), (std::vector<int>{2, 0}));
+    EXPECT_EQ(bits->GetSelectedIndex(), 1);
+    auto* bitName = Control<wxTextCtrl>(page, zemCustomIdPage::ID_BIT_NAME);
+    bitName->SetValue("Overrange");
+    EXPECT_EQ(bits->GetItemText(bits->GetSelection()), "Overrange");
+    EXPECT_EQ(page->GetModel()->Texts()->GetText(page->AlarmOf(alarm)->bits[1].textId), "Overrange");
     for (int i = 0; i < 40; ++i)
         Press(page, zemCustomIdPage::ID_BIT_ADD);
     EXPECT_EQ(page->AlarmOf(alarm)->bits.size(), 32u) << "a 33rd bit is not added";

@@ -86,3 +86,40 @@ TEST_F(zemUnitIdentificationPageTest, Import_CopiesTheNameAndFailsWithoutASource
     EXPECT_EQ(Find<zemUnitNameBlock>("NAME")->m_unitName, "Mine");
 }
 } // namespace
+
+namespace
+{
+// Regression: the field's typing limit was set before the stored name was
+// shown, and GTK refused a longer name whole: the page opened empty, printed
+// empty and stored "".
+TEST_F(zemUnitIdentificationPageTest, Roads_AStoredNameOfAnyLengthIsShownPrintedAndStoredAsItWas)
+{
+    const struct
+    {
+        wxString name;
+        wxString shown, printed, stored; // what each road gives
+    } cases[] = {
+        {std::string(31, 'a'), std::string(31, 'a'), std::string(31, 'a'), std::string(31, 'a')},
+        {std::string(32, 'b'), std::string(32, 'b'), std::string(32, 'b'), std::string(32, 'b')},
+        {std::string(39, 'c'), std::string(39, 'c'), std::string(39, 'c'), std::string(39, 'c')},
+        {wxString::FromUTF8("\xF0\x9D\x84\x9E") + std::string(31, 'd'),
+         wxString::FromUTF8("\xF0\x9D\x84\x9E") + std::string(31, 'd'),
+         wxString::FromUTF8("\xF0\x9D\x84\x9E") + std::string(31, 'd'),
+         wxString::FromUTF8("\xF0\x9D\x84\x9E") + std::string(31, 'd')},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name.utf8_string());
+        Find<zemUnitNameBlock>("NAME")->m_unitName = c.name;
+        auto* page = Open();
+        EXPECT_EQ(page->GetNameField()->GetValue(), c.shown);
+        EXPECT_EQ(PrintedRows(page), (std::vector<std::vector<wxString>>{{"Tag Name:", c.printed}}));
+        EXPECT_TRUE(page->Validate());
+        page->Store();
+        EXPECT_EQ(Find<zemUnitNameBlock>("NAME")->m_unitName, c.stored);
+        t->frame->SetSizer(nullptr);
+        page->Destroy();
+        wxYield();
+    }
+}
+} // namespace

@@ -689,3 +689,86 @@ TEST_F(zemEthernetSetupTest, Master_ATypeThePageCannotEditComesThroughOpenAndLea
     }
 }
 } // namespace
+
+namespace
+{
+using Bytes = std::vector<uint8_t>;
+
+size_t BE32(const uint8_t* at)
+{
+    return size_t(at[0]) << 24 | size_t(at[1]) << 16 | size_t(at[2]) << 8 | size_t(at[3]);
+}
+
+// The HTTP item's bytes in the port block's image: user, password and realm,
+// ten bytes each, behind the enable and authentication bytes.
+Bytes HttpTexts(zemEthernetBlock* port)
+{
+    port->ResetCachedSize();
+    Bytes image(port->GetCachedSize(), 0);
+    port->WriteImage(image.data());
+    const size_t entry = 16 + 3 + 4 * 9, http = 16 + BE32(&image[entry]);
+    return Bytes(image.begin() + http + 2, image.begin() + http + 32);
+}
+
+void SetHttpTexts(zemEthernetBlock* port, const Bytes& texts)
+{
+    port->ResetCachedSize();
+    Bytes image(port->GetCachedSize(), 0);
+    port->WriteImage(image.data());
+    const size_t entry = 16 + 3 + 4 * 9, http = 16 + BE32(&image[entry]);
+    std::copy(texts.begin(), texts.end(), image.begin() + http + 2);
+    port->ReadImage(image.data(), image.size());
+}
+
+Bytes TenBytes(const std::string& text)
+{
+    Bytes field(text.begin(), text.end());
+    field.resize(10, 0);
+    return field;
+}
+
+// Regression: the fields' typing limit was set before the stored texts were
+// shown, so ten bytes without a terminator showed empty and were stored as
+// "", and every store cut a text to nine bytes and cleared the bytes behind
+// a terminator.
+TEST_F(zemEthernetSetupTest, WebAccess_RoadsGiveBackTheStoredBytesOfFieldsNotEdited)
+{
+    const struct
+    {
+        std::string user, password, realm; // ten bytes each
+        const char* shownUser;
+        bool keptAfterLeaving, keptAfterStore;
+    } cases[] = {
+        {std::string("abcdefghi\0", 10), std::string("pw\0\0\0\0\0\0\0\0", 10), std::string("QUELMA\0\0\0\0", 10),
+         "abcdefghi", true, true},
+        {"ABCDEFGHIJ", "0123456789", "RealmRealm", "ABCDEFGHIJ", true, true},
+        {std::string("pw\0xyz\0\0\0\0", 10), std::string("p\0q\0\0\0\0\0\0\0", 10), std::string("R\0xyz\0\0\0\0\0", 10),
+         "pw", true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.user);
+        Bytes stored;
+        for (const std::string* text : {&c.user, &c.password, &c.realm})
+        {
+            const Bytes field = TenBytes(*text);
+            stored.insert(stored.end(), field.begin(), field.end());
+        }
+        auto* page = Open(0);
+        SetHttpTexts(Port(0), stored);
+        ASSERT_EQ(HttpTexts(Port(0)), stored);
+        ASSERT_TRUE(Click(page, Item(page, "Ethernet", "Web Access")));
+        auto* http = Shown<zemEthernetHTTPPanel>(page);
+        ASSERT_NE(http, nullptr);
+        EXPECT_EQ(http->GetUserName()->GetValue(), c.shownUser);
+        ASSERT_TRUE(Click(page, Item(page, "Ethernet", "General")));
+        EXPECT_EQ(HttpTexts(Port(0)) == stored, c.keptAfterLeaving);
+        SetHttpTexts(Port(0), stored);
+        ASSERT_TRUE(Click(page, Item(page, "Ethernet", "Web Access")));
+        EXPECT_TRUE(page->Validate());
+        page->Store();
+        EXPECT_EQ(HttpTexts(Port(0)) == stored, c.keptAfterStore);
+        DropPort(0);
+    }
+}
+} // namespace

@@ -9,6 +9,7 @@
 #include <wx/textctrl.h>
 
 #include "pages/logging/zemBuffersPage.h"
+#include "pages/logging/zemLogSlots.h"
 #include "zemLoggingPagesFixture.h"
 #include "zemTestSupport.h"
 
@@ -307,5 +308,32 @@ TEST_F(zemBuffersPageTest, Print_EveryBufferWithItsStoredNumber)
     const auto flags = std::find(rows.begin(), rows.end(),
                                  std::vector<wxString>{"5 Rows", "5 Columns", "Time/Date & Index Columns Enabled"});
     EXPECT_NE(rows.end(), flags);
+}
+} // namespace
+
+namespace
+{
+// The buffer page says what the data log editor says of an access level.
+TEST_F(zemBuffersPageTest, Check_AnAccessLevelOutOfRangeIsRefusedWithTheLogsWords)
+{
+    AddBuffer(0, "Old");
+    for (bool write : {false, true})
+        for (const char* text : {"1O0", "70000"})
+        {
+            SCOPED_TRACE(text);
+            zemMessageRecorder boxes;
+            uint16_t read = 0, written = 0;
+            zemValidateAccessLevels(write ? "0" : text, write ? text : "0", read, written);
+            ASSERT_EQ(1u, boxes.Boxes().size());
+            zemBuffersPage* page = Page();
+            (write ? page->GetWriteField() : page->GetReadField())->ChangeValue(text);
+            EXPECT_FALSE(page->Validate());
+            ASSERT_EQ(2u, boxes.Boxes().size());
+            EXPECT_EQ(boxes.Boxes()[0].message, boxes.Boxes()[1].message);
+            EXPECT_EQ(boxes.Boxes()[0].caption, boxes.Boxes()[1].caption);
+            t->frame->SetSizer(nullptr);
+            page->Destroy();
+            wxYield();
+        }
 }
 } // namespace

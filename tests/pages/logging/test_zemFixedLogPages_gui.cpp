@@ -177,13 +177,15 @@ TEST_F(zemFixedLogPagesTest, AccessTexts_RefusedUnlessUnsignedDecimal)
     auto* page = HostPage<zemAlarmListPage>("zemAlarmListPage", "Alarm List");
     EXPECT_EQ("100", page->GetReadField()->GetValue());
     EXPECT_EQ("0", page->GetWriteField()->GetValue());
-    // 70000 used to be taken as 4464.
+    // 70000 used to be taken as 4464; an integer out of range says the range.
     for (const char* text : {"abc", "1.5", "", "+5", "-1", " 5", "0x10", "70000"})
     {
+        const bool integer = text == std::string("-1") || text == std::string("70000");
         page->GetReadField()->ChangeValue(text);
         EXPECT_FALSE(page->Validate()) << text;
-        EXPECT_EQ("Read access is not an integer.", boxes.Boxes().back().message);
-        EXPECT_EQ("Non-integral read access", boxes.Boxes().back().caption);
+        EXPECT_EQ(integer ? "Read access is not between 0 and 65535." : "Read access is not an integer.",
+                  boxes.Boxes().back().message);
+        EXPECT_EQ(integer ? "Read access out of range" : "Non-integral read access", boxes.Boxes().back().caption);
         EXPECT_EQ(wxWindow::FindFocus(), page->GetReadField()) << text;
     }
     page->GetReadField()->ChangeValue("65535");

@@ -151,7 +151,7 @@ TEST(zemLogSlots, AccessLevels_UnsignedDecimalOnlyUpTo65535)
     EXPECT_EQ("Non-integral read access", boxes.Boxes()[0].caption);
     EXPECT_EQ("Write access is not an integer.", boxes.Boxes()[1].message);
     EXPECT_EQ("Non-integral write access", boxes.Boxes()[1].caption);
-    EXPECT_EQ("Read access is not an integer.", boxes.Boxes()[2].message);
+    EXPECT_EQ("Read access is not between 0 and 65535.", boxes.Boxes()[2].message);
     EXPECT_EQ(65535, read);
     EXPECT_EQ(7, write);
 }
@@ -351,3 +351,51 @@ TEST(zemLogSlots, Store_AfterTheSetupWasReadAgainFindsEachLogsNewBlock)
     EXPECT_EQ(1, t.LogNamed("A")->reference);
 }
 } // namespace
+
+// What each refused access level text says, for the read and the write level.
+TEST(zemLogSlots, AccessLevels_ARefusalSaysWhetherTheTextIsNoIntegerOrOutOfRange)
+{
+    const struct
+    {
+        const char* text;
+        const char* read; // message, then caption
+        const char* readCaption;
+        const char* write;
+        const char* writeCaption;
+    } cases[] = {
+        {"abc", "Read access is not an integer.", "Non-integral read access", "Write access is not an integer.",
+         "Non-integral write access"},
+        {"", "Read access is not an integer.", "Non-integral read access", "Write access is not an integer.",
+         "Non-integral write access"},
+        {"1.5", "Read access is not an integer.", "Non-integral read access", "Write access is not an integer.",
+         "Non-integral write access"},
+        {"0x10", "Read access is not an integer.", "Non-integral read access", "Write access is not an integer.",
+         "Non-integral write access"},
+        {" 5", "Read access is not an integer.", "Non-integral read access", "Write access is not an integer.",
+         "Non-integral write access"},
+        // Regression: an integer out of range was said to be no integer.
+        {"70000", "Read access is not between 0 and 65535.", "Read access out of range",
+         "Write access is not between 0 and 65535.", "Write access out of range"},
+        {"65536", "Read access is not between 0 and 65535.", "Read access out of range",
+         "Write access is not between 0 and 65535.", "Write access out of range"},
+        {"-1", "Read access is not between 0 and 65535.", "Read access out of range",
+         "Write access is not between 0 and 65535.", "Write access out of range"},
+        {"99999999999999999999", "Read access is not between 0 and 65535.", "Read access out of range",
+         "Write access is not between 0 and 65535.", "Write access out of range"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        zemMessageRecorder boxes;
+        uint16_t read = 1, write = 2;
+        EXPECT_FALSE(zemValidateAccessLevels(c.text, "0", read, write));
+        EXPECT_FALSE(zemValidateAccessLevels("0", c.text, read, write));
+        ASSERT_EQ(2u, boxes.Boxes().size());
+        EXPECT_EQ(c.read, boxes.Boxes()[0].message);
+        EXPECT_EQ(c.readCaption, boxes.Boxes()[0].caption);
+        EXPECT_EQ(c.write, boxes.Boxes()[1].message);
+        EXPECT_EQ(c.writeCaption, boxes.Boxes()[1].caption);
+        EXPECT_EQ(1, read);
+        EXPECT_EQ(2, write);
+    }
+}

@@ -223,6 +223,8 @@ TEST_F(zemLoggingPageTest, Fields_ATextTheLogCannotHoldIsRefusedInItsFieldAndNev
     const char* const recordsNo[] = {"Num. Records is not an integer.", "Non-integral record count"};
     const char* const readNo[] = {"Read access is not an integer.", "Non-integral read access"};
     const char* const writeNo[] = {"Write access is not an integer.", "Non-integral write access"};
+    const char* const readRange[] = {"Read access is not between 0 and 65535.", "Read access out of range"};
+    const char* const writeRange[] = {"Write access is not between 0 and 65535.", "Write access out of range"};
     const struct
     {
         wxTextCtrl* field;
@@ -236,11 +238,11 @@ TEST_F(zemLoggingPageTest, Fields_ATextTheLogCannotHoldIsRefusedInItsFieldAndNev
         {records, "4294967296", recordsNo},
         {read, "abc", readNo},
         {read, "", readNo},
-        {read, "-1", readNo},
+        {read, "-1", readRange},
         {read, "1.5", readNo},
-        {read, "70000", readNo},
+        {read, "70000", readRange},
         {write, "x", writeNo},
-        {write, "65536", writeNo},
+        {write, "65536", writeRange},
     };
     for (const auto& c : cases)
     {
@@ -393,3 +395,48 @@ TEST_F(zemLoggingPageTest, Tree_ItsRowsSpanTheWholeTree)
     zemLoggingPage* page = HostPage();
     ExpectRowsSpanTheTree(page, page->GetEditor()->GetTree());
 }
+
+namespace
+{
+// Regression: the name field's typing limit was set before the stored name
+// was shown, and GTK refused a longer name whole: leaving the log stored "",
+// and a formula that named the log no longer passed the check.
+TEST_F(zemLoggingPageTest, Roads_AStoredSetupNameOfAnyLengthIsShownAndStoredAsItWas)
+{
+    const struct
+    {
+        wxString name;
+        wxString shown, afterOtherRow, stored; // what each road gives
+    } cases[] = {
+        {std::string(49, 'a'), std::string(49, 'a'), std::string(49, 'a'), std::string(49, 'a')},
+        {std::string(50, 'b'), std::string(50, 'b'), std::string(50, 'b'), std::string(50, 'b')},
+        {std::string(64, 'c'), std::string(64, 'c'), std::string(64, 'c'), std::string(64, 'c')},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name.utf8_string());
+        AddLog(0, c.name, LoggableIds(9001, 1));
+        AddLog(1, "Other", LoggableIds(9002, 1));
+        zemLoggingPage* page = HostPage();
+        zemLogSetupList* list = page->GetList();
+        EXPECT_EQ(c.name, list->GetLabel(0));
+        EXPECT_EQ(c.shown, page->GetEditor()->GetNameField()->GetValue());
+        list->SelectRow(1, true, false, false);
+        list->SelectRow(0, true, false, false);
+        EXPECT_EQ(c.afterOtherRow, page->GetEditor()->GetNameField()->GetValue());
+        EXPECT_TRUE(page->Validate());
+        page->Store();
+        const zemLogBlock* log = LogNamed("Other") ? LogNamed(c.stored) : nullptr;
+        EXPECT_NE(nullptr, log);
+        t->frame->SetSizer(nullptr);
+        page->Destroy();
+        wxYield();
+        for (const wxString& name : {wxString("Other"), c.stored, c.name})
+            while (zemLogBlock* gone = LogNamed(name))
+            {
+                Current().RemoveBlock(gone);
+                delete gone;
+            }
+    }
+}
+} // namespace

@@ -345,3 +345,42 @@ TEST_F(zemZTablePagesTest, AnOwnReportIsHeadedByThePageTitle)
     EXPECT_EQ(rows[5][3], "0.5");
 }
 } // namespace
+
+namespace
+{
+// What a key does to a "no value" cell: typing, cutting or pasting brings
+// its value back to be replaced; Tab and the other keys leave it alone.
+TEST_F(zemZTablePagesTest, OnlyAKeyThatChangesTheTextLeavesNoValue)
+{
+    SetCounts(174, 3, 3);
+    Id(196 + 11)->GetValue()->SetDouble(0.97);
+    zemZTablePage* page = ZTable();
+    Field* cell = page->GetCell(1, 1);
+    const struct
+    {
+        int key, character;
+        bool control, leaves;
+    } keys[] = {
+        // Regression: typed, deleted or pasted text was lost under the check pattern.
+        {'7', '7', false, true},    {WXK_DELETE, 127, false, true}, {'V', 22, true, true},
+        {WXK_TAB, 9, false, false}, {WXK_RIGHT, 0, false, false},   {'C', 3, true, false},
+    };
+    for (const auto& k : keys)
+    {
+        SCOPED_TRACE(k.key);
+        wxCommandEvent invalidate(wxEVT_MENU, Field::ID_INVALIDATE);
+        cell->GetEventHandler()->ProcessEvent(invalidate);
+        ASSERT_TRUE(cell->IsInvalid());
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = k.key;
+        key.m_uniChar = wxChar(k.character);
+        key.SetControlDown(k.control);
+        key.SetEventObject(cell);
+        cell->GetEventHandler()->ProcessEvent(key);
+        EXPECT_EQ(!cell->IsInvalid(), k.leaves);
+        EXPECT_EQ(cell->GetText(), k.leaves ? "0.97" : "--------");
+        if (k.leaves)
+            EXPECT_EQ(cell->GetStringSelection(), "0.97") << "the key replaces the text";
+    }
+}
+} // namespace

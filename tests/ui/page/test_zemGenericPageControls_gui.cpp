@@ -135,40 +135,52 @@ TEST_F(zemGenericPageControlsTest, NumEdit_InvalidateThenSetToDefaultRestoresThe
     EXPECT_DOUBLE_EQ(settable->GetValue()->GetDouble(), 12.5);
 }
 
-TEST_F(zemGenericPageControlsTest, NumEdit_LightCyanOnlyWhileNotSet)
+TEST_F(zemGenericPageControlsTest, NumEdit_LightCyanWheneverTheIdMayBeNotSet)
 {
-    // A field whose id offers "Invalidate" must not be light cyan at all
-    // times: a value that is set would look like one that is not.
+    // An id the user may set "not set" (edit word bit 0x2) is painted light
+    // cyan whatever it holds, unless its text is a wrong number; other ids
+    // keep the default colour. This test pinned cyan only while "not set"
+    // before.
     zemIdType* settable = t->AddId(7106, "id_ctl_cyan", ZEM_TYPE_DOUBLE, true, nullptr, 0x2);
     zemIdType* unset = t->AddId(7107, "id_ctl_unset", ZEM_TYPE_DOUBLE, true, nullptr, 0x2);
+    zemIdType* plainId = t->AddId(7110, "id_ctl_plain_colour");
     settable->GetValue()->SetDouble(3);
     unset->GetValue()->SetDouble(1e38);
-    GenericPageRow *a = nullptr, *b = nullptr;
+    plainId->GetValue()->SetDouble(3);
+    GenericPageRow *a = nullptr, *b = nullptr, *c = nullptr;
     Host([&](zemTestGenericPage& p) {
         a = p.AddNumEdit(0, 0, settable, "", "", 7, 0, 10, "%.14g");
         b = p.AddNumEdit(0, 1, unset, "", "", 7, 0, 10, "%.14g");
+        c = p.AddNumEdit(0, 2, plainId, "", "", 7, 0, 10, "%.14g");
     });
     t->frame->Show();
     auto* field = Of<Page::zemGenericNumEdit>(a);
     auto* notSet = Of<Page::zemGenericNumEdit>(b);
+    auto* plain = Of<Page::zemGenericNumEdit>(c);
     auto painted = [&](Page::zemGenericNumEdit* edit) {
         edit->Refresh();
         edit->Update();
         wxYield();
         return edit->GetBackgroundColour();
     };
-    const wxColour cyan = Page::zemGenericNumEdit::INVALID_COLOUR;
-    EXPECT_NE(painted(field), cyan);
+    const wxColour cyan = Page::zemGenericNumEdit::INVALID_COLOUR, red = Page::zemGenericNumEdit::WRONG_COLOUR;
+    EXPECT_EQ(painted(field), cyan);
     EXPECT_EQ(painted(notSet), cyan);
+    EXPECT_NE(painted(plain), cyan);
     wxCommandEvent command;
     field->OnInvalidate(command);
     EXPECT_EQ(painted(field), cyan);
     field->OnSetToDefault(command);
-    EXPECT_NE(painted(field), cyan);
+    EXPECT_EQ(painted(field), cyan);
     field->SetValue("11");
-    EXPECT_EQ(painted(field), Page::zemGenericNumEdit::WRONG_COLOUR);
+    EXPECT_EQ(painted(field), red);
     field->SetValue("4");
-    EXPECT_NE(painted(field), cyan);
+    EXPECT_EQ(painted(field), cyan);
+    plain->SetValue("11");
+    EXPECT_EQ(painted(plain), red);
+    plain->SetValue("4");
+    EXPECT_NE(painted(plain), cyan);
+    EXPECT_NE(painted(plain), red);
 }
 
 TEST_F(zemGenericPageControlsTest, NumEdit_AReloadColoursTheFieldByTheValueItLoads)
@@ -178,7 +190,6 @@ TEST_F(zemGenericPageControlsTest, NumEdit_AReloadColoursTheFieldByTheValueItLoa
     GenericPageRow* row = nullptr;
     Host([&](zemTestGenericPage& p) { row = p.AddNumEdit(0, 0, x, "", "", 7, 0, 10, "%.14g"); });
     auto* field = Of<Page::zemGenericNumEdit>(row);
-    const wxColour plain = field->GetBackgroundColour();
     const wxColour red = Page::zemGenericNumEdit::WRONG_COLOUR, cyan = Page::zemGenericNumEdit::INVALID_COLOUR;
     struct Case
     {
@@ -187,8 +198,9 @@ TEST_F(zemGenericPageControlsTest, NumEdit_AReloadColoursTheFieldByTheValueItLoa
         wxColour colour;
     };
     // Each load starts from the colour the one before left.
-    const Case cases[] = {{11, "11", red},   {1e38, "--------", cyan}, {4.5, "4.5", plain}, {-0.25, "-0.25", red},
-                          {10, "10", plain}, {1e38, "--------", cyan}, {12.5, "12.5", red}, {0, "0", plain}};
+    // The id may be set "not set": a right number is light cyan too.
+    const Case cases[] = {{11, "11", red},  {1e38, "--------", cyan}, {4.5, "4.5", cyan},  {-0.25, "-0.25", red},
+                          {10, "10", cyan}, {1e38, "--------", cyan}, {12.5, "12.5", red}, {0, "0", cyan}};
     for (const Case& c : cases)
     {
         x->GetValue()->SetDouble(c.stored);
@@ -679,3 +691,98 @@ TEST_F(zemGenericPageControlsTest, Layout_AroundAChangeAContainerPlacedElsewhere
     container->Destroy();
     touched->Destroy();
 }
+
+namespace
+{
+// What a key, a click or a paste does to a "not set" field: whether it
+// leaves "not set" (the id then holds the remembered 0).
+TEST_F(zemGenericPageControlsTest, NumEdit_NotSetIsLeftOnlyByWhatChangesTheText)
+{
+    zemIdType* x = t->AddId(7109, "id_ctl_keys", ZEM_TYPE_DOUBLE, true, nullptr, 0x2);
+    GenericPageRow* row = nullptr;
+    Host([&](zemTestGenericPage& p) { row = p.AddNumEdit(0, 0, x, "", "", 7, 0, 100, "%.14g"); });
+    auto* field = Of<Page::zemGenericNumEdit>(row);
+    enum Leaves : bool
+    {
+        STAYS = false,
+        LEAVES = true
+    };
+    const struct
+    {
+        const char* name;
+        wxEventType type;
+        int key;
+        int modifiers;
+        bool leaves;
+        int character = -1; // the character the key gives, where not its code
+    } roads[] = {
+        {"left click", wxEVT_LEFT_DOWN, 0, 0, LEAVES},
+        {"middle click paste", wxEVT_MIDDLE_DOWN, 0, 0, LEAVES},
+        {"character", wxEVT_KEY_DOWN, '7', 0, LEAVES},
+        {"shifted character", wxEVT_KEY_DOWN, 'A', wxMOD_SHIFT, LEAVES},
+        {"keypad digit", wxEVT_KEY_DOWN, WXK_NUMPAD5, 0, LEAVES, '5'},
+        {"Delete", wxEVT_KEY_DOWN, WXK_DELETE, 0, LEAVES},
+        {"Backspace", wxEVT_KEY_DOWN, WXK_BACK, 0, LEAVES},
+        {"Ctrl+X", wxEVT_KEY_DOWN, 'X', wxMOD_CONTROL, LEAVES},
+        {"Ctrl+V", wxEVT_KEY_DOWN, 'V', wxMOD_CONTROL, LEAVES},
+        {"Shift+Insert", wxEVT_KEY_DOWN, WXK_INSERT, wxMOD_SHIFT, LEAVES},
+        {"Shift+Delete", wxEVT_KEY_DOWN, WXK_DELETE, wxMOD_SHIFT, LEAVES},
+        // Regression: these changed a value the user never touched into 0.
+        {"Tab", wxEVT_KEY_DOWN, WXK_TAB, 0, STAYS},
+        {"Shift+Tab", wxEVT_KEY_DOWN, WXK_TAB, wxMOD_SHIFT, STAYS},
+        {"Return", wxEVT_KEY_DOWN, WXK_RETURN, 0, STAYS},
+        {"Shift", wxEVT_KEY_DOWN, WXK_SHIFT, wxMOD_SHIFT, STAYS},
+        {"Ctrl", wxEVT_KEY_DOWN, WXK_CONTROL, wxMOD_CONTROL, STAYS},
+        {"Alt", wxEVT_KEY_DOWN, WXK_ALT, wxMOD_ALT, STAYS},
+        {"Left", wxEVT_KEY_DOWN, WXK_LEFT, 0, STAYS},
+        {"Down", wxEVT_KEY_DOWN, WXK_DOWN, 0, STAYS},
+        {"Home", wxEVT_KEY_DOWN, WXK_HOME, 0, STAYS},
+        {"End", wxEVT_KEY_DOWN, WXK_END, 0, STAYS},
+        {"Page Up", wxEVT_KEY_DOWN, WXK_PAGEUP, 0, STAYS},
+        {"Page Down", wxEVT_KEY_DOWN, WXK_PAGEDOWN, 0, STAYS},
+        {"Insert", wxEVT_KEY_DOWN, WXK_INSERT, 0, STAYS},
+        {"Escape", wxEVT_KEY_DOWN, WXK_ESCAPE, 0, STAYS},
+        {"Menu", wxEVT_KEY_DOWN, WXK_MENU, 0, STAYS},
+        {"F1", wxEVT_KEY_DOWN, WXK_F1, 0, STAYS},
+        {"F10", wxEVT_KEY_DOWN, WXK_F10, wxMOD_SHIFT, STAYS},
+        {"Ctrl+C", wxEVT_KEY_DOWN, 'C', wxMOD_CONTROL, STAYS},
+        {"Ctrl+A", wxEVT_KEY_DOWN, 'A', wxMOD_CONTROL, STAYS},
+    };
+    for (const auto& road : roads)
+    {
+        SCOPED_TRACE(road.name);
+        x->GetValue()->SetDouble(1e38);
+        page->Extract();
+        ASSERT_TRUE(field->IsInvalid());
+        if (road.type == wxEVT_KEY_DOWN)
+        {
+            wxKeyEvent key(wxEVT_KEY_DOWN);
+            key.m_keyCode = road.key;
+            key.m_uniChar = road.character >= 0    ? wxChar(road.character)
+                            : road.key < WXK_START ? wxChar(road.key)
+                                                   : wxChar(WXK_NONE);
+            key.SetControlDown((road.modifiers & wxMOD_CONTROL) != 0);
+            key.SetShiftDown((road.modifiers & wxMOD_SHIFT) != 0);
+            key.SetAltDown((road.modifiers & wxMOD_ALT) != 0);
+            key.SetEventObject(field);
+            field->GetEventHandler()->ProcessEvent(key);
+        }
+        else
+        {
+            wxMouseEvent click(road.type);
+            click.SetEventObject(field);
+            field->GetEventHandler()->ProcessEvent(click);
+        }
+        EXPECT_EQ(!field->IsInvalid(), road.leaves);
+        page->Store();
+        EXPECT_EQ(x->GetValue()->GetDouble(), road.leaves ? 0 : 1e38);
+    }
+    // Text dropped into the field is the user's too: it is shown and stored.
+    x->GetValue()->SetDouble(1e38);
+    page->Extract();
+    field->SetValue("42");
+    EXPECT_FALSE(field->IsInvalid());
+    page->Store();
+    EXPECT_EQ(x->GetValue()->GetDouble(), 42);
+}
+} // namespace

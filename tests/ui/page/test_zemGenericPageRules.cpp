@@ -215,3 +215,49 @@ TEST(zemChoiceItems, Pairs_SeparatorsGiveNoItemAndTheLastMatchWins)
     EXPECT_TRUE(zemChoiceItems::ForId(plain, nullptr).empty());
     EXPECT_EQ(zemChoiceItems::ForId(plain, pairs).size(), 3u);
 }
+
+TEST(zemNumberTextKeys, KeyChangesText_OnlyKeysThatTypeCutPasteOrDelete)
+{
+    const struct
+    {
+        int key, character;
+        bool control, alt, shift, changes;
+    } keys[] = {
+        {'7', '7', false, false, false, true},
+        {'7', 0, false, false, false, true}, // an event without its character
+        {'A', 'A', false, false, true, true},
+        {' ', ' ', false, false, false, true},
+        {WXK_NUMPAD5, 0, false, false, false, true},
+        {WXK_NUMPAD_DECIMAL, 0, false, false, false, true},
+        {WXK_DELETE, 127, false, false, false, true},
+        {WXK_DELETE, 127, false, false, true, true},
+        {WXK_NUMPAD_DELETE, 0, false, false, false, true},
+        {WXK_BACK, 8, false, false, false, true},
+        {'X', 24, true, false, false, true},
+        {'V', 22, true, false, false, true},
+        {WXK_INSERT, 0, false, false, true, true},
+        {WXK_INSERT, 0, false, false, false, false},
+        {WXK_INSERT, 0, true, false, false, false},
+        {'C', 3, true, false, false, false},
+        {'A', 1, true, false, false, false},
+        {'Z', 26, true, false, false, false},
+        {WXK_TAB, 9, false, false, false, false},
+        {WXK_TAB, 9, false, false, true, false},
+        {WXK_RETURN, 13, false, false, false, false},
+        {WXK_NUMPAD_ENTER, 0, false, false, false, false},
+        {WXK_ESCAPE, 27, false, false, false, false},
+        {WXK_SHIFT, 0, false, false, true, false},
+        {WXK_CONTROL, 0, true, false, false, false},
+        {WXK_ALT, 0, false, true, false, false},
+        {'F', 'f', false, true, false, false},
+        {WXK_LEFT, 0, false, false, true, false},
+        {WXK_HOME, 0, false, false, false, false},
+        {WXK_PAGEDOWN, 0, false, false, false, false},
+        {WXK_MENU, 0, false, false, false, false},
+        {WXK_WINDOWS_MENU, 0, false, false, false, false},
+        {WXK_F5, 0, false, false, false, false},
+    };
+    for (const auto& k : keys)
+        EXPECT_EQ(zemNumberText::KeyChangesText(k.key, k.character, k.control, k.alt, k.shift), k.changes)
+            << k.key << " control " << k.control << " alt " << k.alt << " shift " << k.shift;
+}
