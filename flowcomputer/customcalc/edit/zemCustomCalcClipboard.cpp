@@ -10,9 +10,9 @@
 #include "customcalc/edit/zemCustomCalcClear.h"
 #include "customcalc/edit/zemCustomCalcReferenceMove.h"
 #include "customcalc/edit/zemCustomCalcUndo.h"
-#include "customcalc/formula/zemCustomCalcRecheck.h"
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcBlocks.h"
+#include "customcalc/zemCustomCalcCellWrites.h"
 #include "customcalc/zemCustomCalcClipboardBuffer.h"
 #include "customcalc/zemCustomCalcRecords.h"
 #include "customcalc/zemCustomCalcSheet.h"
@@ -66,9 +66,7 @@ wxString zemCustomCalcClipboard::TooLargeMessage()
 
 wxString zemCustomCalcClipboard::TextsCutMessage()
 {
-    return wxString::Format(zemTranslate("Some fields held more than %u characters; their cells keep the first %u."),
-                            unsigned(zemCustomCalcTsv::MAX_CELL_TEXT_UNITS),
-                            unsigned(zemCustomCalcTsv::MAX_CELL_TEXT_UNITS));
+    return zemCustomCalcCellWrites::TextsCutMessage();
 }
 
 std::vector<std::pair<int, int>> zemCustomCalcClipboard::Positions(const zemCustomCalcSelection& s, bool forward) const
@@ -283,8 +281,13 @@ bool zemCustomCalcClipboard::ClearCells(const zemCustomCalcSelection& selection,
                 m_seam->ClearCell(*cell, kind, entry, logBlocks, rwBufBlocks, kind != 2);
             }
     const bool recorded = recordUndo && !(entry.before.empty() && entry.after.empty());
+    zemCustomCalcCellWrites writes(m_sheet, m_testMode, m_view);
+    // A move's clear (nested) is finished by the move's paste, which stages
+    // the cells it took along from this entry.
+    if (!wasNested)
+        writes.Stage(entry);
     if (recorded)
-        m_sheet.AddUndoEntry(entry);
+        m_sheet.AddUndoEntry(std::move(entry));
     // A move's clear (nested) names the cells the move takes along.
     if (wasNested)
         m_moveClearPosition = recorded ? m_sheet.GetUndoPosition() : -1;
@@ -293,12 +296,11 @@ bool zemCustomCalcClipboard::ClearCells(const zemCustomCalcSelection& selection,
     if (!wasNested)
     {
         m_nested = false;
-        if (m_seam && m_sheet.IsEmulationMode())
-            m_seam->Recheck(zemTranslate("Validating Sheet..."));
-        else if (m_seam && m_view)
-            m_view->RedrawVisibleCells();
+        if (m_sheet.IsEmulationMode() && m_view && m_view->IsProgressShown())
+            m_view->SetProgressText(zemTranslate("Validating Sheet..."));
+        writes.Finish(zemCustomCalcCellWrites::Check::Sheet);
     }
-    else if (m_seam && m_view)
+    if (m_seam && m_view && !(m_sheet.IsEmulationMode() && !wasNested))
         m_view->RedrawVisibleCells();
     return found;
 }
@@ -636,6 +638,7 @@ bool zemCustomCalcClipboard::PasteCopyList(int cursorRow, int cursorColumn, bool
     if (m_view && m_view->IsProgressShown())
         m_view->StepProgress(int(n));
 
+    zemCustomCalcCellWrites writes(m_sheet, m_testMode, m_view);
     if (chainedMove && m_testMode && m_validation)
     {
         // Only this move's own clear tells which cells moved; when it found
@@ -645,6 +648,7 @@ bool zemCustomCalcClipboard::PasteCopyList(int cursorRow, int cursorColumn, bool
         if (newest >= 0 && newest == m_moveClearPosition && size_t(newest) < history.size())
         {
             std::vector<zemCustomCalcCell> moved = history[size_t(newest)].before;
+            writes.Stage(history[size_t(newest)]);
             zemCustomCalcReferenceMove(m_sheet, *m_testMode, *m_validation, m_view)
                 .UpdateReferencesAfterMove(moved, entry.after, moveColumnOffset, moveRowOffset, entry);
         }
@@ -665,19 +669,19 @@ bool zemCustomCalcClipboard::PasteCopyList(int cursorRow, int cursorColumn, bool
         m_view->RedrawVisibleCells();
     m_copyList.clear();
     m_copyListOwn = false;
-    if (!(entry.before.empty() && entry.after.empty()))
-        m_sheet.AddUndoEntry(entry);
-    if (n && m_seam)
-    {
-        if (m_sheet.IsEmulationMode())
-            m_seam->Recheck(zemTranslate("Validating Cells..."));
-        else if (m_view)
-            m_view->RedrawVisibleCells();
-    }
-    EndProgress();
+    if (n)
+        writes.Stage(entry);
     // Both roads that bring text in (a paste and an import) come here.
     if (textsCut)
-        zemMessageBox(TextsCutMessage(), zemTranslate("Message"), wxOK | wxICON_WARNING);
+        writes.NoteTextsCut();
+    if (!(entry.before.empty() && entry.after.empty()))
+        m_sheet.AddUndoEntry(std::move(entry));
+    if (m_sheet.IsEmulationMode() && m_view && m_view->IsProgressShown())
+        m_view->SetProgressText(zemTranslate("Validating Cells..."));
+    writes.Finish(zemCustomCalcCellWrites::Check::Sheet);
+    if (n && m_view && !m_sheet.IsEmulationMode())
+        m_view->RedrawVisibleCells();
+    EndProgress();
     return true;
 }
 
@@ -737,9 +741,8 @@ bool zemCustomCalcClipboard::ExportTsv(const wxString& path, const wxString& tex
 // ---------------------------------------------------------------------------
 
 zemCustomCalcBlocksEditSeam::zemCustomCalcBlocksEditSeam(zemCustomCalcSheet& sheet, zemCustomCalcBlocks& blocks,
-                                                         zemFlowComputer* unit, zemCustomCalcTestMode* testMode,
-                                                         zemCustomCalcSheetView* view)
-    : m_sheet(sheet), m_blocks(blocks), m_unit(unit), m_testMode(testMode), m_view(view)
+                                                         zemFlowComputer* unit)
+    : m_sheet(sheet), m_blocks(blocks), m_unit(unit)
 {
 }
 
@@ -799,11 +802,4 @@ void zemCustomCalcBlocksEditSeam::SyncBlocks()
 {
     m_blocks.SyncLogData();
     m_blocks.SyncRWBuffers();
-}
-
-void zemCustomCalcBlocksEditSeam::Recheck(const wxString& progressText)
-{
-    if (m_view && m_view->IsProgressShown())
-        m_view->SetProgressText(progressText);
-    zemCustomCalcRecheckSheet(m_sheet, m_testMode, m_view);
 }

@@ -9,6 +9,7 @@
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcBlocks.h"
 #include "customcalc/zemCustomCalcCell.h"
+#include "customcalc/zemCustomCalcCellWrites.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcSheetQuestions.h"
 #include "customcalc/zemCustomCalcSheetView.h"
@@ -220,21 +221,21 @@ void FinishMove(const zemCustomCalcEditTarget& target, const Direction& directio
     append(entry.before, std::move(rewritten.before));
     append(entry.after, std::move(rewritten.after));
     plan.Apply(direction, by, entry);
+    // The cells were checked at their new places as their references were
+    // rewritten; the entries of the places they left go.
+    zemCustomCalcCellWrites writes(sheet, target.testMode, &view);
+    writes.Stage(entry);
     if (eachPositionOnce)
         sheet.AddUndoEntryHoldingEachPositionOnce(std::move(entry));
     else
         sheet.AddUndoEntry(std::move(entry));
 
     view.SetProgressText(zemTranslate("Validating Cells..."));
-    target.testMode->ValidateCells(again);
     if (sheet.IsEmulationMode())
-    {
         view.SyncBlocks();
-        const std::vector<zemCustomCalcCell*> cells = sheet.UsedCells();
-        target.testMode->CheckCellReferences(cells);
-        target.testMode->CompileAllCells();
-        zemCustomCalcRunSheet(*target.testMode);
-    }
+    writes.Finish(zemCustomCalcCellWrites::Check::Moved);
+    if (!sheet.IsEmulationMode())
+        target.testMode->ValidateCells(again);
     view.EndProgress();
     view.RedrawVisibleCells();
 }

@@ -29,6 +29,7 @@
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcBlocks.h"
+#include "customcalc/zemCustomCalcCellWrites.h"
 #include "customcalc/zemCustomCalcEngine.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcSheetQuestions.h"
@@ -796,19 +797,6 @@ void zemCustomCalcGrid::OnCellChanged(wxGridEvent& event)
     if (m_table->TakeCommitted(row, column, text) && m_commands && CanChangeSheet())
         m_commands->CommitEdit(*this, row, column, m_textBeforeEditing, text);
     event.Skip();
-}
-
-void zemCustomCalcGrid::UpdateCellInEmulation(zemCustomCalcCell* cell, bool rerun)
-{
-    if (!IsEmulationMode() || !cell)
-        return;
-    m_testMode->UpdateCell(cell, true);
-    if (m_host)
-        m_host->ShowCellInfo(m_testMode->GetCellInfo(cell));
-    const uint8_t errors = zemCustomCalcCell::STATUS_VALIDATION_ERROR | zemCustomCalcCell::STATUS_REFERENCE_ERROR |
-                           zemCustomCalcCell::STATUS_CIRCULAR_ERROR;
-    if (rerun && !m_nested && !(cell->status & errors))
-        zemCustomCalcRerunAfterEdit(*m_testMode);
 }
 
 void zemCustomCalcGrid::RecheckSheet()
@@ -1591,7 +1579,6 @@ void zemCustomCalcGrid::FillCells()
         }
         written = true;
         entry.after.push_back(*cell);
-        UpdateCellInEmulation(cell, false);
         RedrawCell(t.first, t.second);
     }
     auto clearBlock = [&](uint32_t kind, uint32_t index) {
@@ -1606,7 +1593,6 @@ void zemCustomCalcGrid::FillCells()
             cell.row = r;
             cell.column = c;
             entry.after.push_back(cell);
-            UpdateCellInEmulation(&cell, true);
         }
     };
     for (uint32_t index : logBlocks)
@@ -1623,9 +1609,10 @@ void zemCustomCalcGrid::FillCells()
         }
     if (!written && !IsEmulationMode())
         RedrawVisibleCells();
-    m_sheet->AddUndoEntry(entry);
-    if (written && IsEmulationMode())
-        zemCustomCalcRerunAfterEdit(*m_testMode);
+    zemCustomCalcCellWrites writes(*m_sheet, m_testMode, this);
+    writes.Stage(entry);
+    m_sheet->AddUndoEntry(std::move(entry));
+    writes.Finish(zemCustomCalcCellWrites::Check::InEmulation);
     RedrawVisibleCells();
 }
 

@@ -179,7 +179,6 @@ public:
     void ColourEditBoxText(wxTextCtrl* box, const wxString& text);
     wxString MarkUpReferences(const wxString& text);
     void NoteUsedExtent(int row, int column);
-    void UpdateCellInEmulation(zemCustomCalcCell* cell, bool rerun);
     // Validates, checks and compiles every used cell and runs the sheet once
     // (emulation mode), or repaints the visible cells.
     void RecheckSheet();

@@ -497,6 +497,15 @@ bool zemCustomCalcTestMode::ValidateCells(const std::vector<zemCustomCalcCell*>&
         m_view->BeginProgress(int(cells.size()));
         m_view->SetProgressText(zemTranslate("Validating Cells..."));
     }
+    // A cell checked again keeps one entry: its old one goes first.
+    std::vector<std::pair<int, int>> positions;
+    positions.reserve(cells.size());
+    for (const zemCustomCalcCell* cell : cells)
+        positions.emplace_back(cell->row, cell->column);
+    std::sort(positions.begin(), positions.end());
+    const size_t entries = m_errors.size();
+    DropCellErrors(positions);
+    const bool dropped = m_errors.size() != entries;
     bool failed = false;
     for (zemCustomCalcCell* cell : cells)
     {
@@ -512,7 +521,7 @@ bool zemCustomCalcTestMode::ValidateCells(const std::vector<zemCustomCalcCell*>&
     }
     if (showProgress)
         m_view->EndProgress();
-    if (failed)
+    if (failed || dropped)
         RefreshErrors();
     return !failed;
 }
@@ -708,6 +717,26 @@ void zemCustomCalcTestMode::RemoveCellError(int column, int row)
                                   [&](const CellError& e) { return e.row == row && e.column == column; }),
                    m_errors.end());
     RefreshErrors();
+}
+
+void zemCustomCalcTestMode::DropCellErrors(const std::vector<std::pair<int, int>>& sortedPositions)
+{
+    if (m_errors.empty() || sortedPositions.empty())
+        return;
+    m_errors.erase(std::remove_if(m_errors.begin(), m_errors.end(),
+                                  [&](const CellError& e) {
+                                      return std::binary_search(sortedPositions.begin(), sortedPositions.end(),
+                                                                std::make_pair(e.row, e.column));
+                                  }),
+                   m_errors.end());
+}
+
+void zemCustomCalcTestMode::RemoveCellErrors(const std::vector<std::pair<int, int>>& sortedPositions)
+{
+    const auto before = m_errors.size();
+    DropCellErrors(sortedPositions);
+    if (m_errors.size() != before)
+        RefreshErrors();
 }
 
 void zemCustomCalcTestMode::ClearCellErrors()

@@ -8,6 +8,7 @@
 #include "common/zemClipboardPort.h"
 #include "customcalc/edit/zemCustomCalcClipboard.h"
 #include "customcalc/edit/zemCustomCalcUndo.h"
+#include "customcalc/formula/zemCustomCalcRecheck.h"
 #include "customcalc/zemCustomCalcClipboardBuffer.h"
 #include "zemClipboardFixture.h"
 #include "zemSheetEditFixture.h"
@@ -508,9 +509,12 @@ TEST_F(Clipboard, ClearingNothingRecordsNothing)
     EXPECT_EQ(sheet.GetUndoEntries().size(), 4u);
     EXPECT_EQ(sheet.GetUndoEntries()[0].kind, uint32_t(zemCustomCalcUndoEntry::KIND_CLEAR));
     sheet.SetEmulationMode(true);
+    sheet.GetCell(4, 4)->text = "=1+2";
+    zemCustomCalcRecheckSheet(sheet, &testMode);
+    ASSERT_EQ(testMode.GetCompiledCells().size(), 1u);
+    // In emulation mode the clear checks the sheet again: the formula leaves the program.
     clipboard.ClearCells(s, 1, true);
-    ASSERT_EQ(seam.rechecks.size(), 1u);
-    EXPECT_EQ(seam.rechecks[0], "Validating Sheet...");
+    EXPECT_TRUE(testMode.GetCompiledCells().empty());
 }
 
 // A move by mouse: the clear, then the paste chained to it; formulas follow.

@@ -337,7 +337,7 @@ protected:
     zemCustomCalcValidation& validation = engine.Validation();
     zemRecordingSheetHost host;
     zemCustomCalcEditTarget target;
-    zemCustomCalcBlocksEditSeam seam{sheet, blocks, unit.Get(), &testMode};
+    zemCustomCalcBlocksEditSeam seam{sheet, blocks, unit.Get()};
     zemCustomCalcClipboard clipboard{sheet};
     zemMessageAnswers answers;
     std::mt19937 generator;

@@ -124,7 +124,7 @@ protected:
     zemCustomCalcValidation& validation = engine.Validation();
     zemRecordingSheetHost host;
     zemMessageAnswers answers;
-    zemCustomCalcBlocksEditSeam seam{sheet, blocks, unit.Get(), &testMode, nullptr};
+    zemCustomCalcBlocksEditSeam seam{sheet, blocks, unit.Get()};
     zemCustomCalcClipboard clipboard{sheet};
     TextClipboard port;
     zemCustomCalcDrops drops{sheet, blocks, &testMode};
@@ -134,7 +134,7 @@ protected:
 
 using Road = std::function<void(int row, int column)>;
 
-// What each road gives today, in the order: over A1, over A2, the same two in
+// What each road leaves, in the order: over A1, over A2, the same two in
 // emulation mode.
 const std::map<std::string, std::array<const char*, 4>> kRoads = {
     {"typing",
@@ -193,18 +193,18 @@ program: A1 B1 A2
      }},
     {"paste",
      {
-         // today: the kind and status of the formula stay on the 5
-         R"(A1 k4 s+ '5' Valid Formula.
+         // used to: the kind and status of the formula stay on the 5
+         R"(A1 k4 s0 '5' Valid Formula.
 B1 k4 s+ '=A1*2' Valid Formula.
 A2 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
 errors: A2
 program:
 )",
-         // today: the SUM error stays on the 5
+         // used to: the SUM error stays on the 5
          R"(A1 k4 s+ '=1+2' Valid Formula.
 B1 k4 s+ '=A1*2' Valid Formula.
-A2 k4 s+ '5' Error, Missing ')' In function call (SUM).
-errors: A2
+A2 k4 s0 '5' Valid Formula.
+errors:
 program:
 )",
          R"(A1 k1 s+ '5' Numerical Cell.
@@ -213,27 +213,28 @@ A2 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
 errors: A2
 program: A1 B1
 )",
+         // used to: the 5 over the failed formula stayed out of the program
          R"(A1 k4 s+ '=1+2' Valid Formula.
 B1 k4 s+ '=A1*2' Valid Formula.
 A2 k1 s+ '5' Numerical Cell.
 errors:
-program: A1 B1
+program: A1 B1 A2
 )",
      }},
     {"TSV import",
      {
-         // today: the kind and status of the formula stay on the 5
-         R"(A1 k4 s+ '5' Valid Formula.
+         // used to: the kind and status of the formula stay on the 5
+         R"(A1 k4 s0 '5' Valid Formula.
 B1 k4 s+ '=A1*2' Valid Formula.
 A2 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
 errors: A2
 program:
 )",
-         // today: the SUM error stays on the 5
+         // used to: the SUM error stays on the 5
          R"(A1 k4 s+ '=1+2' Valid Formula.
 B1 k4 s+ '=A1*2' Valid Formula.
-A2 k4 s+ '5' Error, Missing ')' In function call (SUM).
-errors: A2
+A2 k4 s0 '5' Valid Formula.
+errors:
 program:
 )",
          R"(A1 k1 s+ '5' Numerical Cell.
@@ -242,11 +243,12 @@ A2 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
 errors: A2
 program: A1 B1
 )",
+         // used to: the 5 over the failed formula stayed out of the program
          R"(A1 k4 s+ '=1+2' Valid Formula.
 B1 k4 s+ '=A1*2' Valid Formula.
 A2 k1 s+ '5' Numerical Cell.
 errors:
-program: A1 B1
+program: A1 B1 A2
 )",
      }},
     {"id drop",
@@ -284,25 +286,25 @@ A2 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
 errors: A2
 program:
 )",
-         // today: the SUM error stays on the name
+         // used to: the SUM error stays on the name
          R"(A1 k4 s+ '=1+2' Valid Formula.
 B1 k4 s+ '=A1*2' Valid Formula.
-A2 k0 s0 'Id: Bit' Error, Missing ')' In function call (SUM).
-errors: A2
+A2 k0 s0 'Id: Bit' Text Cell.
+errors:
 program:
 )",
-         // today: A1 stays in the program
+         // used to: A1 stays in the program
          R"(A1 k0 s0 'Id: Bit' Text Cell.
-B1 k4 s+ '=A1*2' Valid Formula.
+B1 k4 s+ '=A1*2' Error: Referencing Text Cell (A1)
 A2 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
-errors: A2
-program: A1 B1
+errors: A2 B1
+program:
 )",
-         // today: the SUM error stays on the name
+         // used to: the SUM error stays on the name
          R"(A1 k4 s+ '=1+2' Valid Formula.
 B1 k4 s+ '=A1*2' Valid Formula.
-A2 k0 s0 'Id: Bit' Error, Missing ')' In function call (SUM).
-errors: A2
+A2 k0 s0 'Id: Bit' Text Cell.
+errors:
 program: A1 B1
 )",
      }},
@@ -313,10 +315,10 @@ A2 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
 errors: A2
 program:
 )",
-         // today: the emptied cell keeps its entry
+         // used to: the emptied cell keeps its entry
          R"(A1 k4 s+ '=1+2' Valid Formula.
 B1 k4 s+ '=A1*2' Valid Formula.
-errors: A2
+errors:
 program:
 )",
          R"(B1 k4 s+ '=A1*2' Error: Referencing Blank Cell (A1)
@@ -337,10 +339,10 @@ A2 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
 errors: A2
 program:
 )",
-         // today: the emptied cell keeps its entry
+         // used to: the emptied cell keeps its entry
          R"(A1 k4 s+ '=1+2' Valid Formula.
 B1 k4 s+ '=A1*2' Valid Formula.
-errors: A2
+errors:
 program:
 )",
          R"(B1 k4 s+ '=A1*2' Error: Referencing Blank Cell (A1)
@@ -356,18 +358,18 @@ program: A1 B1
      }},
     {"move",
      {
-         // today: the entry of A2 twice
+         // used to: the entry of A2 twice
          R"(A1 k1 s0 '5' Numerical Cell.
 B1 k4 s+ '=A1*2' Valid Formula.
 A2 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
-errors: A2 A2
+errors: A2
 program:
 )",
-         // today: the SUM error stays on the 5
+         // used to: the SUM error stays on the 5
          R"(A1 k4 s+ '=1+2' Valid Formula.
 B1 k4 s+ '=A1*2' Valid Formula.
-A2 k1 s0 '5' Error, Missing ')' In function call (SUM).
-errors: A2
+A2 k1 s0 '5' Numerical Cell.
+errors:
 program:
 )",
          R"(A1 k1 s+ '5' Numerical Cell.
@@ -385,18 +387,17 @@ program: A1 B1 A2
      }},
     {"undo",
      {
-         // today: the formula's kind stays on the 5
          R"(A1 k4 s0 '5' Valid Formula.
 B1 k4 s+ '=A1*2' Valid Formula.
 A2 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
 errors: A2
 program:
 )",
-         // today: the SUM error stays on the 5
+         // used to: the SUM error stays on the 5
          R"(A1 k4 s+ '=1+2' Valid Formula.
 B1 k4 s+ '=A1*2' Valid Formula.
-A2 k4 s0 '5' Error, Missing ')' In function call (SUM).
-errors: A2
+A2 k4 s0 '5' Valid Formula.
+errors:
 program:
 )",
          R"(A1 k1 s+ '5' Numerical Cell.
@@ -414,18 +415,17 @@ program: A1 B1 A2
      }},
     {"redo",
      {
-         // today: the formula's kind stays on the 5
          R"(A1 k4 s0 '5' Valid Formula.
 B1 k4 s+ '=A1*2' Valid Formula.
 A2 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
 errors: A2
 program:
 )",
-         // today: the SUM error stays on the 5
+         // used to: the SUM error stays on the 5
          R"(A1 k4 s+ '=1+2' Valid Formula.
 B1 k4 s+ '=A1*2' Valid Formula.
-A2 k4 s0 '5' Error, Missing ')' In function call (SUM).
-errors: A2
+A2 k4 s0 '5' Valid Formula.
+errors:
 program:
 )",
          R"(A1 k1 s+ '5' Numerical Cell.
@@ -443,57 +443,57 @@ program: A1 B1 A2
      }},
     {"insert row",
      {
-         // today: the entry stays at A2, where =1+2 now stands
-         R"(A2 k4 s+ '=1+2' Error, Missing ')' In function call (SUM).
+         // used to: the entry stays at A2, where =1+2 now stands
+         R"(A2 k4 s+ '=1+2' Valid Formula.
 B2 k4 s+ '=A2*2' Valid Formula.
 A3 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
-errors: A2 A3
+errors: A3
 program:
 )",
-         // today: the entry stays at A2 as well
+         // used to: the entry stays at A2 as well
          R"(A1 k4 s+ '=1+2' Valid Formula.
 B1 k4 s+ '=A1*2' Valid Formula.
 A3 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
-errors: A2 A3
+errors: A3
 program:
 )",
-         // today: the entry stays at A2, where =1+2 now stands
-         R"(A2 k4 s+ '=1+2' Error, Missing ')' In function call (SUM).
+         // used to: the entry stays at A2, where =1+2 now stands
+         R"(A2 k4 s+ '=1+2' Valid Formula.
 B2 k4 s+ '=A2*2' Valid Formula.
 A3 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
-errors: A2 A3
+errors: A3
 program: A2 B2
 )",
-         // today: the entry stays at A2 as well
+         // used to: the entry stays at A2 as well
          R"(A1 k4 s+ '=1+2' Valid Formula.
 B1 k4 s+ '=A1*2' Valid Formula.
 A3 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
-errors: A2 A3
+errors: A3
 program: A1 B1
 )",
      }},
     {"delete row",
      {
-         // today: the entry stays at A2, which is empty
+         // used to: the entry stays at A2, which is empty
          R"(A1 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
-errors: A2 A1
+errors: A1
 program:
 )",
-         // today: the deleted cell keeps its entry
+         // used to: the deleted cell keeps its entry
          R"(A1 k4 s+ '=1+2' Valid Formula.
 B1 k4 s+ '=A1*2' Valid Formula.
-errors: A2
+errors:
 program:
 )",
-         // today: the entry stays at A2, which is empty
+         // used to: the entry stays at A2, which is empty
          R"(A1 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
-errors: A2 A1
+errors: A1
 program:
 )",
-         // today: the deleted cell keeps its entry
+         // used to: the deleted cell keeps its entry
          R"(A1 k4 s+ '=1+2' Valid Formula.
 B1 k4 s+ '=A1*2' Valid Formula.
-errors: A2
+errors:
 program: A1 B1
 )",
      }},
