@@ -14,7 +14,9 @@
 
 zemCustomCalcCellWrites::zemCustomCalcCellWrites(zemCustomCalcSheet& sheet, zemCustomCalcTestMode* testMode,
                                                  zemCustomCalcSheetView* view)
-    : m_sheet(sheet), m_testMode(testMode), m_view(view ? view : testMode ? testMode->GetView() : nullptr)
+    : m_sheet(sheet), m_testMode(testMode), m_view(view       ? view
+                                                   : testMode ? testMode->GetView()
+                                                              : nullptr)
 {
 }
 
