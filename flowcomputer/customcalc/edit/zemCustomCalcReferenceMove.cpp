@@ -419,6 +419,146 @@ int zemCustomCalcReferenceMove::RewriteReference(zemCustomCalcValidation& valida
     return int(chosen.size());
 }
 
+namespace
+{
+// Whether the token calls a function whose argument `at` is a column label.
+bool TakesLabel(const wxString& function, int at)
+{
+    return (function == "INTPOL" && at == 2) || (function == "COLINDX" && at == 0);
+}
+} // namespace
+
+bool zemCustomCalcReferenceMove::ShiftReferences(wxString& text, const zemCustomCalcShift& shift,
+                                                 const std::function<bool(int32_t, int32_t)>& stayed)
+{
+    struct Edit
+    {
+        int start;
+        int length;
+        wxString text;
+    };
+    std::vector<Edit> edits;
+    // The calls open at this point: the function (empty for a bracket) and
+    // the argument being read.
+    struct Call
+    {
+        wxString function;
+        int argument;
+    };
+    std::vector<Call> calls;
+    wxString previous, token, piece;
+    const int n = int(text.length());
+    int position = 0;
+    auto follow = [&](Corner& corner, bool cell) {
+        int32_t& at = shift.rows ? corner.row : corner.column;
+        if (cell && at >= shift.line && stayed && stayed(corner.row, corner.column))
+            return true;
+        at = shift.Follow(at);
+        const int32_t limit = shift.rows ? zemCustomCalcCell::SHEET_ROWS : zemCustomCalcCell::SHEET_COLUMNS;
+        return at != zemCustomCalcShift::DELETED && at < limit;
+    };
+    // A range's lines in the shifted direction: what remains of them.
+    auto followRange = [&](Corner& first, Corner& last) {
+        int32_t& a = shift.rows ? first.row : first.column;
+        int32_t& b = shift.rows ? last.row : last.column;
+        const bool reversed = a > b;
+        int32_t low = std::min(a, b), high = std::max(a, b);
+        const int32_t limit = shift.rows ? zemCustomCalcCell::SHEET_ROWS : zemCustomCalcCell::SHEET_COLUMNS;
+        if (shift.insert)
+        {
+            low = shift.Follow(low);
+            high = std::min(shift.Follow(high), limit - 1);
+        }
+        else
+        {
+            low = low < shift.line ? low : low >= shift.line + shift.count ? low - shift.count : shift.line;
+            high = high < shift.line ? high : high >= shift.line + shift.count ? high - shift.count : shift.line - 1;
+        }
+        if (low > high || low >= limit)
+            return false;
+        a = reversed ? high : low;
+        b = reversed ? low : high;
+        return true;
+    };
+    while (position != zemCustomCalcValidation::END)
+    {
+        zemCustomCalcValidation::GetNextToken(text, position, true, true, token);
+        if (token.empty())
+            break;
+        const int end = position == zemCustomCalcValidation::END ? n : position;
+        const int start = end - int(token.length());
+        if (token.length() == 1 && token[0] == '"')
+        {
+            const size_t close =
+                position == zemCustomCalcValidation::END ? wxString::npos : text.find('"', size_t(position));
+            position = close == wxString::npos || int(close + 1) >= n ? zemCustomCalcValidation::END : int(close + 1);
+            previous = token;
+            continue;
+        }
+        if (token == "(")
+            calls.push_back({previous, 0});
+        else if (token == ")" && !calls.empty())
+            calls.pop_back();
+        else if (token == "," && !calls.empty())
+            ++calls.back().argument;
+        else if (!calls.empty() && TakesLabel(calls.back().function, calls.back().argument) &&
+                 zemCustomCalcValidation::ParseReference(token) == zemCustomCalcValidation::NOT_A_REFERENCE &&
+                 zemCustomCalcValidation::IsColumnLabel(token))
+        {
+            if (!shift.rows)
+            {
+                Corner label;
+                label.row = 0;
+                label.column = zemCustomCalcValidation::ColumnFromLetters(token);
+                if (!follow(label, false))
+                    edits.push_back({start, int(token.length()), DeletedReference(token)});
+                else if (label.column != zemCustomCalcValidation::ColumnFromLetters(token))
+                {
+                    const wxString written = CornerText(label);
+                    edits.push_back({start, int(token.length()), written.Left(written.length() - 1)});
+                }
+            }
+        }
+        else
+        {
+            // Comparison signs split a token, as the checker reads it.
+            int pieceStart = 0;
+            const int length = int(token.length());
+            const wchar_t* chars = token.wx_str();
+            for (int i = 0; i <= length; ++i)
+            {
+                if (i < length && chars[i] != '<' && chars[i] != '>' && chars[i] != '!')
+                    continue;
+                if (i > pieceStart)
+                {
+                    piece.assign(chars + pieceStart, size_t(i - pieceStart));
+                    const int kind = zemCustomCalcValidation::ParseReference(piece);
+                    if (kind == zemCustomCalcValidation::SINGLE_CELL || kind == zemCustomCalcValidation::CELL_RANGE)
+                    {
+                        Corner first, last;
+                        int at = 0;
+                        ReadCorner(piece.wx_str(), int(piece.length()), at, first);
+                        const bool range = kind == zemCustomCalcValidation::CELL_RANGE;
+                        if (range)
+                            ReadCorner(piece.wx_str(), int(piece.length()), at, last);
+                        const bool kept = range ? followRange(first, last) : follow(first, true);
+                        wxString written = !kept  ? DeletedReference(piece)
+                                           : range ? CornerText(first) + ":" + CornerText(last)
+                                                   : CornerText(first);
+                        if (written != piece)
+                            edits.push_back({start + pieceStart, i - pieceStart, written});
+                    }
+                }
+                pieceStart = i + 1;
+            }
+        }
+        previous = token;
+    }
+    for (auto it = edits.rbegin(); it != edits.rend(); ++it)
+        text.replace(size_t(it->start), size_t(it->length), it->text);
+    return !edits.empty();
+}
+
 void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(const std::vector<zemCustomCalcCell>& moved,
                                                            std::vector<zemCustomCalcCell>& newRecords,
                                                            int32_t columnOffset, int32_t rowOffset,
