@@ -542,7 +542,7 @@ bool zemCustomCalcReferenceMove::ShiftReferences(wxString& text, const zemCustom
                         if (range)
                             ReadCorner(piece.wx_str(), int(piece.length()), at, last);
                         const bool kept = range ? followRange(first, last) : follow(first, true);
-                        wxString written = !kept  ? DeletedReference(piece)
+                        wxString written = !kept   ? DeletedReference(piece)
                                            : range ? CornerText(first) + ":" + CornerText(last)
                                                    : CornerText(first);
                         if (written != piece)
