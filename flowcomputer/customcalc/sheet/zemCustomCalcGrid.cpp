@@ -1459,6 +1459,8 @@ void zemCustomCalcGrid::MoveRelease(int row, int column)
                        zemCustomCalcCell::IsOnSheet(targetRow + rows, targetColumn + columns) && m_commands;
     if (moves)
     {
+        // What was selected is what moves: it is selected again at its new place.
+        const zemCustomCalcSelection selected = GetSheetSelection();
         const int entriesBefore = m_sheet->GetUndoPosition();
         m_nested = true;
         const bool cleared = m_commands->ClearCells(*this, 3);
@@ -1481,7 +1483,7 @@ void zemCustomCalcGrid::MoveRelease(int row, int column)
         {
             SetGridCursor(targetRow, targetColumn);
             ClearSelection();
-            SelectBlock(targetRow, targetColumn, targetRow + rows, targetColumn + columns, false);
+            SelectMovedCells(selected, targetRow - m_boundsTop, targetColumn - m_boundsLeft, rows, columns);
             RedrawVisibleCells();
         }
         else
@@ -1503,6 +1505,22 @@ void zemCustomCalcGrid::MoveRelease(int row, int column)
     m_previewRow = -1;
     m_previewColumn = -1;
     SetHighlightBlock(0, 0, 0, 0, true);
+}
+
+void zemCustomCalcGrid::SelectMovedCells(const zemCustomCalcSelection& selected, int byRows, int byColumns, int rows,
+                                         int columns)
+{
+    // Whole rows or columns, or no list of cells: the moved rectangle.
+    if (!selected.rows.empty() || !selected.columns.empty() || (selected.cells.empty() && selected.blocks.empty()))
+    {
+        SelectBlock(m_boundsTop + byRows, m_boundsLeft + byColumns, m_boundsTop + byRows + rows,
+                    m_boundsLeft + byColumns + columns, false);
+        return;
+    }
+    for (const zemCustomCalcRange& b : selected.blocks)
+        SelectBlock(b.firstRow + byRows, b.firstColumn + byColumns, b.lastRow + byRows, b.lastColumn + byColumns, true);
+    for (const auto& [row, column] : selected.cells)
+        SelectBlock(row + byRows, column + byColumns, row + byRows, column + byColumns, true);
 }
 
 // ---- Fill ----
