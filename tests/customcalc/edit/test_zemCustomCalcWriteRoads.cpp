@@ -594,3 +594,23 @@ TEST_F(WriteRoads, EveryRoad_CellsErrorsStatusTextsAndProgramAfter)
     }
     wxRemoveFile(tsv);
 }
+
+TEST_F(WriteRoads, StatusBitDrop_ShowsWhatItWroteInEmulationMode)
+{
+    // The drop showed no information text in emulation mode.
+    testMode.SetView(&host);
+    for (bool emulation : {false, true})
+    {
+        sheet.Clear();
+        host.info.clear();
+        sheet.SetEmulationMode(emulation);
+        blocks.DropStatusBits(1, 1, {{"Calc alarm", "id_calc_alarm", "Hi flow"}},
+                              zemCustomCalcBlocks::DROP_NAME | zemCustomCalcBlocks::DROP_VALUE);
+        const zemCustomCalcCell* value = sheet.GetCell(1, 2);
+        ASSERT_NE(nullptr, value);
+        EXPECT_EQ(host.info, emulation ? testMode.GetCellInfo(value) : wxString()) << emulation;
+        if (emulation)
+            EXPECT_FALSE(host.info.empty());
+    }
+    testMode.SetView(nullptr);
+}
