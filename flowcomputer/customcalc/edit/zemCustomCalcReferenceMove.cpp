@@ -559,12 +559,75 @@ bool zemCustomCalcReferenceMove::ShiftReferences(wxString& text, const zemCustom
     return !edits.empty();
 }
 
+namespace
+{
+// An INTPOL call of a formula: its range as written and its label column.
+struct LabelledCall
+{
+    wxString range;
+    int labelStart;
+    wxString label;
+};
+
+std::vector<LabelledCall> LabelledCalls(const wxString& text)
+{
+    std::vector<LabelledCall> out;
+    struct Call
+    {
+        bool intpol;
+        int argument;
+        wxString range;
+    };
+    std::vector<Call> calls;
+    wxString previous, token;
+    const int n = int(text.length());
+    int position = 0;
+    while (position != zemCustomCalcValidation::END)
+    {
+        zemCustomCalcValidation::GetNextToken(text, position, true, true, token);
+        if (token.empty())
+            break;
+        const int end = position == zemCustomCalcValidation::END ? n : position;
+        if (token.length() == 1 && token[0] == '"')
+        {
+            const size_t close =
+                position == zemCustomCalcValidation::END ? wxString::npos : text.find('"', size_t(position));
+            position = close == wxString::npos || int(close + 1) >= n ? zemCustomCalcValidation::END : int(close + 1);
+        }
+        else if (token == "(")
+            calls.push_back({previous == "INTPOL", 0, wxString()});
+        else if (token == ")" && !calls.empty())
+            calls.pop_back();
+        else if (token == "," && !calls.empty())
+            ++calls.back().argument;
+        else if (!calls.empty() && calls.back().intpol && calls.back().argument == 1)
+            calls.back().range = token;
+        else if (!calls.empty() && calls.back().intpol && calls.back().argument == 2 &&
+                 zemCustomCalcValidation::IsColumnLabel(token))
+            out.push_back({calls.back().range, end - int(token.length()), token});
+        previous = token;
+    }
+    return out;
+}
+} // namespace
+
 void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(const std::vector<zemCustomCalcCell>& moved,
                                                            std::vector<zemCustomCalcCell>& newRecords,
                                                            int32_t columnOffset, int32_t rowOffset,
                                                            zemCustomCalcUndoEntry& undo,
                                                            std::vector<uint32_t>* refreshed)
 {
+    // The INTPOL calls before the update, by cell: a label column follows a
+    // move that carries its cells at the range's rows with the range.
+    std::vector<std::pair<zemCustomCalcCell*, std::vector<LabelledCall>>> labelled;
+    if (columnOffset != 0)
+        for (size_t i = 0; i < m_sheet.GetUsedCount(); ++i)
+        {
+            zemCustomCalcCell& cell = m_sheet.GetUsedCell(i);
+            if (cell.text.StartsWith("=") && cell.text.Contains("INTPOL"))
+                if (std::vector<LabelledCall> calls = LabelledCalls(cell.text); !calls.empty())
+                    labelled.emplace_back(&cell, std::move(calls));
+        }
     std::vector<bool> refreshedMark(refreshed ? newRecords.size() : 0, false);
     Update(
         moved, &newRecords,
@@ -574,6 +637,65 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(const std::vector<zem
                 refreshedMark[self] = true;
         },
         columnOffset, rowOffset, undo);
+    if (!labelled.empty())
+    {
+        std::vector<int32_t> carried;
+        carried.reserve(moved.size());
+        for (const zemCustomCalcCell& cell : moved)
+            carried.push_back(Key(cell.row, cell.column));
+        std::sort(carried.begin(), carried.end());
+        auto isCarried = [&](int32_t row, int32_t column) {
+            return std::binary_search(carried.begin(), carried.end(), Key(row, column));
+        };
+        for (auto& [cell, before] : labelled)
+        {
+            const std::vector<LabelledCall> after = LabelledCalls(cell->text);
+            if (after.size() != before.size())
+                continue;
+            bool changed = false;
+            for (size_t k = after.size(); k-- > 0;)
+            {
+                zemCustomCalcRange was, now;
+                if (after[k].range == before[k].range ||
+                    zemCustomCalcValidation::ParseReference(before[k].range, &was) !=
+                        zemCustomCalcValidation::CELL_RANGE ||
+                    zemCustomCalcValidation::ParseReference(after[k].range, &now) !=
+                        zemCustomCalcValidation::CELL_RANGE ||
+                    now.firstColumn - was.firstColumn != columnOffset || now.firstRow - was.firstRow != rowOffset)
+                    continue;
+                const int32_t label = zemCustomCalcValidation::ColumnFromLetters(after[k].label);
+                bool all = true;
+                for (int32_t row = was.firstRow; row <= was.lastRow && all; ++row)
+                    all = isCarried(row, label);
+                Corner to;
+                to.row = 0;
+                to.column = label + columnOffset;
+                if (!all || to.column < 0 || to.column >= zemCustomCalcCell::SHEET_COLUMNS)
+                    continue;
+                const wxString written = CornerText(to);
+                cell->text.replace(size_t(after[k].labelStart), after[k].label.length(),
+                                   written.Left(written.length() - 1));
+                changed = true;
+            }
+            if (!changed)
+                continue;
+            // Checked again with its new label; the copies the update took follow the text.
+            cell->status = 0;
+            bool found = false;
+            for (size_t i = 0; i < newRecords.size() && !found; ++i)
+                if (newRecords[i].row == cell->row && newRecords[i].column == cell->column)
+                {
+                    newRecords[i].Assign(*cell);
+                    found = true;
+                }
+            for (auto it = undo.after.rbegin(); it != undo.after.rend() && !found; ++it)
+                if (it->row == cell->row && it->column == cell->column)
+                {
+                    it->Assign(*cell);
+                    found = true;
+                }
+        }
+    }
     if (refreshed)
         for (size_t i = 0; i < refreshedMark.size(); ++i)
             if (refreshedMark[i])
