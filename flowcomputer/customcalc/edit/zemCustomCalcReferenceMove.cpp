@@ -262,6 +262,27 @@ struct ReferenceToken
     Corner last;
 };
 
+// The next token of a formula as the checker reads it and where it starts;
+// a quoted text is passed over whole (`quoted` then tells so). False at
+// the end of the text.
+bool NextFormulaToken(const wxString& text, int& position, wxString& token, int& start, bool& quoted)
+{
+    zemCustomCalcValidation::GetNextToken(text, position, true, true, token);
+    if (token.empty())
+        return false;
+    const int n = int(text.length());
+    const int end = position == zemCustomCalcValidation::END ? n : position;
+    start = end - int(token.length());
+    quoted = token.length() == 1 && token[0] == '"';
+    if (quoted)
+    {
+        const size_t close =
+            position == zemCustomCalcValidation::END ? wxString::npos : text.find('"', size_t(position));
+        position = close == wxString::npos || int(close + 1) >= n ? zemCustomCalcValidation::END : int(close + 1);
+    }
+    return true;
+}
+
 // The reference tokens of a formula in formula order, counted as the
 // checker counts them: mark-up tags and quoted texts are passed over, a
 // minus is an operator, and comparison signs split a token. The walk stops
@@ -269,28 +290,16 @@ struct ReferenceToken
 // range needs the rest of the text, for its repeats).
 // The list goes into out, whose storage a caller that rewrites reference
 // after reference reuses, as it does the token's and the piece's.
-void ReferenceTokens(zemCustomCalcValidation& validation, const wxString& text, size_t last,
-                     std::vector<ReferenceToken>& out, wxString& token, wxString& part)
+void ReferenceTokens(const wxString& text, size_t last, std::vector<ReferenceToken>& out, wxString& token,
+                     wxString& part)
 {
     out.clear();
-    const int n = int(text.length());
-    int position = 0;
-    while (position != zemCustomCalcValidation::END)
+    int position = 0, start = 0;
+    bool quoted = false;
+    while (position != zemCustomCalcValidation::END && NextFormulaToken(text, position, token, start, quoted))
     {
-        validation.GetNextToken(text, position, true, true, token);
-        if (token.empty())
-            break;
-        const int end = position == zemCustomCalcValidation::END ? n : position;
-        const int start = end - int(token.length());
-        if (token.length() == 1 && token[0] == '"')
-        {
-            const size_t close =
-                position == zemCustomCalcValidation::END ? wxString::npos : text.find('"', size_t(position));
-            position = close == wxString::npos ? zemCustomCalcValidation::END : int(close + 1);
-            if (position >= n)
-                position = zemCustomCalcValidation::END;
+        if (quoted)
             continue;
-        }
         int pieceStart = 0;
         const int length = int(token.length());
         const wchar_t* chars = token.wx_str();
@@ -352,7 +361,7 @@ void zemCustomCalcReferenceMove::ParseRowPart(const wxString& text, int& positio
     RowPart(text.wx_str(), int(text.length()), position, absolute, row);
 }
 
-int zemCustomCalcReferenceMove::RewriteReference(zemCustomCalcValidation& validation, zemCustomCalcCell& cell,
+int zemCustomCalcReferenceMove::RewriteReference(zemCustomCalcValidation&, zemCustomCalcCell& cell,
                                                  const zemCustomCalcRange& oldRange, int32_t newFirstRow,
                                                  int32_t newFirstColumn, int32_t newLastRow, int32_t newLastColumn,
                                                  int n, const std::vector<bool>* skip, std::vector<int>* rewritten)
@@ -364,7 +373,7 @@ int zemCustomCalcReferenceMove::RewriteReference(zemCustomCalcValidation& valida
     // and the token keep their storage from one to the next.
     thread_local std::vector<ReferenceToken> refs;
     thread_local wxString token, part;
-    ReferenceTokens(validation, cell.text, size_t(n), refs, token, part);
+    ReferenceTokens(cell.text, size_t(n), refs, token, part);
     if (size_t(n) >= refs.size() || !SameRange(refs[size_t(n)], oldRange))
         return 0;
     wxString& text = cell.text;
@@ -447,7 +456,6 @@ bool zemCustomCalcReferenceMove::ShiftReferences(wxString& text, const zemCustom
     };
     std::vector<Call> calls;
     wxString previous, token, piece;
-    const int n = int(text.length());
     int position = 0;
     auto follow = [&](Corner& corner, bool cell) {
         int32_t& at = shift.rows ? corner.row : corner.column;
@@ -480,18 +488,12 @@ bool zemCustomCalcReferenceMove::ShiftReferences(wxString& text, const zemCustom
         b = reversed ? low : high;
         return true;
     };
-    while (position != zemCustomCalcValidation::END)
+    int start = 0;
+    bool quoted = false;
+    while (position != zemCustomCalcValidation::END && NextFormulaToken(text, position, token, start, quoted))
     {
-        zemCustomCalcValidation::GetNextToken(text, position, true, true, token);
-        if (token.empty())
-            break;
-        const int end = position == zemCustomCalcValidation::END ? n : position;
-        const int start = end - int(token.length());
-        if (token.length() == 1 && token[0] == '"')
+        if (quoted)
         {
-            const size_t close =
-                position == zemCustomCalcValidation::END ? wxString::npos : text.find('"', size_t(position));
-            position = close == wxString::npos || int(close + 1) >= n ? zemCustomCalcValidation::END : int(close + 1);
             previous = token;
             continue;
         }
@@ -580,21 +582,17 @@ std::vector<LabelledCall> LabelledCalls(const wxString& text)
     };
     std::vector<Call> calls;
     wxString previous, token;
-    const int n = int(text.length());
     int position = 0;
-    while (position != zemCustomCalcValidation::END)
+    int start = 0;
+    bool quoted = false;
+    while (position != zemCustomCalcValidation::END && NextFormulaToken(text, position, token, start, quoted))
     {
-        zemCustomCalcValidation::GetNextToken(text, position, true, true, token);
-        if (token.empty())
-            break;
-        const int end = position == zemCustomCalcValidation::END ? n : position;
-        if (token.length() == 1 && token[0] == '"')
+        if (quoted)
         {
-            const size_t close =
-                position == zemCustomCalcValidation::END ? wxString::npos : text.find('"', size_t(position));
-            position = close == wxString::npos || int(close + 1) >= n ? zemCustomCalcValidation::END : int(close + 1);
+            previous = token;
+            continue;
         }
-        else if (token == "(")
+        if (token == "(")
             calls.push_back({previous == "INTPOL", 0, wxString()});
         else if (token == ")" && !calls.empty())
             calls.pop_back();
@@ -604,7 +602,7 @@ std::vector<LabelledCall> LabelledCalls(const wxString& text)
             calls.back().range = token;
         else if (!calls.empty() && calls.back().intpol && calls.back().argument == 2 &&
                  zemCustomCalcValidation::IsColumnLabel(token))
-            out.push_back({calls.back().range, end - int(token.length()), token});
+            out.push_back({calls.back().range, start, token});
         previous = token;
     }
     return out;

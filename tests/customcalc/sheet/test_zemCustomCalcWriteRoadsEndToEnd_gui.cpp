@@ -8,11 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <wx/filename.h>
-#include <wx/listctrl.h>
 #include <wx/textdlg.h>
 
 #include "common/plugin/zemUserRights.h"
-#include "customcalc/sheet/zemCustomCalcErrorsDlg.h"
 #include "customcalc/sheet/zemCustomCalcGrid.h"
 #include "customcalc/sheet/zemCustomCalcGridSheetCommands.h"
 #include "customcalc/sheet/zemCustomCalcSetupPage.h"
@@ -39,17 +37,7 @@ class zemCustomCalcWriteRoadsEndToEnd : public zemSheetEndToEnd
 {
 protected:
     // The rows of the open Error List: "cell: message".
-    std::vector<wxString> ErrorRows() const
-    {
-        std::vector<wxString> rows;
-        zemCustomCalcErrorsDlg* errors = page->GetErrorsDialog();
-        if (!errors || !errors->GetList())
-            return rows;
-        wxListCtrl* list = errors->GetList();
-        for (long i = 0; i < list->GetItemCount(); ++i)
-            rows.push_back(list->GetItemText(i, 0) + ": " + list->GetItemText(i, 1));
-        return rows;
-    }
+    std::vector<wxString> ErrorRows() const { return zemSheetPageDriver::ErrorListRows(page); }
     wxString Text(int row, int column) const
     {
         const zemCustomCalcCell* cell = page->GetSheetModel().GetCell(row, column);
