@@ -283,6 +283,42 @@ bool NextFormulaToken(const wxString& text, int& position, wxString& token, int&
     return true;
 }
 
+// The tokens of a formula with the call each stands in: f(token, start,
+// function, argument) for every token that is no bracket, comma or quoted
+// text; the function is empty outside a call or in a plain bracket.
+template <class F> void ForEachCallToken(const wxString& text, F f)
+{
+    struct Call
+    {
+        wxString function;
+        int argument;
+    };
+    std::vector<Call> calls;
+    const wxString none;
+    wxString previous, token;
+    int position = 0, start = 0;
+    bool quoted = false;
+    while (position != zemCustomCalcValidation::END && NextFormulaToken(text, position, token, start, quoted))
+    {
+        if (quoted)
+        {
+            previous = token;
+            continue;
+        }
+        if (token == "(")
+            calls.push_back({previous, 0});
+        else if (token == ")" && !calls.empty())
+            calls.pop_back();
+        else if (token == "," && !calls.empty())
+            ++calls.back().argument;
+        else if (calls.empty())
+            f(token, start, none, 0);
+        else
+            f(token, start, calls.back().function, calls.back().argument);
+        previous = token;
+    }
+}
+
 // The reference tokens of a formula in formula order, counted as the
 // checker counts them: mark-up tags and quoted texts are passed over, a
 // minus is an operator, and comparison signs split a token. The walk stops
@@ -447,16 +483,7 @@ bool zemCustomCalcReferenceMove::ShiftReferences(wxString& text, const zemCustom
         wxString text;
     };
     std::vector<Edit> edits;
-    // The calls open at this point: the function (empty for a bracket) and
-    // the argument being read.
-    struct Call
-    {
-        wxString function;
-        int argument;
-    };
-    std::vector<Call> calls;
-    wxString previous, token, piece;
-    int position = 0;
+    wxString piece;
     auto follow = [&](Corner& corner, bool cell) {
         int32_t& at = shift.rows ? corner.row : corner.column;
         if (cell && at >= shift.line && stayed && stayed(corner.row, corner.column))
@@ -488,24 +515,10 @@ bool zemCustomCalcReferenceMove::ShiftReferences(wxString& text, const zemCustom
         b = reversed ? low : high;
         return true;
     };
-    int start = 0;
-    bool quoted = false;
-    while (position != zemCustomCalcValidation::END && NextFormulaToken(text, position, token, start, quoted))
-    {
-        if (quoted)
-        {
-            previous = token;
-            continue;
-        }
-        if (token == "(")
-            calls.push_back({previous, 0});
-        else if (token == ")" && !calls.empty())
-            calls.pop_back();
-        else if (token == "," && !calls.empty())
-            ++calls.back().argument;
-        else if (!calls.empty() && TakesLabel(calls.back().function, calls.back().argument) &&
-                 zemCustomCalcValidation::ParseReference(token) == zemCustomCalcValidation::NOT_A_REFERENCE &&
-                 zemCustomCalcValidation::IsColumnLabel(token))
+    ForEachCallToken(text, [&](const wxString& token, int start, const wxString& function, int argument) {
+        if (TakesLabel(function, argument) &&
+            zemCustomCalcValidation::ParseReference(token) == zemCustomCalcValidation::NOT_A_REFERENCE &&
+            zemCustomCalcValidation::IsColumnLabel(token))
         {
             if (!shift.rows)
             {
@@ -554,8 +567,7 @@ bool zemCustomCalcReferenceMove::ShiftReferences(wxString& text, const zemCustom
                 pieceStart = i + 1;
             }
         }
-        previous = token;
-    }
+    });
     for (auto it = edits.rbegin(); it != edits.rend(); ++it)
         text.replace(size_t(it->start), size_t(it->length), it->text);
     return !edits.empty();
@@ -574,37 +586,13 @@ struct LabelledCall
 std::vector<LabelledCall> LabelledCalls(const wxString& text)
 {
     std::vector<LabelledCall> out;
-    struct Call
-    {
-        bool intpol;
-        int argument;
-        wxString range;
-    };
-    std::vector<Call> calls;
-    wxString previous, token;
-    int position = 0;
-    int start = 0;
-    bool quoted = false;
-    while (position != zemCustomCalcValidation::END && NextFormulaToken(text, position, token, start, quoted))
-    {
-        if (quoted)
-        {
-            previous = token;
-            continue;
-        }
-        if (token == "(")
-            calls.push_back({previous == "INTPOL", 0, wxString()});
-        else if (token == ")" && !calls.empty())
-            calls.pop_back();
-        else if (token == "," && !calls.empty())
-            ++calls.back().argument;
-        else if (!calls.empty() && calls.back().intpol && calls.back().argument == 1)
-            calls.back().range = token;
-        else if (!calls.empty() && calls.back().intpol && calls.back().argument == 2 &&
-                 zemCustomCalcValidation::IsColumnLabel(token))
-            out.push_back({calls.back().range, start, token});
-        previous = token;
-    }
+    wxString range;
+    ForEachCallToken(text, [&](const wxString& token, int start, const wxString& function, int argument) {
+        if (function == "INTPOL" && argument == 1)
+            range = token;
+        else if (function == "INTPOL" && argument == 2 && zemCustomCalcValidation::IsColumnLabel(token))
+            out.push_back({range, start, token});
+    });
     return out;
 }
 } // namespace
