@@ -283,6 +283,44 @@ bool NextFormulaToken(const wxString& text, int& position, wxString& token, int&
     return true;
 }
 
+// The references of a token, split at comparison signs as the checker
+// splits it: f(piece, its offset in the token, whether a range, its
+// corners) for each; f returns false to stop, and so does this then.
+template <class F> bool ForEachReferencePiece(const wxString& token, wxString& part, F f)
+{
+    int pieceStart = 0;
+    const int length = int(token.length());
+    const wchar_t* chars = token.wx_str();
+    for (int i = 0; i <= length; ++i)
+    {
+        if (i < length && chars[i] != '<' && chars[i] != '>' && chars[i] != '!')
+            continue;
+        if (i > pieceStart)
+        {
+            const wxString& piece =
+                pieceStart == 0 && i == length ? token : part.assign(chars + pieceStart, size_t(i - pieceStart));
+            const int result = zemCustomCalcValidation::ParseReference(piece);
+            if (result == zemCustomCalcValidation::SINGLE_CELL || result == zemCustomCalcValidation::CELL_RANGE)
+            {
+                const bool range = result == zemCustomCalcValidation::CELL_RANGE;
+                Corner first, last;
+                // The row part of the first corner moves past the ":".
+                int at = 0;
+                const int pieceLength = int(piece.length());
+                ReadCorner(piece.wx_str(), pieceLength, at, first);
+                if (range)
+                    ReadCorner(piece.wx_str(), pieceLength, at, last);
+                else
+                    last = first;
+                if (!f(piece, pieceStart, range, first, last))
+                    return false;
+            }
+        }
+        pieceStart = i + 1;
+    }
+    return true;
+}
+
 // The tokens of a formula with the call each stands in: f(token, start,
 // function, argument) for every token that is no bracket, comma or quoted
 // text; the function is empty outside a call or in a plain bracket.
@@ -336,37 +374,13 @@ void ReferenceTokens(const wxString& text, size_t last, std::vector<ReferenceTok
     {
         if (quoted)
             continue;
-        int pieceStart = 0;
-        const int length = int(token.length());
-        const wchar_t* chars = token.wx_str();
-        for (int i = 0; i <= length; ++i)
-        {
-            if (i < length && chars[i] != '<' && chars[i] != '>' && chars[i] != '!')
-                continue;
-            if (i > pieceStart)
-            {
-                const wxString& piece =
-                    pieceStart == 0 && i == length ? token : part.assign(chars + pieceStart, size_t(i - pieceStart));
-                const int result = zemCustomCalcValidation::ParseReference(piece);
-                if (result == zemCustomCalcValidation::SINGLE_CELL || result == zemCustomCalcValidation::CELL_RANGE)
-                {
-                    ReferenceToken ref{
-                        start + pieceStart, i - pieceStart, result == zemCustomCalcValidation::CELL_RANGE, {}, {}};
-                    // The row part of the first corner moves past the ":".
-                    int at = 0;
-                    const int pieceLength = int(piece.length());
-                    ReadCorner(piece.wx_str(), pieceLength, at, ref.first);
-                    if (ref.range)
-                        ReadCorner(piece.wx_str(), pieceLength, at, ref.last);
-                    else
-                        ref.last = ref.first;
-                    out.push_back(ref);
-                    if (out.size() == last + 1 && !ref.range)
-                        return;
-                }
-            }
-            pieceStart = i + 1;
-        }
+        const bool more = ForEachReferencePiece(
+            token, part, [&](const wxString& piece, int offset, bool range, const Corner& a, const Corner& b) {
+                out.push_back({start + offset, int(piece.length()), range, a, b});
+                return !(out.size() == last + 1 && !range);
+            });
+        if (!more)
+            return;
     }
 }
 
@@ -535,38 +549,16 @@ bool zemCustomCalcReferenceMove::ShiftReferences(wxString& text, const zemCustom
             }
         }
         else
-        {
-            // Comparison signs split a token, as the checker reads it.
-            int pieceStart = 0;
-            const int length = int(token.length());
-            const wchar_t* chars = token.wx_str();
-            for (int i = 0; i <= length; ++i)
-            {
-                if (i < length && chars[i] != '<' && chars[i] != '>' && chars[i] != '!')
-                    continue;
-                if (i > pieceStart)
-                {
-                    piece.assign(chars + pieceStart, size_t(i - pieceStart));
-                    const int kind = zemCustomCalcValidation::ParseReference(piece);
-                    if (kind == zemCustomCalcValidation::SINGLE_CELL || kind == zemCustomCalcValidation::CELL_RANGE)
-                    {
-                        Corner first, last;
-                        int at = 0;
-                        ReadCorner(piece.wx_str(), int(piece.length()), at, first);
-                        const bool range = kind == zemCustomCalcValidation::CELL_RANGE;
-                        if (range)
-                            ReadCorner(piece.wx_str(), int(piece.length()), at, last);
-                        const bool kept = range ? followRange(first, last) : follow(first, true);
-                        wxString written = !kept   ? DeletedReference(piece)
-                                           : range ? CornerText(first) + ":" + CornerText(last)
-                                                   : CornerText(first);
-                        if (written != piece)
-                            edits.push_back({start + pieceStart, i - pieceStart, written});
-                    }
-                }
-                pieceStart = i + 1;
-            }
-        }
+            ForEachReferencePiece(token, piece,
+                                  [&](const wxString& written, int offset, bool range, Corner first, Corner last) {
+                                      const bool kept = range ? followRange(first, last) : follow(first, true);
+                                      const wxString now = !kept   ? DeletedReference(written)
+                                                           : range ? CornerText(first) + ":" + CornerText(last)
+                                                                   : CornerText(first);
+                                      if (now != written)
+                                          edits.push_back({start + offset, int(written.length()), now});
+                                      return true;
+                                  });
     });
     for (auto it = edits.rbegin(); it != edits.rend(); ++it)
         text.replace(size_t(it->start), size_t(it->length), it->text);
