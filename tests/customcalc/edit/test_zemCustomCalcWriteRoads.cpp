@@ -2,6 +2,7 @@
 // out of emulation mode: what the cells, the error list, each cell's status
 // text and the compiled program read after it. One table, so that a road
 // that forgets a step shows as the row that differs from its neighbours.
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <map>
@@ -111,6 +112,34 @@ protected:
         return out.str();
     }
 
+    // What differs from `start` (an earlier Observed()): the cell lines
+    // that are new, "-A1" for a cell no longer there, and the error list and
+    // the program as they are.
+    static std::string Changes(const std::string& start, const std::string& now)
+    {
+        auto lines = [](const std::string& text) {
+            std::vector<std::string> out;
+            std::istringstream in(text);
+            for (std::string line; std::getline(in, line);)
+                out.push_back(line);
+            return out;
+        };
+        const std::vector<std::string> was = lines(start), is = lines(now);
+        auto has = [](const std::vector<std::string>& list, const std::string& line) {
+            return std::find(list.begin(), list.end(), line) != list.end();
+        };
+        auto cellOf = [](const std::string& line) { return line.substr(0, line.find(' ')); };
+        std::ostringstream out;
+        for (const std::string& line : was)
+            if (line.rfind("errors:", 0) != 0 && line.rfind("program:", 0) != 0 &&
+                std::none_of(is.begin(), is.end(), [&](const std::string& l) { return cellOf(l) == cellOf(line); }))
+                out << "-" << cellOf(line) << "\n";
+        for (const std::string& line : is)
+            if (line.rfind("errors:", 0) == 0 || line.rfind("program:", 0) == 0 || !has(was, line))
+                out << line << "\n";
+        return out.str();
+    }
+
     zemCustomCalcSelection One(int row, int column)
     {
         zemCustomCalcSelection s;
@@ -134,32 +163,24 @@ protected:
 
 using Road = std::function<void(int row, int column)>;
 
-// What each road leaves, in the order: over A1, over A2, the same two in
-// emulation mode.
+// What each road changes on the sheet Start() leaves (Changes()), in the
+// order: over A1, over A2, the same two in emulation mode.
 const std::map<std::string, std::array<const char*, 4>> kRoads = {
     {"typing",
      {
          R"(A1 k1 s+ '5' Numerical Cell.
-B1 k4 s+ '=A1*2' Valid Formula.
-A2 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
 errors: A2
 program:
 )",
-         R"(A1 k4 s+ '=1+2' Valid Formula.
-B1 k4 s+ '=A1*2' Valid Formula.
-A2 k1 s+ '5' Numerical Cell.
+         R"(A2 k1 s+ '5' Numerical Cell.
 errors:
 program:
 )",
          R"(A1 k1 s+ '5' Numerical Cell.
-B1 k4 s+ '=A1*2' Valid Formula.
-A2 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
 errors: A2
 program: A1 B1
 )",
-         R"(A1 k4 s+ '=1+2' Valid Formula.
-B1 k4 s+ '=A1*2' Valid Formula.
-A2 k1 s+ '5' Numerical Cell.
+         R"(A2 k1 s+ '5' Numerical Cell.
 errors:
 program: A1 B1 A2
 )",
@@ -167,26 +188,18 @@ program: A1 B1 A2
     {"equation helper",
      {
          R"(A1 k1 s+ '5' Numerical Cell.
-B1 k4 s+ '=A1*2' Valid Formula.
-A2 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
 errors: A2
 program:
 )",
-         R"(A1 k4 s+ '=1+2' Valid Formula.
-B1 k4 s+ '=A1*2' Valid Formula.
-A2 k1 s+ '5' Numerical Cell.
+         R"(A2 k1 s+ '5' Numerical Cell.
 errors:
 program:
 )",
          R"(A1 k1 s+ '5' Numerical Cell.
-B1 k4 s+ '=A1*2' Valid Formula.
-A2 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
 errors: A2
 program: A1 B1
 )",
-         R"(A1 k4 s+ '=1+2' Valid Formula.
-B1 k4 s+ '=A1*2' Valid Formula.
-A2 k1 s+ '5' Numerical Cell.
+         R"(A2 k1 s+ '5' Numerical Cell.
 errors:
 program: A1 B1 A2
 )",
@@ -195,28 +208,20 @@ program: A1 B1 A2
      {
          // used to: the kind and status of the formula stay on the 5
          R"(A1 k4 s0 '5' Valid Formula.
-B1 k4 s+ '=A1*2' Valid Formula.
-A2 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
 errors: A2
 program:
 )",
          // used to: the SUM error stays on the 5
-         R"(A1 k4 s+ '=1+2' Valid Formula.
-B1 k4 s+ '=A1*2' Valid Formula.
-A2 k4 s0 '5' Valid Formula.
+         R"(A2 k4 s0 '5' Valid Formula.
 errors:
 program:
 )",
          R"(A1 k1 s+ '5' Numerical Cell.
-B1 k4 s+ '=A1*2' Valid Formula.
-A2 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
 errors: A2
 program: A1 B1
 )",
          // used to: the 5 over the failed formula stayed out of the program
-         R"(A1 k4 s+ '=1+2' Valid Formula.
-B1 k4 s+ '=A1*2' Valid Formula.
-A2 k1 s+ '5' Numerical Cell.
+         R"(A2 k1 s+ '5' Numerical Cell.
 errors:
 program: A1 B1 A2
 )",
@@ -225,28 +230,20 @@ program: A1 B1 A2
      {
          // used to: the kind and status of the formula stay on the 5
          R"(A1 k4 s0 '5' Valid Formula.
-B1 k4 s+ '=A1*2' Valid Formula.
-A2 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
 errors: A2
 program:
 )",
          // used to: the SUM error stays on the 5
-         R"(A1 k4 s+ '=1+2' Valid Formula.
-B1 k4 s+ '=A1*2' Valid Formula.
-A2 k4 s0 '5' Valid Formula.
+         R"(A2 k4 s0 '5' Valid Formula.
 errors:
 program:
 )",
          R"(A1 k1 s+ '5' Numerical Cell.
-B1 k4 s+ '=A1*2' Valid Formula.
-A2 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
 errors: A2
 program: A1 B1
 )",
          // used to: the 5 over the failed formula stayed out of the program
-         R"(A1 k4 s+ '=1+2' Valid Formula.
-B1 k4 s+ '=A1*2' Valid Formula.
-A2 k1 s+ '5' Numerical Cell.
+         R"(A2 k1 s+ '5' Numerical Cell.
 errors:
 program: A1 B1 A2
 )",
@@ -254,26 +251,19 @@ program: A1 B1 A2
     {"id drop",
      {
          R"(A1 k0 s+ 'string 1' Text Cell.
-B1 k4 s+ '=A1*2' Valid Formula.
-A2 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
 errors: A2
 program:
 )",
-         R"(A1 k4 s+ '=1+2' Valid Formula.
-B1 k4 s+ '=A1*2' Valid Formula.
-A2 k0 s+ 'string 1' Text Cell.
+         R"(A2 k0 s+ 'string 1' Text Cell.
 errors:
 program:
 )",
          R"(A1 k0 s0 'string 1' Text Cell.
 B1 k4 s+ '=A1*2' Error: Referencing Text Cell (A1)
-A2 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
 errors: A2 B1
 program:
 )",
-         R"(A1 k4 s+ '=1+2' Valid Formula.
-B1 k4 s+ '=A1*2' Valid Formula.
-A2 k0 s0 'string 1' Text Cell.
+         R"(A2 k0 s0 'string 1' Text Cell.
 errors:
 program: A1 B1
 )",
@@ -281,77 +271,64 @@ program: A1 B1
     {"status-bit drop",
      {
          R"(A1 k0 s0 'Id: Bit' Text Cell.
-B1 k4 s+ '=A1*2' Valid Formula.
-A2 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
 errors: A2
 program:
 )",
          // used to: the SUM error stays on the name
-         R"(A1 k4 s+ '=1+2' Valid Formula.
-B1 k4 s+ '=A1*2' Valid Formula.
-A2 k0 s0 'Id: Bit' Text Cell.
+         R"(A2 k0 s0 'Id: Bit' Text Cell.
 errors:
 program:
 )",
          // used to: A1 stays in the program
          R"(A1 k0 s0 'Id: Bit' Text Cell.
 B1 k4 s+ '=A1*2' Error: Referencing Text Cell (A1)
-A2 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
 errors: A2 B1
 program:
 )",
          // used to: the SUM error stays on the name
-         R"(A1 k4 s+ '=1+2' Valid Formula.
-B1 k4 s+ '=A1*2' Valid Formula.
-A2 k0 s0 'Id: Bit' Text Cell.
+         R"(A2 k0 s0 'Id: Bit' Text Cell.
 errors:
 program: A1 B1
 )",
      }},
     {"Delete Contents",
      {
-         R"(B1 k4 s+ '=A1*2' Valid Formula.
-A2 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
+         R"(-A1
 errors: A2
 program:
 )",
          // used to: the emptied cell keeps its entry
-         R"(A1 k4 s+ '=1+2' Valid Formula.
-B1 k4 s+ '=A1*2' Valid Formula.
+         R"(-A2
 errors:
 program:
 )",
-         R"(B1 k4 s+ '=A1*2' Error: Referencing Blank Cell (A1)
-A2 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
+         R"(-A1
+B1 k4 s+ '=A1*2' Error: Referencing Blank Cell (A1)
 errors: A2 B1
 program:
 )",
-         R"(A1 k4 s+ '=1+2' Valid Formula.
-B1 k4 s+ '=A1*2' Valid Formula.
+         R"(-A2
 errors:
 program: A1 B1
 )",
      }},
     {"Clear",
      {
-         R"(B1 k4 s+ '=A1*2' Valid Formula.
-A2 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
+         R"(-A1
 errors: A2
 program:
 )",
          // used to: the emptied cell keeps its entry
-         R"(A1 k4 s+ '=1+2' Valid Formula.
-B1 k4 s+ '=A1*2' Valid Formula.
+         R"(-A2
 errors:
 program:
 )",
-         R"(B1 k4 s+ '=A1*2' Error: Referencing Blank Cell (A1)
-A2 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
+         R"(-A1
+B1 k4 s+ '=A1*2' Error: Referencing Blank Cell (A1)
 errors: A2 B1
 program:
 )",
-         R"(A1 k4 s+ '=1+2' Valid Formula.
-B1 k4 s+ '=A1*2' Valid Formula.
+         R"(-A2
 errors:
 program: A1 B1
 )",
@@ -360,27 +337,19 @@ program: A1 B1
      {
          // used to: the entry of A2 twice
          R"(A1 k1 s0 '5' Numerical Cell.
-B1 k4 s+ '=A1*2' Valid Formula.
-A2 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
 errors: A2
 program:
 )",
          // used to: the SUM error stays on the 5
-         R"(A1 k4 s+ '=1+2' Valid Formula.
-B1 k4 s+ '=A1*2' Valid Formula.
-A2 k1 s0 '5' Numerical Cell.
+         R"(A2 k1 s0 '5' Numerical Cell.
 errors:
 program:
 )",
          R"(A1 k1 s+ '5' Numerical Cell.
-B1 k4 s+ '=A1*2' Valid Formula.
-A2 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
 errors: A2
 program: A1 B1
 )",
-         R"(A1 k4 s+ '=1+2' Valid Formula.
-B1 k4 s+ '=A1*2' Valid Formula.
-A2 k1 s+ '5' Numerical Cell.
+         R"(A2 k1 s+ '5' Numerical Cell.
 errors:
 program: A1 B1 A2
 )",
@@ -388,27 +357,19 @@ program: A1 B1 A2
     {"undo",
      {
          R"(A1 k4 s0 '5' Valid Formula.
-B1 k4 s+ '=A1*2' Valid Formula.
-A2 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
 errors: A2
 program:
 )",
          // used to: the SUM error stays on the 5
-         R"(A1 k4 s+ '=1+2' Valid Formula.
-B1 k4 s+ '=A1*2' Valid Formula.
-A2 k4 s0 '5' Valid Formula.
+         R"(A2 k4 s0 '5' Valid Formula.
 errors:
 program:
 )",
          R"(A1 k1 s+ '5' Numerical Cell.
-B1 k4 s+ '=A1*2' Valid Formula.
-A2 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
 errors: A2
 program: A1 B1
 )",
-         R"(A1 k4 s+ '=1+2' Valid Formula.
-B1 k4 s+ '=A1*2' Valid Formula.
-A2 k1 s+ '5' Numerical Cell.
+         R"(A2 k1 s+ '5' Numerical Cell.
 errors:
 program: A1 B1 A2
 )",
@@ -416,27 +377,19 @@ program: A1 B1 A2
     {"redo",
      {
          R"(A1 k4 s0 '5' Valid Formula.
-B1 k4 s+ '=A1*2' Valid Formula.
-A2 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
 errors: A2
 program:
 )",
          // used to: the SUM error stays on the 5
-         R"(A1 k4 s+ '=1+2' Valid Formula.
-B1 k4 s+ '=A1*2' Valid Formula.
-A2 k4 s0 '5' Valid Formula.
+         R"(A2 k4 s0 '5' Valid Formula.
 errors:
 program:
 )",
          R"(A1 k1 s+ '5' Numerical Cell.
-B1 k4 s+ '=A1*2' Valid Formula.
-A2 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
 errors: A2
 program: A1 B1
 )",
-         R"(A1 k4 s+ '=1+2' Valid Formula.
-B1 k4 s+ '=A1*2' Valid Formula.
-A2 k1 s+ '5' Numerical Cell.
+         R"(A2 k1 s+ '5' Numerical Cell.
 errors:
 program: A1 B1 A2
 )",
@@ -444,29 +397,31 @@ program: A1 B1 A2
     {"insert row",
      {
          // used to: the entry stays at A2, where =1+2 now stands
-         R"(A2 k4 s+ '=1+2' Valid Formula.
+         R"(-A1
+-B1
+A2 k4 s+ '=1+2' Valid Formula.
 B2 k4 s+ '=A2*2' Valid Formula.
 A3 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
 errors: A3
 program:
 )",
          // used to: the entry stays at A2 as well
-         R"(A1 k4 s+ '=1+2' Valid Formula.
-B1 k4 s+ '=A1*2' Valid Formula.
+         R"(-A2
 A3 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
 errors: A3
 program:
 )",
          // used to: the entry stays at A2, where =1+2 now stands
-         R"(A2 k4 s+ '=1+2' Valid Formula.
+         R"(-A1
+-B1
+A2 k4 s+ '=1+2' Valid Formula.
 B2 k4 s+ '=A2*2' Valid Formula.
 A3 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
 errors: A3
 program: A2 B2
 )",
          // used to: the entry stays at A2 as well
-         R"(A1 k4 s+ '=1+2' Valid Formula.
-B1 k4 s+ '=A1*2' Valid Formula.
+         R"(-A2
 A3 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
 errors: A3
 program: A1 B1
@@ -475,24 +430,26 @@ program: A1 B1
     {"delete row",
      {
          // used to: the entry stays at A2, which is empty
-         R"(A1 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
+         R"(-B1
+-A2
+A1 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
 errors: A1
 program:
 )",
          // used to: the deleted cell keeps its entry
-         R"(A1 k4 s+ '=1+2' Valid Formula.
-B1 k4 s+ '=A1*2' Valid Formula.
+         R"(-A2
 errors:
 program:
 )",
          // used to: the entry stays at A2, which is empty
-         R"(A1 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
+         R"(-B1
+-A2
+A1 k4 s+ '=SUM(' Error, Missing ')' In function call (SUM).
 errors: A1
 program:
 )",
          // used to: the deleted cell keeps its entry
-         R"(A1 k4 s+ '=1+2' Valid Formula.
-B1 k4 s+ '=A1*2' Valid Formula.
+         R"(-A2
 errors:
 program: A1 B1
 )",
@@ -587,8 +544,9 @@ TEST_F(WriteRoads, EveryRoad_CellsErrorsStatusTextsAndProgramAfter)
                 testMode.ClearCellErrors();
                 testMode.CompileAllCells();
                 Start(emulation);
+                const std::string start = Observed();
                 r.take(row, 0);
-                EXPECT_EQ(kRoads.at(r.road)[size_t(n++)], Observed())
+                EXPECT_EQ(kRoads.at(r.road)[size_t(n++)], Changes(start, Observed()))
                     << r.road << (emulation ? ", emulation" : "") << ", over " << (row ? "A2" : "A1");
             }
     }
