@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <functional>
-#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
@@ -164,9 +164,15 @@ protected:
 using Road = std::function<void(int row, int column)>;
 
 // What each road changes on the sheet Start() leaves (Changes()), in the
-// order: over A1, over A2, the same two in emulation mode.
-const std::map<std::string, std::array<const char*, 4>> kRoads = {
-    {"typing",
+// order: over A1, over A2, the same two in emulation mode. Roads that must
+// give the same share one row ("used to" lines: what its first road gave
+// before the write path).
+const struct
+{
+    std::vector<std::string> roads;
+    std::array<const char*, 4> gives;
+} kRoads[] = {
+    {{"typing", "equation helper"},
      {
          R"(A1 k1 s+ '5' Numerical Cell.
 errors: A2
@@ -185,26 +191,7 @@ errors:
 program: A1 B1 A2
 )",
      }},
-    {"equation helper",
-     {
-         R"(A1 k1 s+ '5' Numerical Cell.
-errors: A2
-program:
-)",
-         R"(A2 k1 s+ '5' Numerical Cell.
-errors:
-program:
-)",
-         R"(A1 k1 s+ '5' Numerical Cell.
-errors: A2
-program: A1 B1
-)",
-         R"(A2 k1 s+ '5' Numerical Cell.
-errors:
-program: A1 B1 A2
-)",
-     }},
-    {"paste",
+    {{"paste", "TSV import", "undo", "redo"},
      {
          // used to: the kind and status of the formula stay on the 5
          R"(A1 k4 s0 '5' Valid Formula.
@@ -226,29 +213,7 @@ errors:
 program: A1 B1 A2
 )",
      }},
-    {"TSV import",
-     {
-         // used to: the kind and status of the formula stay on the 5
-         R"(A1 k4 s0 '5' Valid Formula.
-errors: A2
-program:
-)",
-         // used to: the SUM error stays on the 5
-         R"(A2 k4 s0 '5' Valid Formula.
-errors:
-program:
-)",
-         R"(A1 k1 s+ '5' Numerical Cell.
-errors: A2
-program: A1 B1
-)",
-         // used to: the 5 over the failed formula stayed out of the program
-         R"(A2 k1 s+ '5' Numerical Cell.
-errors:
-program: A1 B1 A2
-)",
-     }},
-    {"id drop",
+    {{"id drop"},
      {
          R"(A1 k0 s+ 'string 1' Text Cell.
 errors: A2
@@ -268,7 +233,7 @@ errors:
 program: A1 B1
 )",
      }},
-    {"status-bit drop",
+    {{"status-bit drop"},
      {
          R"(A1 k0 s0 'Id: Bit' Text Cell.
 errors: A2
@@ -291,7 +256,7 @@ errors:
 program: A1 B1
 )",
      }},
-    {"Delete Contents",
+    {{"Delete Contents", "Clear"},
      {
          R"(-A1
 errors: A2
@@ -312,28 +277,7 @@ errors:
 program: A1 B1
 )",
      }},
-    {"Clear",
-     {
-         R"(-A1
-errors: A2
-program:
-)",
-         // used to: the emptied cell keeps its entry
-         R"(-A2
-errors:
-program:
-)",
-         R"(-A1
-B1 k4 s+ '=A1*2' Error: Referencing Blank Cell (A1)
-errors: A2 B1
-program:
-)",
-         R"(-A2
-errors:
-program: A1 B1
-)",
-     }},
-    {"move",
+    {{"move"},
      {
          // used to: the entry of A2 twice
          R"(A1 k1 s0 '5' Numerical Cell.
@@ -354,47 +298,7 @@ errors:
 program: A1 B1 A2
 )",
      }},
-    {"undo",
-     {
-         R"(A1 k4 s0 '5' Valid Formula.
-errors: A2
-program:
-)",
-         // used to: the SUM error stays on the 5
-         R"(A2 k4 s0 '5' Valid Formula.
-errors:
-program:
-)",
-         R"(A1 k1 s+ '5' Numerical Cell.
-errors: A2
-program: A1 B1
-)",
-         R"(A2 k1 s+ '5' Numerical Cell.
-errors:
-program: A1 B1 A2
-)",
-     }},
-    {"redo",
-     {
-         R"(A1 k4 s0 '5' Valid Formula.
-errors: A2
-program:
-)",
-         // used to: the SUM error stays on the 5
-         R"(A2 k4 s0 '5' Valid Formula.
-errors:
-program:
-)",
-         R"(A1 k1 s+ '5' Numerical Cell.
-errors: A2
-program: A1 B1
-)",
-         R"(A2 k1 s+ '5' Numerical Cell.
-errors:
-program: A1 B1 A2
-)",
-     }},
-    {"insert row",
+    {{"insert row"},
      {
          // used to: the entry stays at A2, where =1+2 now stands
          R"(-A1
@@ -427,7 +331,7 @@ errors: A3
 program: A1 B1
 )",
      }},
-    {"delete row",
+    {{"delete row"},
      {
          // used to: the entry stays at A2, which is empty
          R"(-B1
@@ -455,6 +359,16 @@ program: A1 B1
 )",
      }},
 };
+
+const std::array<const char*, 4>& Gives(const std::string& road)
+{
+    for (const auto& row : kRoads)
+        if (std::find(row.roads.begin(), row.roads.end(), road) != row.roads.end())
+            return row.gives;
+    static const std::array<const char*, 4> none{"", "", "", ""};
+    return none;
+}
+
 } // namespace
 
 // Each road writes over A1 (a compiled formula) and over A2 (a failed one).
@@ -546,7 +460,7 @@ TEST_F(WriteRoads, EveryRoad_CellsErrorsStatusTextsAndProgramAfter)
                 Start(emulation);
                 const std::string start = Observed();
                 r.take(row, 0);
-                EXPECT_EQ(kRoads.at(r.road)[size_t(n++)], Changes(start, Observed()))
+                EXPECT_EQ(Gives(r.road)[size_t(n++)], Changes(start, Observed()))
                     << r.road << (emulation ? ", emulation" : "") << ", over " << (row ? "A2" : "A1");
             }
     }
