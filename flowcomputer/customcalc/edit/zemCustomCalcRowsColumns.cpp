@@ -154,7 +154,7 @@ void RefuseCount(const zemCustomCalcEditTarget& target, bool insert)
 // not move and were rewritten get their copies in `rewritten`.
 void ShiftFormulas(const zemCustomCalcEditTarget& target, const zemCustomCalcShift& shift,
                    const std::vector<zemCustomCalcCell>& movedBefore, zemCustomCalcUndoEntry& rewritten,
-                   std::vector<zemCustomCalcCell>& movedAfter, std::vector<zemCustomCalcCell*>& again)
+                   std::vector<zemCustomCalcCell>& movedAfter)
 {
     zemCustomCalcSheet& sheet = *target.sheet;
     zemCustomCalcSheetView& view = target.View();
@@ -180,6 +180,14 @@ void ShiftFormulas(const zemCustomCalcEditTarget& target, const zemCustomCalcShi
         return sheet.GetCell(row, column) && !movedAt.count(key(row, column));
     };
     wxString text, message;
+    struct Failure
+    {
+        int row;
+        int column;
+        wxString message;
+    };
+    std::vector<std::pair<int, int>> rechecked;
+    std::vector<Failure> failures;
     for (zemCustomCalcCell* cell : used)
     {
         view.StepProgress(1);
@@ -199,7 +207,11 @@ void ShiftFormulas(const zemCustomCalcEditTarget& target, const zemCustomCalcShi
         if (moved == movedAt.end())
             rewritten.before.push_back(*cell);
         cell->text = text;
-        target.validation->ValidateCell(cell, message, false);
+        // Checked once here, its entry renewed below: the copies after hold
+        // what a fresh check gives.
+        rechecked.emplace_back(cell->row, cell->column);
+        if (!target.validation->ValidateCell(cell, message, false))
+            failures.push_back({cell->row, cell->column, message});
         if (moved == movedAt.end())
             rewritten.after.push_back(*cell);
         else
@@ -210,9 +222,13 @@ void ShiftFormulas(const zemCustomCalcEditTarget& target, const zemCustomCalcShi
             record = *cell;
             record.value = value;
         }
-        // Its old entry goes, and a new one comes if it now fails.
-        again.push_back(cell);
     }
+    std::sort(rechecked.begin(), rechecked.end());
+    target.testMode->RemoveCellErrors(rechecked);
+    for (const Failure& f : failures)
+        target.testMode->AddCellError(f.column, f.row, f.message);
+    if (!failures.empty())
+        view.RefreshErrorList();
 }
 
 // Rewrites the references for the shift and finishes the one entry:
@@ -229,13 +245,12 @@ void FinishMove(const zemCustomCalcEditTarget& target, const Direction& directio
     view.BeginProgress(int(std::min<size_t>(sheet.GetUsedCount(), INT32_MAX)));
     zemCustomCalcUndoEntry rewritten;
     std::vector<zemCustomCalcCell> movedAfter;
-    std::vector<zemCustomCalcCell*> again;
     zemCustomCalcShift shift;
     shift.rows = direction.rows;
     shift.line = line;
     shift.count = by < 0 ? -by : by;
     shift.insert = by > 0;
-    ShiftFormulas(target, shift, movedBefore, rewritten, movedAfter, again);
+    ShiftFormulas(target, shift, movedBefore, rewritten, movedAfter);
 
     // Cells removed or emptied first, then the moved cells, then the
     // formulas that only had their references rewritten.
@@ -269,8 +284,6 @@ void FinishMove(const zemCustomCalcEditTarget& target, const Direction& directio
     if (sheet.IsEmulationMode())
         view.SyncBlocks();
     writes.Finish(zemCustomCalcCellWrites::Check::Moved);
-    if (!sheet.IsEmulationMode())
-        target.testMode->ValidateCells(again);
     view.EndProgress();
     view.RedrawVisibleCells();
 }
