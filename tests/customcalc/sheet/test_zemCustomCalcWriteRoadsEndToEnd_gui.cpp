@@ -1,6 +1,7 @@
 // The real program with the real plug-in against the simulated unit: the
 // sheet's Error List stays open while each road that writes cells is taken
-// once over a cell it lists. After every road the list names only what a
+// once over a cell it lists (the drops of ids, status bits and logs
+// have their end-to-end suites of their own). After every road the list names only what a
 // check of the cells finds, and the cell written waits to be checked or is
 // checked as the road does.
 #include <vector>
@@ -11,6 +12,7 @@
 #include <wx/textdlg.h>
 
 #include "common/plugin/zemUserRights.h"
+#include "customcalc/sheet/zemCustomCalcEquationDlg.h"
 #include "customcalc/sheet/zemCustomCalcGrid.h"
 #include "customcalc/sheet/zemCustomCalcGridSheetCommands.h"
 #include "customcalc/sheet/zemCustomCalcSetupPage.h"
@@ -50,6 +52,19 @@ protected:
         event.m_controlDown = control;
         event.SetEventObject(grid);
         return event;
+    }
+    // A mouse event of the cell window at the centre of a cell.
+    void Mouse(wxEventType type, int row, int column, bool leftDown)
+    {
+        const wxRect r = grid->CellToRect(row, column);
+        const wxPoint p = grid->CalcScrolledPosition(wxPoint(r.x + r.width / 2, r.y + r.height / 2));
+        wxMouseEvent event(type);
+        event.m_x = p.x;
+        event.m_y = p.y;
+        event.m_leftDown = leftDown;
+        event.SetEventObject(grid->GetGridWindow());
+        grid->GetGridWindow()->GetEventHandler()->ProcessEvent(event);
+        Settle();
     }
     void Select(int row, int column)
     {
@@ -150,6 +165,41 @@ TEST_F(zemCustomCalcWriteRoadsEndToEnd, EveryRoadWithTheErrorListOpen)
     grid->SetFill(4, 0, extent);
     grid->FillCells();
     EXPECT_EQ("=1+3", Text(5, 0)); // the template counts on
+    EXPECT_TRUE(ErrorRows().empty());
+
+    // The equation helper writes over it.
+    TypeByName(page, "A6", "=SUM(");
+    Select(5, 0);
+    Click(page, zemCustomCalcSetupPage::ID_EQUATION);
+    zemCustomCalcEquationDlg* helper = page->GetEquationDialog();
+    ASSERT_NE(nullptr, helper);
+    helper->GetEquationBox()->ChangeValue("=2*4");
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    helper->OnOK(ok);
+    Settle();
+    EXPECT_EQ("=2*4", Text(5, 0));
+    EXPECT_TRUE(ErrorRows().empty());
+
+    // A copy pasted over it.
+    TypeByName(page, "C1", "9");
+    TypeByName(page, "A6", "=SUM(");
+    Select(0, 2);
+    // The copy stays in the sheet: the system clipboard outlives the plug-in at exit.
+    ASSERT_TRUE(commands.CopySelection(*grid, false));
+    Select(5, 0);
+    ASSERT_TRUE(commands.PasteCells(*grid, false, false));
+    EXPECT_EQ("9", Text(5, 0));
+    EXPECT_TRUE(ErrorRows().empty());
+
+    // A cell moved by mouse over it.
+    TypeByName(page, "A6", "=SUM(");
+    Select(0, 2);
+    Mouse(wxEVT_MOTION, 0, 2, true);
+    ASSERT_TRUE(grid->IsMoveDragging());
+    Mouse(wxEVT_MOTION, 5, 0, true);
+    Mouse(wxEVT_LEFT_UP, 5, 0, false);
+    EXPECT_EQ("9", Text(5, 0));
+    EXPECT_EQ("", Text(0, 2));
     EXPECT_TRUE(ErrorRows().empty());
 
     // A failed cell's row deleted: its entry goes with it.
