@@ -680,34 +680,6 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(const std::vector<zem
                 refreshed->push_back(uint32_t(i));
 }
 
-void zemCustomCalcReferenceMove::UpdateReferencesAfterShift(
-    const std::vector<zemCustomCalcCell>& moved, int32_t columnOffset, int32_t rowOffset, zemCustomCalcUndoEntry& undo,
-    std::vector<zemCustomCalcCell>& newRecords, const std::function<void(const zemCustomCalcCell&)>& onRefreshed)
-{
-    // The record each rewrite refreshed last; its copy is taken once, when
-    // no rewrite can follow, and a copy into the cold list per rewrite is saved.
-    std::vector<const zemCustomCalcCell*> refreshedFrom(moved.size(), nullptr);
-    Update(
-        moved, nullptr, [&](uint32_t self, const zemCustomCalcCell& y) { refreshedFrom[self] = &y; }, columnOffset,
-        rowOffset, undo);
-    newRecords.reserve(newRecords.size() + moved.size());
-    for (size_t i = 0; i < moved.size(); ++i)
-    {
-        if (refreshedFrom[i])
-        {
-            // As assigned over the record written at the new place: its value stays.
-            newRecords.push_back(*refreshedFrom[i]);
-            newRecords.back().value = moved[i].value;
-            if (onRefreshed)
-                onRefreshed(newRecords.back());
-            continue;
-        }
-        newRecords.push_back(moved[i]);
-        newRecords.back().row = uint16_t(int32_t(moved[i].row) + rowOffset);
-        newRecords.back().column = uint16_t(int32_t(moved[i].column) + columnOffset);
-    }
-}
-
 template <class Refresh>
 void zemCustomCalcReferenceMove::Update(const std::vector<zemCustomCalcCell>& moved,
                                         const std::vector<zemCustomCalcCell>* newRecords, Refresh refresh,

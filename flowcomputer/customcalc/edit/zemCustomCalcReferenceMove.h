@@ -59,17 +59,6 @@ public:
                                    std::vector<zemCustomCalcCell>& newRecords, int32_t columnOffset, int32_t rowOffset,
                                    zemCustomCalcUndoEntry& undo, std::vector<uint32_t>* refreshed = nullptr);
 
-    // The same for rows or columns shifted: every record of `moved` stands
-    // at its place moved by the offsets. `newRecords` receives, in the order
-    // of `moved`, the record written at each new place: the sheet's record
-    // where a rewrite refreshed it, else the moved record at its new place.
-    // `onRefreshed`, when given, sees each refreshed record as it is copied,
-    // while its cell is at hand.
-    void UpdateReferencesAfterShift(const std::vector<zemCustomCalcCell>& moved, int32_t columnOffset,
-                                    int32_t rowOffset, zemCustomCalcUndoEntry& undo,
-                                    std::vector<zemCustomCalcCell>& newRecords,
-                                    const std::function<void(const zemCustomCalcCell&)>& onRefreshed = {});
-
     // The rule for the cells a formula names when rows or columns are
     // inserted or deleted: a reference follows its cell; a range grows by
     // the lines inserted inside it and loses those deleted from it, its

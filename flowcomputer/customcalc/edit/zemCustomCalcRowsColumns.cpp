@@ -194,8 +194,9 @@ void ShiftFormulas(const zemCustomCalcEditTarget& target, const zemCustomCalcShi
         if (!cell->text.StartsWith("="))
             continue;
         // Only a formula that names a cell at or beyond the line, or a
-        // column label, can change.
-        const bool reaches = std::any_of(cell->references.begin(), cell->references.end(),
+        // column label, can change; a failed one's list may stop short.
+        const bool reaches = (cell->status & zemCustomCalcCell::STATUS_VALIDATION_ERROR) ||
+                             std::any_of(cell->references.begin(), cell->references.end(),
                                          [&](const zemCustomCalcRange& r) {
                                              return (shift.rows ? r.lastRow : r.lastColumn) >= shift.line;
                                          }) ||

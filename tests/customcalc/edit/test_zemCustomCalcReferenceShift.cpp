@@ -316,6 +316,8 @@ TEST_F(ShiftRoads, CommandsKeepWhatFormulasRead)
          "=SUM(#REF_A1:A2) + 1",
          0,
          "#REF_A1:A2"},
+        // A formula refused for its own text follows as well.
+        {"a failed formula follows its cell", {{"A2", "2"}, {"B5", "=A2 *"}}, true, true, 0, "B6", "=A3 *", 0, "Error"},
         {"a deleted label column refuses its call",
          {{"A1", "1"}, {"A2", "2"}, {"C1", "5"}, {"C2", "6"}, {"E5", "=INTPOL(1.5, A1:A2, C)"}},
          false,
