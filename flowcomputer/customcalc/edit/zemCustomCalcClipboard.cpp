@@ -394,16 +394,12 @@ bool zemCustomCalcClipboard::PasteCells(int cursorRow, int cursorColumn, bool us
     return pasted;
 }
 
-bool zemCustomCalcClipboard::PasteCopyList(int cursorRow, int cursorColumn, bool ownBlocks, bool chainedMove,
-                                           int moveRowOffset, int moveColumnOffset)
+// Where each record lands: every one must lie on the sheet, or nothing is
+// written; landing on access cells asks once. False when the paste ends here.
+bool zemCustomCalcClipboard::PasteTargets(int cursorRow, int cursorColumn, std::vector<std::pair<int, int>>& targets)
 {
-    auto& sheetLogs = m_sheet.LogBlocks();
-    auto& sheetRWBufs = m_sheet.RWBufBlocks();
     const size_t n = m_copyList.size();
-    const bool textsCut = std::exchange(m_copyListCut, false);
-
-    // Targets: every one must lie on the sheet, or nothing is written.
-    std::vector<std::pair<int, int>> targets(n);
+    targets.assign(n, {0, 0});
     for (size_t i = 0; i < n; ++i)
     {
         const int64_t row = std::max<int64_t>(0, int64_t(cursorRow) + m_copyList[i].row);
@@ -430,14 +426,19 @@ bool zemCustomCalcClipboard::PasteCopyList(int cursorRow, int cursorColumn, bool
             break;
         }
     }
+    return true;
+}
 
-    // The entry gives back the anchors and marks of the blocks this paste
-    // revives, re-anchors, appends or overwrites.
-    const zemCustomCalcBlockStates blocksBefore(m_sheet);
-
-    // Re-attach the access cells to blocks of this sheet or of the setup.
+// Re-attaches the access cells to blocks of this sheet or of the setup;
+// those that find none become plain cells, their names listed. Whether a
+// block list changed.
+bool zemCustomCalcClipboard::AttachBlocks(const std::vector<std::pair<int, int>>& targets, bool ownBlocks,
+                                          std::vector<wxString>& missingLogs, std::vector<wxString>& missingBuffers)
+{
+    auto& sheetLogs = m_sheet.LogBlocks();
+    auto& sheetRWBufs = m_sheet.RWBufBlocks();
+    const size_t n = m_copyList.size();
     bool blocksChanged = false;
-    std::vector<wxString> missingLogs, missingBuffers;
     auto noteMissing = [](std::vector<wxString>& list, const wxString& name) {
         if (std::find(list.begin(), list.end(), name) == list.end())
             list.push_back(name);
@@ -569,10 +570,18 @@ bool zemCustomCalcClipboard::PasteCopyList(int cursorRow, int cursorColumn, bool
             blocksChanged = true;
         }
     }
+    return blocksChanged;
+}
 
-    // Write the records.
-    zemCustomCalcUndoEntry entry;
-    entry.kind = zemCustomCalcUndoEntry::KIND_FILL_OR_PASTE;
+// Writes the records at their targets into the entry, and clears the rest
+// of the blocks they overwrote. Whether a block was marked deleted.
+bool zemCustomCalcClipboard::WriteRecords(const std::vector<std::pair<int, int>>& targets,
+                                          zemCustomCalcUndoEntry& entry)
+{
+    auto& sheetLogs = m_sheet.LogBlocks();
+    auto& sheetRWBufs = m_sheet.RWBufBlocks();
+    const size_t n = m_copyList.size();
+    bool blocksChanged = false;
     std::vector<uint32_t> deletedLogs, deletedRWBufs;
     auto listOnce = [](std::vector<uint32_t>& list, uint32_t index) {
         if (std::find(list.begin(), list.end(), index) != list.end())
@@ -626,19 +635,15 @@ bool zemCustomCalcClipboard::PasteCopyList(int cursorRow, int cursorColumn, bool
         if (!deletedRWBufs.empty())
             m_seam->ClearRWBufferBlockCells(deletedRWBufs, entry);
     }
+    return blocksChanged;
+}
 
-    blocksBefore.AddChanges(m_sheet, entry);
-
-    const int used = int(m_sheet.GetUsedCount());
-    const bool movesCells = chainedMove || m_pastingCut;
-    int range = movesCells ? (int(n) + used) * 2 : int(n);
-    if (n && m_sheet.IsEmulationMode())
-        range += 6 * used;
-    ShowProgress(range, zemTranslate("Updating Calc Sheet..."));
-    if (m_view && m_view->IsProgressShown())
-        m_view->StepProgress(int(n));
-
-    zemCustomCalcCellWrites writes(m_sheet, m_testMode, m_view);
+// Formulas follow the cells a move or the paste of this sheet's cut took
+// along; the places those cells left join the write.
+void zemCustomCalcClipboard::FollowMovedCells(bool chainedMove, int cursorRow, int cursorColumn, int moveRowOffset,
+                                              int moveColumnOffset, zemCustomCalcUndoEntry& entry,
+                                              zemCustomCalcCellWrites& writes)
+{
     if (chainedMove && m_testMode && m_validation)
     {
         // Only this move's own clear tells which cells moved; when it found
@@ -660,6 +665,38 @@ bool zemCustomCalcClipboard::PasteCopyList(int cursorRow, int cursorColumn, bool
         zemCustomCalcReferenceMove(m_sheet, *m_testMode, *m_validation, m_view)
             .UpdateReferencesAfterMove(m_cut.entry.before, entry.after, cursorColumn - m_cut.originColumn,
                                        cursorRow - m_cut.originRow, entry);
+}
+
+bool zemCustomCalcClipboard::PasteCopyList(int cursorRow, int cursorColumn, bool ownBlocks, bool chainedMove,
+                                           int moveRowOffset, int moveColumnOffset)
+{
+    const size_t n = m_copyList.size();
+    const bool textsCut = std::exchange(m_copyListCut, false);
+    std::vector<std::pair<int, int>> targets;
+    if (!PasteTargets(cursorRow, cursorColumn, targets))
+        return false;
+
+    // The entry gives back the anchors and marks of the blocks this paste
+    // revives, re-anchors, appends or overwrites.
+    const zemCustomCalcBlockStates blocksBefore(m_sheet);
+    std::vector<wxString> missingLogs, missingBuffers;
+    bool blocksChanged = AttachBlocks(targets, ownBlocks, missingLogs, missingBuffers);
+    zemCustomCalcUndoEntry entry;
+    entry.kind = zemCustomCalcUndoEntry::KIND_FILL_OR_PASTE;
+    blocksChanged = WriteRecords(targets, entry) || blocksChanged;
+    blocksBefore.AddChanges(m_sheet, entry);
+
+    const int used = int(m_sheet.GetUsedCount());
+    const bool movesCells = chainedMove || m_pastingCut;
+    int range = movesCells ? (int(n) + used) * 2 : int(n);
+    if (n && m_sheet.IsEmulationMode())
+        range += 6 * used;
+    ShowProgress(range, zemTranslate("Updating Calc Sheet..."));
+    if (m_view && m_view->IsProgressShown())
+        m_view->StepProgress(int(n));
+
+    zemCustomCalcCellWrites writes(m_sheet, m_testMode, m_view);
+    FollowMovedCells(chainedMove, cursorRow, cursorColumn, moveRowOffset, moveColumnOffset, entry, writes);
     if (blocksChanged && m_seam)
         m_seam->SyncBlocks();
     if (!missingLogs.empty() || !missingBuffers.empty())

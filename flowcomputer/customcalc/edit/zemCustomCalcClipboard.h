@@ -11,6 +11,7 @@
 #include "customcalc/zemCustomCalcSelection.h"
 
 class zemClipboardPort;
+class zemCustomCalcCellWrites;
 class zemCustomCalcBlocks;
 class zemCustomCalcSheet;
 class zemCustomCalcSheetQuestions;
@@ -167,6 +168,13 @@ private:
     // Whether a paste of this offer is the pending cut's own.
     bool IsPasteOfCut(bool offered, const std::vector<uint8_t>& bytes) const;
     void EndProgress();
+    // The steps of PasteCopyList, in their order.
+    bool PasteTargets(int cursorRow, int cursorColumn, std::vector<std::pair<int, int>>& targets);
+    bool AttachBlocks(const std::vector<std::pair<int, int>>& targets, bool ownBlocks,
+                      std::vector<wxString>& missingLogs, std::vector<wxString>& missingBuffers);
+    bool WriteRecords(const std::vector<std::pair<int, int>>& targets, zemCustomCalcUndoEntry& entry);
+    void FollowMovedCells(bool chainedMove, int cursorRow, int cursorColumn, int moveRowOffset, int moveColumnOffset,
+                          zemCustomCalcUndoEntry& entry, zemCustomCalcCellWrites& writes);
 
     zemCustomCalcSheet& m_sheet;
     zemCustomCalcEditSeam* m_seam = nullptr;
