@@ -26,14 +26,14 @@ public:
     enum class Check
     {
         // Each cell at once, in and out of emulation mode (typing, the
-        // editors, the equation helper), and its status text shown.
+        // editors, the equation helper, the id drop), and its status text shown.
         Now,
         // Each cell at once in emulation mode, otherwise when it is next
-        // selected (fill, drops).
+        // selected (fill, the status-bit drop).
         InEmulation,
         // The whole sheet in emulation mode, otherwise each cell when it is
-        // next selected (paste, import, clearing, rows and columns, moves,
-        // undo and redo): a large import stays a plain write.
+        // next selected (paste, import, clearing, placed blocks, moves, undo
+        // and redo): a large import stays a plain write.
         Sheet,
         // Cells moved (rows or columns inserted or deleted) after the road
         // checked the cells at their new places: their checks move with
