@@ -6,9 +6,9 @@
 
 #include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "customcalc/formula/zemCustomCalcRecheck.h"
 #include "customcalc/testmode/zemCustomCalcEmuData.h"
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
+#include "customcalc/zemCustomCalcCellWrites.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcSheetQuestions.h"
 #include "ids/zemFCIdManager.h"
@@ -523,8 +523,10 @@ bool zemCustomCalcBlocks::SetupRWBufferBlock(zemCustomCalcRWBufBlock block, int 
     entry.kind = zemCustomCalcUndoEntry::KIND_REWRITTEN;
     WriteCells(LayoutRWBufBlock(list.back(), newIndex, FindBufferSetup(block.bufferNumber)), entry);
     ClearListed(listed, entry);
-    m_sheet.AddUndoEntry(entry);
-    zemCustomCalcRecheckSheet(m_sheet, m_testMode);
+    zemCustomCalcCellWrites writes(m_sheet, m_testMode);
+    writes.Stage(entry);
+    m_sheet.AddUndoEntry(std::move(entry));
+    writes.Finish(zemCustomCalcCellWrites::Check::Sheet);
     return true;
 }
 
@@ -679,8 +681,10 @@ zemCustomCalcBlocks::LogSetupResult zemCustomCalcBlocks::SetupLogDataBlock(const
     entry.kind = zemCustomCalcUndoEntry::KIND_REWRITTEN;
     WriteCells(LayoutLogBlock(list.back(), newIndex, setup), entry);
     ClearListed(listed, entry);
-    m_sheet.AddUndoEntry(entry);
-    zemCustomCalcRecheckSheet(m_sheet, m_testMode);
+    zemCustomCalcCellWrites writes(m_sheet, m_testMode);
+    writes.Stage(entry);
+    m_sheet.AddUndoEntry(std::move(entry));
+    writes.Finish(zemCustomCalcCellWrites::Check::Sheet);
     return LogSetupResult::Changed;
 }
 
@@ -747,29 +751,17 @@ zemCustomCalcBlocks::DropResult zemCustomCalcBlocks::DropStatusBits(int row, int
                 cell->usesCellVal = false;
             }
             entry.before.push_back(before);
-            if (formula)
-            {
-                result.wroteFormula = true;
-                if (m_sheet.IsEmulationMode() && m_testMode)
-                    m_testMode->UpdateCell(cell, true);
-            }
+            result.wroteFormula = result.wroteFormula || formula;
             entry.after.push_back(*cell);
         }
     ClearListed(listed, entry);
-    m_sheet.AddUndoEntry(entry);
+    // Names written over formulas leave the program as well as formulas enter it.
+    zemCustomCalcCellWrites writes(m_sheet, m_testMode);
+    writes.Stage(entry);
+    m_sheet.AddUndoEntry(std::move(entry));
+    writes.Finish(zemCustomCalcCellWrites::Check::InEmulation);
     result.changed = true;
-    if (result.wroteFormula && m_sheet.IsEmulationMode() && m_testMode)
-        RunSheet();
     return result;
-}
-
-void zemCustomCalcBlocks::RunSheet()
-{
-    if (!m_testMode)
-        return;
-    m_testMode->SetCodeStale(true);
-    m_testMode->BuildScript(nullptr, true);
-    m_testMode->ClearPendingOutputs();
 }
 
 void zemCustomCalcBlocks::SyncLogData()

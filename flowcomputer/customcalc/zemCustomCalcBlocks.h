@@ -171,7 +171,6 @@ private:
     void LinkRWBuffers();
     // Writes the cells into the sheet with the entry recording each.
     void WriteCells(const std::vector<zemCustomCalcCell>& cells, zemCustomCalcUndoEntry& entry);
-    void RunSheet();
 
     zemCustomCalcSheet& m_sheet;
     zemFlowComputer* m_unit;

@@ -6,30 +6,11 @@
 
 #include "common/files/zemSaveFile.h"
 #include "common/files/zemTextCodec.h"
+#include "customcalc/zemCustomCalcCellWrites.h"
 #include "customcalc/zemCustomCalcSheet.h"
 
 namespace
 {
-// Cuts the text to what a cell keeps, counted in UTF-16 units; whether it cut.
-bool CutToCellText(wxString& text)
-{
-    constexpr size_t limit = zemCustomCalcTsv::MAX_CELL_TEXT_UNITS;
-    if (text.length() <= limit / 2)
-        return false;
-    size_t units = 0, kept = 0;
-    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it, ++kept)
-    {
-        const size_t width = wxUint32((*it).GetValue()) > 0xFFFF ? 2 : 1;
-        if (units + width > limit)
-        {
-            text.Truncate(kept);
-            return true;
-        }
-        units += width;
-    }
-    return false;
-}
-
 // Fields of a rectangle, row by row.
 class Fields
 {
@@ -280,7 +261,7 @@ bool FieldsToCopyList(const zemCustomCalcSheet& sheet, const wxString& text, int
         if (!copyList.empty() && copyList.back().row == fieldRow && copyList.back().column == fieldColumn)
         {
             copyList.back().text = field;
-            if (CutToCellText(copyList.back().text) && textsCut)
+            if (zemCustomCalcCellWrites::CutToCellText(copyList.back().text) && textsCut)
                 *textsCut = true;
             continue;
         }
@@ -292,7 +273,7 @@ bool FieldsToCopyList(const zemCustomCalcSheet& sheet, const wxString& text, int
             record.blockIndex = 0;
         }
         record.text = field;
-        if (CutToCellText(record.text) && textsCut)
+        if (zemCustomCalcCellWrites::CutToCellText(record.text) && textsCut)
             *textsCut = true;
         record.row = uint16_t(fieldRow);
         record.column = uint16_t(fieldColumn);

@@ -36,10 +36,7 @@ struct Blocks
 class Seam : private Blocks, public zemCustomCalcBlocksEditSeam
 {
 public:
-    explicit Seam(zemCustomCalcSheet& sheet)
-        : Blocks(sheet), zemCustomCalcBlocksEditSeam(sheet, blocks, nullptr, nullptr)
-    {
-    }
+    explicit Seam(zemCustomCalcSheet& sheet) : Blocks(sheet), zemCustomCalcBlocksEditSeam(sheet, blocks, nullptr) {}
     bool FindLogSetup(const wxString& name, uint16_t& reference, size_t& ids, uint32_t& records) override
     {
         reference = 1;
@@ -54,7 +51,6 @@ public:
         rows = 20;
         return name.length() % 2 == 1;
     }
-    void Recheck(const wxString&) override {}
 };
 
 void PlaceBlocks(zemCustomCalcSheet& sheet)

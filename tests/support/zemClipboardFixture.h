@@ -28,7 +28,7 @@ class zemClipboardTestSeam : private zemClipboardTestBlocks, public zemCustomCal
 {
 public:
     explicit zemClipboardTestSeam(zemCustomCalcSheet& sheet)
-        : zemClipboardTestBlocks(sheet), zemCustomCalcBlocksEditSeam(sheet, blocks, nullptr, nullptr)
+        : zemClipboardTestBlocks(sheet), zemCustomCalcBlocksEditSeam(sheet, blocks, nullptr)
     {
     }
 
@@ -53,7 +53,6 @@ public:
         return true;
     }
     void SyncBlocks() override { ++syncs; }
-    void Recheck(const wxString& text) override { rechecks.push_back(text); }
 
     struct LogSetup
     {
@@ -70,7 +69,6 @@ public:
     std::map<wxString, LogSetup> logs;
     std::map<wxString, BufferSetup> buffers;
     int syncs = 0;
-    std::vector<wxString> rechecks;
 };
 
 class zemClipboardFixture : public zemSheetCellsFixture

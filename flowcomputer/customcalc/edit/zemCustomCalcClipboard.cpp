@@ -10,9 +10,9 @@
 #include "customcalc/edit/zemCustomCalcClear.h"
 #include "customcalc/edit/zemCustomCalcReferenceMove.h"
 #include "customcalc/edit/zemCustomCalcUndo.h"
-#include "customcalc/formula/zemCustomCalcRecheck.h"
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcBlocks.h"
+#include "customcalc/zemCustomCalcCellWrites.h"
 #include "customcalc/zemCustomCalcClipboardBuffer.h"
 #include "customcalc/zemCustomCalcRecords.h"
 #include "customcalc/zemCustomCalcSheet.h"
@@ -66,9 +66,7 @@ wxString zemCustomCalcClipboard::TooLargeMessage()
 
 wxString zemCustomCalcClipboard::TextsCutMessage()
 {
-    return wxString::Format(zemTranslate("Some fields held more than %u characters; their cells keep the first %u."),
-                            unsigned(zemCustomCalcTsv::MAX_CELL_TEXT_UNITS),
-                            unsigned(zemCustomCalcTsv::MAX_CELL_TEXT_UNITS));
+    return zemCustomCalcCellWrites::TextsCutMessage();
 }
 
 std::vector<std::pair<int, int>> zemCustomCalcClipboard::Positions(const zemCustomCalcSelection& s, bool forward) const
@@ -283,8 +281,13 @@ bool zemCustomCalcClipboard::ClearCells(const zemCustomCalcSelection& selection,
                 m_seam->ClearCell(*cell, kind, entry, logBlocks, rwBufBlocks, kind != 2);
             }
     const bool recorded = recordUndo && !(entry.before.empty() && entry.after.empty());
+    zemCustomCalcCellWrites writes(m_sheet, m_testMode, m_view);
+    // A move's clear (nested) is finished by the move's paste, which stages
+    // the cells it took along from this entry.
+    if (!wasNested)
+        writes.Stage(entry);
     if (recorded)
-        m_sheet.AddUndoEntry(entry);
+        m_sheet.AddUndoEntry(std::move(entry));
     // A move's clear (nested) names the cells the move takes along.
     if (wasNested)
         m_moveClearPosition = recorded ? m_sheet.GetUndoPosition() : -1;
@@ -293,12 +296,11 @@ bool zemCustomCalcClipboard::ClearCells(const zemCustomCalcSelection& selection,
     if (!wasNested)
     {
         m_nested = false;
-        if (m_seam && m_sheet.IsEmulationMode())
-            m_seam->Recheck(zemTranslate("Validating Sheet..."));
-        else if (m_seam && m_view)
-            m_view->RedrawVisibleCells();
+        if (m_sheet.IsEmulationMode() && m_view && m_view->IsProgressShown())
+            m_view->SetProgressText(zemTranslate("Validating Sheet..."));
+        writes.Finish(zemCustomCalcCellWrites::Check::Sheet);
     }
-    else if (m_seam && m_view)
+    if (m_seam && m_view && !(m_sheet.IsEmulationMode() && !wasNested))
         m_view->RedrawVisibleCells();
     return found;
 }
@@ -392,16 +394,12 @@ bool zemCustomCalcClipboard::PasteCells(int cursorRow, int cursorColumn, bool us
     return pasted;
 }
 
-bool zemCustomCalcClipboard::PasteCopyList(int cursorRow, int cursorColumn, bool ownBlocks, bool chainedMove,
-                                           int moveRowOffset, int moveColumnOffset)
+// Where each record lands: every one must lie on the sheet, or nothing is
+// written; landing on access cells asks once. False when the paste ends here.
+bool zemCustomCalcClipboard::PasteTargets(int cursorRow, int cursorColumn, std::vector<std::pair<int, int>>& targets)
 {
-    auto& sheetLogs = m_sheet.LogBlocks();
-    auto& sheetRWBufs = m_sheet.RWBufBlocks();
     const size_t n = m_copyList.size();
-    const bool textsCut = std::exchange(m_copyListCut, false);
-
-    // Targets: every one must lie on the sheet, or nothing is written.
-    std::vector<std::pair<int, int>> targets(n);
+    targets.assign(n, {0, 0});
     for (size_t i = 0; i < n; ++i)
     {
         const int64_t row = std::max<int64_t>(0, int64_t(cursorRow) + m_copyList[i].row);
@@ -428,14 +426,19 @@ bool zemCustomCalcClipboard::PasteCopyList(int cursorRow, int cursorColumn, bool
             break;
         }
     }
+    return true;
+}
 
-    // The entry gives back the anchors and marks of the blocks this paste
-    // revives, re-anchors, appends or overwrites.
-    const zemCustomCalcBlockStates blocksBefore(m_sheet);
-
-    // Re-attach the access cells to blocks of this sheet or of the setup.
+// Re-attaches the access cells to blocks of this sheet or of the setup;
+// those that find none become plain cells, their names listed. Whether a
+// block list changed.
+bool zemCustomCalcClipboard::AttachBlocks(const std::vector<std::pair<int, int>>& targets, bool ownBlocks,
+                                          std::vector<wxString>& missingLogs, std::vector<wxString>& missingBuffers)
+{
+    auto& sheetLogs = m_sheet.LogBlocks();
+    auto& sheetRWBufs = m_sheet.RWBufBlocks();
+    const size_t n = m_copyList.size();
     bool blocksChanged = false;
-    std::vector<wxString> missingLogs, missingBuffers;
     auto noteMissing = [](std::vector<wxString>& list, const wxString& name) {
         if (std::find(list.begin(), list.end(), name) == list.end())
             list.push_back(name);
@@ -567,10 +570,18 @@ bool zemCustomCalcClipboard::PasteCopyList(int cursorRow, int cursorColumn, bool
             blocksChanged = true;
         }
     }
+    return blocksChanged;
+}
 
-    // Write the records.
-    zemCustomCalcUndoEntry entry;
-    entry.kind = zemCustomCalcUndoEntry::KIND_FILL_OR_PASTE;
+// Writes the records at their targets into the entry, and clears the rest
+// of the blocks they overwrote. Whether a block was marked deleted.
+bool zemCustomCalcClipboard::WriteRecords(const std::vector<std::pair<int, int>>& targets,
+                                          zemCustomCalcUndoEntry& entry)
+{
+    auto& sheetLogs = m_sheet.LogBlocks();
+    auto& sheetRWBufs = m_sheet.RWBufBlocks();
+    const size_t n = m_copyList.size();
+    bool blocksChanged = false;
     std::vector<uint32_t> deletedLogs, deletedRWBufs;
     auto listOnce = [](std::vector<uint32_t>& list, uint32_t index) {
         if (std::find(list.begin(), list.end(), index) != list.end())
@@ -624,18 +635,15 @@ bool zemCustomCalcClipboard::PasteCopyList(int cursorRow, int cursorColumn, bool
         if (!deletedRWBufs.empty())
             m_seam->ClearRWBufferBlockCells(deletedRWBufs, entry);
     }
+    return blocksChanged;
+}
 
-    blocksBefore.AddChanges(m_sheet, entry);
-
-    const int used = int(m_sheet.GetUsedCount());
-    const bool movesCells = chainedMove || m_pastingCut;
-    int range = movesCells ? (int(n) + used) * 2 : int(n);
-    if (n && m_sheet.IsEmulationMode())
-        range += 6 * used;
-    ShowProgress(range, zemTranslate("Updating Calc Sheet..."));
-    if (m_view && m_view->IsProgressShown())
-        m_view->StepProgress(int(n));
-
+// Formulas follow the cells a move or the paste of this sheet's cut took
+// along; the places those cells left join the write.
+void zemCustomCalcClipboard::FollowMovedCells(bool chainedMove, int cursorRow, int cursorColumn, int moveRowOffset,
+                                              int moveColumnOffset, zemCustomCalcUndoEntry& entry,
+                                              zemCustomCalcCellWrites& writes)
+{
     if (chainedMove && m_testMode && m_validation)
     {
         // Only this move's own clear tells which cells moved; when it found
@@ -645,6 +653,7 @@ bool zemCustomCalcClipboard::PasteCopyList(int cursorRow, int cursorColumn, bool
         if (newest >= 0 && newest == m_moveClearPosition && size_t(newest) < history.size())
         {
             std::vector<zemCustomCalcCell> moved = history[size_t(newest)].before;
+            writes.Stage(history[size_t(newest)]);
             zemCustomCalcReferenceMove(m_sheet, *m_testMode, *m_validation, m_view)
                 .UpdateReferencesAfterMove(moved, entry.after, moveColumnOffset, moveRowOffset, entry);
         }
@@ -656,6 +665,38 @@ bool zemCustomCalcClipboard::PasteCopyList(int cursorRow, int cursorColumn, bool
         zemCustomCalcReferenceMove(m_sheet, *m_testMode, *m_validation, m_view)
             .UpdateReferencesAfterMove(m_cut.entry.before, entry.after, cursorColumn - m_cut.originColumn,
                                        cursorRow - m_cut.originRow, entry);
+}
+
+bool zemCustomCalcClipboard::PasteCopyList(int cursorRow, int cursorColumn, bool ownBlocks, bool chainedMove,
+                                           int moveRowOffset, int moveColumnOffset)
+{
+    const size_t n = m_copyList.size();
+    const bool textsCut = std::exchange(m_copyListCut, false);
+    std::vector<std::pair<int, int>> targets;
+    if (!PasteTargets(cursorRow, cursorColumn, targets))
+        return false;
+
+    // The entry gives back the anchors and marks of the blocks this paste
+    // revives, re-anchors, appends or overwrites.
+    const zemCustomCalcBlockStates blocksBefore(m_sheet);
+    std::vector<wxString> missingLogs, missingBuffers;
+    bool blocksChanged = AttachBlocks(targets, ownBlocks, missingLogs, missingBuffers);
+    zemCustomCalcUndoEntry entry;
+    entry.kind = zemCustomCalcUndoEntry::KIND_FILL_OR_PASTE;
+    blocksChanged = WriteRecords(targets, entry) || blocksChanged;
+    blocksBefore.AddChanges(m_sheet, entry);
+
+    const int used = int(m_sheet.GetUsedCount());
+    const bool movesCells = chainedMove || m_pastingCut;
+    int range = movesCells ? (int(n) + used) * 2 : int(n);
+    if (n && m_sheet.IsEmulationMode())
+        range += 6 * used;
+    ShowProgress(range, zemTranslate("Updating Calc Sheet..."));
+    if (m_view && m_view->IsProgressShown())
+        m_view->StepProgress(int(n));
+
+    zemCustomCalcCellWrites writes(m_sheet, m_testMode, m_view);
+    FollowMovedCells(chainedMove, cursorRow, cursorColumn, moveRowOffset, moveColumnOffset, entry, writes);
     if (blocksChanged && m_seam)
         m_seam->SyncBlocks();
     if (!missingLogs.empty() || !missingBuffers.empty())
@@ -665,19 +706,19 @@ bool zemCustomCalcClipboard::PasteCopyList(int cursorRow, int cursorColumn, bool
         m_view->RedrawVisibleCells();
     m_copyList.clear();
     m_copyListOwn = false;
-    if (!(entry.before.empty() && entry.after.empty()))
-        m_sheet.AddUndoEntry(entry);
-    if (n && m_seam)
-    {
-        if (m_sheet.IsEmulationMode())
-            m_seam->Recheck(zemTranslate("Validating Cells..."));
-        else if (m_view)
-            m_view->RedrawVisibleCells();
-    }
-    EndProgress();
+    if (n)
+        writes.Stage(entry);
     // Both roads that bring text in (a paste and an import) come here.
     if (textsCut)
-        zemMessageBox(TextsCutMessage(), zemTranslate("Message"), wxOK | wxICON_WARNING);
+        writes.NoteTextsCut();
+    if (!(entry.before.empty() && entry.after.empty()))
+        m_sheet.AddUndoEntry(std::move(entry));
+    if (m_sheet.IsEmulationMode() && m_view && m_view->IsProgressShown())
+        m_view->SetProgressText(zemTranslate("Validating Cells..."));
+    writes.Finish(zemCustomCalcCellWrites::Check::Sheet);
+    if (n && m_view && !m_sheet.IsEmulationMode())
+        m_view->RedrawVisibleCells();
+    EndProgress();
     return true;
 }
 
@@ -737,9 +778,8 @@ bool zemCustomCalcClipboard::ExportTsv(const wxString& path, const wxString& tex
 // ---------------------------------------------------------------------------
 
 zemCustomCalcBlocksEditSeam::zemCustomCalcBlocksEditSeam(zemCustomCalcSheet& sheet, zemCustomCalcBlocks& blocks,
-                                                         zemFlowComputer* unit, zemCustomCalcTestMode* testMode,
-                                                         zemCustomCalcSheetView* view)
-    : m_sheet(sheet), m_blocks(blocks), m_unit(unit), m_testMode(testMode), m_view(view)
+                                                         zemFlowComputer* unit)
+    : m_sheet(sheet), m_blocks(blocks), m_unit(unit)
 {
 }
 
@@ -799,11 +839,4 @@ void zemCustomCalcBlocksEditSeam::SyncBlocks()
 {
     m_blocks.SyncLogData();
     m_blocks.SyncRWBuffers();
-}
-
-void zemCustomCalcBlocksEditSeam::Recheck(const wxString& progressText)
-{
-    if (m_view && m_view->IsProgressShown())
-        m_view->SetProgressText(progressText);
-    zemCustomCalcRecheckSheet(m_sheet, m_testMode, m_view);
 }

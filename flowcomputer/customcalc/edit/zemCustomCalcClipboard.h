@@ -11,6 +11,7 @@
 #include "customcalc/zemCustomCalcSelection.h"
 
 class zemClipboardPort;
+class zemCustomCalcCellWrites;
 class zemCustomCalcBlocks;
 class zemCustomCalcSheet;
 class zemCustomCalcSheetQuestions;
@@ -45,19 +46,14 @@ public:
     virtual bool FindBufferSetup(const wxString& name, uint16_t& number, uint32_t& columns, uint32_t& rows) = 0;
     // After the block lists changed.
     virtual void SyncBlocks() = 0;
-    // The emulation-mode re-check after an editing command (progress text
-    // given).
-    virtual void Recheck(const wxString& progressText) = 0;
 };
 
-// The seam over the sheet's own block code and the unit's setup; the view
-// (the grid) shows the re-check's progress, repaint and error clearing.
+// The seam over the sheet's own block code and the unit's setup.
 class zemCustomCalcBlocksEditSeam : public zemCustomCalcEditSeam
 {
 public:
-    // None is owned; the unit and the test mode may be null.
-    zemCustomCalcBlocksEditSeam(zemCustomCalcSheet& sheet, zemCustomCalcBlocks& blocks, zemFlowComputer* unit,
-                                zemCustomCalcTestMode* testMode, zemCustomCalcSheetView* view = nullptr);
+    // None is owned; the unit may be null.
+    zemCustomCalcBlocksEditSeam(zemCustomCalcSheet& sheet, zemCustomCalcBlocks& blocks, zemFlowComputer* unit);
 
     void ClearCell(zemCustomCalcCell& cell, int kind, zemCustomCalcUndoEntry& entry, std::vector<uint32_t>& logBlocks,
                    std::vector<uint32_t>& rwBufBlocks, bool contents) override;
@@ -66,14 +62,11 @@ public:
     bool FindLogSetup(const wxString& name, uint16_t& reference, size_t& idCount, uint32_t& records) override;
     bool FindBufferSetup(const wxString& name, uint16_t& number, uint32_t& columns, uint32_t& rows) override;
     void SyncBlocks() override;
-    void Recheck(const wxString& progressText) override;
 
 private:
     zemCustomCalcSheet& m_sheet;
     zemCustomCalcBlocks& m_blocks;
     zemFlowComputer* m_unit;
-    zemCustomCalcTestMode* m_testMode;
-    zemCustomCalcSheetView* m_view;
 };
 
 // The copy, clear and paste commands of one sheet, without a window: the
@@ -175,6 +168,13 @@ private:
     // Whether a paste of this offer is the pending cut's own.
     bool IsPasteOfCut(bool offered, const std::vector<uint8_t>& bytes) const;
     void EndProgress();
+    // The steps of PasteCopyList, in their order.
+    bool PasteTargets(int cursorRow, int cursorColumn, std::vector<std::pair<int, int>>& targets);
+    bool AttachBlocks(const std::vector<std::pair<int, int>>& targets, bool ownBlocks,
+                      std::vector<wxString>& missingLogs, std::vector<wxString>& missingBuffers);
+    bool WriteRecords(const std::vector<std::pair<int, int>>& targets, zemCustomCalcUndoEntry& entry);
+    void FollowMovedCells(bool chainedMove, int cursorRow, int cursorColumn, int moveRowOffset, int moveColumnOffset,
+                          zemCustomCalcUndoEntry& entry, zemCustomCalcCellWrites& writes);
 
     zemCustomCalcSheet& m_sheet;
     zemCustomCalcEditSeam* m_seam = nullptr;

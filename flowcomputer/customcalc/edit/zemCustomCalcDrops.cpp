@@ -8,6 +8,7 @@
 #include "customcalc/edit/zemCustomCalcEdits.h"
 #include "customcalc/sheet/rules/zemCustomCalcGridRules.h"
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
+#include "customcalc/zemCustomCalcCellWrites.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "ids/zemIdFormat.h"
 #include "ids/zemIdType.h"
@@ -124,7 +125,6 @@ zemCustomCalcDrops::IdDropResult zemCustomCalcDrops::DropIds(int row, int column
 
     zemCustomCalcUndoEntry entry;
     entry.kind = zemCustomCalcUndoEntry::KIND_REWRITTEN;
-    const bool update = m_testMode != nullptr;
     for (size_t i = 0; i < ids.size() && !result.stoppedAtEdge; ++i)
     {
         const std::vector<wxString> texts = IdCellTexts(*ids[i], options);
@@ -154,11 +154,6 @@ zemCustomCalcDrops::IdDropResult zemCustomCalcDrops::DropIds(int row, int column
                 cell->usesCellVal = false;
             }
             cell->text = texts[k];
-            // Every written cell is checked as a typed one is: a formula gets
-            // its kind and compiles, a cell that was a formula leaves the
-            // compiled list.
-            if (update)
-                m_testMode->UpdateCell(cell, true);
             if (texts[k].StartsWith("="))
             {
                 result.formulaRow = r;
@@ -171,11 +166,17 @@ zemCustomCalcDrops::IdDropResult zemCustomCalcDrops::DropIds(int row, int column
     m_blocks.ClearListed(listed, entry);
     if (entry.after.empty())
         return result;
+    // Every written cell is checked as a typed one is: a formula gets its
+    // kind and compiles, a cell that was a formula leaves the program; the
+    // copies after are taken once checked, so redo brings the kinds back.
+    zemCustomCalcCellWrites writes(m_sheet, m_testMode);
+    writes.Stage(entry);
+    writes.Finish(zemCustomCalcCellWrites::Check::Now);
+    for (zemCustomCalcCell& record : entry.after)
+        if (const zemCustomCalcCell* cell = m_sheet.GetCell(record.row, record.column))
+            record = *cell;
     m_sheet.AddUndoEntry(std::move(entry));
     result.changed = true;
-    // Values shown in emulation follow at once, also after a drop cut at the edge.
-    if (update && m_sheet.IsEmulationMode())
-        zemCustomCalcRunSheet(*m_testMode);
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include "common/zemCommon.h"
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcCell.h"
+#include "customcalc/zemCustomCalcCellWrites.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcSheetQuestions.h"
 #include "customcalc/zemCustomCalcSheetView.h"
@@ -40,18 +41,6 @@ bool zemCustomCalcSheetQuestions::ConfirmOverwrite(const wxString& question, lon
     return zemMessageBox(question, zemTranslate("Confirm..."), style) == wxYES;
 }
 
-void zemCustomCalcRunSheet(zemCustomCalcTestMode& testMode)
-{
-    testMode.SetCodeStale(true);
-    zemCustomCalcRerunAfterEdit(testMode);
-}
-
-void zemCustomCalcRerunAfterEdit(zemCustomCalcTestMode& testMode)
-{
-    testMode.BuildScript(nullptr, true);
-    testMode.ClearPendingOutputs();
-}
-
 zemCustomCalcSheetView& zemCustomCalcEditTarget::View() const
 {
     static zemCustomCalcSheetView quiet;
@@ -83,22 +72,15 @@ bool CommitCellEdit(const zemCustomCalcEditTarget& target, int row, int column, 
     entry.before.push_back(*cell);
     entry.before.back().text = before;
     cell->text = text;
-    cell->status = 0;
-    zemCustomCalcSheetView& view = target.View();
-    if (target.testMode)
-        target.testMode->UpdateCell(cell, true);
-    // The copy after is taken once the test mode has given the cell the
-    // kind of its new text, so redo brings back the kind as well.
+    zemCustomCalcCellWrites writes(*sheet, target.testMode, &target.View());
+    writes.Stage(row, column);
+    writes.Finish(zemCustomCalcCellWrites::Check::Now);
+    // The copy after is taken once the cell is checked, so redo brings back
+    // its kind as well.
     if (changed)
     {
         entry.after.push_back(*cell);
         sheet->AddUndoEntry(std::move(entry));
-    }
-    if (target.testMode)
-    {
-        view.ShowCellInfo(target.testMode->GetCellInfo(cell));
-        if (sheet->IsEmulationMode())
-            zemCustomCalcRunSheet(*target.testMode);
     }
     return changed;
 }

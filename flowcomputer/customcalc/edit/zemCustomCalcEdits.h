@@ -33,19 +33,10 @@ struct zemCustomCalcEditTarget
     zemCustomCalcSheetQuestions& Questions() const;
 };
 
-// One run of the sheet after an edit in emulation mode: the program built
-// again with its re-run flag, pending outputs discarded.
-void zemCustomCalcRunSheet(zemCustomCalcTestMode& testMode);
-
-// The run after a cell's formula changed in emulation mode, whichever window
-// changed it: built and run with the re-run flag, and what it would write to
-// ids, alarms, buffers and logs dropped, so the next step does not apply it.
-void zemCustomCalcRerunAfterEdit(zemCustomCalcTestMode& testMode);
-
 // A committed in-cell edit at (row, column): `edited` is what the editor
 // holds (escaped), `before` the cell's text when the editor opened. Records
-// one undo entry when the text changed; the test mode updates the cell
-// either way and, in emulation mode, runs the sheet. Returns whether an
+// one undo entry when the text changed; the cell goes through the sheet's
+// write path either way. Returns whether an
 // entry was recorded; a position off the sheet changes nothing.
 bool CommitCellEdit(const zemCustomCalcEditTarget& target, int row, int column, const wxString& edited,
                     const wxString& before);

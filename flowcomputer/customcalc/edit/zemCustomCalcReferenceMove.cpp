@@ -262,6 +262,101 @@ struct ReferenceToken
     Corner last;
 };
 
+// The next token of a formula as the checker reads it and where it starts;
+// a quoted text is passed over whole (`quoted` then tells so). False at
+// the end of the text.
+bool NextFormulaToken(const wxString& text, int& position, wxString& token, int& start, bool& quoted)
+{
+    zemCustomCalcValidation::GetNextToken(text, position, true, true, token);
+    if (token.empty())
+        return false;
+    const int n = int(text.length());
+    const int end = position == zemCustomCalcValidation::END ? n : position;
+    start = end - int(token.length());
+    quoted = token.length() == 1 && token[0] == '"';
+    if (quoted)
+    {
+        const size_t close =
+            position == zemCustomCalcValidation::END ? wxString::npos : text.find('"', size_t(position));
+        position = close == wxString::npos || int(close + 1) >= n ? zemCustomCalcValidation::END : int(close + 1);
+    }
+    return true;
+}
+
+// The references of a token, split at comparison signs as the checker
+// splits it: f(piece, its offset in the token, whether a range, its
+// corners) for each; f returns false to stop, and so does this then.
+template <class F> bool ForEachReferencePiece(const wxString& token, wxString& part, F f)
+{
+    int pieceStart = 0;
+    const int length = int(token.length());
+    const wchar_t* chars = token.wx_str();
+    for (int i = 0; i <= length; ++i)
+    {
+        if (i < length && chars[i] != '<' && chars[i] != '>' && chars[i] != '!')
+            continue;
+        if (i > pieceStart)
+        {
+            const wxString& piece =
+                pieceStart == 0 && i == length ? token : part.assign(chars + pieceStart, size_t(i - pieceStart));
+            const int result = zemCustomCalcValidation::ParseReference(piece);
+            if (result == zemCustomCalcValidation::SINGLE_CELL || result == zemCustomCalcValidation::CELL_RANGE)
+            {
+                const bool range = result == zemCustomCalcValidation::CELL_RANGE;
+                Corner first, last;
+                // The row part of the first corner moves past the ":".
+                int at = 0;
+                const int pieceLength = int(piece.length());
+                ReadCorner(piece.wx_str(), pieceLength, at, first);
+                if (range)
+                    ReadCorner(piece.wx_str(), pieceLength, at, last);
+                else
+                    last = first;
+                if (!f(piece, pieceStart, range, first, last))
+                    return false;
+            }
+        }
+        pieceStart = i + 1;
+    }
+    return true;
+}
+
+// The tokens of a formula with the call each stands in: f(token, start,
+// function, argument) for every token that is no bracket, comma or quoted
+// text; the function is empty outside a call or in a plain bracket.
+template <class F> void ForEachCallToken(const wxString& text, F f)
+{
+    struct Call
+    {
+        wxString function;
+        int argument;
+    };
+    std::vector<Call> calls;
+    const wxString none;
+    wxString previous, token;
+    int position = 0, start = 0;
+    bool quoted = false;
+    while (position != zemCustomCalcValidation::END && NextFormulaToken(text, position, token, start, quoted))
+    {
+        if (quoted)
+        {
+            previous = token;
+            continue;
+        }
+        if (token == "(")
+            calls.push_back({previous, 0});
+        else if (token == ")" && !calls.empty())
+            calls.pop_back();
+        else if (token == "," && !calls.empty())
+            ++calls.back().argument;
+        else if (calls.empty())
+            f(token, start, none, 0);
+        else
+            f(token, start, calls.back().function, calls.back().argument);
+        previous = token;
+    }
+}
+
 // The reference tokens of a formula in formula order, counted as the
 // checker counts them: mark-up tags and quoted texts are passed over, a
 // minus is an operator, and comparison signs split a token. The walk stops
@@ -269,59 +364,23 @@ struct ReferenceToken
 // range needs the rest of the text, for its repeats).
 // The list goes into out, whose storage a caller that rewrites reference
 // after reference reuses, as it does the token's and the piece's.
-void ReferenceTokens(zemCustomCalcValidation& validation, const wxString& text, size_t last,
-                     std::vector<ReferenceToken>& out, wxString& token, wxString& part)
+void ReferenceTokens(const wxString& text, size_t last, std::vector<ReferenceToken>& out, wxString& token,
+                     wxString& part)
 {
     out.clear();
-    const int n = int(text.length());
-    int position = 0;
-    while (position != zemCustomCalcValidation::END)
+    int position = 0, start = 0;
+    bool quoted = false;
+    while (position != zemCustomCalcValidation::END && NextFormulaToken(text, position, token, start, quoted))
     {
-        validation.GetNextToken(text, position, true, true, token);
-        if (token.empty())
-            break;
-        const int end = position == zemCustomCalcValidation::END ? n : position;
-        const int start = end - int(token.length());
-        if (token.length() == 1 && token[0] == '"')
-        {
-            const size_t close =
-                position == zemCustomCalcValidation::END ? wxString::npos : text.find('"', size_t(position));
-            position = close == wxString::npos ? zemCustomCalcValidation::END : int(close + 1);
-            if (position >= n)
-                position = zemCustomCalcValidation::END;
+        if (quoted)
             continue;
-        }
-        int pieceStart = 0;
-        const int length = int(token.length());
-        const wchar_t* chars = token.wx_str();
-        for (int i = 0; i <= length; ++i)
-        {
-            if (i < length && chars[i] != '<' && chars[i] != '>' && chars[i] != '!')
-                continue;
-            if (i > pieceStart)
-            {
-                const wxString& piece =
-                    pieceStart == 0 && i == length ? token : part.assign(chars + pieceStart, size_t(i - pieceStart));
-                const int result = zemCustomCalcValidation::ParseReference(piece);
-                if (result == zemCustomCalcValidation::SINGLE_CELL || result == zemCustomCalcValidation::CELL_RANGE)
-                {
-                    ReferenceToken ref{
-                        start + pieceStart, i - pieceStart, result == zemCustomCalcValidation::CELL_RANGE, {}, {}};
-                    // The row part of the first corner moves past the ":".
-                    int at = 0;
-                    const int pieceLength = int(piece.length());
-                    ReadCorner(piece.wx_str(), pieceLength, at, ref.first);
-                    if (ref.range)
-                        ReadCorner(piece.wx_str(), pieceLength, at, ref.last);
-                    else
-                        ref.last = ref.first;
-                    out.push_back(ref);
-                    if (out.size() == last + 1 && !ref.range)
-                        return;
-                }
-            }
-            pieceStart = i + 1;
-        }
+        const bool more = ForEachReferencePiece(
+            token, part, [&](const wxString& piece, int offset, bool range, const Corner& a, const Corner& b) {
+                out.push_back({start + offset, int(piece.length()), range, a, b});
+                return !(out.size() == last + 1 && !range);
+            });
+        if (!more)
+            return;
     }
 }
 
@@ -352,7 +411,7 @@ void zemCustomCalcReferenceMove::ParseRowPart(const wxString& text, int& positio
     RowPart(text.wx_str(), int(text.length()), position, absolute, row);
 }
 
-int zemCustomCalcReferenceMove::RewriteReference(zemCustomCalcValidation& validation, zemCustomCalcCell& cell,
+int zemCustomCalcReferenceMove::RewriteReference(zemCustomCalcValidation&, zemCustomCalcCell& cell,
                                                  const zemCustomCalcRange& oldRange, int32_t newFirstRow,
                                                  int32_t newFirstColumn, int32_t newLastRow, int32_t newLastColumn,
                                                  int n, const std::vector<bool>* skip, std::vector<int>* rewritten)
@@ -364,7 +423,7 @@ int zemCustomCalcReferenceMove::RewriteReference(zemCustomCalcValidation& valida
     // and the token keep their storage from one to the next.
     thread_local std::vector<ReferenceToken> refs;
     thread_local wxString token, part;
-    ReferenceTokens(validation, cell.text, size_t(n), refs, token, part);
+    ReferenceTokens(cell.text, size_t(n), refs, token, part);
     if (size_t(n) >= refs.size() || !SameRange(refs[size_t(n)], oldRange))
         return 0;
     wxString& text = cell.text;
@@ -419,12 +478,134 @@ int zemCustomCalcReferenceMove::RewriteReference(zemCustomCalcValidation& valida
     return int(chosen.size());
 }
 
+namespace
+{
+// Whether the token calls a function whose argument `at` is a column label.
+bool TakesLabel(const wxString& function, int at)
+{
+    return (function == "INTPOL" && at == 2) || (function == "COLINDX" && at == 0);
+}
+} // namespace
+
+bool zemCustomCalcReferenceMove::ShiftReferences(wxString& text, const zemCustomCalcShift& shift,
+                                                 const std::function<bool(int32_t, int32_t)>& stayed)
+{
+    struct Edit
+    {
+        int start;
+        int length;
+        wxString text;
+    };
+    std::vector<Edit> edits;
+    wxString piece;
+    auto follow = [&](Corner& corner, bool cell) {
+        int32_t& at = shift.rows ? corner.row : corner.column;
+        if (cell && at >= shift.line && stayed && stayed(corner.row, corner.column))
+            return true;
+        at = shift.Follow(at);
+        const int32_t limit = shift.rows ? zemCustomCalcCell::SHEET_ROWS : zemCustomCalcCell::SHEET_COLUMNS;
+        return at != zemCustomCalcShift::DELETED && at < limit;
+    };
+    // A range's lines in the shifted direction: what remains of them.
+    auto followRange = [&](Corner& first, Corner& last) {
+        int32_t& a = shift.rows ? first.row : first.column;
+        int32_t& b = shift.rows ? last.row : last.column;
+        const bool reversed = a > b;
+        int32_t low = std::min(a, b), high = std::max(a, b);
+        const int32_t limit = shift.rows ? zemCustomCalcCell::SHEET_ROWS : zemCustomCalcCell::SHEET_COLUMNS;
+        if (shift.insert)
+        {
+            low = shift.Follow(low);
+            high = std::min(shift.Follow(high), limit - 1);
+        }
+        else
+        {
+            low = low < shift.line ? low : low >= shift.line + shift.count ? low - shift.count : shift.line;
+            high = high < shift.line ? high : high >= shift.line + shift.count ? high - shift.count : shift.line - 1;
+        }
+        if (low > high || low >= limit)
+            return false;
+        a = reversed ? high : low;
+        b = reversed ? low : high;
+        return true;
+    };
+    ForEachCallToken(text, [&](const wxString& token, int start, const wxString& function, int argument) {
+        if (TakesLabel(function, argument) &&
+            zemCustomCalcValidation::ParseReference(token) == zemCustomCalcValidation::NOT_A_REFERENCE &&
+            zemCustomCalcValidation::IsColumnLabel(token))
+        {
+            if (!shift.rows)
+            {
+                Corner label;
+                label.row = 0;
+                label.column = zemCustomCalcValidation::ColumnFromLetters(token);
+                if (!follow(label, false))
+                    edits.push_back({start, int(token.length()), DeletedReference(token)});
+                else if (label.column != zemCustomCalcValidation::ColumnFromLetters(token))
+                {
+                    const wxString written = CornerText(label);
+                    edits.push_back({start, int(token.length()), written.Left(written.length() - 1)});
+                }
+            }
+        }
+        else
+            ForEachReferencePiece(token, piece,
+                                  [&](const wxString& written, int offset, bool range, Corner first, Corner last) {
+                                      const bool kept = range ? followRange(first, last) : follow(first, true);
+                                      const wxString now = !kept   ? DeletedReference(written)
+                                                           : range ? CornerText(first) + ":" + CornerText(last)
+                                                                   : CornerText(first);
+                                      if (now != written)
+                                          edits.push_back({start + offset, int(written.length()), now});
+                                      return true;
+                                  });
+    });
+    for (auto it = edits.rbegin(); it != edits.rend(); ++it)
+        text.replace(size_t(it->start), size_t(it->length), it->text);
+    return !edits.empty();
+}
+
+namespace
+{
+// An INTPOL call of a formula: its range as written and its label column.
+struct LabelledCall
+{
+    wxString range;
+    int labelStart;
+    wxString label;
+};
+
+std::vector<LabelledCall> LabelledCalls(const wxString& text)
+{
+    std::vector<LabelledCall> out;
+    wxString range;
+    ForEachCallToken(text, [&](const wxString& token, int start, const wxString& function, int argument) {
+        if (function == "INTPOL" && argument == 1)
+            range = token;
+        else if (function == "INTPOL" && argument == 2 && zemCustomCalcValidation::IsColumnLabel(token))
+            out.push_back({range, start, token});
+    });
+    return out;
+}
+} // namespace
+
 void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(const std::vector<zemCustomCalcCell>& moved,
                                                            std::vector<zemCustomCalcCell>& newRecords,
                                                            int32_t columnOffset, int32_t rowOffset,
                                                            zemCustomCalcUndoEntry& undo,
                                                            std::vector<uint32_t>* refreshed)
 {
+    // The INTPOL calls before the update, by cell: a label column follows a
+    // move that carries its cells at the range's rows with the range.
+    std::vector<std::pair<zemCustomCalcCell*, std::vector<LabelledCall>>> labelled;
+    if (columnOffset != 0)
+        for (size_t i = 0; i < m_sheet.GetUsedCount(); ++i)
+        {
+            zemCustomCalcCell& cell = m_sheet.GetUsedCell(i);
+            if (cell.text.StartsWith("=") && cell.text.Contains("INTPOL"))
+                if (std::vector<LabelledCall> calls = LabelledCalls(cell.text); !calls.empty())
+                    labelled.emplace_back(&cell, std::move(calls));
+        }
     std::vector<bool> refreshedMark(refreshed ? newRecords.size() : 0, false);
     Update(
         moved, &newRecords,
@@ -434,38 +615,69 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(const std::vector<zem
                 refreshedMark[self] = true;
         },
         columnOffset, rowOffset, undo);
+    if (!labelled.empty())
+    {
+        std::vector<int32_t> carried;
+        carried.reserve(moved.size());
+        for (const zemCustomCalcCell& cell : moved)
+            carried.push_back(Key(cell.row, cell.column));
+        std::sort(carried.begin(), carried.end());
+        auto isCarried = [&](int32_t row, int32_t column) {
+            return std::binary_search(carried.begin(), carried.end(), Key(row, column));
+        };
+        for (auto& [cell, before] : labelled)
+        {
+            const std::vector<LabelledCall> after = LabelledCalls(cell->text);
+            if (after.size() != before.size())
+                continue;
+            bool changed = false;
+            for (size_t k = after.size(); k-- > 0;)
+            {
+                zemCustomCalcRange was, now;
+                if (after[k].range == before[k].range ||
+                    zemCustomCalcValidation::ParseReference(before[k].range, &was) !=
+                        zemCustomCalcValidation::CELL_RANGE ||
+                    zemCustomCalcValidation::ParseReference(after[k].range, &now) !=
+                        zemCustomCalcValidation::CELL_RANGE ||
+                    now.firstColumn - was.firstColumn != columnOffset || now.firstRow - was.firstRow != rowOffset)
+                    continue;
+                const int32_t label = zemCustomCalcValidation::ColumnFromLetters(after[k].label);
+                bool all = true;
+                for (int32_t row = was.firstRow; row <= was.lastRow && all; ++row)
+                    all = isCarried(row, label);
+                Corner to;
+                to.row = 0;
+                to.column = label + columnOffset;
+                if (!all || to.column < 0 || to.column >= zemCustomCalcCell::SHEET_COLUMNS)
+                    continue;
+                const wxString written = CornerText(to);
+                cell->text.replace(size_t(after[k].labelStart), after[k].label.length(),
+                                   written.Left(written.length() - 1));
+                changed = true;
+            }
+            if (!changed)
+                continue;
+            // Checked again with its new label; the copies the update took follow the text.
+            cell->status = 0;
+            bool found = false;
+            for (size_t i = 0; i < newRecords.size() && !found; ++i)
+                if (newRecords[i].row == cell->row && newRecords[i].column == cell->column)
+                {
+                    newRecords[i].Assign(*cell);
+                    found = true;
+                }
+            for (auto it = undo.after.rbegin(); it != undo.after.rend() && !found; ++it)
+                if (it->row == cell->row && it->column == cell->column)
+                {
+                    it->Assign(*cell);
+                    found = true;
+                }
+        }
+    }
     if (refreshed)
         for (size_t i = 0; i < refreshedMark.size(); ++i)
             if (refreshedMark[i])
                 refreshed->push_back(uint32_t(i));
-}
-
-void zemCustomCalcReferenceMove::UpdateReferencesAfterShift(
-    const std::vector<zemCustomCalcCell>& moved, int32_t columnOffset, int32_t rowOffset, zemCustomCalcUndoEntry& undo,
-    std::vector<zemCustomCalcCell>& newRecords, const std::function<void(const zemCustomCalcCell&)>& onRefreshed)
-{
-    // The record each rewrite refreshed last; its copy is taken once, when
-    // no rewrite can follow, and a copy into the cold list per rewrite is saved.
-    std::vector<const zemCustomCalcCell*> refreshedFrom(moved.size(), nullptr);
-    Update(
-        moved, nullptr, [&](uint32_t self, const zemCustomCalcCell& y) { refreshedFrom[self] = &y; }, columnOffset,
-        rowOffset, undo);
-    newRecords.reserve(newRecords.size() + moved.size());
-    for (size_t i = 0; i < moved.size(); ++i)
-    {
-        if (refreshedFrom[i])
-        {
-            // As assigned over the record written at the new place: its value stays.
-            newRecords.push_back(*refreshedFrom[i]);
-            newRecords.back().value = moved[i].value;
-            if (onRefreshed)
-                onRefreshed(newRecords.back());
-            continue;
-        }
-        newRecords.push_back(moved[i]);
-        newRecords.back().row = uint16_t(int32_t(moved[i].row) + rowOffset);
-        newRecords.back().column = uint16_t(int32_t(moved[i].column) + columnOffset);
-    }
 }
 
 template <class Refresh>

@@ -13,6 +13,27 @@ class zemCustomCalcTestMode;
 class zemCustomCalcSheetView;
 class zemCustomCalcValidation;
 
+// Rows or columns inserted or deleted, as the formulas that name cells see them.
+struct zemCustomCalcShift
+{
+    static constexpr int32_t DELETED = -1;
+
+    bool rows = true;   // rows, else columns
+    int32_t line = 0;   // the first row or column inserted or deleted
+    int32_t count = 0;  // how many
+    bool insert = true; // inserted, else deleted
+
+    // Where a row (a column) of the sheet goes; DELETED for one deleted.
+    int32_t Follow(int32_t at) const
+    {
+        if (at < line)
+            return at;
+        if (insert)
+            return at + count;
+        return at >= line + count ? at - count : DELETED;
+    }
+};
+
 // Makes the formulas of a sheet follow cells that changed place: a block
 // moved or pasted from a cut, rows or columns inserted or deleted. The
 // commands that move cells call it once the cells stand at their new places.
@@ -38,16 +59,22 @@ public:
                                    std::vector<zemCustomCalcCell>& newRecords, int32_t columnOffset, int32_t rowOffset,
                                    zemCustomCalcUndoEntry& undo, std::vector<uint32_t>* refreshed = nullptr);
 
-    // The same for rows or columns shifted: every record of `moved` stands
-    // at its place moved by the offsets. `newRecords` receives, in the order
-    // of `moved`, the record written at each new place: the sheet's record
-    // where a rewrite refreshed it, else the moved record at its new place.
-    // `onRefreshed`, when given, sees each refreshed record as it is copied,
-    // while its cell is at hand.
-    void UpdateReferencesAfterShift(const std::vector<zemCustomCalcCell>& moved, int32_t columnOffset,
-                                    int32_t rowOffset, zemCustomCalcUndoEntry& undo,
-                                    std::vector<zemCustomCalcCell>& newRecords,
-                                    const std::function<void(const zemCustomCalcCell&)>& onRefreshed = {});
+    // The rule for the cells a formula names when rows or columns are
+    // inserted or deleted: a reference follows its cell; a range grows by
+    // the lines inserted inside it and loses those deleted from it, its
+    // first or last included, while any of its lines remain; a call's label
+    // column (INTPOL's, COLINDX's) follows its column. A reference whose
+    // cell, a range whose every line, a label whose column was deleted, or
+    // one pushed off the sheet, takes the deleted form (DeletedReference).
+    // `stayed(row, column)` tells a cell at or beyond the line that kept its
+    // place (an access cell of a block the command leaves where it is): a
+    // reference to it keeps its place too. Whether the text changed.
+    static bool ShiftReferences(wxString& text, const zemCustomCalcShift& shift,
+                                const std::function<bool(int32_t row, int32_t column)>& stayed = {});
+    // The form a deleted reference takes: the check refuses it, and its
+    // message names the old reference, so a store, a reload and Validate
+    // Page refuse it too; the formula's undo puts the text back.
+    static wxString DeletedReference(const wxString& reference) { return "#REF_" + reference; }
 
     // Rewrites the n-th reference of the cell's text (counted from 0 in
     // formula order) when it denotes the old range; a range written the

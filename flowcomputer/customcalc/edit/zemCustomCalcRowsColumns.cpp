@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_map>
 
 #include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
 #include "customcalc/edit/zemCustomCalcReferenceMove.h"
+#include "customcalc/formula/zemCustomCalcValidation.h"
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcBlocks.h"
 #include "customcalc/zemCustomCalcCell.h"
+#include "customcalc/zemCustomCalcCellWrites.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcSheetQuestions.h"
 #include "customcalc/zemCustomCalcSheetView.h"
@@ -145,61 +148,110 @@ void RefuseCount(const zemCustomCalcEditTarget& target, bool insert)
                   wxMessageBoxCaptionStr, wxOK | wxCENTRE, target.Questions().GetDialogParent());
 }
 
-bool IsFormula(uint32_t kind)
+// Every formula follows the shift (zemCustomCalcReferenceMove::ShiftReferences),
+// checked at once where its text changed. `movedAfter` receives, in the
+// order of `movedBefore`, the record at each new place; formulas that did
+// not move and were rewritten get their copies in `rewritten`.
+void ShiftFormulas(const zemCustomCalcEditTarget& target, const zemCustomCalcShift& shift,
+                   const std::vector<zemCustomCalcCell>& movedBefore, zemCustomCalcUndoEntry& rewritten,
+                   std::vector<zemCustomCalcCell>& movedAfter)
 {
-    return kind == zemCustomCalcCell::KIND_INPUT_FORMULA || kind == zemCustomCalcCell::KIND_OUTPUT_FORMULA ||
-           kind == zemCustomCalcCell::KIND_FORMULA;
+    zemCustomCalcSheet& sheet = *target.sheet;
+    zemCustomCalcSheetView& view = target.View();
+    view.SetProgressText(zemTranslate("Validating Cells..."));
+    const std::vector<zemCustomCalcCell*> used = sheet.UsedCells();
+    target.testMode->ValidateCells(used);
+    view.SetProgressText(zemTranslate("Updating Cell References..."));
+    const int32_t by = shift.insert ? shift.count : -shift.count;
+    auto key = [](int32_t row, int32_t column) { return row * zemCustomCalcCell::SHEET_COLUMNS + column; };
+    std::unordered_map<int32_t, uint32_t> movedAt;
+    movedAt.reserve(movedBefore.size());
+    movedAfter.reserve(movedAfter.size() + movedBefore.size());
+    const size_t first = movedAfter.size();
+    for (size_t i = 0; i < movedBefore.size(); ++i)
+    {
+        movedAfter.push_back(movedBefore[i]);
+        zemCustomCalcCell& at = movedAfter.back();
+        (shift.rows ? at.row : at.column) = uint16_t((shift.rows ? at.row : at.column) + by);
+        movedAt.emplace(key(at.row, at.column), uint32_t(i));
+    }
+    // A cell at or beyond the line that is no moved one kept its place.
+    const auto stayed = [&](int32_t row, int32_t column) {
+        return sheet.GetCell(row, column) && !movedAt.count(key(row, column));
+    };
+    wxString text, message;
+    struct Failure
+    {
+        int row;
+        int column;
+        wxString message;
+    };
+    std::vector<std::pair<int, int>> rechecked;
+    std::vector<Failure> failures;
+    for (zemCustomCalcCell* cell : used)
+    {
+        view.StepProgress(1);
+        if (!cell->text.StartsWith("="))
+            continue;
+        // Only a formula that names a cell at or beyond the line, or a
+        // column label, can change; a failed one's list may stop short.
+        const bool reaches = (cell->status & zemCustomCalcCell::STATUS_VALIDATION_ERROR) ||
+                             std::any_of(cell->references.begin(), cell->references.end(),
+                                         [&](const zemCustomCalcRange& r) {
+                                             return (shift.rows ? r.lastRow : r.lastColumn) >= shift.line;
+                                         }) ||
+                             (!shift.rows && cell->text.Contains("COLINDX"));
+        text = cell->text;
+        if (!reaches || !zemCustomCalcReferenceMove::ShiftReferences(text, shift, stayed))
+            continue;
+        const auto moved = movedAt.find(key(cell->row, cell->column));
+        if (moved == movedAt.end())
+            rewritten.before.push_back(*cell);
+        cell->text = text;
+        // Checked once here, its entry renewed below: the copies after hold
+        // what a fresh check gives.
+        rechecked.emplace_back(cell->row, cell->column);
+        if (!target.validation->ValidateCell(cell, message, false))
+            failures.push_back({cell->row, cell->column, message});
+        if (moved == movedAt.end())
+            rewritten.after.push_back(*cell);
+        else
+        {
+            // As assigned over the record written at the new place: its value stays.
+            zemCustomCalcCell& record = movedAfter[first + moved->second];
+            const double value = record.value;
+            record = *cell;
+            record.value = value;
+        }
+    }
+    std::sort(rechecked.begin(), rechecked.end());
+    target.testMode->RemoveCellErrors(rechecked);
+    for (const Failure& f : failures)
+        target.testMode->AddCellError(f.column, f.row, f.message);
+    if (!failures.empty())
+        view.RefreshErrorList();
 }
 
-// The reference update checked every cell at its new place, so only a
-// formula whose references it rewrote may check differently now. One that
-// had passed keeps its kind and its rewritten reference list, and passes
-// again unless a reference now names the cell itself; the others are
-// checked again, as is one reading cells beside those it names (INTPOL's
-// data column and the row below its range follow the range's new rows).
-// A rewrite always changes the text, and nothing else does: the moved
-// records it refreshed are those whose texts differ from their old ones.
-void ConsiderCheckingAgain(zemCustomCalcSheet& sheet, const zemCustomCalcCell& record,
-                           std::vector<zemCustomCalcCell*>& again)
-{
-    zemCustomCalcCell* cell = sheet.GetCell(record.row, record.column);
-    if (!cell)
-        return;
-    const bool passed = cell->status == zemCustomCalcCell::STATUS_VALIDATED && IsFormula(cell->kind);
-    const bool self = std::any_of(cell->references.begin(), cell->references.end(),
-                                  [&](const zemCustomCalcRange& r) { return r.Contains(cell->row, cell->column); });
-    if (!passed || self || cell->impliedReferences)
-        again.push_back(cell);
-}
-
-// Rewrites the references for the moved cells and finishes the one entry:
+// Rewrites the references for the shift and finishes the one entry:
 // cells the command removed or emptied first, then the moved cells, then
 // the formulas that only had their references rewritten.
 // `movedOnce` tells that the moved records stood at distinct places on the
 // sheet (so their copies before and after hold each position once).
-void FinishMove(const zemCustomCalcEditTarget& target, const Direction& direction, int by,
+void FinishMove(const zemCustomCalcEditTarget& target, const Direction& direction, int line, int by,
                 std::vector<zemCustomCalcCell>&& movedBefore, bool movedOnce, zemCustomCalcUndoEntry& entry,
                 BlockPlan& plan)
 {
     zemCustomCalcSheet& sheet = *target.sheet;
     zemCustomCalcSheetView& view = target.View();
-    view.BeginProgress(int(std::min<size_t>(movedBefore.size(), INT32_MAX)));
+    view.BeginProgress(int(std::min<size_t>(sheet.GetUsedCount(), INT32_MAX)));
     zemCustomCalcUndoEntry rewritten;
     std::vector<zemCustomCalcCell> movedAfter;
-    std::vector<zemCustomCalcCell*> again;
-    if (!movedBefore.empty())
-    {
-        // The moved records first, as each refreshed one is copied, then the
-        // formulas that only had their references rewritten.
-        zemCustomCalcReferenceMove(sheet, *target.testMode, *target.validation, &view)
-            .UpdateReferencesAfterShift(
-                movedBefore, direction.rows ? 0 : by, direction.rows ? by : 0, rewritten, movedAfter,
-                [&](const zemCustomCalcCell& record) { ConsiderCheckingAgain(sheet, record, again); });
-        for (const zemCustomCalcCell& record : rewritten.after)
-            ConsiderCheckingAgain(sheet, record, again);
-    }
-    else
-        again = sheet.UsedCells();
+    zemCustomCalcShift shift;
+    shift.rows = direction.rows;
+    shift.line = line;
+    shift.count = by < 0 ? -by : by;
+    shift.insert = by > 0;
+    ShiftFormulas(target, shift, movedBefore, rewritten, movedAfter);
 
     // Cells removed or emptied first, then the moved cells, then the
     // formulas that only had their references rewritten.
@@ -220,21 +272,19 @@ void FinishMove(const zemCustomCalcEditTarget& target, const Direction& directio
     append(entry.before, std::move(rewritten.before));
     append(entry.after, std::move(rewritten.after));
     plan.Apply(direction, by, entry);
+    // The cells were checked at their new places as their references were
+    // rewritten; the entries of the places they left go.
+    zemCustomCalcCellWrites writes(sheet, target.testMode, &view);
+    writes.Stage(entry);
     if (eachPositionOnce)
         sheet.AddUndoEntryHoldingEachPositionOnce(std::move(entry));
     else
         sheet.AddUndoEntry(std::move(entry));
 
     view.SetProgressText(zemTranslate("Validating Cells..."));
-    target.testMode->ValidateCells(again);
     if (sheet.IsEmulationMode())
-    {
         view.SyncBlocks();
-        const std::vector<zemCustomCalcCell*> cells = sheet.UsedCells();
-        target.testMode->CheckCellReferences(cells);
-        target.testMode->CompileAllCells();
-        zemCustomCalcRunSheet(*target.testMode);
-    }
+    writes.Finish(zemCustomCalcCellWrites::Check::Moved);
     view.EndProgress();
     view.RedrawVisibleCells();
 }
@@ -314,7 +364,7 @@ bool InsertRowsOrColumns(const zemCustomCalcEditTarget& target, int clickedRow, 
     }
     sheet.RebuildTable();
     zemCustomCalcUndoEntry entry;
-    FinishMove(target, direction, by, std::move(movedBefore), movedOnce, entry, plan);
+    FinishMove(target, direction, line, by, std::move(movedBefore), movedOnce, entry, plan);
     return true;
 }
 
@@ -422,6 +472,6 @@ bool DeleteRowsOrColumns(const zemCustomCalcEditTarget& target, int clickedRow, 
     if (entry.before.empty() && movedBefore.empty())
         return false;
     sheet.RemoveRecords(remove);
-    FinishMove(target, direction, -count, std::move(movedBefore), false, entry, plan);
+    FinishMove(target, direction, line, -count, std::move(movedBefore), false, entry, plan);
     return true;
 }

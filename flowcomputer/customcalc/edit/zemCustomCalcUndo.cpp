@@ -5,8 +5,8 @@
 
 #include "common/zemCommon.h"
 #include "customcalc/edit/zemCustomCalcClear.h"
-#include "customcalc/formula/zemCustomCalcRecheck.h"
 #include "customcalc/zemCustomCalcCell.h"
+#include "customcalc/zemCustomCalcCellWrites.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcSheetView.h"
 
@@ -101,7 +101,8 @@ void SetSize(const zemCustomCalcEditTarget& target, const zemCustomCalcUndoEntry
 }
 
 // One entry, undone or redone; returns whether cells were written.
-bool Replay(const zemCustomCalcEditTarget& target, const zemCustomCalcUndoEntry& entry, bool undo, bool chained)
+bool Replay(const zemCustomCalcEditTarget& target, const zemCustomCalcUndoEntry& entry, bool undo, bool chained,
+            zemCustomCalcCellWrites& writes)
 {
     zemCustomCalcSheet& sheet = *target.sheet;
     zemCustomCalcSheetView& view = target.View();
@@ -129,6 +130,7 @@ bool Replay(const zemCustomCalcEditTarget& target, const zemCustomCalcUndoEntry&
             view.AddToSelection(cell.row, cell.column);
     }
     ApplyBlockChanges(sheet, entry, undo);
+    writes.Stage(entry);
     if (entry.kind == zemCustomCalcUndoEntry::KIND_REWRITTEN && !entry.before.empty())
     {
         view.SetCursorCell(entry.before.front().row, entry.before.front().column);
@@ -137,18 +139,21 @@ bool Replay(const zemCustomCalcEditTarget& target, const zemCustomCalcUndoEntry&
     return !restore.empty();
 }
 
-void AfterReplay(const zemCustomCalcEditTarget& target, bool restored, bool rowsOrColumns)
+void AfterReplay(const zemCustomCalcEditTarget& target, bool restored, bool rowsOrColumns,
+                 zemCustomCalcCellWrites& writes)
 {
     zemCustomCalcSheetView& view = target.View();
-    if (restored && target.sheet->IsEmulationMode() && target.testMode)
+    const bool recheck = restored && target.sheet->IsEmulationMode() && target.testMode;
+    if (recheck)
     {
         // Six steps a cell: validation, references, compiling and the run.
         view.BeginProgress(int(std::min<size_t>(6 * target.sheet->GetUsedCount(), INT32_MAX)));
         view.SetProgressText(zemTranslate("Validating Cells..."));
         view.SyncBlocks();
-        zemCustomCalcRecheckSheet(*target.sheet, target.testMode);
-        view.EndProgress();
     }
+    writes.Finish(zemCustomCalcCellWrites::Check::Sheet);
+    if (recheck)
+        view.EndProgress();
     else if (rowsOrColumns)
         view.RedrawVisibleCells();
 }
@@ -204,6 +209,7 @@ bool Undo(const zemCustomCalcEditTarget& target)
     if (!sheet || sheet->GetUndoPosition() < 0)
         return false;
     target.View().ClearSelection();
+    zemCustomCalcCellWrites writes(*sheet, target.testMode, &target.View());
     bool restored = false, rowsOrColumns = false;
     while (sheet->GetUndoPosition() >= 0)
     {
@@ -212,12 +218,12 @@ bool Undo(const zemCustomCalcEditTarget& target)
         const bool chained = position > 0 && entries[size_t(position) - 1].chained;
         const zemCustomCalcUndoEntry& entry = entries[size_t(position)];
         rowsOrColumns |= entry.kind == zemCustomCalcUndoEntry::KIND_ROWS_OR_COLUMNS;
-        restored |= Replay(target, entry, true, chained);
+        restored |= Replay(target, entry, true, chained, writes);
         sheet->SetUndoPosition(position - 1);
         if (!chained)
             break;
     }
-    AfterReplay(target, restored, rowsOrColumns);
+    AfterReplay(target, restored, rowsOrColumns, writes);
     return true;
 }
 
@@ -227,17 +233,18 @@ bool Redo(const zemCustomCalcEditTarget& target)
     if (!sheet || sheet->GetUndoPosition() + 1 >= int(sheet->GetUndoEntries().size()))
         return false;
     target.View().ClearSelection();
+    zemCustomCalcCellWrites writes(*sheet, target.testMode, &target.View());
     bool restored = false, rowsOrColumns = false;
     while (sheet->GetUndoPosition() + 1 < int(sheet->GetUndoEntries().size()))
     {
         const int position = sheet->GetUndoPosition() + 1;
         const zemCustomCalcUndoEntry& entry = sheet->GetUndoEntries()[size_t(position)];
         rowsOrColumns |= entry.kind == zemCustomCalcUndoEntry::KIND_ROWS_OR_COLUMNS;
-        restored |= Replay(target, entry, false, false);
+        restored |= Replay(target, entry, false, false, writes);
         sheet->SetUndoPosition(position);
         if (!entry.chained)
             break;
     }
-    AfterReplay(target, restored, rowsOrColumns);
+    AfterReplay(target, restored, rowsOrColumns, writes);
     return true;
 }

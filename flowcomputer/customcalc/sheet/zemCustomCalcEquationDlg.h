@@ -38,8 +38,6 @@ public:
                              int column);
 
     void SetOnClosed(std::function<void()> onClosed) { m_onClosed = std::move(onClosed); }
-    // The program's one run after a recompile in emulation mode.
-    void SetAfterCompile(std::function<void()> step) { m_model.SetAfterCompile(std::move(step)); }
 
     void FillCategories();
     void SetCell(int row, int column);

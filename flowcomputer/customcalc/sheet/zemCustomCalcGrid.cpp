@@ -29,6 +29,7 @@
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcBlocks.h"
+#include "customcalc/zemCustomCalcCellWrites.h"
 #include "customcalc/zemCustomCalcEngine.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcSheetQuestions.h"
@@ -798,19 +799,6 @@ void zemCustomCalcGrid::OnCellChanged(wxGridEvent& event)
     event.Skip();
 }
 
-void zemCustomCalcGrid::UpdateCellInEmulation(zemCustomCalcCell* cell, bool rerun)
-{
-    if (!IsEmulationMode() || !cell)
-        return;
-    m_testMode->UpdateCell(cell, true);
-    if (m_host)
-        m_host->ShowCellInfo(m_testMode->GetCellInfo(cell));
-    const uint8_t errors = zemCustomCalcCell::STATUS_VALIDATION_ERROR | zemCustomCalcCell::STATUS_REFERENCE_ERROR |
-                           zemCustomCalcCell::STATUS_CIRCULAR_ERROR;
-    if (rerun && !m_nested && !(cell->status & errors))
-        zemCustomCalcRerunAfterEdit(*m_testMode);
-}
-
 void zemCustomCalcGrid::RecheckSheet()
 {
     zemCustomCalcRecheckSheet(*m_sheet, m_testMode, this);
@@ -1471,6 +1459,8 @@ void zemCustomCalcGrid::MoveRelease(int row, int column)
                        zemCustomCalcCell::IsOnSheet(targetRow + rows, targetColumn + columns) && m_commands;
     if (moves)
     {
+        // What was selected is what moves: it is selected again at its new place.
+        const zemCustomCalcSelection selected = GetSheetSelection();
         const int entriesBefore = m_sheet->GetUndoPosition();
         m_nested = true;
         const bool cleared = m_commands->ClearCells(*this, 3);
@@ -1493,7 +1483,7 @@ void zemCustomCalcGrid::MoveRelease(int row, int column)
         {
             SetGridCursor(targetRow, targetColumn);
             ClearSelection();
-            SelectBlock(targetRow, targetColumn, targetRow + rows, targetColumn + columns, false);
+            SelectMovedCells(selected, targetRow - m_boundsTop, targetColumn - m_boundsLeft, rows, columns);
             RedrawVisibleCells();
         }
         else
@@ -1515,6 +1505,22 @@ void zemCustomCalcGrid::MoveRelease(int row, int column)
     m_previewRow = -1;
     m_previewColumn = -1;
     SetHighlightBlock(0, 0, 0, 0, true);
+}
+
+void zemCustomCalcGrid::SelectMovedCells(const zemCustomCalcSelection& selected, int byRows, int byColumns, int rows,
+                                         int columns)
+{
+    // Whole rows or columns, or no list of cells: the moved rectangle.
+    if (!selected.rows.empty() || !selected.columns.empty() || (selected.cells.empty() && selected.blocks.empty()))
+    {
+        SelectBlock(m_boundsTop + byRows, m_boundsLeft + byColumns, m_boundsTop + byRows + rows,
+                    m_boundsLeft + byColumns + columns, false);
+        return;
+    }
+    for (const zemCustomCalcRange& b : selected.blocks)
+        SelectBlock(b.firstRow + byRows, b.firstColumn + byColumns, b.lastRow + byRows, b.lastColumn + byColumns, true);
+    for (const auto& [row, column] : selected.cells)
+        SelectBlock(row + byRows, column + byColumns, row + byRows, column + byColumns, true);
 }
 
 // ---- Fill ----
@@ -1591,7 +1597,6 @@ void zemCustomCalcGrid::FillCells()
         }
         written = true;
         entry.after.push_back(*cell);
-        UpdateCellInEmulation(cell, false);
         RedrawCell(t.first, t.second);
     }
     auto clearBlock = [&](uint32_t kind, uint32_t index) {
@@ -1606,7 +1611,6 @@ void zemCustomCalcGrid::FillCells()
             cell.row = r;
             cell.column = c;
             entry.after.push_back(cell);
-            UpdateCellInEmulation(&cell, true);
         }
     };
     for (uint32_t index : logBlocks)
@@ -1623,9 +1627,10 @@ void zemCustomCalcGrid::FillCells()
         }
     if (!written && !IsEmulationMode())
         RedrawVisibleCells();
-    m_sheet->AddUndoEntry(entry);
-    if (written && IsEmulationMode())
-        zemCustomCalcRerunAfterEdit(*m_testMode);
+    zemCustomCalcCellWrites writes(*m_sheet, m_testMode, this);
+    writes.Stage(entry);
+    m_sheet->AddUndoEntry(std::move(entry));
+    writes.Finish(zemCustomCalcCellWrites::Check::InEmulation);
     RedrawVisibleCells();
 }
 

@@ -179,7 +179,6 @@ public:
     void ColourEditBoxText(wxTextCtrl* box, const wxString& text);
     wxString MarkUpReferences(const wxString& text);
     void NoteUsedExtent(int row, int column);
-    void UpdateCellInEmulation(zemCustomCalcCell* cell, bool rerun);
     // Validates, checks and compiles every used cell and runs the sheet once
     // (emulation mode), or repaints the visible cells.
     void RecheckSheet();
@@ -308,6 +307,8 @@ private:
     bool IsVisibleCell(int row, int column);
     wxRect CellClientRect(int row, int column);
     void MoveRelease(int row, int column);
+    // The cells a move took, selected at their new place.
+    void SelectMovedCells(const zemCustomCalcSelection& selected, int byRows, int byColumns, int rows, int columns);
     void DragOutside(const wxPoint& screen, int dropMode, bool setMode);
     bool DragOver(const wxPoint& screen, int dropMode);
     void DragBegin(const wxPoint& screen, int count);

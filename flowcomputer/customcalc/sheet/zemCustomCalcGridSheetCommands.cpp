@@ -21,7 +21,7 @@ zemCustomCalcGridSheetCommands::zemCustomCalcGridSheetCommands(zemCustomCalcGrid
 {
     zemCustomCalcTestMode& testMode = grid.GetTestMode();
     m_blocks->SetTestMode(&testMode);
-    m_seam.reset(new zemCustomCalcBlocksEditSeam(grid.GetSheet(), *m_blocks, grid.GetUnit(), &testMode, &grid));
+    m_seam.reset(new zemCustomCalcBlocksEditSeam(grid.GetSheet(), *m_blocks, grid.GetUnit()));
     m_clipboard.reset(new zemCustomCalcClipboard(grid.GetSheet()));
     m_clipboard->SetSeam(m_seam.get());
     m_clipboard->SetPort(&zemCustomCalcSystemClipboard::Instance());

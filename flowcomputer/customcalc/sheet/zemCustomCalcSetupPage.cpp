@@ -35,6 +35,7 @@
 #include "customcalc/testmode/zemCustomCalcEmuData.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcBlocks.h"
+#include "customcalc/zemCustomCalcCellWrites.h"
 #include "customcalc/zemCustomCalcEngine.h"
 #include "customcalc/zemCustomCalcSettingsReport.h"
 #include "customcalc/zemCustomCalcSheet.h"
@@ -1086,6 +1087,8 @@ void zemCustomCalcSetupPage::OnFormulaChanged(wxCommandEvent& event)
         if (m_formula && m_formula->GetValue() == typed)
             m_grid->ColourEditBoxText(m_formula, typed);
     });
+    // Keys typed past what a cell keeps change nothing and warn once.
+    const bool cut = zemCustomCalcCellWrites::CutToCellText(text);
     zemCustomCalcCell* cell = m_model->GetCell(row, column);
     if (cell && cell->text == text)
         return;
@@ -1097,15 +1100,12 @@ void zemCustomCalcSetupPage::OnFormulaChanged(wxCommandEvent& event)
         m_grid->NoteUsedExtent(row, column);
     }
     cell->text = text;
-    // A new text is checked from the start.
-    cell->status = 0;
-    m_engine->UpdateCell(cell, true);
+    zemCustomCalcCellWrites writes(*m_model, m_engine);
+    writes.Stage(row, column);
+    if (cut)
+        writes.NoteTextsCut();
+    writes.Finish(zemCustomCalcCellWrites::Check::Now);
     SetStatusText(m_engine->GetCellInfo(cell));
-    if (cell->inCompiledList)
-    {
-        // Emulation shows the values anew; nothing of this run is applied.
-        zemCustomCalcRerunAfterEdit(*m_engine);
-    }
     m_grid->RedrawCell(row, column);
 }
 
@@ -1167,10 +1167,6 @@ void zemCustomCalcSetupPage::OpenEquationDialog(zemCustomCalcGrid& grid)
             m_grid->UpdateEditBox();
             m_grid->RedrawVisibleCells();
         }
-    });
-    dialog->SetAfterCompile([this]() {
-        if (m_grid && m_grid->IsEmulationMode())
-            zemCustomCalcRerunAfterEdit(m_grid->GetTestMode());
     });
     m_equationDlg = dialog;
     if (grid.IsCellEditControlEnabled())

@@ -166,11 +166,12 @@ std::vector<bool> CellsOnCircles(const zemCustomCalcSheet& sheet)
     for (size_t i = 0; i < n; ++i)
     {
         begin[i] = uint32_t(edges.size());
-        // The cells a call reads beside the named ones order it, but a call
-        // may come before them: they make no circle.
+        // The cells a call reads beside the named ones (its label column,
+        // the row below its range) order it as well; only the call's own
+        // cell among them, a result placed under its table, makes no circle.
         const zemCustomCalcCell& cell = sheet.GetUsedCell(i);
         const size_t named = cell.NamedReferenceCount();
-        for (size_t k = 0; k < named; ++k)
+        for (size_t k = 0; k < cell.references.size(); ++k)
         {
             const zemCustomCalcRange& r = cell.references[k];
             for (int column = r.firstColumn; column <= r.lastColumn; ++column)
@@ -180,9 +181,9 @@ std::vector<bool> CellsOnCircles(const zemCustomCalcSheet& sheet)
                         const size_t t = sheet.GetUsedIndex(target);
                         if (t >= n)
                             continue;
-                        if (t == i)
+                        if (t == i && k < named)
                             onCircle[i] = true;
-                        else
+                        else if (t != i)
                             edges.push_back(uint32_t(t));
                     }
         }
@@ -497,6 +498,15 @@ bool zemCustomCalcTestMode::ValidateCells(const std::vector<zemCustomCalcCell*>&
         m_view->BeginProgress(int(cells.size()));
         m_view->SetProgressText(zemTranslate("Validating Cells..."));
     }
+    // A cell checked again keeps one entry: its old one goes first.
+    std::vector<std::pair<int, int>> positions;
+    positions.reserve(cells.size());
+    for (const zemCustomCalcCell* cell : cells)
+        positions.emplace_back(cell->row, cell->column);
+    std::sort(positions.begin(), positions.end());
+    const size_t entries = m_errors.size();
+    DropCellErrors(positions);
+    const bool dropped = m_errors.size() != entries;
     bool failed = false;
     for (zemCustomCalcCell* cell : cells)
     {
@@ -512,7 +522,7 @@ bool zemCustomCalcTestMode::ValidateCells(const std::vector<zemCustomCalcCell*>&
     }
     if (showProgress)
         m_view->EndProgress();
-    if (failed)
+    if (failed || dropped)
         RefreshErrors();
     return !failed;
 }
@@ -597,9 +607,10 @@ bool zemCustomCalcTestMode::CheckCircular(zemCustomCalcCell* origin)
     const int originKey = PositionKey(origin->row, origin->column);
     std::unordered_set<int> visited;
     std::vector<Frame> stack;
-    // Over the named references only, as CellsOnCircles.
+    // Over the named references and the cells a call reads beside them, as
+    // CellsOnCircles: the call's own cell among the latter is no circle.
     auto push = [&stack](const zemCustomCalcCell* cell) {
-        if (cell->NamedReferenceCount())
+        if (!cell->references.empty())
             stack.push_back({cell, 0, cell->references[0].firstColumn, cell->references[0].firstRow});
     };
     push(origin);
@@ -607,7 +618,7 @@ bool zemCustomCalcTestMode::CheckCircular(zemCustomCalcCell* origin)
     while (!stack.empty())
     {
         Frame& frame = stack.back();
-        if (frame.range >= frame.cell->NamedReferenceCount())
+        if (frame.range >= frame.cell->references.size())
         {
             stack.pop_back();
             continue;
@@ -615,7 +626,7 @@ bool zemCustomCalcTestMode::CheckCircular(zemCustomCalcCell* origin)
         const zemCustomCalcRange& range = frame.cell->references[frame.range];
         if (frame.column > range.lastColumn)
         {
-            if (++frame.range < frame.cell->NamedReferenceCount())
+            if (++frame.range < frame.cell->references.size())
             {
                 frame.column = frame.cell->references[frame.range].firstColumn;
                 frame.row = frame.cell->references[frame.range].firstRow;
@@ -629,6 +640,8 @@ bool zemCustomCalcTestMode::CheckCircular(zemCustomCalcCell* origin)
             frame.row = range.firstRow;
             ++frame.column;
         }
+        if (frame.range >= frame.cell->NamedReferenceCount() && row == frame.cell->row && column == frame.cell->column)
+            continue;
         const zemCustomCalcCell* target = m_sheet->GetCell(row, column);
         const int key = PositionKey(row, column);
         if (!target || visited.count(key))
@@ -708,6 +721,26 @@ void zemCustomCalcTestMode::RemoveCellError(int column, int row)
                                   [&](const CellError& e) { return e.row == row && e.column == column; }),
                    m_errors.end());
     RefreshErrors();
+}
+
+void zemCustomCalcTestMode::DropCellErrors(const std::vector<std::pair<int, int>>& sortedPositions)
+{
+    if (m_errors.empty() || sortedPositions.empty())
+        return;
+    m_errors.erase(std::remove_if(m_errors.begin(), m_errors.end(),
+                                  [&](const CellError& e) {
+                                      return std::binary_search(sortedPositions.begin(), sortedPositions.end(),
+                                                                std::make_pair(e.row, e.column));
+                                  }),
+                   m_errors.end());
+}
+
+void zemCustomCalcTestMode::RemoveCellErrors(const std::vector<std::pair<int, int>>& sortedPositions)
+{
+    const auto before = m_errors.size();
+    DropCellErrors(sortedPositions);
+    if (m_errors.size() != before)
+        RefreshErrors();
 }
 
 void zemCustomCalcTestMode::ClearCellErrors()

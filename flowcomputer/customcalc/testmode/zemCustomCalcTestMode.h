@@ -93,6 +93,7 @@ public:
     zemCustomCalcEmuData* GetEmuData() const { return m_emuData; }
     void SetValidation(zemCustomCalcValidation* validation) { m_validation = validation; }
     void SetView(zemCustomCalcSheetView* view) { m_view = view; }
+    zemCustomCalcSheetView* GetView() const { return m_view; }
 
     // Compiling.
     void CompileAllCells();
@@ -173,6 +174,8 @@ public:
     // Cell error list.
     void AddCellError(int column, int row, const wxString& message);
     void RemoveCellError(int column, int row);
+    // The entries of the positions (row, column; sorted), the list refreshed once.
+    void RemoveCellErrors(const std::vector<std::pair<int, int>>& sortedPositions);
     void ClearCellErrors();
     struct CellError
     {
@@ -282,6 +285,7 @@ private:
                       const std::vector<zemCustomCalcRWBufBlock>& rwBufBlocks) const;
     void Step(int count);
     void RefreshErrors();
+    void DropCellErrors(const std::vector<std::pair<int, int>>& sortedPositions);
 
     void RecompileOne(zemCustomCalcCell* cell, bool all);
     void BuildDependentIndex();

@@ -8,6 +8,7 @@
 #include "common/zemClipboardPort.h"
 #include "customcalc/edit/zemCustomCalcClipboard.h"
 #include "customcalc/edit/zemCustomCalcUndo.h"
+#include "customcalc/formula/zemCustomCalcRecheck.h"
 #include "customcalc/zemCustomCalcClipboardBuffer.h"
 #include "zemClipboardFixture.h"
 #include "zemSheetEditFixture.h"
@@ -508,9 +509,53 @@ TEST_F(Clipboard, ClearingNothingRecordsNothing)
     EXPECT_EQ(sheet.GetUndoEntries().size(), 4u);
     EXPECT_EQ(sheet.GetUndoEntries()[0].kind, uint32_t(zemCustomCalcUndoEntry::KIND_CLEAR));
     sheet.SetEmulationMode(true);
+    sheet.GetCell(4, 4)->text = "=1+2";
+    zemCustomCalcRecheckSheet(sheet, &testMode);
+    ASSERT_EQ(testMode.GetCompiledCells().size(), 1u);
+    // In emulation mode the clear checks the sheet again: the formula leaves the program.
     clipboard.ClearCells(s, 1, true);
-    ASSERT_EQ(seam.rechecks.size(), 1u);
-    EXPECT_EQ(seam.rechecks[0], "Validating Sheet...");
+    EXPECT_TRUE(testMode.GetCompiledCells().empty());
+}
+
+// A move that carries a call's range with its label column's cells at the
+// range's rows takes the label along; one that leaves the label column
+// keeps it. The label used to stay, reading the column the move left.
+TEST_F(Clipboard, ChainedMoveTakesTheLabelColumnItCarries)
+{
+    const struct
+    {
+        const char* moved;
+        const char* text;
+    } cases[] = {
+        {"A1:C3", "=INTPOL(1.5, B1:B3, D)"},
+        {"A1:A3", "=INTPOL(1.5, B1:B3, C)"},
+        {"A1:C2", "=INTPOL(1.5, A1:A3, C)"}, // the range did not move whole
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.moved);
+        sheet.Clear();
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                Put(zemCustomCalcTestMode::CellName(row, column).c_str(),
+                    wxString::Format("%d", (row + 1) * (column == 0   ? 1
+                                                        : column == 1 ? 100
+                                                                      : 10)));
+        Put("E5", "=INTPOL(1.5, A1:A3, C)");
+        clipboard.CopySelection(Select(c.moved), false);
+        clipboard.SetNested(true);
+        ASSERT_TRUE(clipboard.ClearCells(Select(c.moved), 3, true));
+        clipboard.SetNested(false);
+        ASSERT_TRUE(clipboard.PasteCells(0, 1, true, true, 0, 1)); // one column to the right
+        EXPECT_EQ(Text("E5"), c.text);
+        // Undo gives the formula back as it was.
+        zemCustomCalcEditTarget target;
+        target.sheet = &sheet;
+        target.testMode = &testMode;
+        target.validation = &validation;
+        ASSERT_TRUE(Undo(target));
+        EXPECT_EQ(Text("E5"), "=INTPOL(1.5, A1:A3, C)");
+    }
 }
 
 // A move by mouse: the clear, then the paste chained to it; formulas follow.

@@ -63,7 +63,7 @@ struct Sheet
     zemCustomCalcTestMode testMode{&model};
     zemCustomCalcValidation validation{&testMode};
     zemCustomCalcBlocks blocks{model, owner};
-    zemCustomCalcBlocksEditSeam seam{model, blocks, owner, &testMode};
+    zemCustomCalcBlocksEditSeam seam{model, blocks, owner};
     zemCustomCalcClipboard clipboard{model};
 };
 

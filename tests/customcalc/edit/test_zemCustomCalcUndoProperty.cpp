@@ -4,7 +4,8 @@
 // drops) on
 // a seeded random sheet with blocks are undone to the start and redone to
 // the end; every step must give back exactly the stored form the sheet had
-// at that point.
+// at that point, and the error list names only what a fresh check of the
+// written cells finds.
 #include <cstdlib>
 #include <map>
 #include <random>
@@ -324,6 +325,41 @@ protected:
         }
         return true;
     }
+    // Whatever road wrote the cells, each entry of the error list stands at
+    // a cell with a text, once, and names the fault of that text as a fresh
+    // check does: empty when so.
+    std::string ErrorsAgreeWithCells()
+    {
+        zemCustomCalcTestMode probe(&sheet);
+        zemCustomCalcValidation probeValidation(&probe);
+        probe.SetUnit(unit.Get());
+        probeValidation.SetUnit(unit.Get());
+        probe.SetValidation(&probeValidation);
+        std::map<std::pair<int, int>, int> seen;
+        for (const auto& e : testMode.GetCellErrors())
+        {
+            const zemCustomCalcCell* cell = sheet.GetCell(e.row, e.column);
+            const std::string name = zemCustomCalcTestMode::CellName(e.row, e.column).utf8_string();
+            if (++seen[{e.row, e.column}] > 1)
+                return name + " listed twice";
+            if (!cell || cell->text.empty())
+                return name + " listed, but empty";
+            // What a cell reads may change under it without a word (its
+            // reference and circle entries wait for the next check); the
+            // fault of its own text may not.
+            if (e.message.StartsWith("Error: Referencing") || e.message == "Error: Contains Circular Dependency")
+                continue;
+            zemCustomCalcCell copy = *cell;
+            copy.status = 0;
+            probe.ClearCellErrors();
+            probe.CheckCellAlone(&copy);
+            const auto& fresh = probe.GetCellErrors();
+            if (fresh.empty() || fresh[0].message != e.message)
+                return name + " listed as '" + e.message.utf8_string() + "', but '" + cell->text.utf8_string() +
+                       "' checks as '" + (fresh.empty() ? std::string() : fresh[0].message.utf8_string()) + "'";
+        }
+        return "";
+    }
     // The commands run, in order; those that recorded an entry are marked.
     std::string Commands() const
     {
@@ -337,7 +373,7 @@ protected:
     zemCustomCalcValidation& validation = engine.Validation();
     zemRecordingSheetHost host;
     zemCustomCalcEditTarget target;
-    zemCustomCalcBlocksEditSeam seam{sheet, blocks, unit.Get(), &testMode};
+    zemCustomCalcBlocksEditSeam seam{sheet, blocks, unit.Get()};
     zemCustomCalcClipboard clipboard{sheet};
     zemMessageAnswers answers;
     std::mt19937 generator;
@@ -358,6 +394,7 @@ TEST_F(UndoProperty, UndoToTheStartAndRedoToTheEndGiveBackEveryStoredForm)
     {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         sheet.Clear();
+        testMode.ClearCellErrors();
         sheet.ColumnWidths().assign(sheet.ColumnWidths().size(), 0);
         sheet.RowHeights().assign(sheet.RowHeights().size(), 0);
         generator.seed(seed);
@@ -373,6 +410,7 @@ TEST_F(UndoProperty, UndoToTheStartAndRedoToTheEndGiveBackEveryStoredForm)
             RandomCommand();
             // Rows and columns leave every cell as a fresh check would.
             const std::string checked = checksEveryCell && sheet.GetUndoEntries().size() > entries ? CheckedForm() : "";
+            ASSERT_EQ("", ErrorsAgreeWithCells()) << "step " << step << " of " << Commands();
             Settle();
             if (!checked.empty())
             {
@@ -395,6 +433,7 @@ TEST_F(UndoProperty, UndoToTheStartAndRedoToTheEndGiveBackEveryStoredForm)
         for (size_t k = forms.size() - 1; k > 0; --k)
         {
             ASSERT_TRUE(Undo(target));
+            ASSERT_EQ("", ErrorsAgreeWithCells()) << "undo to " << k - 1 << " of " << Commands();
             Settle();
             ASSERT_EQ(zemSheetStoredForm(sheet), forms[k - 1]) << "undo to " << k - 1 << " of " << Commands();
         }
@@ -402,6 +441,7 @@ TEST_F(UndoProperty, UndoToTheStartAndRedoToTheEndGiveBackEveryStoredForm)
         for (size_t k = 1; k < forms.size(); ++k)
         {
             ASSERT_TRUE(Redo(target));
+            ASSERT_EQ("", ErrorsAgreeWithCells()) << "redo to " << k << " of " << Commands();
             Settle();
             ASSERT_EQ(zemSheetStoredForm(sheet), forms[k]) << "redo to " << k << " of " << Commands();
         }

@@ -669,6 +669,35 @@ TEST_F(zemCustomCalcGridTest, Move_OneUndoAndOneRedoWithTheSheetCommands)
     EXPECT_EQ("", text(2, 2));
 }
 
+TEST_F(zemCustomCalcGridTest, Move_ACtrlSelectionStaysSelectedCellByCell)
+{
+    // The whole rectangle A1:C3 used to be selected at the new place, so a
+    // following Delete cleared nine cells.
+    grid->SetCommands(&grid->GetSheetCommands());
+    Put(0, 0, "a");
+    Put(2, 2, "c");
+    Put(1, 1, "between");
+    grid->SelectBlock(0, 0, 0, 0);
+    grid->SelectBlock(2, 2, 2, 2, true);
+    grid->SetGridCursor(0, 0);
+    Mouse(wxEVT_MOTION, CellCentre(0, 0), true);
+    ASSERT_TRUE(grid->IsMoveDragging());
+    Mouse(wxEVT_MOTION, CellCentre(4, 3), true);
+    Mouse(wxEVT_LEFT_UP, CellCentre(4, 3));
+    zemCustomCalcSheet& sheet = grid->GetSheet();
+    ASSERT_NE(nullptr, sheet.GetCell(4, 3));
+    ASSERT_NE(nullptr, sheet.GetCell(6, 5));
+    EXPECT_EQ("a", sheet.GetCell(4, 3)->text);
+    EXPECT_EQ("c", sheet.GetCell(6, 5)->text);
+    std::vector<std::pair<int, int>> selected;
+    for (int row = 3; row <= 7; ++row)
+        for (int column = 2; column <= 6; ++column)
+            if (grid->IsInSelection(row, column))
+                selected.emplace_back(row, column);
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{4, 3}, {6, 5}}), selected);
+    EXPECT_EQ("between", sheet.GetCell(1, 1)->text) << "a cell between the two stays";
+}
+
 TEST_F(zemCustomCalcGridTest, Fill_TemplatesOfTheSheetCommands)
 {
     grid->SetCommands(&grid->GetSheetCommands());

@@ -279,17 +279,7 @@ protected:
         return wxString(text).Trim().ToCDouble(&value) ? value : -1e300;
     }
     // The rows of the errors dialog: "cell: message".
-    std::vector<wxString> ErrorRows() const
-    {
-        std::vector<wxString> rows;
-        zemCustomCalcErrorsDlg* errors = page->GetErrorsDialog();
-        if (!errors || !errors->GetList())
-            return rows;
-        wxListCtrl* list = errors->GetList();
-        for (long i = 0; i < list->GetItemCount(); ++i)
-            rows.push_back(list->GetItemText(i, 0) + ": " + list->GetItemText(i, 1));
-        return rows;
-    }
+    std::vector<wxString> ErrorRows() const { return zemSheetPageDriver::ErrorListRows(page); }
     // The open emulation configuration window (the plug-in's own type).
     static zemCustomCalcEmuConfig* EmulationConfig()
     {

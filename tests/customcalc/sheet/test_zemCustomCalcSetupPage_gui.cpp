@@ -30,6 +30,7 @@
 #include "customcalc/testmode/zemCustomCalcEmuData.h"
 #include "customcalc/testmode/zemCustomCalcRun.h"
 #include "customcalc/zemCustomCalcBlock.h"
+#include "customcalc/zemCustomCalcCellWrites.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdType.h"
@@ -355,6 +356,31 @@ TEST_F(zemCustomCalcSetupPageTest, FormulaBox_ManyKeystrokesOneUndoEntryAndTrail
     // A typed backslash-n is a line break in the cell.
     Type(3, 0, "a\\nb");
     EXPECT_EQ("a\nb", model.GetCell(3, 0)->text);
+}
+
+TEST_F(zemCustomCalcSetupPageTest, FormulaBox_ATextPastWhatACellKeepsIsCutWithOneWarning)
+{
+    // A formula over 32,766 characters used to be cut only in the stored
+    // image, without a word (an import and a paste warned).
+    AddSheet("One");
+    Open();
+    Pick("B2");
+    wxTextCtrl* box = page->GetFormulaEditBox();
+    wxString text = "=1";
+    while (text.length() < 32800)
+        text += "+1";
+    for (const wxString& typed : {text, text + "+2"})
+    {
+        box->ChangeValue(typed);
+        wxCommandEvent changed(wxEVT_TEXT, zemCustomCalcSetupPage::ID_FORMULA);
+        page->OnFormulaChanged(changed);
+    }
+    const zemCustomCalcCell* cell = page->GetSheetModel().GetCell(1, 1);
+    ASSERT_NE(nullptr, cell);
+    EXPECT_EQ(32766u, cell->text.length());
+    EXPECT_EQ(text.Left(32766), cell->text);
+    ASSERT_EQ(1u, messages.size()) << "keys typed past the limit warn no more";
+    EXPECT_EQ(zemCustomCalcCellWrites::TextsCutMessage(), messages[0]);
 }
 
 TEST_F(zemCustomCalcSetupPageTest, FailingCompilePass_KeepsScriptAndUsedCellsAndRefusesTheSwitch)

@@ -10,6 +10,7 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/grid.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
@@ -19,6 +20,7 @@
 
 #include "common/widgets/zemTreeListCtrl.h"
 #include "customcalc/sheet/zemCustomCalc.h"
+#include "customcalc/sheet/zemCustomCalcErrorsDlg.h"
 #include "customcalc/sheet/zemCustomCalcGrid.h"
 #include "customcalc/sheet/zemCustomCalcSetupPage.h"
 #include "customcalc/zemCustomCalcBlock.h"
@@ -275,6 +277,19 @@ inline std::vector<wxString> ChooseFromCellMenu(zemCustomCalcGrid* grid, int row
     grid->SetMenuShower({});
     zemSetupWindowDriver::Settle();
     return labels;
+}
+
+// The rows of the page's open Error List: "cell: message"; none when closed.
+inline std::vector<wxString> ErrorListRows(const zemCustomCalcSetupPage* page)
+{
+    std::vector<wxString> rows;
+    zemCustomCalcErrorsDlg* errors = page ? page->GetErrorsDialog() : nullptr;
+    if (!errors || !errors->GetList())
+        return rows;
+    wxListCtrl* list = errors->GetList();
+    for (long i = 0; i < list->GetItemCount(); ++i)
+        rows.push_back(list->GetItemText(i, 0) + ": " + list->GetItemText(i, 1));
+    return rows;
 }
 
 // The setup's sheets in their order.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 
@@ -240,24 +241,23 @@ TEST_F(Program, RowBelowTheRange_ComputedBeforeTheCallThatReadsIt)
 TEST_F(Program, CellsReadBesideTheNamedOnes_OrderButLeaveNoCellOut)
 {
     // A cell INTPOL reads in its data column or below its range that reads
-    // the call itself: they cannot both come first, and neither may lose
-    // its statement (a cell that never becomes placeable gets none). The
-    // call comes after what its text names and reads the other's start
-    // value, as it reads any cell computed later; a call may read itself.
-    const double I = 1e38;
+    // the call itself makes a circle of both, refused like any other (it
+    // used to build, the call reading the other's start value). The call
+    // comes after what its text names; a call may read itself, and then
+    // no cell loses its statement.
     const struct
     {
         std::vector<std::pair<const char*, const char*>> cells; // beside D1 = 1, D2 = 2, E1 = 10
         std::vector<std::pair<const char*, double>> values;
+        std::vector<wxString> refused; // the cells with the circle's message
     } cases[] = {
-        {{{"C1", "=INTPOL(1.5, D1:D2, E)"}, {"E2", "=C1 * 0 + 20"}}, {{"C1", I}, {"E2", 20}}},
-        {{{"C1", "=INTPOL(2.5, D1:D2, E)"}, {"E2", "20"}, {"E3", "30"}, {"D3", "=C1 * 0 + 3"}}, {{"C1", I}, {"D3", 3}}},
-        {{{"C1", "=INTPOL(2.5, D1:D2, E)"}, {"E2", "20"}, {"D3", "3"}, {"E3", "=C1 * 0 + 30"}},
-         {{"C1", I}, {"E3", 30}}},
+        {{{"C1", "=INTPOL(1.5, D1:D2, E)"}, {"E2", "=C1 * 0 + 20"}}, {}, {"C1", "E2"}},
+        {{{"C1", "=INTPOL(2.5, D1:D2, E)"}, {"E2", "20"}, {"E3", "30"}, {"D3", "=C1 * 0 + 3"}}, {}, {"C1", "D3"}},
+        {{{"C1", "=INTPOL(2.5, D1:D2, E)"}, {"E2", "20"}, {"D3", "3"}, {"E3", "=C1 * 0 + 30"}}, {}, {"C1", "E3"}},
         // Below its own range, and in its own data column.
-        {{{"E2", "20"}, {"D3", "=INTPOL(1.5, D1:D2, E) + 1"}}, {{"D3", 16}}},
-        {{{"E2", "=INTPOL(1, D1:D2, E) + 1"}}, {{"E2", 11}}},
-        {{{"B1", "=E2 * 2"}, {"E2", "=INTPOL(1, D1:D2, E) + 1"}}, {{"E2", 11}, {"B1", 22}}},
+        {{{"E2", "20"}, {"D3", "=INTPOL(1.5, D1:D2, E) + 1"}}, {{"D3", 16}}, {}},
+        {{{"E2", "=INTPOL(1, D1:D2, E) + 1"}}, {{"E2", 11}}, {}},
+        {{{"B1", "=E2 * 2"}, {"E2", "=INTPOL(1, D1:D2, E) + 1"}}, {{"E2", 11}, {"B1", 22}}, {}},
     };
     const auto at = [](const char* name) {
         zemCustomCalcRange r;
@@ -275,8 +275,16 @@ TEST_F(Program, CellsReadBesideTheNamedOnes_OrderButLeaveNoCellOut)
             Put(at(name).firstRow, at(name).firstColumn, text);
         const wxString text = Build();
         const wxString first = c.cells[0].second;
+        std::vector<wxString> refused;
         for (const auto& e : testMode.GetCellErrors())
-            ADD_FAILURE() << first << ": " << e.cellName << ": " << e.message;
+        {
+            EXPECT_EQ(e.message, "Error: Contains Circular Dependency") << first << ": " << e.cellName;
+            refused.push_back(e.cellName);
+        }
+        std::sort(refused.begin(), refused.end());
+        EXPECT_EQ(refused, c.refused) << first;
+        if (!c.refused.empty())
+            continue;
         EXPECT_EQ(testMode.GetCompiledCells().size(), c.cells.size() + 3) << first;
         for (size_t k = 0; k < testMode.GetCompiledCells().size(); ++k)
             EXPECT_NE(text.find(testMode.GetStatements()[k]), wxString::npos)

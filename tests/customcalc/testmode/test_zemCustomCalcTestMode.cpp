@@ -513,12 +513,11 @@ TEST_F(TestMode, CheckCellReferences_ACircleBesideABadReferenceIsReportedToo)
     }
 }
 
-TEST_F(TestMode, LabelColumnOfACall_ReadAsItIsNeverRefused)
+TEST_F(TestMode, LabelColumnOfACall_ReadAsItIsRefusedOnlyOnACircle)
 {
     // A blank or text cell in the data column INTPOL reads refused the
-    // call, and a cell there reading the call made a circle of both: the
-    // call only reads those cells (a cell without a value as 1e38), and
-    // comes before a data cell that reads it.
+    // call: the call only reads those cells (a cell without a value as
+    // 1e38). A cell there that reads the call orders it and makes a circle.
     const struct
     {
         const char* data; // E2
@@ -527,7 +526,7 @@ TEST_F(TestMode, LabelColumnOfACall_ReadAsItIsNeverRefused)
         {"=D2 * 10", {}},
         {"", {}},
         {"kg", {}},
-        {"=C1 + 1", {}},
+        {"=C1 + 1", {"C1: Error: Contains Circular Dependency", "E2: Error: Contains Circular Dependency"}},
     };
     for (const auto& c : cases)
     {
@@ -543,6 +542,67 @@ TEST_F(TestMode, LabelColumnOfACall_ReadAsItIsNeverRefused)
         EXPECT_EQ(testMode.CheckCellReferences(Used()), c.messages.empty()) << c.data;
         EXPECT_EQ(Messages(), c.messages) << c.data;
     }
+}
+
+TEST_F(TestMode, CirclesThroughTheCellsACallReadsBesideItsRange)
+{
+    // A circle through a call's label column or the row below its range
+    // showed #INVALID in both cells without a message; a result placed
+    // under its own table is no circle.
+    const struct
+    {
+        const char* at;
+        const char* call;
+        const char* reader; // B2, or none
+        std::vector<wxString> messages;
+    } cases[] = {
+        {"C1",
+         "=INTPOL(1.5, A1:A3, B)",
+         "=C1 + 1",
+         {"B2: Error: Contains Circular Dependency", "C1: Error: Contains Circular Dependency"}},
+        {"C1", "=INTPOL(1.5, A1:A3, B)", "", {}},
+        {"B4", "=INTPOL(2.5, A1:A3, B)", "", {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.call + std::string(" in ") + c.at);
+        for (bool whole : {true, false})
+        {
+            testMode.ClearCellErrors();
+            sheet.Clear();
+            sheet.SetEmulationMode(false);
+            for (int row = 0; row < 3; ++row)
+                Put(zemCustomCalcTestMode::CellName(row, 0).c_str(), wxString::Format("%d", row + 1));
+            Put("B1", "100");
+            Put("B2", *c.reader ? wxString(c.reader) : wxString("200"));
+            Put("B3", "300");
+            zemCustomCalcCell* call = Put(c.at, c.call);
+            if (whole)
+                // The sheet's check: every cell, the circles in one pass.
+                testMode.CheckCellReferences(Used());
+            else
+                // One cell's check, as typing gives it: the search from the call.
+                testMode.UpdateCell(call, true);
+            std::vector<wxString> messages = Messages();
+            if (!whole && !c.messages.empty())
+            {
+                // The search from the call names the call alone.
+                ASSERT_EQ(messages.size(), 1u);
+                EXPECT_EQ(messages[0], c.messages[1]);
+            }
+            else
+                EXPECT_EQ(messages, c.messages) << whole;
+        }
+    }
+    // The result under its table computes: between 200 and 300.
+    sheet.SetEmulationMode(true);
+    testMode.ClearCellErrors();
+    testMode.CheckCellReferences(Used());
+    testMode.CompileAllCells();
+    testMode.SetCodeStale(true);
+    testMode.BuildScript(nullptr, true);
+    EXPECT_TRUE(testMode.GetCellErrors().empty());
+    EXPECT_DOUBLE_EQ(sheet.GetCell(3, 1)->value, 250.0);
 }
 
 TEST_F(TestMode, FindDependents_AgainAfterTheSheetChanged)
@@ -573,10 +633,12 @@ TEST_F(TestMode, CellsACallReads_WhichChecksReadThem)
         const char* subject; // where the subject stands
         bool checked, self, circle, orders, reaches;
     } cases[] = {
-        {"=INTPOL(2.5, D1:D3, E) * 2", "D2", true, true, true, true, true},      // named in the range
-        {"=INTPOL(2.5, D1:D3, E) * 2", "E2", false, false, false, true, true},   // the data column
-        {"=INTPOL(2.5, D1:D3, E) * 2", "E4", false, false, false, true, true},   // below it
-        {"=INTPOL(2.5, D1:D3, E) * 2", "D4", false, false, false, true, true},   // below the range
+        {"=INTPOL(2.5, D1:D3, E) * 2", "D2", true, true, true, true, true}, // named in the range
+        // A cell the call reads beside its range, reading the call, makes a
+        // circle: the search used to pass over those cells without a word.
+        {"=INTPOL(2.5, D1:D3, E) * 2", "E2", false, false, true, true, true},    // the data column
+        {"=INTPOL(2.5, D1:D3, E) * 2", "E4", false, false, true, true, true},    // below it
+        {"=INTPOL(2.5, D1:D3, E) * 2", "D4", false, false, true, true, true},    // below the range
         {"=INTPOL(2.5, D1:D3, E) * 2", "F9", false, false, false, false, false}, // not read
         {"=LOOKUP(2.5, D1:D3) * 2", "D2", true, true, true, true, true},
         {"=LOOKUP(2.5, D1:D3) * 2", "D4", false, false, false, false, false},

@@ -2,6 +2,7 @@
 
 #include "customcalc/formula/zemCustomCalcFunctionTable.h"
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
+#include "customcalc/zemCustomCalcCellWrites.h"
 #include "customcalc/zemCustomCalcEngine.h"
 #include "customcalc/zemCustomCalcSheet.h"
 
@@ -79,18 +80,13 @@ bool zemCustomCalcEquationModel::Apply(const wxString& text)
         record->Assign(fresh);
         entry.before.push_back(m_snapshot);
     }
-    record->status = 0;
-    m_engine.TestMode().UpdateCell(record, true);
+    zemCustomCalcCellWrites writes(m_sheet, &m_engine.TestMode());
+    writes.Stage(m_row, m_column);
+    writes.Finish(zemCustomCalcCellWrites::Check::Now);
     // The copy after is taken once the test mode has given the cell its kind,
     // so a redo gives it back as checked.
     entry.after.push_back(*record);
     m_sheet.AddUndoEntry(entry);
-    const bool compiled = !m_sheet.IsEmulationMode() || (record->status & zemCustomCalcCell::STATUS_COMPILED);
-    const bool failed =
-        record->status & (zemCustomCalcCell::STATUS_VALIDATION_ERROR | zemCustomCalcCell::STATUS_REFERENCE_ERROR |
-                          zemCustomCalcCell::STATUS_CIRCULAR_ERROR);
-    if (compiled && !failed && m_afterCompile)
-        m_afterCompile();
     m_snapshot = *record;
     return true;
 }

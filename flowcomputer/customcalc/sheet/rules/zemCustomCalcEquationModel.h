@@ -43,11 +43,10 @@ public:
     wxString CheckText(const wxString& text);
 
     // Writes the text into the attached cell when it differs from the
-    // snapshot (case-sensitive): one undo entry; the cell is recompiled and,
-    // when that passes, `afterCompile` runs (the program's one run in
-    // emulation mode). False when nothing was written.
+    // snapshot (case-sensitive): one undo entry, through the sheet's write
+    // path (checked at once; in emulation mode the sheet runs again when its
+    // program changed). False when nothing was written.
     bool Apply(const wxString& text);
-    void SetAfterCompile(std::function<void()> step) { m_afterCompile = std::move(step); }
 
 private:
     zemCustomCalcEngine& m_engine;
@@ -56,5 +55,4 @@ private:
     int m_row = 0;
     int m_column = 0;
     zemCustomCalcCell m_snapshot;
-    std::function<void()> m_afterCompile;
 };

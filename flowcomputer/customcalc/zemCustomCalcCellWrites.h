@@ -1,0 +1,69 @@
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include <wx/string.h>
+
+class zemCustomCalcCell;
+class zemCustomCalcSheet;
+class zemCustomCalcSheetView;
+class zemCustomCalcTestMode;
+struct zemCustomCalcUndoEntry;
+
+// The one way a sheet's cells change, whatever the road (typing, the
+// editors, paste, import, drops, fill, clearing, rows and columns, moves,
+// undo and redo): the road writes its cells, stages every position it
+// wrote, emptied or moved cells from, and finishes once. Finishing takes the
+// staged positions' entries out of the error list and leaves the written
+// cells to be checked; in emulation mode it takes overwritten formulas out
+// of the program and runs the sheet again. Texts longer than a cell keeps
+// are cut, with one warning for the whole write.
+class zemCustomCalcCellWrites
+{
+public:
+    // How the road checks what it wrote.
+    enum class Check
+    {
+        // Each cell at once, in and out of emulation mode (typing, the
+        // editors, the equation helper, the id drop), and its status text shown.
+        Now,
+        // Each cell at once in emulation mode, otherwise when it is next
+        // selected (fill, the status-bit drop).
+        InEmulation,
+        // The whole sheet in emulation mode, otherwise each cell when it is
+        // next selected (paste, import, clearing, placed blocks, moves, undo
+        // and redo): a large import stays a plain write.
+        Sheet,
+        // Cells moved (rows or columns inserted or deleted) after the road
+        // checked the cells at their new places: their checks move with
+        // them, the entries of the places left empty go; in emulation mode
+        // the whole sheet is checked again.
+        Moved,
+    };
+
+    // Without a view the test mode's own view shows the status text.
+    zemCustomCalcCellWrites(zemCustomCalcSheet& sheet, zemCustomCalcTestMode* testMode,
+                            zemCustomCalcSheetView* view = nullptr);
+
+    void Stage(int row, int column);
+    // Every position of the entry's cells before and after.
+    void Stage(const zemCustomCalcUndoEntry& entry);
+    // A text the road cut already while reading (a paste, an import).
+    void NoteTextsCut() { m_textsCut = true; }
+
+    // Finishes the write (once). Returns whether the program changed, which
+    // in emulation mode made the sheet run.
+    bool Finish(Check check);
+
+    // Cuts the text to what a cell keeps, counted in UTF-16 units; whether it cut.
+    static bool CutToCellText(wxString& text);
+    static wxString TextsCutMessage();
+
+private:
+    zemCustomCalcSheet& m_sheet;
+    zemCustomCalcTestMode* m_testMode;
+    zemCustomCalcSheetView* m_view;
+    std::vector<std::pair<int, int>> m_staged;
+    bool m_textsCut = false;
+};
