@@ -929,3 +929,192 @@ TEST_F(zemAbortEndToEnd, Abort_AfterAChangingCommandSaysWhatTheUnitMayHold)
     }
     sim.ClearFaults();
 }
+
+// Regression: an aborted Read Log Data left the unit's 102,400-byte transfer
+// block allocated (its handle was dropped before the clean-up), and a
+// Process Monitor aborted once its start had gone neither finished the
+// recording nor gave the block back. Every road that allocates on the unit,
+// aborted before its block was taken, while it was held and after it went
+// back: the unit holds no block afterwards, and a recording it began is
+// finished before its block goes.
+TEST_F(zemAbortEndToEnd, Abort_GivesBackEveryBlockTheRunTookOnTheUnit)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectWithBlockAdded([](zemFlowComputer& maker) -> zemSetupBlock* {
+        auto* report = dynamic_cast<zemActiveDataReportBlock*>(maker.GetSetupData()->CreateBlock(zemMakeTag("ACTD")));
+        if (report)
+        {
+            report->setupName = "Flows";
+            report->ids = {maker.GetIdManager()->FindById(1, 0)};
+        }
+        return report;
+    }));
+    sim.SetAuditLog(false, std::vector<uint8_t>(64, 0));
+    sim.SetAuditLog(true, std::vector<uint8_t>(64, 0));
+
+    const auto page = [this](auto* none) -> decltype(none) {
+        for (zemTabPageRecord* record : window->GetRecords())
+            if (auto* found = dynamic_cast<decltype(none)>(record->page))
+                return found;
+        return nullptr;
+    };
+    const auto button = [&](const char* label) { return [&, label] { Click(MenuButton(menu, label)); }; };
+    const auto tool = [&](const char* label) { return [&, label] { EXPECT_TRUE(RunUnitTool(menu, label)); }; };
+    const auto monitor = [&](int id) {
+        return [&, id] {
+            auto* shown = page(static_cast<zemProcessMonitorWnd*>(nullptr));
+            ASSERT_NE(nullptr, shown);
+            Click(shown->FindWindow(id));
+        };
+    };
+    const auto openMonitor = [&] {
+        if (!page(static_cast<zemProcessMonitorWnd*>(nullptr)))
+        {
+            EXPECT_TRUE(RunUnitTool(menu, "Process Monitor"));
+            Settle();
+        }
+        ASSERT_NE(nullptr, page(static_cast<zemProcessMonitorWnd*>(nullptr)));
+    };
+    const auto startedMonitor = [&] {
+        openMonitor();
+        monitor(zemProcessMonitorWnd::ID_START)();
+        Settle();
+    };
+    zemRWBufferView* buffer = nullptr;
+    const auto editBuffer = [&] {
+        buffer = EditedBufferView();
+        ASSERT_NE(nullptr, buffer);
+    };
+    const auto writeBuffer = [&] {
+        wxCommandEvent write(wxEVT_TOOL, zemID_RW_WRITE);
+        buffer->WriteToUnit(write);
+    };
+    const auto editSetup = [&] { ASSERT_NE(nullptr, EditedSetup()); };
+    const auto upload = [&] { Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD); };
+    const auto readSetup = [&] { Press(menu, zemID_OPS_READ_SETUP); };
+    constexpr auto kSilent = zemSimUnit::FaultKind::Stall;
+    constexpr auto kSlow = zemSimUnit::FaultKind::SlowBytes; // the unit acts, its answer trickles
+    struct Hang
+    {
+        const char* code;
+        int skip = 0;
+        const char* after = "";
+        zemSimUnit::FaultKind kind = zemSimUnit::FaultKind::Stall;
+    };
+    struct Road
+    {
+        const char* name;
+        std::function<void()> prepare;
+        Hang hang;
+        std::function<void()> run;
+        // What the unit is left with: "blocks N" more than before, and for a
+        // recording the road began, whether it was finished before its block went.
+        std::string left;
+        bool began = false;
+    } roads[] = {
+        // The setup read: the system information's block, then the header's.
+        {"Read Setup, before", {}, {"IS"}, readSetup, "blocks 0"},
+        {"Read Setup, during", {}, {"IC"}, readSetup, "blocks 0"},
+        {"Read Setup, after", {}, {"Mr"}, readSetup, "blocks 0"},
+        {"Upload, before the transfer buffer", editSetup, {"MA", 1}, upload, "blocks 0"},
+        {"Upload, during the transfer buffer", editSetup, {"Mw"}, upload, "blocks 0"},
+        {"Upload, during the activation buffer", editSetup, {"RA"}, upload, "blocks 0"},
+        {"Upload, during a status read", editSetup, {"RI"}, upload, "blocks 0"},
+        {"Upload, during the audit send", editSetup, {"Ap"}, upload, "blocks 0"},
+        {"Save System Information, during",
+         {},
+         {"IC"},
+         [&] { menu->SaveSystemInfoTo(dir.File("unit.txt")); },
+         "blocks 0"},
+        {"Read Alarms, before", {}, {"EI"}, button("Read Alarms"), "blocks 0"},
+        {"Read Alarms, during", {}, {"EG"}, button("Read Alarms"), "blocks 0"},
+        {"Read Alarm Details, during", {}, {"ET"}, button("Read Alarm Details"), "blocks 0"},
+        {"Read Log Data, before", {}, {"Lr"}, button("Read Log Data"), "blocks 0"},
+        // Today the transfer block stays allocated.
+        {"Read Log Data, during the first probe", {}, {"Lg"}, button("Read Log Data"), "blocks 1"},
+        {"Read Log Data, during the first chunk", {}, {"Lg", 2}, button("Read Log Data"), "blocks 1"},
+        {"Read Log Data, the first chunk slow", {}, {"Lg", 2, "", kSlow}, button("Read Log Data"), "blocks 1"},
+        {"Read R/W Buffers, before", {}, {"Ki"}, button("Read R/W Buffers"), "blocks 0"},
+        {"Read R/W Buffers, during", {}, {"KM"}, button("Read R/W Buffers"), "blocks 0"},
+        {"Read R/W Buffers, after", {}, {"KG"}, button("Read R/W Buffers"), "blocks 0"},
+        {"Write R/W Buffer, before", editBuffer, {"MA", 0, "Mr"}, writeBuffer, "blocks 0"},
+        {"Write R/W Buffer, during", editBuffer, {"KP"}, writeBuffer, "blocks 0"},
+        {"Read Audit Log, before", {}, {"As"}, tool("Read Audit Log"), "blocks 0"},
+        {"Read Audit Log, during", {}, {"Ag"}, tool("Read Audit Log"), "blocks 0"},
+        {"Read Power Log, during", {}, {"AG"}, tool("Read Power Log"), "blocks 0"},
+        {"Read Data Reports (id values), during", {}, {"XC"}, tool("Read Data Reports"), "blocks 0"},
+        {"Script Debug, during", {}, {"SG"}, tool("Script Debug"), "blocks 0"},
+        {"Check Threads, during", {}, {"DT"}, tool("Check Threads"), "blocks 0"},
+        {"Check Memory Pools, during", {}, {"DM"}, tool("Check Memory Pools"), "blocks 0"},
+        {"Process Monitor start, before", openMonitor, {"MA"}, monitor(zemProcessMonitorWnd::ID_START), "blocks 0"},
+        {"Process Monitor start, during", openMonitor, {"PT"}, monitor(zemProcessMonitorWnd::ID_START), "blocks 0"},
+        {"Process Monitor start, at the start",
+         openMonitor,
+         {"PS"},
+         monitor(zemProcessMonitorWnd::ID_START),
+         "blocks 0"},
+        // Today the block goes back unfinished.
+        {"Process Monitor start, after the start went",
+         openMonitor,
+         {"PS", 0, "", kSlow},
+         monitor(zemProcessMonitorWnd::ID_START),
+         "blocks 0, unfinished",
+         true},
+        {"Process Monitor finish, at the finish",
+         startedMonitor,
+         {"PF"},
+         monitor(zemProcessMonitorWnd::ID_FINISH),
+         "blocks 0"},
+        {"Process Monitor finish, reading",
+         startedMonitor,
+         {"PI"},
+         monitor(zemProcessMonitorWnd::ID_FINISH),
+         "blocks 0"},
+    };
+    for (const Road& road : roads)
+    {
+        SCOPED_TRACE(road.name);
+        sim.ClearFaults();
+        // A block an earlier road left stays counted apart.
+        const size_t blocksBefore = sim.BlockCount();
+        if (road.prepare)
+            road.prepare();
+        Settle();
+        BeginRoad();
+        user.seen.clear();
+        HangAt(road.hang.code, road.hang.skip, road.hang.after);
+        if (road.hang.kind != kSilent)
+        {
+            sim.ClearFaults();
+            sim.InjectFault({road.hang.code, road.hang.kind, 250, 1, road.hang.skip, road.hang.after});
+        }
+        road.run();
+        Settle();
+        wxTheApp->ProcessIdle();
+        user.when = nullptr;
+        sim.ClearFaults();
+        bool pressed = false;
+        for (const AbortSeen& w : user.seen)
+            pressed = pressed || w.pressed;
+        std::string requests;
+        for (const auto& request : sim.Requests())
+            requests += std::string(request.begin(), request.begin() + 2) + " ";
+        ASSERT_TRUE(pressed) << "the road never hung where it was to be aborted\n" << requests;
+        std::string left = "blocks " + std::to_string(sim.BlockCount() - blocksBefore);
+        if (road.began)
+        {
+            // The recording the unit began: finished before its block went back?
+            std::vector<std::string> codes;
+            for (const auto& request : sim.Requests())
+                codes.emplace_back(request.begin(), request.begin() + 2);
+            const auto start = std::find(codes.begin(), codes.end(), "PS");
+            const auto finish = std::find(start, codes.end(), "PF");
+            const auto freed = std::find(start, codes.end(), "MD");
+            left += finish < freed && freed != codes.end() ? ", finished" : ", unfinished";
+        }
+        EXPECT_EQ(road.left, left) << requests;
+        for (wxWindow* top : wxTopLevelWindows)
+            if (dynamic_cast<zemProgressWindow*>(top))
+                top->Close(true);
+        wxTheApp->ProcessIdle();
+    }
+}
