@@ -515,6 +515,37 @@ TEST_F(zemDownloadExtrasTest, PresetCounters_FailureFailsTheRunAndKeepsThePreset
     EXPECT_EQ(0u, unit.BlockCount());
 }
 
+// The counter presets' block goes back to the unit however their run ends:
+// aborted at the id transfer that reads the counters or at the one that
+// writes them.
+TEST_F(zemDownloadExtrasTest, PresetCounters_AnAbortGivesTheListsBlockBack)
+{
+    for (const int transfer : {0, 1})
+    {
+        SCOPED_TRACE(transfer ? "writing the presets" : "reading the counters");
+        StoreSetup({{kTagUnit, 7, "Station"}, {kTagAddd, 1, "Presets"}});
+        zemTransferTestUnit target;
+        target.makeChannel = fc.makeChannel;
+        ASSERT_TRUE(zemReadSetupFromUnit(&target));
+        auto* presets = dynamic_cast<PresetBlock*>(target.setup.GetBlock(1));
+        ASSERT_NE(nullptr, presets);
+        presets->entries = {{ids.FindById(1500, 0), 100.5, true}};
+        Block(target, 0)->value = 8;
+        unit.ClearRequests();
+        auto left = std::make_shared<int>(transfer);
+        sim.onRequest = [this, left](const std::string& seen, const std::vector<uint8_t>&) {
+            if (seen == "XC" && (*left)-- == 0 && host.current)
+                host.current->Cancel();
+        };
+        EXPECT_FALSE(zemWriteSetupToUnit(&target, target.setup.GetChangedSlots(), {}));
+        sim.onRequest = nullptr;
+        EXPECT_TRUE(host.AbortedOnce()) << host.Dump();
+        const std::vector<std::string> codes = Codes();
+        EXPECT_EQ(transfer + 1, std::count(codes.begin(), codes.end(), "XC"));
+        EXPECT_EQ(0u, unit.BlockCount());
+    }
+}
+
 TEST_F(zemDownloadExtrasTest, SetDateTime_FollowsTheTimeBlocksSource)
 {
     struct Case

@@ -230,8 +230,13 @@ protected:
     // wrote): after an Abort the end must say what had gone.
     bool ChangedTheUnit()
     {
+        std::vector<std::string> codes;
         for (const auto& request : sim.Requests())
-            if (zemSimUnit::ChangesTheUnit(std::string(request.begin(), request.begin() + 2)))
+            codes.emplace_back(request.begin(), request.begin() + 2);
+        for (auto code = codes.begin(); code != codes.end(); ++code)
+            // A recording finished later leaves the unit as it was before its start.
+            if (zemSimUnit::ChangesTheUnit(*code) &&
+                !(*code == "PS" && !finishUnanswered && std::find(code, codes.end(), "PF") != codes.end()))
                 return true;
         for (const std::vector<uint8_t>& list : setup->transferLists)
             for (size_t at = 8; at + 87 <= list.size(); at += 87)
@@ -366,6 +371,7 @@ protected:
 
     AbortingUser user;
     TickingChooser chooser;
+    bool finishUnanswered = false; // the unit does not answer the end of a recording
     zemCardOptionsAnswers card;
     zemConnectedDialog* window = nullptr;
     zemConnectionMenu* menu = nullptr;
@@ -838,8 +844,16 @@ TEST_F(zemAbortEndToEnd, Abort_AfterAChangingCommandSaysWhatTheUnitMayHold)
          monitorButton(zemProcessMonitorWnd::ID_START),
          "",
          {}},
-        {"Process Monitor, at the start",
-         openMonitor,
+        // The recording the start may have begun is finished before its
+        // block goes back: the unit is left as it was (it used to be left
+        // recording into a block given back, or into one kept for ever).
+        {"Process Monitor, at the start", openMonitor, {"PS"}, monitorButton(zemProcessMonitorWnd::ID_START), "", {}},
+        {"Process Monitor, at the start with the unit silent after it",
+         [&] {
+             openMonitor();
+             sim.InjectFault({"PF", zemSimUnit::FaultKind::Stall, 0, 1});
+             finishUnanswered = true;
+         },
          {"PS"},
          monitorButton(zemProcessMonitorWnd::ID_START),
          "The start of the process monitor was sent to the unit before the abort, and the unit may be recording.",
@@ -876,6 +890,7 @@ TEST_F(zemAbortEndToEnd, Abort_AfterAChangingCommandSaysWhatTheUnitMayHold)
     {
         SCOPED_TRACE(road.name);
         sim.ClearFaults();
+        finishUnanswered = false;
         if (road.prepare)
             road.prepare();
         BeginRoad();
@@ -1029,10 +1044,9 @@ TEST_F(zemAbortEndToEnd, Abort_GivesBackEveryBlockTheRunTookOnTheUnit)
         {"Read Alarms, during", {}, {"EG"}, button("Read Alarms"), "blocks 0"},
         {"Read Alarm Details, during", {}, {"ET"}, button("Read Alarm Details"), "blocks 0"},
         {"Read Log Data, before", {}, {"Lr"}, button("Read Log Data"), "blocks 0"},
-        // Today the transfer block stays allocated.
-        {"Read Log Data, during the first probe", {}, {"Lg"}, button("Read Log Data"), "blocks 1"},
-        {"Read Log Data, during the first chunk", {}, {"Lg", 2}, button("Read Log Data"), "blocks 1"},
-        {"Read Log Data, the first chunk slow", {}, {"Lg", 2, "", kSlow}, button("Read Log Data"), "blocks 1"},
+        {"Read Log Data, during the first probe", {}, {"Lg"}, button("Read Log Data"), "blocks 0"},
+        {"Read Log Data, during the first chunk", {}, {"Lg", 2}, button("Read Log Data"), "blocks 0"},
+        {"Read Log Data, the first chunk slow", {}, {"Lg", 2, "", kSlow}, button("Read Log Data"), "blocks 0"},
         {"Read R/W Buffers, before", {}, {"Ki"}, button("Read R/W Buffers"), "blocks 0"},
         {"Read R/W Buffers, during", {}, {"KM"}, button("Read R/W Buffers"), "blocks 0"},
         {"Read R/W Buffers, after", {}, {"KG"}, button("Read R/W Buffers"), "blocks 0"},
@@ -1052,12 +1066,11 @@ TEST_F(zemAbortEndToEnd, Abort_GivesBackEveryBlockTheRunTookOnTheUnit)
          {"PS"},
          monitor(zemProcessMonitorWnd::ID_START),
          "blocks 0"},
-        // Today the block goes back unfinished.
         {"Process Monitor start, after the start went",
          openMonitor,
          {"PS", 0, "", kSlow},
          monitor(zemProcessMonitorWnd::ID_START),
-         "blocks 0, unfinished",
+         "blocks 0, finished",
          true},
         {"Process Monitor finish, at the finish",
          startedMonitor,

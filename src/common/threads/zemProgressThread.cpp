@@ -189,7 +189,15 @@ unsigned int zemProgressThread::GetPos()
 void zemProgressThread::Cancel()
 {
     Hold hold(m_lock);
-    m_cancelled = true;
+    if (!m_cancelSettled)
+        m_cancelled = true;
+}
+
+bool zemProgressThread::SettleCancel()
+{
+    Hold hold(m_lock);
+    m_cancelSettled = true;
+    return m_cancelled;
 }
 
 std::vector<zemProgressMessage*> zemProgressThread::TakeMessages()

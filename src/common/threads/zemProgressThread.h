@@ -55,6 +55,10 @@ protected:
     // before the cancel stays a failure. What the run had sent (NoteSent)
     // follows as its last word, at the run's end.
     void TellCancelled();
+    // From here on the run's outcome stands: an Abort pressed later changes
+    // nothing (the worker ends its run as it has decided, and the messages
+    // and the caller agree with it). True when the run had been cancelled.
+    bool SettleCancel();
 
     // The worker's body. An exception that escapes it (memory running out in
     // either deliverable) ends the run as a failure with a clear message; it
@@ -77,6 +81,7 @@ private:
     wxString m_firstErrorText;
     bool m_statusSet = false;
     bool m_cancelled = false;
+    bool m_cancelSettled = false;
     bool m_cancelTold = false;
     // The last note of what had gone to the unit, and whether the run's end
     // has told it.

@@ -141,3 +141,39 @@ TEST(zemProgressThread, AnExceptionEndsTheRunAsAFailureInsideTheThread)
         EXPECT_EQ(ZEM_MSG_ERR, messages[0].first);
     }
 }
+
+// Regression: an Abort pressed after a worker had decided how its run ended
+// (a block it handed to its caller, say) turned the run into a cancel that
+// the worker never saw: the caller dropped what the worker had kept for it.
+TEST(zemProgressThread, AnAbortAfterTheOutcomeIsSettledChangesNothing)
+{
+    class Settling : public zemProgressThread
+    {
+    public:
+        explicit Settling(bool cancelFirst) : m_cancelFirst(cancelFirst) {}
+        bool settledCancelled = false;
+        ExitCode Work() override
+        {
+            if (m_cancelFirst)
+                Cancel();
+            settledCancelled = SettleCancel();
+            Cancel(); // the user's Abort, too late
+            return nullptr;
+        }
+
+    private:
+        bool m_cancelFirst;
+    };
+    for (const bool cancelFirst : {false, true})
+    {
+        SCOPED_TRACE(cancelFirst ? "cancelled before" : "cancelled after");
+        Settling worker(cancelFirst);
+        ASSERT_EQ(wxTHREAD_NO_ERROR, worker.Create());
+        ASSERT_EQ(wxTHREAD_NO_ERROR, worker.Run());
+        worker.Wait();
+        EXPECT_EQ(cancelFirst, worker.settledCancelled);
+        EXPECT_EQ(cancelFirst, worker.IsCancelled()) << "the outcome stands";
+        const auto messages = Drain(worker);
+        EXPECT_EQ(cancelFirst ? 1u : 0u, messages.size()) << "\"Aborted!\" only for the run that was cancelled";
+    }
+}
