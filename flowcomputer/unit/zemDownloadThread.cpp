@@ -83,7 +83,7 @@ void zemDownloadThread::ReportChannelError()
 wxThread::ExitCode zemDownloadThread::Work()
 {
     m_success = m_sent = false;
-    if (m_unit && m_channel && (!m_openFirst || OpenFirst()))
+    if (m_unit && m_channel && (!m_openFirst || (m_gate && OpenFirst())))
         Run();
     m_success = !IsCancelled() && !HasError() && m_refusal.empty();
     return nullptr;
@@ -103,11 +103,12 @@ bool zemDownloadThread::OpenFirst()
         m_refusal = zemTranslate("Error reading the security switches!");
         return false;
     }
-    for (const uint8_t known : {switches, m_unit->GetSecuritySwitches()})
+    // As this channel reads them now: a byte kept from an older read may be
+    // one the user has since changed, or never saw.
+    if (!m_gate->Judge(switches))
     {
-        m_refusal = zemSecurityRefusal(zemUnitAction::UploadSetup, known);
-        if (!m_refusal.empty())
-            return false;
+        m_refusal = m_gate->Refusal();
+        return false;
     }
     if (m_unit->IsOffline())
     {

@@ -1011,3 +1011,119 @@ TEST_F(zemSDCardManagerTest, Card_ALogsCellsFollowTheirIdsInTheDictionary)
     }
     unit.ids.RemoveCustomIds();
 }
+
+namespace
+{
+// Gives the unit's setup a custom id of that name (its text block and its ids
+// block), registered as reading a setup registers it.
+void AddCustomId(zemCardTestUnit& unit, const char* name)
+{
+    auto* texts = static_cast<zemCustomIdTextBlock*>(unit.setup.CreateBlock(zemMakeTag("TEXT")));
+    for (const char* t : {"dummy", "Group", "Flow"})
+        texts->AddText(t);
+    auto* ids = static_cast<zemCustomIdsBlock*>(unit.setup.CreateBlock(zemMakeTag("IDS ")));
+    zemCustomIdEntry group, entry, end;
+    group.flags = zemCustomIdEntry::GROUP_START;
+    group.id.SetTextId(6718);
+    entry.SetUniqueName(name);
+    entry.id.SetType(ZEM_TYPE_FLOAT);
+    entry.id.SetTextId(6719);
+    entry.id.SetElementCount(1);
+    end.flags = zemCustomIdEntry::GROUP_END;
+    ids->Entries() = {group, entry, end};
+    ids->RebuildIndexList();
+    ASSERT_TRUE(unit.setup.AddBlock(texts));
+    ASSERT_TRUE(unit.setup.AddBlock(ids));
+    ids->UnregisterCustomIds();
+    ids->RegisterCustomIds();
+}
+
+std::string CustomIdName(zemCardTestUnit& unit)
+{
+    zemIdType* id = unit.ids.FindById(6102, 0);
+    return zemIdType::IsEmptyId(id) ? std::string() : id->GetUniqueName().utf8_string();
+}
+} // namespace
+
+// Regression: a backup whose flag says it holds no reference data replaced
+// the reference file the user had loaded with a default setup, so its raw
+// R/W buffers found no definition and were not shown, and its custom ids
+// went too. Every SD read: card or backup, the backup's flag 0 or 1, a
+// reference setup loaded or not (the program's reference flag is the
+// backup's flag or a loaded reference).
+TEST_F(zemSDCardManagerTest, SDReads_AReferenceLoadedStaysWholeUnlessTheBackupHoldsItsOwn)
+{
+    // The unit that wrote the card, and its backups: without reference data
+    // (no definitions, the buffer raw) and with them (a custom id of its own).
+    zemCardTestUnit writer;
+    zemCardSetup writerCards(writer);
+    const zemCardImage card = writerCards.MakeCard(1);
+    const wxString bare = dir.File("bare.T36_SDBK"), referenced = dir.File("referenced.T36_SDBK");
+    {
+        AddCustomId(writer, "card_flow");
+        zemImageDrive drive(card);
+        zemSDCardJobArgs args;
+        args.drive = &drive;
+        args.firmware = zemVersionNumber(writer.version);
+        args.referenceSetup = true;
+        zemSDCardManager withReference(args, std::unique_ptr<zemSDCardUnit>(new zemLentCardUnit(writer)));
+        ASSERT_TRUE(Run(withReference));
+        ASSERT_TRUE(withReference.WriteBackupFile(referenced));
+        writer.setup.DeleteAllBlocks();
+        args.referenceSetup = false;
+        zemSDCardManager without(args, std::unique_ptr<zemSDCardUnit>(new zemLentCardUnit(writer)));
+        ASSERT_TRUE(Run(without));
+        ASSERT_TRUE(without.WriteBackupFile(bare));
+    }
+    std::vector<zemSDBackupEntry> entries;
+    wxString why;
+    ASSERT_TRUE(zemReadSDBackup(bare, entries, why));
+    ASSERT_EQ("FW_VERSION", entries.at(0).name);
+    ASSERT_EQ(0, entries[0].data.at(4)) << "no reference data";
+
+    struct Case
+    {
+        const char* name;
+        bool fromBackup;
+        const wxString* backup;
+        bool loaded; // a reference setup file was loaded into the unit
+        // What the read gives: a default setup made, the raw buffer shown,
+        // the custom id the unit then knows.
+        int defaultSetups;
+        bool bufferShown;
+        std::string customId;
+    } cases[] = {
+        {"card, reference loaded", false, nullptr, true, 0, true, "ref_flow"},
+        {"card, no reference", false, nullptr, false, 0, false, ""},
+        // Today the loaded reference is replaced by a default setup.
+        {"backup without reference data, reference loaded", true, &bare, true, 1, false, ""},
+        {"backup without reference data, no reference", true, &bare, false, 0, false, ""},
+        {"backup with reference data, reference loaded", true, &referenced, true, 1, true, "card_flow"},
+        {"backup with reference data, no reference", true, &referenced, false, 1, true, "card_flow"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        zemCardTestUnit reader;
+        zemCardSetup readerCards(reader);
+        if (c.loaded)
+            AddCustomId(reader, "ref_flow");
+        else
+            reader.setup.DeleteAllBlocks();
+        zemImageDrive drive(card);
+        zemSDCardJobArgs args;
+        args.drive = c.fromBackup ? nullptr : &drive;
+        args.firmware = zemVersionNumber(reader.version);
+        args.fromBackupFile = c.fromBackup;
+        args.backupToRead = c.backup ? *c.backup : wxString();
+        args.referenceSetup = c.loaded || c.backup == &referenced;
+        zemSDCardManager manager(args, std::unique_ptr<zemSDCardUnit>(new zemLentCardUnit(reader)));
+        ASSERT_TRUE(Run(manager)) << manager.GetErrorText();
+        bool shown = false;
+        for (const zemSDBufferEntry& entry : manager.GetBufferEntries())
+            shown = shown || (entry.index == 0 && entry.buffer && entry.definition);
+        EXPECT_EQ(c.defaultSetups, reader.newSetups);
+        EXPECT_EQ(c.bufferShown, shown);
+        EXPECT_EQ(c.customId, CustomIdName(reader));
+    }
+}

@@ -629,21 +629,15 @@ TEST_F(zemActionRightsEndToEnd, SwitchesChangedBetweenTwoActions_EachGoesByWhatI
     };
     const Order orders[] = {{kFull, 0}, {0, kFull}};
     const std::map<std::string, std::vector<std::string>> expected = {
-        // Today the byte kept from the setup read refuses it.
-        {"Upload",
-         {"Unit is fully secure. Configuration update disabled.",
-          "Unit is fully secure. Configuration update disabled."}},
+        {"Upload", {"runs", "Unit is fully secure. Configuration update disabled."}},
         {"Write R/W Buffer", {"runs", "Unit is fully secure. R/W buffer update disabled."}},
         {"Clear R/W Buffers", {"runs", "Flow computer is in full security mode. Nothing can be cleared!"}},
         {"Clear Data", {"runs", "Flow computer is in full security mode. Nothing can be cleared!"}},
         {"Meter Routing", {"runs", "Unit is fully secure. Meter routing cannot be switched."}},
     };
-    // What the unit holds afterwards, as its pages judge by it.
-    const std::map<std::string, std::vector<int>> held = {
-        {"Upload", {kFull, 0}}, // today: the byte of the setup read stays
-        {"Write R/W Buffer", {0, kFull}}, {"Clear R/W Buffers", {0, kFull}},
-        {"Clear Data", {0, kFull}},       {"Meter Routing", {kFull, 0}}, // today: the byte of the setup read stays
-    };
+    // What the unit holds afterwards, as its pages judge by it: what the
+    // action's channel read.
+    const std::vector<int> held = {0, kFull};
     answers.messageAnswer = wxID_YES;
     for (const Action& action : actions)
         for (size_t o = 0; o < 2; ++o)
@@ -669,7 +663,7 @@ TEST_F(zemActionRightsEndToEnd, SwitchesChangedBetweenTwoActions_EachGoesByWhatI
             shown.insert(shown.end(), answers.messagesShown.begin() + long(pluginBoxes), answers.messagesShown.end());
             const std::string got = sent > 0 ? "runs" : shown.empty() ? "nothing" : shown.back().utf8_string();
             EXPECT_EQ(expected.at(action.name)[o], got);
-            EXPECT_EQ(held.at(action.name)[o], int(unit->GetSecuritySwitches()));
+            EXPECT_EQ(held[o], int(unit->GetSecuritySwitches()));
         }
     answers.messageAnswer = wxID_OK;
     SetSwitches(0);
