@@ -349,10 +349,12 @@ TEST_F(zemDownloadThreadTest, Write_SecuritySwitchesRefuse)
         uint8_t unitSwitches;
         uint8_t storedSwitches;
         bool offline;
-        const char* message;
+        const char* message; // null: the upload goes
     } cases[] = {
         {0x0C, 0, false, "Unit is fully secure. Configuration update disabled."},
-        {0, 0x0C, false, "Unit is fully secure. Configuration update disabled."},
+        // The byte kept from an older read refused it once; the switches
+        // count as the upload's channel reads them.
+        {0, 0x0C, false, nullptr},
         {0x04, 0, true, "Unit is partially secure. Offline configuration disabled."},
     };
     for (const Case& c : cases)
@@ -368,7 +370,13 @@ TEST_F(zemDownloadThreadTest, Write_SecuritySwitchesRefuse)
         const size_t seen = boxes.Boxes().size();
         unit.ClearRequests();
         host.titles.clear();
-        EXPECT_FALSE(zemWriteSetupToUnit(&target, std::vector<bool>(200, true), {}));
+        EXPECT_EQ(!c.message, zemWriteSetupToUnit(&target, std::vector<bool>(200, true), {}));
+        EXPECT_EQ(c.unitSwitches, target.switches) << "the unit holds what the upload read";
+        if (!c.message)
+        {
+            EXPECT_EQ(seen, boxes.Boxes().size());
+            continue;
+        }
         ASSERT_EQ(seen + 1, boxes.Boxes().size());
         EXPECT_EQ(c.message, Str(boxes.Boxes().back().message));
         // The switches are read under the upload's own window; nothing else is sent.
