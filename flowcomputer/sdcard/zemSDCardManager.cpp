@@ -194,7 +194,9 @@ bool zemSDCardManager::ReadHeader()
         SetRange(unsigned(m_entries.size()), true);
         const std::vector<uint8_t>* version = GetBackupEntry("FW_VERSION");
         m_backupHasDefinitions = version && version->size() >= 5 && (*version)[4] == 1;
-        if (m_args.referenceSetup && m_unit->GetSetupData())
+        // Only a backup that holds reference data brings a setup of its own:
+        // without it, the reference setup the user loaded stays whole.
+        if (m_args.referenceSetup && m_backupHasDefinitions && m_unit->GetSetupData())
         {
             m_unit->NewDefaultSetup();
             ReplaceFromBackup("TRANSLATION", zemMakeTag("LANG"));

@@ -1095,8 +1095,7 @@ TEST_F(zemSDCardManagerTest, SDReads_AReferenceLoadedStaysWholeUnlessTheBackupHo
     } cases[] = {
         {"card, reference loaded", false, nullptr, true, 0, true, "ref_flow"},
         {"card, no reference", false, nullptr, false, 0, false, ""},
-        // Today the loaded reference is replaced by a default setup.
-        {"backup without reference data, reference loaded", true, &bare, true, 1, false, ""},
+        {"backup without reference data, reference loaded", true, &bare, true, 0, true, "ref_flow"},
         {"backup without reference data, no reference", true, &bare, false, 0, false, ""},
         {"backup with reference data, reference loaded", true, &referenced, true, 1, true, "card_flow"},
         {"backup with reference data, no reference", true, &referenced, false, 1, true, "card_flow"},
