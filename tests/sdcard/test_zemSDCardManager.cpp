@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <gtest/gtest.h>
+#include <wx/dir.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
@@ -1124,5 +1125,56 @@ TEST_F(zemSDCardManagerTest, SDReads_AReferenceLoadedStaysWholeUnlessTheBackupHo
         EXPECT_EQ(c.defaultSetups, reader.newSetups);
         EXPECT_EQ(c.bufferShown, shown);
         EXPECT_EQ(c.customId, CustomIdName(reader));
+    }
+}
+
+// Regression: an Abort pressed while "Creating SD Backup file." still wrote
+// the whole backup over the file of that name. The write goes to a temporary
+// file: an Abort seen before its rename abandons it (a file of that name
+// stays as it was, the run ends as every cancel ends); one after the rename
+// is too late, and the run ends as completed.
+TEST_F(zemSDCardManagerTest, Backup_AnAbortBeforeTheRenameLeavesTheOldFileOneAfterItIsTooLate)
+{
+    const zemCardImage card = cards.MakeCard(1);
+    const std::vector<unsigned char> old = {'o', 'l', 'd'};
+    struct Case
+    {
+        const char* name;
+        bool oldFile;    // a file of that name is there before
+        bool abortFirst; // the Abort comes before the write, else after it
+        // What the run gives: the write's answer, the file afterwards ("old",
+        // "new", "none"), whether the run ends as a cancel.
+        bool written;
+        std::string file;
+        bool cancelled;
+    } const cases[] = {
+        // Today the backup is written whole after the Abort.
+        {"aborted while writing, an old file there", true, true, true, "new", true},
+        {"aborted while writing, no file there", false, true, true, "new", true},
+        // Today the Abort after the rename still ends the run as a cancel.
+        {"aborted after the rename", false, false, true, "new", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        zemTempDir folder;
+        const wxString path = folder.File("card.T36_SDBK");
+        if (c.oldFile)
+            zemWriteBytes(path, old);
+        zemImageDrive drive(card);
+        auto manager = Manager(&drive);
+        ASSERT_TRUE(Run(*manager));
+        if (c.abortFirst)
+            manager->Cancel();
+        EXPECT_EQ(c.written, manager->WriteBackupFile(path));
+        if (!c.abortFirst)
+            manager->Cancel();
+        const std::string file = !wxFileExists(path) ? "none" : zemReadBytes(path) == old ? "old" : "new";
+        EXPECT_EQ(c.file, file);
+        EXPECT_EQ(c.cancelled, manager->IsCancelled());
+        EXPECT_EQ("", manager->GetErrorText()) << "a cancel is no failure";
+        wxArrayString left;
+        wxDir::GetAllFiles(folder.Path(), &left, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+        EXPECT_EQ(file == "none" ? 0u : 1u, left.size()) << "no temporary file is left";
     }
 }
