@@ -1148,11 +1148,9 @@ TEST_F(zemSDCardManagerTest, Backup_AnAbortBeforeTheRenameLeavesTheOldFileOneAft
         std::string file;
         bool cancelled;
     } const cases[] = {
-        // Today the backup is written whole after the Abort.
-        {"aborted while writing, an old file there", true, true, true, "new", true},
-        {"aborted while writing, no file there", false, true, true, "new", true},
-        // Today the Abort after the rename still ends the run as a cancel.
-        {"aborted after the rename", false, false, true, "new", true},
+        {"aborted while writing, an old file there", true, true, false, "old", true},
+        {"aborted while writing, no file there", false, true, false, "none", true},
+        {"aborted after the rename", false, false, true, "new", false},
     };
     for (const Case& c : cases)
     {
