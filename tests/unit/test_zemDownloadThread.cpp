@@ -662,6 +662,33 @@ TEST_F(zemDownloadExtrasTest, Abort_EndsSayingWhatOfTheUploadHadGone)
     }
 }
 
+// After the image had gone the user aborted, and the unit was lost while the
+// write's wait still polled it: today the run ends as a cancel, and the
+// channel's text is dropped. A lost unit is a failure: its text stays, and
+// the end says what had gone.
+TEST_F(zemDownloadExtrasTest, Abort_TheUnitLostAfterTheImageWentIsAFailure)
+{
+    StoreSetup({{kTagUnit, 7, "Station"}});
+    zemTransferTestUnit target;
+    target.makeChannel = fc.makeChannel;
+    ASSERT_TRUE(zemReadSetupFromUnit(&target));
+    Block(target, 0)->value = 8;
+    sim.onRequest = [this](const std::string& seen, const std::vector<uint8_t>&) {
+        if (seen == "Mw" && host.current)
+            host.current->Cancel();
+    };
+    unit.InjectFault({"MQ", zemSimUnit::FaultKind::CloseSocket, 0, 1, 0, "Mw"});
+    EXPECT_FALSE(zemWriteSetupToUnit(&target, target.setup.GetChangedSlots(), {}));
+    sim.onRequest = nullptr;
+    unit.ClearFaults();
+    // Today: "Aborted!" and no error.
+    EXPECT_TRUE(host.AbortedOnce()) << host.Dump();
+    EXPECT_EQ("", Str(host.error));
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(ZEM_MSG_WARN, host.messages.back().first);
+    EXPECT_EQ(kSentThenAborted, Str(host.messages.back().second)) << "the last word";
+}
+
 TEST_F(zemDownloadThreadTest, Write_ActivationNamesRemovedReplacedAndNewBlocks)
 {
     zemSetupBlock* removed = fc.setup.GetBlock(2);

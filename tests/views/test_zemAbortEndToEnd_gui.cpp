@@ -4,6 +4,7 @@
 // box follows, and the windows stay as they were; a setup whose last byte
 // had reached the unit says so.
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,8 @@ struct AbortSeen
     // wrapped text it showed below the gauge then.
     bool openAtEnd = false;
     std::string endText = {};
+    // The heading and the gauge's percentage as the Abort was pressed and at the end.
+    std::string statusAtPress = {}, percentAtPress = {}, statusAtEnd = {}, percentAtEnd = {};
 };
 
 // Plays the user of every progress window: presses Abort as soon as `when`
@@ -110,11 +113,15 @@ private:
         else if (!now.pressed && m_window->GetAbortButton() && when && when(*m_window))
         {
             now.pressed = true;
+            now.statusAtPress = m_window->GetStatusLabel()->GetLabel().utf8_string();
+            now.percentAtPress = m_window->GetPercentLabel()->GetLabel().utf8_string();
             zemPressProgressButton(*m_window);
         }
     }
     void Read()
     {
+        seen.back().statusAtEnd = m_window->GetStatusLabel()->GetLabel().utf8_string();
+        seen.back().percentAtEnd = m_window->GetPercentLabel()->GetLabel().utf8_string();
         std::vector<std::string>& lines = seen.back().lines;
         lines.clear();
         for (const wxString& line : wxSplit(m_window->MessagesText(), '\n'))
@@ -259,6 +266,27 @@ protected:
             if (it->rfind("WARN", 0) == 0)
                 told.push_back(*it);
         return told;
+    }
+    // What the windows showed after the user's Abort besides the note of what
+    // went: lines after "Aborted!", a heading or a gauge that moved on.
+    static std::string Residue(const std::vector<AbortSeen>& windows)
+    {
+        std::string residue;
+        bool aborted = false;
+        for (const AbortSeen& w : windows)
+        {
+            for (const std::string& line : w.lines)
+            {
+                if (aborted && line.rfind("WARN", 0) != 0)
+                    residue += line + "; ";
+                aborted = aborted || line == "INFO Aborted!";
+            }
+            if (w.pressed && w.statusAtEnd != w.statusAtPress)
+                residue += "heading " + w.statusAtEnd + "; ";
+            if (w.pressed && w.percentAtEnd != w.percentAtPress)
+                residue += "gauge " + w.percentAtPress + " -> " + w.percentAtEnd + "; ";
+        }
+        return residue;
     }
     // The user aborts once the window shows that step.
     void AbortAtStatus(const wxString& status)
@@ -666,6 +694,26 @@ TEST_F(zemAbortEndToEnd, Abort_EndsEveryRoadWithOneAbortedLineNoBoxAndTheWindows
                 EXPECT_EQ(0, std::count(lines.begin(), lines.end(), "INFO Finished with errors.")) << all;
                 EXPECT_EQ(std::vector<std::string>{}, BoxesSince(boxes));
                 EXPECT_EQ(before, WindowsShown());
+                // After "Aborted!" nothing but the note of what went. Today
+                // some roads still show the next step.
+                const std::map<std::string, std::string> residueToday = {
+                    {"Connect", "INFO Reading Setup...; heading Reading Setup...; "},
+                    {"Read Setup, the system information", "INFO Reading Setup...; heading Reading Setup...; "},
+                    {"Read Alarms, the setup read", "INFO Reading Setup...; heading Reading Setup...; "},
+                    {"Read Log Data, the setup read", "INFO Reading Setup...; heading Reading Setup...; "},
+                    {"Read R/W Buffers, the setup read", "INFO Reading Setup...; heading Reading Setup...; "},
+                    {"Write R/W Buffer, the setup read", "INFO Reading Setup...; heading Reading Setup...; "},
+                    {"Clear R/W Buffers, the setup read", "INFO Reading Setup...; heading Reading Setup...; "},
+                    {"Read Audit Log, the setup read", "INFO Reading Setup...; heading Reading Setup...; "},
+                    {"Read Data Reports, the setup read", "INFO Reading Setup...; heading Reading Setup...; "},
+                    {"Read SD Card", "heading Reading SD Card...; "},
+                    {"Upload, before the image is sent",
+                     "INFO Waiting for write to complete...; heading Waiting for write to complete...; "},
+                    {"Upload, activating the modules", "INFO Modules activate failed!; heading Activating Modules... "
+                                                       "(-01 pending); gauge 100.0% -> 0.0%; "},
+                };
+                const auto today = residueToday.find(road.name);
+                EXPECT_EQ(today == residueToday.end() ? std::string() : today->second, Residue(user.seen)) << all;
                 // Once a changing command had gone, the end says what, once, last.
                 const Lines told = ToldAfterAborted(lines);
                 EXPECT_EQ(ChangedTheUnit() ? 1u : 0u, told.size()) << all;
