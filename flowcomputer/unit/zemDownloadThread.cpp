@@ -146,6 +146,9 @@ void zemDownloadThread::Run()
 
     SetDateTime();
     SetStatus(zemTranslate("Preparing data to send..."), true);
+    // The first step sends the whole image into the unit's buffer: the gauge
+    // counts its bytes, so an Abort there leaves it where the sending stopped.
+    SetRange(size, true);
     const uint32_t address = info->GetUInt32("software.setup.address");
 
     zemPacket packet;
@@ -265,6 +268,13 @@ bool zemDownloadThread::WaitForWrite(zemMemoryHandle* handle)
     zemClock& clock = zemGetClock();
     uint16_t pending = 0;
     int32_t status = m_channel->QueryStatus(handle, &pending);
+    // A unit lost as the wait began is told even after an Abort: the image
+    // has gone, and the run failed on its own.
+    if (status < 0)
+    {
+        SetError(m_channel->GetLastError());
+        return false;
+    }
     if (IsCancelled())
         return false;
     const uint16_t firstPending = pending;

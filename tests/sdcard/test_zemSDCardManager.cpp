@@ -37,6 +37,21 @@ private:
     uint32_t m_at;
 };
 
+// One group of one float custom id of that name, its texts 6718 and 6719.
+void SetOneCustomId(zemCustomIdsBlock& ids, const char* name)
+{
+    zemCustomIdEntry group, entry, end;
+    group.flags = zemCustomIdEntry::GROUP_START;
+    group.id.SetTextId(6718);
+    entry.SetUniqueName(name);
+    entry.id.SetType(ZEM_TYPE_FLOAT);
+    entry.id.SetTextId(6719);
+    entry.id.SetElementCount(1);
+    end.flags = zemCustomIdEntry::GROUP_END;
+    ids.Entries() = {group, entry, end};
+    ids.RebuildIndexList();
+}
+
 class zemSDCardManagerTest : public ::testing::Test
 {
 protected:
@@ -775,16 +790,7 @@ TEST_F(zemSDCardManagerTest, Backup_TheCustomIdsOfAReferenceBackupAreRegistered)
     for (const char* t : {"dummy", "Extra group", "Extra flow"})
         texts->AddText(t);
     std::unique_ptr<zemCustomIdsBlock> ids(static_cast<zemCustomIdsBlock*>(unit.setup.CreateBlock(zemMakeTag("IDS "))));
-    zemCustomIdEntry group, entry, end;
-    group.flags = zemCustomIdEntry::GROUP_START;
-    group.id.SetTextId(6718);
-    entry.SetUniqueName("extra_flow");
-    entry.id.SetType(ZEM_TYPE_FLOAT);
-    entry.id.SetTextId(6719);
-    entry.id.SetElementCount(1);
-    end.flags = zemCustomIdEntry::GROUP_END;
-    ids->Entries() = {group, entry, end};
-    ids->RebuildIndexList();
+    SetOneCustomId(*ids, "extra_flow");
     const std::vector<uint8_t> idsImage = zemBlockImage(unit.setup, *ids);
     const std::vector<uint8_t> textImage = zemBlockImage(unit.setup, *texts);
     delete texts;
@@ -1023,16 +1029,7 @@ void AddCustomId(zemCardTestUnit& unit, const char* name)
     for (const char* t : {"dummy", "Group", "Flow"})
         texts->AddText(t);
     auto* ids = static_cast<zemCustomIdsBlock*>(unit.setup.CreateBlock(zemMakeTag("IDS ")));
-    zemCustomIdEntry group, entry, end;
-    group.flags = zemCustomIdEntry::GROUP_START;
-    group.id.SetTextId(6718);
-    entry.SetUniqueName(name);
-    entry.id.SetType(ZEM_TYPE_FLOAT);
-    entry.id.SetTextId(6719);
-    entry.id.SetElementCount(1);
-    end.flags = zemCustomIdEntry::GROUP_END;
-    ids->Entries() = {group, entry, end};
-    ids->RebuildIndexList();
+    SetOneCustomId(*ids, name);
     ASSERT_TRUE(unit.setup.AddBlock(texts));
     ASSERT_TRUE(unit.setup.AddBlock(ids));
     ids->UnregisterCustomIds();

@@ -662,10 +662,10 @@ TEST_F(zemDownloadExtrasTest, Abort_EndsSayingWhatOfTheUploadHadGone)
     }
 }
 
-// After the image had gone the user aborted, and the unit was lost while the
-// write's wait still polled it: today the run ends as a cancel, and the
-// channel's text is dropped. A lost unit is a failure: its text stays, and
-// the end says what had gone.
+// Regression: after the image had gone the user aborted, and the unit was
+// lost while the write's wait still polled it: the run ended as a cancel and
+// the channel's text was dropped. A lost unit is a failure: its text stays,
+// and the end says what had gone.
 TEST_F(zemDownloadExtrasTest, Abort_TheUnitLostAfterTheImageWentIsAFailure)
 {
     StoreSetup({{kTagUnit, 7, "Station"}});
@@ -681,9 +681,9 @@ TEST_F(zemDownloadExtrasTest, Abort_TheUnitLostAfterTheImageWentIsAFailure)
     EXPECT_FALSE(zemWriteSetupToUnit(&target, target.setup.GetChangedSlots(), {}));
     sim.onRequest = nullptr;
     unit.ClearFaults();
-    // Today: "Aborted!" and no error.
-    EXPECT_TRUE(host.AbortedOnce()) << host.Dump();
-    EXPECT_EQ("", Str(host.error));
+    EXPECT_EQ(0, host.Count("Aborted!")) << host.Dump();
+    EXPECT_EQ("(zemNetworkComms::QueryStatus[Ctrl-R]) Error: Input/Output error", Str(host.error));
+    EXPECT_TRUE(host.Has(ZEM_MSG_ERR, "(zemNetworkComms::QueryStatus[Ctrl-R]) Error: Input/Output error"));
     ASSERT_FALSE(host.messages.empty());
     EXPECT_EQ(ZEM_MSG_WARN, host.messages.back().first);
     EXPECT_EQ(kSentThenAborted, Str(host.messages.back().second)) << "the last word";

@@ -5,6 +5,7 @@
 // had reached the unit says so.
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -230,7 +231,13 @@ protected:
     void HangAt(const std::string& code, int skip = 0, const std::string& after = std::string())
     {
         sim.InjectFault({code, zemSimUnit::FaultKind::Stall, 0, 1, skip, after});
-        user.when = [this, code, skip, after](zemProgressWindow&) { return CountAfter(after, code) > skip; };
+        // Pressed a tick after the unit hangs: the window then shows where the run stands.
+        auto hung = std::make_shared<bool>(false);
+        user.when = [this, code, skip, after, hung](zemProgressWindow&) {
+            const bool before = *hung;
+            *hung = CountAfter(after, code) > skip;
+            return before && *hung;
+        };
     }
     // Whether a request since the road began changed what the unit holds
     // (the simulated unit's own list of such commands, and id transfers that
@@ -281,7 +288,8 @@ protected:
                     residue += line + "; ";
                 aborted = aborted || line == "INFO Aborted!";
             }
-            if (w.pressed && w.statusAtEnd != w.statusAtPress)
+            // A run aborted before its first step still shows the window's first heading.
+            if (w.pressed && w.statusAtEnd != w.statusAtPress && w.statusAtEnd != "Initializing...")
                 residue += "heading " + w.statusAtEnd + "; ";
             if (w.pressed && w.percentAtEnd != w.percentAtPress)
                 residue += "gauge " + w.percentAtPress + " -> " + w.percentAtEnd + "; ";
@@ -397,6 +405,21 @@ protected:
         menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
     }
 
+    // The same with a data report of one id besides the log and the buffer.
+    void ConnectWithDataReport()
+    {
+        ConnectWithBlockAdded([](zemFlowComputer& maker) -> zemSetupBlock* {
+            auto* report =
+                dynamic_cast<zemActiveDataReportBlock*>(maker.GetSetupData()->CreateBlock(zemMakeTag("ACTD")));
+            if (report)
+            {
+                report->setupName = "Flows";
+                report->ids = {maker.GetIdManager()->FindById(1, 0)};
+            }
+            return report;
+        });
+    }
+
     AbortingUser user;
     TickingChooser chooser;
     bool finishUnanswered = false; // the unit does not answer the end of a recording
@@ -420,16 +443,7 @@ protected:
 // the unit held.
 TEST_F(zemAbortEndToEnd, Abort_EndsEveryRoadWithOneAbortedLineNoBoxAndTheWindowsAsTheyWere)
 {
-    // A data report of one id besides the log and the buffer.
-    ASSERT_NO_FATAL_FAILURE(ConnectWithBlockAdded([](zemFlowComputer& maker) -> zemSetupBlock* {
-        auto* report = dynamic_cast<zemActiveDataReportBlock*>(maker.GetSetupData()->CreateBlock(zemMakeTag("ACTD")));
-        if (report)
-        {
-            report->setupName = "Flows";
-            report->ids = {maker.GetIdManager()->FindById(1, 0)};
-        }
-        return report;
-    }));
+    ASSERT_NO_FATAL_FAILURE(ConnectWithDataReport());
     std::vector<zemUnitType*> types = zemUnitManager::GetUnitTypes();
     zemConfigDialog::SetUnitTypesForTests(&types);
 
@@ -581,9 +595,12 @@ TEST_F(zemAbortEndToEnd, Abort_EndsEveryRoadWithOneAbortedLineNoBoxAndTheWindows
         {"Upload, before the image is sent",
          edited(at("MW")),
          upload,
-         [&](const Lines& lines, bool) {
+         [&](const Lines& lines, bool failed) {
              EXPECT_TRUE(uploaded->HasUnsavedChanges()) << "the edit is still to be sent";
              EXPECT_EQ(0, Count("Mw"));
+             // Regression: the gauge stood at 100 % though nothing was written.
+             if (!failed && !user.seen.empty())
+                 EXPECT_EQ("0.0%", user.seen.back().percentAtEnd) << "the gauge counts the image's bytes";
              EXPECT_EQ(0, std::count(lines.begin(), lines.end(), sent));
          },
          {}},
@@ -623,7 +640,8 @@ TEST_F(zemAbortEndToEnd, Abort_EndsEveryRoadWithOneAbortedLineNoBoxAndTheWindows
              else
              {
                  setup->activationNeverEnds = true;
-                 AbortAtStatus("Activating Modules...");
+                 // Once the status reads run: the heading and the gauge stand still.
+                 AbortAtStatus("Activating Modules... (");
              }
          }),
          upload,
@@ -694,26 +712,14 @@ TEST_F(zemAbortEndToEnd, Abort_EndsEveryRoadWithOneAbortedLineNoBoxAndTheWindows
                 EXPECT_EQ(0, std::count(lines.begin(), lines.end(), "INFO Finished with errors.")) << all;
                 EXPECT_EQ(std::vector<std::string>{}, BoxesSince(boxes));
                 EXPECT_EQ(before, WindowsShown());
-                // After "Aborted!" nothing but the note of what went. Today
-                // some roads still show the next step.
-                const std::map<std::string, std::string> residueToday = {
-                    {"Connect", "INFO Reading Setup...; heading Reading Setup...; "},
-                    {"Read Setup, the system information", "INFO Reading Setup...; heading Reading Setup...; "},
-                    {"Read Alarms, the setup read", "INFO Reading Setup...; heading Reading Setup...; "},
-                    {"Read Log Data, the setup read", "INFO Reading Setup...; heading Reading Setup...; "},
-                    {"Read R/W Buffers, the setup read", "INFO Reading Setup...; heading Reading Setup...; "},
-                    {"Write R/W Buffer, the setup read", "INFO Reading Setup...; heading Reading Setup...; "},
-                    {"Clear R/W Buffers, the setup read", "INFO Reading Setup...; heading Reading Setup...; "},
-                    {"Read Audit Log, the setup read", "INFO Reading Setup...; heading Reading Setup...; "},
-                    {"Read Data Reports, the setup read", "INFO Reading Setup...; heading Reading Setup...; "},
-                    {"Read SD Card", "heading Reading SD Card...; "},
-                    {"Upload, before the image is sent",
-                     "INFO Waiting for write to complete...; heading Waiting for write to complete...; "},
-                    {"Upload, activating the modules", "INFO Modules activate failed!; heading Activating Modules... "
-                                                       "(-01 pending); gauge 100.0% -> 0.0%; "},
-                };
-                const auto today = residueToday.find(road.name);
-                EXPECT_EQ(today == residueToday.end() ? std::string() : today->second, Residue(user.seen)) << all;
+                // After "Aborted!" nothing but the note of what went: no step
+                // starts, the heading and the gauge stay where the run stopped.
+                // Regression: the next step of an aborted setup read still
+                // logged "Reading Setup...", an Upload aborted while filling its
+                // buffer went on to "Waiting for write to complete...", one
+                // aborted while activating listed "Modules activate failed!"
+                // under "(-01 pending)".
+                EXPECT_EQ("", Residue(user.seen)) << all;
                 // Once a changing command had gone, the end says what, once, last.
                 const Lines told = ToldAfterAborted(lines);
                 EXPECT_EQ(ChangedTheUnit() ? 1u : 0u, told.size()) << all;
@@ -1002,15 +1008,7 @@ TEST_F(zemAbortEndToEnd, Abort_AfterAChangingCommandSaysWhatTheUnitMayHold)
 // finished before its block goes.
 TEST_F(zemAbortEndToEnd, Abort_GivesBackEveryBlockTheRunTookOnTheUnit)
 {
-    ASSERT_NO_FATAL_FAILURE(ConnectWithBlockAdded([](zemFlowComputer& maker) -> zemSetupBlock* {
-        auto* report = dynamic_cast<zemActiveDataReportBlock*>(maker.GetSetupData()->CreateBlock(zemMakeTag("ACTD")));
-        if (report)
-        {
-            report->setupName = "Flows";
-            report->ids = {maker.GetIdManager()->FindById(1, 0)};
-        }
-        return report;
-    }));
+    ASSERT_NO_FATAL_FAILURE(ConnectWithDataReport());
     sim.SetAuditLog(false, std::vector<uint8_t>(64, 0));
     sim.SetAuditLog(true, std::vector<uint8_t>(64, 0));
 
