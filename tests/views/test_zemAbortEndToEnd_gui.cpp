@@ -420,6 +420,38 @@ protected:
         });
     }
 
+    // The unit window's tab of that kind, or null.
+    template <class Page> Page* ShownPage()
+    {
+        for (zemTabPageRecord* record : window->GetRecords())
+            if (auto* found = dynamic_cast<Page*>(record->page))
+                return found;
+        return nullptr;
+    }
+    // The R/W buffer tab's Write, as the user clicks it.
+    static void WriteBuffer(zemRWBufferView* view)
+    {
+        wxCommandEvent write(wxEVT_TOOL, zemID_RW_WRITE);
+        view->WriteToUnit(write);
+    }
+    // What the user clicks: an operation's button, a unit tool, a button of the Process Monitor's tab.
+    std::function<void()> Button(const char* label)
+    {
+        return [this, label] { Click(MenuButton(menu, label)); };
+    }
+    std::function<void()> UnitTool(const char* label)
+    {
+        return [this, label] { EXPECT_TRUE(RunUnitTool(menu, label)); };
+    }
+    std::function<void()> MonitorButton(int id)
+    {
+        return [this, id] {
+            auto* monitor = ShownPage<zemProcessMonitorWnd>();
+            ASSERT_NE(nullptr, monitor);
+            Click(monitor->FindWindow(id));
+        };
+    }
+
     AbortingUser user;
     TickingChooser chooser;
     bool finishUnanswered = false; // the unit does not answer the end of a recording
@@ -479,10 +511,7 @@ TEST_F(zemAbortEndToEnd, Abort_EndsEveryRoadWithOneAbortedLineNoBoxAndTheWindows
             then(fails);
         };
     };
-    const auto writeBuffer = [&] {
-        wxCommandEvent write(wxEVT_TOOL, zemID_RW_WRITE);
-        buffer->WriteToUnit(write);
-    };
+    const auto writeBuffer = [&] { WriteBuffer(buffer); };
     const auto bufferKept = [&](const Lines&, bool) { EXPECT_TRUE(buffer->AnyCellChanged()) << "the edit stays"; };
     // The unit hangs at the request of `code` after `skip` of them, and the
     // user aborts; or it answers that request with an error.
@@ -775,15 +804,9 @@ TEST_F(zemAbortEndToEnd, Abort_AfterAChangingCommandSaysWhatTheUnitMayHold)
     zemMeterRoutingDialog* routing = nullptr;
     zemRWBufferView* buffer = nullptr;
     zemSetupTabWnd* uploaded = nullptr;
-    const auto button = [&](const char* label) { return [&, label] { Click(MenuButton(menu, label)); }; };
-    const auto tool = [&](const char* label) { return [&, label] { EXPECT_TRUE(RunUnitTool(menu, label)); }; };
-    const auto monitorButton = [&](int id) {
-        return [&, id] {
-            auto* monitor = page(static_cast<zemProcessMonitorWnd*>(nullptr));
-            ASSERT_NE(nullptr, monitor);
-            Click(monitor->FindWindow(id));
-        };
-    };
+    const auto button = [this](const char* label) { return Button(label); };
+    const auto tool = [this](const char* label) { return UnitTool(label); };
+    const auto monitorButton = [this](int id) { return MonitorButton(id); };
     const auto openMonitor = [&] {
         ASSERT_NE(nullptr, tabOf("Process Monitor", static_cast<zemProcessMonitorWnd*>(nullptr)));
     };
@@ -803,10 +826,7 @@ TEST_F(zemAbortEndToEnd, Abort_AfterAChangingCommandSaysWhatTheUnitMayHold)
         buffer = EditedBufferView();
         ASSERT_NE(nullptr, buffer);
     };
-    const auto writeBuffer = [&] {
-        wxCommandEvent write(wxEVT_TOOL, zemID_RW_WRITE);
-        buffer->WriteToUnit(write);
-    };
+    const auto writeBuffer = [&] { WriteBuffer(buffer); };
     const auto bufferKept = [&](const Lines&) { EXPECT_TRUE(buffer->AnyCellChanged()) << "the edit stays"; };
     // The tab's own tool, as the user clicks it.
     const auto clearScriptDebug = [&] { Tool(window, zemScriptDebugWnd::ID_TOOL_CLEAR); };
@@ -1012,28 +1032,16 @@ TEST_F(zemAbortEndToEnd, Abort_GivesBackEveryBlockTheRunTookOnTheUnit)
     sim.SetAuditLog(false, std::vector<uint8_t>(64, 0));
     sim.SetAuditLog(true, std::vector<uint8_t>(64, 0));
 
-    const auto page = [this](auto* none) -> decltype(none) {
-        for (zemTabPageRecord* record : window->GetRecords())
-            if (auto* found = dynamic_cast<decltype(none)>(record->page))
-                return found;
-        return nullptr;
-    };
-    const auto button = [&](const char* label) { return [&, label] { Click(MenuButton(menu, label)); }; };
-    const auto tool = [&](const char* label) { return [&, label] { EXPECT_TRUE(RunUnitTool(menu, label)); }; };
-    const auto monitor = [&](int id) {
-        return [&, id] {
-            auto* shown = page(static_cast<zemProcessMonitorWnd*>(nullptr));
-            ASSERT_NE(nullptr, shown);
-            Click(shown->FindWindow(id));
-        };
-    };
+    const auto button = [this](const char* label) { return Button(label); };
+    const auto tool = [this](const char* label) { return UnitTool(label); };
+    const auto monitor = [this](int id) { return MonitorButton(id); };
     const auto openMonitor = [&] {
-        if (!page(static_cast<zemProcessMonitorWnd*>(nullptr)))
+        if (!ShownPage<zemProcessMonitorWnd>())
         {
             EXPECT_TRUE(RunUnitTool(menu, "Process Monitor"));
             Settle();
         }
-        ASSERT_NE(nullptr, page(static_cast<zemProcessMonitorWnd*>(nullptr)));
+        ASSERT_NE(nullptr, ShownPage<zemProcessMonitorWnd>());
     };
     const auto startedMonitor = [&] {
         openMonitor();
@@ -1045,10 +1053,7 @@ TEST_F(zemAbortEndToEnd, Abort_GivesBackEveryBlockTheRunTookOnTheUnit)
         buffer = EditedBufferView();
         ASSERT_NE(nullptr, buffer);
     };
-    const auto writeBuffer = [&] {
-        wxCommandEvent write(wxEVT_TOOL, zemID_RW_WRITE);
-        buffer->WriteToUnit(write);
-    };
+    const auto writeBuffer = [&] { WriteBuffer(buffer); };
     const auto editSetup = [&] { ASSERT_NE(nullptr, EditedSetup()); };
     const auto upload = [&] { Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD); };
     const auto readSetup = [&] { Press(menu, zemID_OPS_READ_SETUP); };

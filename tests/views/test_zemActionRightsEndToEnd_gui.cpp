@@ -113,6 +113,20 @@ protected:
         return n;
     }
     wxString LastBox() const { return Texts().empty() ? wxString() : Texts().back(); }
+    // Connects and reads the setup, as the user's first clicks do; the unit
+    // is the one the setup window shows.
+    void ConnectAndReadSetup(zemConnectedDialog*& window, zemConnectionMenu*& menu, zemFlowComputer*& unit)
+    {
+        window = StartAndConnect();
+        ASSERT_NE(nullptr, window) << LastBox();
+        menu = dynamic_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
+        ASSERT_NE(nullptr, menu);
+        Press(menu, zemID_OPS_READ_SETUP);
+        zemSetupWindowDriver::Settle();
+        zemSetupTabWnd* shown = zemSetupWindowDriver::SetupWindow(window);
+        ASSERT_NE(nullptr, shown) << LastBox();
+        unit = static_cast<zemFlowComputer*>(shown->GetUnit());
+    }
     wxString LastPluginBox() const { return answers.messagesShown.empty() ? wxString() : answers.messagesShown.back(); }
 };
 
@@ -566,15 +580,10 @@ TEST_F(zemActionRightsEndToEnd, SwitchesChangedBetweenTwoActions_EachGoesByWhatI
     zemSimRecords::StoreAll(sim, *setup);
     TickEverything chooser;
     chooser.Register();
-    zemConnectedDialog* window = StartAndConnect();
-    ASSERT_NE(nullptr, window) << LastBox();
-    auto* menu = dynamic_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
-    ASSERT_NE(nullptr, menu);
-    Press(menu, zemID_OPS_READ_SETUP);
-    Settle();
-    zemSetupTabWnd* setupWnd = SetupWindow(window);
-    ASSERT_NE(nullptr, setupWnd) << LastBox();
-    auto* unit = static_cast<zemFlowComputer*>(setupWnd->GetUnit());
+    zemConnectedDialog* window = nullptr;
+    zemConnectionMenu* menu = nullptr;
+    zemFlowComputer* unit = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ConnectAndReadSetup(window, menu, unit));
     ClickButton(ColumnButton(menu, "Read R/W Buffers"));
     Settle();
     zemRWBufferView* buffer = nullptr;
