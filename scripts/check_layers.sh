@@ -288,11 +288,10 @@ done < <(
 # A switch state judged outside the action gate may be one read before the
 # action's last wait: roads judge through zemActionGate (common/plugin/
 # zemActionRights.h), which reads the switches on the channel doing the
-# work. The rule itself is called only by the gate, by the early refusal
-# before a choice (zemRefusedBySwitches), and by the upload, whose rule adds
-# the switches of the last setup read to those its channel reads.
+# work and keeps them in the unit. The rule itself is called only by the
+# gate and by the early refusal before a choice (zemRefusedBySwitches).
 declare -A switch_rule_users=([src/common/plugin/zemActionRights.cpp]=1 [src/common/plugin/zemActionRights.h]=1
-  [flowcomputer/unit/zemUnitTools.cpp]=1 [flowcomputer/unit/zemDownloadThread.cpp]=1)
+  [flowcomputer/unit/zemUnitTools.cpp]=1)
 while IFS= read -r entry; do
   file=${entry%%:*}
   [[ -n ${switch_rule_users[$file]+set} ]] && continue

@@ -154,7 +154,7 @@ void zemCalibrationDlg::SetSleeperForTests(Sleeper threadSleep)
 zemCalibrationDlg::zemCalibrationDlg(zemComms* channel, zemFlowComputer* unit, wxWindow* parent)
     : wxDialog(parent, wxID_ANY, zemTranslate("Calibration"), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
-      m_timer(this, ID_TIMER)
+      m_timer(this, ID_TIMER), m_keepSwitches(zemKeepSwitchesOf(unit))
 {
     Bind(wxEVT_TIMER, &zemCalibrationDlg::OnTimer, this, ID_TIMER);
     Bind(wxEVT_BUTTON, &zemCalibrationDlg::OnReset, this, ID_RESET);
@@ -238,7 +238,7 @@ zemCalibrationDlg::~zemCalibrationDlg()
 
 void zemCalibrationDlg::CalibrateControl(uint8_t mode, uint8_t index, uint8_t state, std::function<void(bool ok)> done)
 {
-    zemActionGate gate(zemUnitAction::Calibrate);
+    zemActionGate gate(zemUnitAction::Calibrate, m_keepSwitches);
     if (!m_thread || gate.TellRefusal())
     {
         if (done)
@@ -305,7 +305,7 @@ void zemCalibrationDlg::WriteCalibrationData(zemCalibrationPage* page)
 {
     if (!m_thread || !page || m_write.request)
         return;
-    zemActionGate gate(zemUnitAction::Calibrate);
+    zemActionGate gate(zemUnitAction::Calibrate, m_keepSwitches);
     if (gate.TellRefusal())
         return;
     m_timer.Stop();
@@ -326,7 +326,7 @@ void zemCalibrationDlg::WriteDefaultCalibrationData(zemCalibrationPage* page)
 {
     if (!m_thread || !page || m_write.request)
         return;
-    zemActionGate gate(zemUnitAction::Calibrate);
+    zemActionGate gate(zemUnitAction::Calibrate, m_keepSwitches);
     if (gate.TellRefusal())
         return;
     m_timer.Stop();
@@ -398,7 +398,7 @@ void zemCalibrationDlg::OnReset(wxCommandEvent&)
         return;
     if (!m_thread || m_write.request)
         return;
-    zemActionGate gate(zemUnitAction::Calibrate);
+    zemActionGate gate(zemUnitAction::Calibrate, m_keepSwitches);
     if (gate.TellRefusal())
         return;
     m_timer.Stop();

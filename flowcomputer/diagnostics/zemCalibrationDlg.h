@@ -9,6 +9,8 @@
 #include <wx/dialog.h>
 #include <wx/timer.h>
 
+#include "common/plugin/zemActionRights.h"
+
 class wxNotebook;
 class zemCalibrationPage;
 class zemCalibrationThread;
@@ -81,6 +83,7 @@ private:
 
     zemCalibrationThread* m_thread = nullptr;
     wxTimer m_timer;
+    zemSwitchKeeper m_keepSwitches; // the unit's, for the switches each write reads
     std::vector<zemCalibrationPage*> m_pages;
     wxNotebook* m_book = nullptr;
     PendingWrite m_write;

@@ -147,66 +147,82 @@ void zemProcessMonitorWnd::ForgetHandle()
     m_handle = nullptr;
 }
 
-void zemProcessMonitorWnd::OnStart(wxCommandEvent&)
+namespace
 {
-    auto* unit = dynamic_cast<zemRecordUnit*>(GetDataSource());
-    ChannelGuard guard;
-    if (!unit || !TakeChannel(guard))
-        return;
+// Starts the unit's recording into a block of its own. The block is the
+// caller's only when the start was answered and the run not aborted; on every
+// other end the recording the start may have begun is finished first, then
+// the block goes back.
+class StartThread : public zemRecordThread
+{
+public:
+    using zemRecordThread::zemRecordThread;
     enum class Outcome
     {
         NoBuffer,
         NoThreads,
         Started
     } outcome = Outcome::NoBuffer;
-    zemMemoryHandle* handle = nullptr;
     zemThreadMap names;
     uint32_t capacity = 0;
-    const bool ran = zemRunChannelSteps(
-        *unit, guard.channel, "Starting the Process Monitor...",
-        [&](zemComms& c) {
-            if (!(handle = c.Allocate(zemProcessMonRing::BLOCK_BYTES)))
-                return false;
-            // Started, the unit records into the block until it is told to
-            // finish; the Finish that ends it leaves the unit as it was.
-            if (c.ProcMonThreads(handle, &names) &&
-                zemNoteSending(c.GetProgressMonitor(),
-                               zemTranslate("The start of the process monitor was sent to the unit before the abort, "
-                                            "and the unit may be recording.")) &&
-                c.ProcMonStart(handle, &capacity))
-            {
-                outcome = Outcome::Started;
-                return true;
-            }
-            outcome = Outcome::NoThreads;
-            c.Deallocate(handle);
-            delete handle;
-            handle = nullptr;
-            return false;
-        },
-        nullptr, zemChannelOpening::OpenFirst, kNoCommunications);
-    if (!ran)
+
+protected:
+    bool Run() override
     {
-        // Cancelled: a unit that does not answer is asked nothing more.
-        delete handle;
-        return;
+        zemMemoryHandle* block = AllocateBlock(zemProcessMonRing::BLOCK_BYTES);
+        if (!block)
+            return false;
+        outcome = Outcome::NoThreads;
+        if (!m_channel->ProcMonThreads(block, &names) ||
+            !zemNoteSending(this, zemTranslate("The start of the process monitor was sent to the unit before the "
+                                               "abort, and the unit may be recording.")))
+            return false;
+        LendBlock([](zemComms& c) {
+            // A finish the unit answered leaves it as it was before the start.
+            if (c.ProcMonFinish() && c.GetProgressMonitor())
+                c.GetProgressMonitor()->NoteSent(wxString());
+        });
+        if (!m_channel->ProcMonStart(block, &capacity))
+            return false;
+        outcome = Outcome::Started;
+        return true;
     }
-    if (outcome == Outcome::NoBuffer)
+};
+} // namespace
+
+void zemProcessMonitorWnd::OnStart(wxCommandEvent&)
+{
+    auto* unit = dynamic_cast<zemRecordUnit*>(GetDataSource());
+    ChannelGuard guard;
+    if (!unit || !TakeChannel(guard))
+        return;
+    StartThread thread(*unit);
+    const bool ran = zemRunThreadOnChannel(guard.channel, thread, "Starting the Process Monitor...",
+                                           zemChannelOpening::OpenFirst, kNoCommunications);
+    // Only a start that ran to its end lends the block: every other end has
+    // given it back on the thread.
+    zemMemoryHandle* handle = thread.TakeLentBlock();
+    if (!ran && thread.BodyRan() && !thread.IsCancelled() && thread.outcome == StartThread::Outcome::NoBuffer)
     {
         Tell("Unable to allocate buffer!");
         return;
     }
-    if (outcome == Outcome::NoThreads)
+    if (!ran && thread.BodyRan() && !thread.IsCancelled())
     {
         Tell("Unable to obtain thread information!");
         return;
     }
+    if (!ran || !handle)
+    {
+        delete handle;
+        return;
+    }
     m_threads.clear();
-    for (const auto& entry : names)
+    for (const auto& entry : thread.names)
         m_threads[entry.first] = entry.second;
     m_start->Disable();
     m_finish->Enable();
-    m_capacity = capacity;
+    m_capacity = thread.capacity;
     m_handle = handle;
     m_timer.Start(250, wxTIMER_CONTINUOUS);
     m_watch.Start();

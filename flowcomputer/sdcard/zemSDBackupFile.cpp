@@ -592,7 +592,7 @@ bool zemReadSDBackup(const wxString& path, std::vector<zemSDBackupEntry>& entrie
     return true;
 }
 
-bool zemWriteSDBackup(const wxString& path, const std::vector<zemSDBackupPart>& parts)
+bool zemWriteSDBackup(const wxString& path, const std::vector<zemSDBackupPart>& parts, const zemSDBackupGoOn& goOn)
 {
     wxLogNull quiet;
     wxString temp;
@@ -605,6 +605,11 @@ bool zemWriteSDBackup(const wxString& path, const std::vector<zemSDBackupPart>& 
         wxZipOutputStream zip(sink, -1, wxConvLocal);
         for (const zemSDBackupPart& part : parts)
         {
+            if (goOn && !goOn(false))
+            {
+                ok = false;
+                break;
+            }
             ok = zip.PutNextEntry(wxString::FromAscii(part.name.c_str()));
             if (ok && part.size)
                 ok = zip.Write(part.data, part.size).IsOk();
@@ -613,7 +618,7 @@ bool zemWriteSDBackup(const wxString& path, const std::vector<zemSDBackupPart>& 
         }
         ok = zip.Close() && ok && sink.IsOk();
     }
-    if (!ok)
+    if (!ok || (goOn && !goOn(true)))
     {
         zemAbandonSaveFile(file, temp);
         return false;

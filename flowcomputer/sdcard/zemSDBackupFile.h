@@ -66,9 +66,14 @@ using zemSDBackupObjectLimit =
 bool zemReadSDBackup(const wxString& path, std::vector<zemSDBackupEntry>& entries, wxString& error,
                      size_t limit = ZEM_SD_BACKUP_ENTRY_LIMIT, const zemSDBackupObjectLimit& objectLimit = nullptr);
 
+// Asked before each part and once more just before the rename, whose answer
+// is final (`beforeRename`): false abandons the write.
+using zemSDBackupGoOn = std::function<bool(bool beforeRename)>;
+
 // Writes the parts in order (deflate, default level) through a temporary
-// file; a failed write leaves whatever was at `path` in place.
-bool zemWriteSDBackup(const wxString& path, const std::vector<zemSDBackupPart>& parts);
+// file; a failed or abandoned write leaves whatever was at `path` in place.
+bool zemWriteSDBackup(const wxString& path, const std::vector<zemSDBackupPart>& parts,
+                      const zemSDBackupGoOn& goOn = nullptr);
 
 // The first entry of that name, or null.
 const zemSDBackupEntry* zemFindBackupEntry(const std::vector<zemSDBackupEntry>& entries, const char* name);

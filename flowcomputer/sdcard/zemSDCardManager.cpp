@@ -175,8 +175,14 @@ zemProgressThread::ExitCode zemSDCardManager::Work()
     if (IsCancelled())
         return nullptr;
     if (m_args.saveBackup)
-        Status(WriteBackupFile(m_args.backupToWrite) ? zemTranslate("SD Card data read completed.")
-                                                     : zemTranslate("Error, failed to create SD card backup file."));
+    {
+        const bool written = WriteBackupFile(m_args.backupToWrite);
+        // Abandoned: the run ends as every cancel ends.
+        if (IsCancelled())
+            return nullptr;
+        Status(written ? zemTranslate("SD Card data read completed.")
+                       : zemTranslate("Error, failed to create SD card backup file."));
+    }
     else
         Status(zemTranslate("SD Card data read completed."));
     return nullptr;
@@ -194,7 +200,9 @@ bool zemSDCardManager::ReadHeader()
         SetRange(unsigned(m_entries.size()), true);
         const std::vector<uint8_t>* version = GetBackupEntry("FW_VERSION");
         m_backupHasDefinitions = version && version->size() >= 5 && (*version)[4] == 1;
-        if (m_args.referenceSetup && m_unit->GetSetupData())
+        // Only a backup that holds reference data brings a setup of its own:
+        // without it, the reference setup the user loaded stays whole.
+        if (m_args.referenceSetup && m_backupHasDefinitions && m_unit->GetSetupData())
         {
             m_unit->NewDefaultSetup();
             ReplaceFromBackup("TRANSLATION", zemMakeTag("LANG"));
@@ -967,12 +975,13 @@ bool zemSDCardManager::WriteBackupFile(const wxString& path)
     if (!m_alarmArea.empty())
         add("ALARM_DETAILS", m_alarmArea);
 
-    if (!zemWriteSDBackup(path, parts))
-    {
+    // An Abort seen before the rename abandons the file; once it is renamed
+    // the run has made it, and an Abort changes nothing more.
+    const bool written = zemWriteSDBackup(
+        path, parts, [this](bool beforeRename) { return beforeRename ? !SettleCancel() : !IsCancelled(); });
+    if (!written && !IsCancelled())
         SetError(zemTranslate("Error, failed to create SD backup file."));
-        return false;
-    }
-    return true;
+    return written;
 }
 
 namespace

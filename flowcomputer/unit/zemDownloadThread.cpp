@@ -83,7 +83,7 @@ void zemDownloadThread::ReportChannelError()
 wxThread::ExitCode zemDownloadThread::Work()
 {
     m_success = m_sent = false;
-    if (m_unit && m_channel && (!m_openFirst || OpenFirst()))
+    if (m_unit && m_channel && (!m_openFirst || (m_gate && OpenFirst())))
         Run();
     m_success = !IsCancelled() && !HasError() && m_refusal.empty();
     return nullptr;
@@ -103,11 +103,12 @@ bool zemDownloadThread::OpenFirst()
         m_refusal = zemTranslate("Error reading the security switches!");
         return false;
     }
-    for (const uint8_t known : {switches, m_unit->GetSecuritySwitches()})
+    // As this channel reads them now: a byte kept from an older read may be
+    // one the user has since changed, or never saw.
+    if (!m_gate->Judge(switches))
     {
-        m_refusal = zemSecurityRefusal(zemUnitAction::UploadSetup, known);
-        if (!m_refusal.empty())
-            return false;
+        m_refusal = m_gate->Refusal();
+        return false;
     }
     if (m_unit->IsOffline())
     {
@@ -145,6 +146,9 @@ void zemDownloadThread::Run()
 
     SetDateTime();
     SetStatus(zemTranslate("Preparing data to send..."), true);
+    // The first step sends the whole image into the unit's buffer: the gauge
+    // counts its bytes, so an Abort there leaves it where the sending stopped.
+    SetRange(size, true);
     const uint32_t address = info->GetUInt32("software.setup.address");
 
     zemPacket packet;
@@ -264,6 +268,13 @@ bool zemDownloadThread::WaitForWrite(zemMemoryHandle* handle)
     zemClock& clock = zemGetClock();
     uint16_t pending = 0;
     int32_t status = m_channel->QueryStatus(handle, &pending);
+    // A unit lost as the wait began is told even after an Abort: the image
+    // has gone, and the run failed on its own.
+    if (status < 0)
+    {
+        SetError(m_channel->GetLastError());
+        return false;
+    }
     if (IsCancelled())
         return false;
     const uint16_t firstPending = pending;

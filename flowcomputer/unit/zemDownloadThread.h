@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <wx/string.h>
 
+#include "common/plugin/zemActionRights.h"
 #include "common/threads/zemProgressThread.h"
 #include "setup/zemSetupAudit.h"
 
@@ -49,11 +51,16 @@ public:
 
     // The steps an upload starts with, run here under the run's cancel rather
     // than on the window's thread, after every question to the user: open the
-    // channel, read the unit's security switches and judge them (full
-    // security, now or at the last setup read, refuses; an offline setup also
-    // needs no switch set and a USB channel). Nothing is sent when they
-    // refuse; the caller shows the refusal after the run.
-    void SetOpenFirst(bool openFirst) { m_openFirst = openFirst; }
+    // channel, read the unit's security switches and judge them through the
+    // gate, made after the last question (full security refuses; an offline
+    // setup also needs no switch set and a USB channel). The gate keeps the
+    // switches read in the unit. Nothing is sent when they refuse; the caller
+    // shows the refusal after the run.
+    void SetOpenFirst(zemActionGate gate)
+    {
+        m_openFirst = true;
+        m_gate = std::move(gate);
+    }
     // Whether the channel was opened (by the run or before it).
     bool IsOpened() const { return m_opened; }
     // Empty unless the opening refused.
@@ -99,6 +106,7 @@ private:
     bool m_success = false;
     bool m_sent = false;
     bool m_openFirst = false;
+    std::optional<zemActionGate> m_gate;
     bool m_opened = true;
     wxString m_refusal;
 };

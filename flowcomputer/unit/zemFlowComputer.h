@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -40,7 +41,8 @@ class zemFlowComputer : public zemUnit,
                         public zemLogDefinitionSource,
                         public zemRWBufferDefinitionSource,
                         public zemDataReportSource,
-                        public zemUnitWriteLevels
+                        public zemUnitWriteLevels,
+                        public zemUnitSwitches
 {
 public:
     static constexpr uint32_t CAPABILITIES = 0x7E;
@@ -174,9 +176,11 @@ public:
     // closes and releases it); null without unit information.
     zemComms* CloneComms() override;
 
-    // Security switches as last read.
+    // Security switches as last read, on whichever channel; a worker's read
+    // may store them while the window's thread judges its pages by them.
     uint8_t GetSecuritySwitches() const override { return m_securitySwitches; }
     void SetSecuritySwitches(uint8_t switches) override { m_securitySwitches = switches; }
+    void KeepSecuritySwitches(uint8_t switches) override { m_securitySwitches = switches; }
     // "WG" on an open channel; false (byte unchanged) when it fails.
     bool ReadSecuritySwitches(zemComms* comms);
 
@@ -230,7 +234,7 @@ private:
     zemCachedSetup m_cachedSetup;
     std::vector<std::unique_ptr<zemAlarmValue>> m_alarmValues;
     bool m_offline = true;
-    uint8_t m_securitySwitches = 0;
+    std::atomic<uint8_t> m_securitySwitches{0};
     bool m_usb = false;
     bool m_setupReadCancelled = false;
     unsigned char m_serialNumber[8] = {};

@@ -128,6 +128,9 @@ void zemGetSetupThread::Run()
     // A failed read has set the error through the channel's monitor; the
     // steps below still run on the previous values.
     zemSystemInfoBlock* info = m_unit->GetSystemInfo(true, m_channel);
+    // A cancel departs here: no step starts after it.
+    if (IsCancelled())
+        return;
     SetStatus(zemTranslate("Reading Setup..."), true);
     const uint32_t address = info->GetUInt32("software.setup.address");
     const uint32_t limit = info->GetUInt32("software.setup.size");

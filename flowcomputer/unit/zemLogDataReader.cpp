@@ -97,16 +97,23 @@ const uint8_t* zemDecodeLogRecord(zemRecordUnit& unit, const uint8_t* record, ze
 }
 
 zemReadLogDataThead::zemReadLogDataThead(zemRecordUnit& unit, std::vector<zemIdType*> ids, uint32_t recordSize,
-                                         uint32_t recordCount, zemLog& log, uint8_t logNumber, zemMemoryHandle* block)
+                                         uint32_t recordCount, zemLog& log, uint8_t logNumber)
     : zemRecordThread(unit), m_ids(std::move(ids)), m_recordSize(recordSize), m_recordCount(recordCount), m_log(log),
-      m_logNumber(logNumber), m_block(block)
+      m_logNumber(logNumber)
 {
 }
 
 bool zemReadLogDataThead::Run()
 {
-    if (m_prelude && !m_prelude(*m_channel, m_recordCount, m_block))
-        return false;
+    if (m_prelude)
+    {
+        const bool ready = m_prelude(*m_channel, m_recordCount, m_block);
+        // A block the prelude took is given back with the thread's, however
+        // the run ends.
+        KeepBlock(m_block);
+        if (!ready)
+            return false;
+    }
     const uint32_t perChunk = kLogChunkSize / m_recordSize;
     if (perChunk == 0)
         return false;
@@ -183,12 +190,7 @@ bool zemReadLogData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemLog& 
                     wxWindow* parent)
 {
     zemComms* channel = nullptr;
-    zemMemoryHandle* block = nullptr;
     auto cleanUp = [&]() {
-        if (channel && block)
-            channel->Deallocate(block);
-        delete block;
-        block = nullptr;
         if (channel)
         {
             channel->SetProgressMonitor(nullptr);
@@ -225,17 +227,17 @@ bool zemReadLogData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemLog& 
         std::string failure;
         bool probed = false;
         std::unique_ptr<zemReadLogDataThead> thread(
-            new zemReadLogDataThead(unit, chosen->ids, recordSize, 0, log, logNumber, nullptr));
+            new zemReadLogDataThead(unit, chosen->ids, recordSize, 0, log, logNumber));
         // Opening, the log's size and its first and newest records are asked
         // in the read's own progress window, so a silent unit holds no window.
         thread->SetOpenFirst(true);
-        thread->SetPrelude([&](zemComms& c, uint32_t& count, zemMemoryHandle*& taken) {
+        thread->SetPrelude([&](zemComms& c, uint32_t& count, zemMemoryHandle*& block) {
             try
             {
                 uint32_t second = 0;
                 if (!c.GetLogInfo(logNumber, &count, &second))
                     throw LogReadError("Error reading log information!");
-                if (!(taken = block = c.Allocate(kLogChunkSize)))
+                if (!(block = c.Allocate(kLogChunkSize)))
                     throw LogReadError("Error allocating data in the flow computer");
                 uint8_t oldest[8] = {}, newest[8] = {};
                 Probe(c, block, logNumber, 0, oldest, "Error reading first log record",
@@ -263,14 +265,6 @@ bool zemReadLogData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemLog& 
         const bool aborted = thread->IsCancelled();
         if (thread->OpenFailed())
             failure = kOpenFailureText;
-        if (aborted)
-        {
-            // A unit that does not answer is asked nothing more.
-            delete block;
-            block = nullptr;
-        }
-        // The block is freed while the run's monitor still lives: the channel
-        // asks it whether the user cancelled.
         cleanUp();
         thread.reset();
         // A cancel is no failure to tell.

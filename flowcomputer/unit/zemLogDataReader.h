@@ -44,10 +44,11 @@ class zemReadLogDataThead : public zemRecordThread
 {
 public:
     zemReadLogDataThead(zemRecordUnit& unit, std::vector<zemIdType*> ids, uint32_t recordSize, uint32_t recordCount,
-                        zemLog& log, uint8_t logNumber, zemMemoryHandle* block);
+                        zemLog& log, uint8_t logNumber);
 
-    // Runs first on the thread and may set the record count and the block;
-    // false ends the run before any record is read.
+    // Runs first on the thread and may set the record count and the block
+    // (taken on the unit; the thread gives it back when the run ends, however
+    // it ends); false ends the run before any record is read.
     using Prelude = std::function<bool(zemComms& channel, uint32_t& recordCount, zemMemoryHandle*& block)>;
     void SetPrelude(Prelude prelude) { m_prelude = std::move(prelude); }
 
@@ -62,7 +63,7 @@ private:
     uint32_t m_recordCount;
     zemLog& m_log;
     uint8_t m_logNumber;
-    zemMemoryHandle* m_block;
+    zemMemoryHandle* m_block = nullptr;
 };
 
 // Chooses a log (asking when several exist and none was chosen), adds its

@@ -320,9 +320,9 @@ bool zemWriteRWBuffer(zemRecordUnit& unit, zemRWBufferDefinitionSource& setup, z
     // The setup read brings the buffer's level up to date.
     if (!zemReadSetupForRecords(unit))
         return false;
-    std::unique_ptr<zemWriteRWBufferThread> thread(
-        new zemWriteRWBufferThread(unit, changes, current, zemActionGate(zemUnitAction::WriteRWBuffer),
-                                   zemRWBufferWriteAccess(setup.GetRWBufferDefinitions(), changes.GetNumber())));
+    std::unique_ptr<zemWriteRWBufferThread> thread(new zemWriteRWBufferThread(
+        unit, changes, current, zemActionGate(zemUnitAction::WriteRWBuffer, zemKeepSwitchesIn(unit)),
+        zemRWBufferWriteAccess(setup.GetRWBufferDefinitions(), changes.GetNumber())));
     if (thread->Gate().TellRefusal())
         return false;
     bool ran = false;

@@ -62,6 +62,7 @@ constexpr uint32_t kDetailsTrigger = 40460;
 zemRecordThread::~zemRecordThread()
 {
     ReleaseBlock();
+    delete m_lent;
 }
 
 wxThread::ExitCode zemRecordThread::Work()
@@ -75,8 +76,24 @@ wxThread::ExitCode zemRecordThread::Work()
     }
     m_bodyRan = true;
     m_success = Run();
+    // The outcome stands from here: an Abort during the release below would
+    // otherwise end as a cancel a run whose block the caller now holds.
+    const bool cancelled = SettleCancel();
+    if (m_finish && m_success && !cancelled)
+    {
+        m_lent = m_block;
+        m_block = nullptr;
+        m_finish = nullptr;
+    }
     ReleaseBlock();
     return 0;
+}
+
+zemMemoryHandle* zemRecordThread::TakeLentBlock()
+{
+    zemMemoryHandle* lent = m_lent;
+    m_lent = nullptr;
+    return lent;
 }
 
 bool zemRecordThread::Fail(const wxString& message)
@@ -93,12 +110,31 @@ zemMemoryHandle* zemRecordThread::AllocateBlock(uint32_t size)
     return m_block;
 }
 
+void zemRecordThread::KeepBlock(zemMemoryHandle* block)
+{
+    if (block == m_block)
+        return;
+    ReleaseBlock();
+    m_block = block;
+}
+
+void zemRecordThread::LendBlock(std::function<void(zemComms& channel)> finish)
+{
+    m_finish = std::move(finish);
+}
+
 void zemRecordThread::ReleaseBlock()
 {
+    std::function<void(zemComms&)> finish;
+    finish.swap(m_finish);
     if (!m_block)
         return;
     if (m_channel)
+    {
+        if (finish)
+            finish(*m_channel);
         m_channel->Deallocate(m_block);
+    }
     delete m_block;
     m_block = nullptr;
 }

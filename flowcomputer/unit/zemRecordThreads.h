@@ -20,7 +20,9 @@ constexpr int kRecordProgressStyle = 0x2F;
 
 // Base of the threads that read records from the unit. A failure ends the body
 // with its message as the error and as an ERR message; device memory the
-// thread holds is given back on every path.
+// thread holds is given back on every path, a cancel included: the release
+// runs on the thread, under the run's Abort, with the channel's short
+// deadline for a release, so a silent unit still cannot hold the program.
 class zemRecordThread : public zemProgressThread
 {
 public:
@@ -35,6 +37,9 @@ public:
     // Whether the body was run (the channel was there, and open).
     bool BodyRan() const { return m_bodyRan; }
     bool Succeeded() const { return m_success; }
+    // The block a run lent to the unit (LendBlock) once that run ended well;
+    // the caller owns the record from here. Null otherwise.
+    zemMemoryHandle* TakeLentBlock();
 
 protected:
     ExitCode Work() override;
@@ -43,6 +48,13 @@ protected:
     bool Fail(const wxString& message);
     // Device memory of the given size, kept until ReleaseBlock or the end.
     zemMemoryHandle* AllocateBlock(uint32_t size);
+    // Takes over a block the body's own commands allocated: it is given back
+    // as one of AllocateBlock is.
+    void KeepBlock(zemMemoryHandle* block);
+    // The unit goes on using the kept block after a run that ends well (it
+    // records into it): the caller then takes it (TakeLentBlock). A run that
+    // fails or is cancelled gives it back after `finish` has ended that use.
+    void LendBlock(std::function<void(zemComms& channel)> finish);
     void ReleaseBlock();
 
     zemRecordUnit& m_unit;
@@ -50,6 +62,8 @@ protected:
 
 private:
     zemMemoryHandle* m_block = nullptr;
+    std::function<void(zemComms& channel)> m_finish; // set while the block is lent
+    zemMemoryHandle* m_lent = nullptr;
     bool m_openFirst = false;
     bool m_openFailed = false;
     bool m_bodyRan = false;

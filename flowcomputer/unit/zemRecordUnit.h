@@ -7,6 +7,8 @@
 #include <wx/datetime.h>
 #include <wx/string.h>
 
+#include "common/plugin/zemActionRights.h"
+
 class zemAlarmValue;
 class zemFCIdManager;
 class zemIdType;
@@ -38,6 +40,12 @@ public:
     // alive for as long as the items it handed out can be shown.
     virtual void KeepAlarmValues(std::vector<std::unique_ptr<zemAlarmValue>> values) = 0;
 };
+
+// The unit as keeper of the switches an action's gate reads.
+inline zemSwitchKeeper zemKeepSwitchesIn(zemRecordUnit& unit)
+{
+    return [&unit](uint8_t switches) { unit.SetSecuritySwitches(switches); };
+}
 
 // While one lives, the flow computer's DecodeDateTime on this thread keeps
 // the century of the clock when the first began and does not look for a

@@ -167,7 +167,9 @@ bool zemDownloadSetup(zemSetupTransferUnit* unit, zemComms* channel, const std::
         thread->SetAuditRecords(std::move(auditRecords));
         // Opening and the switches talk to the unit as well: under the
         // window's Abort, and judged after the user's last answer.
-        thread->SetOpenFirst(true);
+        // The right counts as it is now, after the upload's questions.
+        thread->SetOpenFirst(zemActionGate(zemUnitAction::UploadSetup,
+                                           [unit](uint8_t switches) { unit->SetSecuritySwitches(switches); }));
         channel->SetProgressMonitor(thread.get());
         host->RunWithProgress(parent, zemTranslate("Downloading Setup..."), thread.get(), kProgressStyle);
         ok = thread->IsSuccess();

@@ -131,6 +131,7 @@ bool zemJudgeOnSwitchesReadNow(zemRecordUnit& unit, zemActionGate& gate)
         Show("Error reading security switches!");
         return false;
     }
+    // The caller's gate may have no keeper of its own.
     unit.SetSecuritySwitches(gate.Switches());
     return !gate.TellRefusal();
 }
@@ -191,7 +192,7 @@ void zemCalibrate(zemRecordUnit& unit, const std::function<void(zemComms* channe
         return;
     // The right counts as it is after the waits, when the dialog opens, and
     // the switches as the dialog's channel has just read them.
-    zemActionGate gate(zemUnitAction::Calibrate);
+    zemActionGate gate(zemUnitAction::Calibrate, zemKeepSwitchesIn(unit));
     if (!gate.Judge(switches))
     {
         gate.TellRefusal();
@@ -275,7 +276,7 @@ void zemClearData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemMultiSe
 
     // The user and the unit may have changed while the chooser was open: the
     // right and the switches count as they are when the clearing starts.
-    zemActionGate gate(zemUnitAction::ClearData);
+    zemActionGate gate(zemUnitAction::ClearData, zemKeepSwitchesIn(unit));
     if (gate.TellRefusal())
         return;
     channel = TakeChannel(unit);
@@ -319,8 +320,6 @@ void zemClearData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemMultiSe
     CloseChannel(channel);
     if (!ran)
         return;
-    if (gate.SwitchesRead())
-        unit.SetSecuritySwitches(gate.Switches());
     switch (outcome)
     {
     case Outcome::SwitchesUnread:

@@ -381,7 +381,11 @@ bool zemCommandLayer::ProcMonFinish()
 {
     uint8_t reply[kMaxReply];
     Request r("PF");
-    return Run({"ProcMonFinish", r, 3, 'M'}, reply);
+    // It ends what a start began in a block, as the release that follows it
+    // does: it goes after a cancel too.
+    Exchange x{"ProcMonFinish", r, 3, 'M'};
+    x.cancelTest = false;
+    return Run(x, reply);
 }
 
 bool zemCommandLayer::MemReadElements(zemMemoryHandle* block, uint32_t firstElement, uint32_t elementCount,

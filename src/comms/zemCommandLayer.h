@@ -23,7 +23,7 @@ public:
     static constexpr unsigned long kReadyPollMs = 1000;
     static constexpr unsigned long kReadyStallMs = 60000;
     static constexpr unsigned long kReadyLimitMs = 600000;
-    // What polling or freeing a block may still take after the user cancelled.
+    // What polling, finishing or freeing a block may still take after the user cancelled.
     static constexpr unsigned long kCancelGraceMs = 250;
 
     explicit zemCommandLayer(zemFrameTransport& transport) : m_transport(transport) {}
@@ -101,8 +101,8 @@ public:
 
     // For the transport, between the partial reads and writes of one
     // exchange: true when the exchange must stop for the user's cancel. A
-    // command that a cancel stops stops at once; QueryStatus and Deallocate
-    // run on after one, for at most kCancelGraceMs.
+    // command that a cancel stops stops at once; QueryStatus, Deallocate and
+    // ProcMonFinish run on after one, for at most kCancelGraceMs.
     bool CancelRequested();
 
 private:

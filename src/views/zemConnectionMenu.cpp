@@ -375,7 +375,7 @@ void zemConnectionMenu::OnClearRWBuffers(wxCommandEvent&)
     // The user may have been long over the choice: the right counts as it is
     // now, and each chosen buffer by its level and the switches the clearing
     // channel reads.
-    zemActionGate gate(zemUnitAction::ClearRWBuffers);
+    zemActionGate gate(zemUnitAction::ClearRWBuffers, zemKeepSwitchesOf(unit));
     if (gate.TellRefusal())
         return;
     std::vector<zemGatedItem> chosen;

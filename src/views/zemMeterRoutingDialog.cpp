@@ -95,7 +95,7 @@ void zemMeterRoutingDialog::ShowState()
 
 void zemMeterRoutingDialog::Switch(uint8_t state)
 {
-    zemActionGate gate(zemUnitAction::MeterRouting);
+    zemActionGate gate(zemUnitAction::MeterRouting, zemKeepSwitchesOf(m_unit));
     if (gate.TellRefusal())
         return;
     const uint8_t before = m_state;

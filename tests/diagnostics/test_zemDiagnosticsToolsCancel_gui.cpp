@@ -233,3 +233,32 @@ TEST_F(zemDiagnosticsToolsCancelTest, CalibrationOpeningAndEndAreCancelledWithin
     host.cancelAfterMs = -1;
     zemCalibrationDlg::SetSleeperForTests({});
 }
+
+// The calibration's opening takes the unit's block for the live values and
+// one per preset read: an Abort before, while and after the preset read
+// leaves the unit with no block of the run's.
+TEST_F(zemDiagnosticsToolsCancelTest, CalibrationOpeningAbortedGivesEveryBlockBack)
+{
+    zemCalibrationDlg::SetSleeperForTests([](unsigned) { wxMilliSleep(2); });
+    std::unique_ptr<zemComms> link(fc->GetUnitInfo()->GetComms());
+    ASSERT_TRUE(link->Open());
+    for (const char* code : {"CI", "CR", "CA"})
+    {
+        SCOPED_TRACE(code);
+        sim.ClearFaults();
+        sim.InjectFault({code, zemSimUnit::FaultKind::Stall, 0, 1});
+        host.cancelAfterMs = 200;
+        sim.ClearRequests();
+        const size_t before = sim.BlockCount();
+        {
+            zemCalibrationDlg opening(link.get(), fc.get(), frame);
+            EXPECT_EQ(nullptr, opening.GetThread()) << "not shown";
+        }
+        const std::vector<std::string> codes = Codes();
+        EXPECT_NE(codes.end(), std::find(codes.begin(), codes.end(), code)) << "aborted where it hung";
+        EXPECT_EQ(before, sim.BlockCount());
+    }
+    sim.ClearFaults();
+    host.cancelAfterMs = -1;
+    zemCalibrationDlg::SetSleeperForTests({});
+}

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <wx/dir.h>
 
 #include "sdcard/zemSDBackupFile.h"
 #include "zemAllocationWatch.h"
@@ -298,4 +299,43 @@ TEST(zemSDBackupFile, HostileArchives_AreReadOnceOrRefusedWithinTheBudget)
         EXPECT_TRUE(read) << why;
         EXPECT_EQ(c.loaded, Names(entries));
     }
+}
+
+// The write asks before each part and once more before its rename: wherever
+// it is told to stop, the file of that name stays as it was and no temporary
+// file is left; only a write that goes on to the rename replaces it.
+TEST(zemSDBackupFile, Write_StoppedBeforeTheRenameLeavesTheFileAsItWas)
+{
+    const std::vector<uint8_t> a = Bytes("first"), b = Bytes("second"), old = Bytes("old");
+    const std::vector<zemSDBackupPart> parts = {{"FW_VERSION", a.data(), a.size()}, {"AUDIT", b.data(), b.size()}};
+    // The question (counted from 0, the last one before the rename) whose answer is no; -1: none.
+    for (const int stopAt : {0, 1, 2, -1})
+        for (const bool oldFile : {false, true})
+        {
+            SCOPED_TRACE(std::to_string(stopAt) + (oldFile ? ", an old file there" : ", no file there"));
+            zemTempDir dir;
+            const wxString path = dir.File("b.T36_SDBK");
+            if (oldFile)
+                zemWriteBytes(path, old);
+            int asked = 0;
+            bool renameAsked = false;
+            const bool written = zemWriteSDBackup(path, parts, [&](bool beforeRename) {
+                renameAsked = renameAsked || beforeRename;
+                return asked++ != stopAt;
+            });
+            EXPECT_EQ(stopAt < 0, written);
+            EXPECT_EQ(stopAt < 0 || stopAt == 2, renameAsked) << "the last question is the rename's";
+            wxArrayString files;
+            wxDir::GetAllFiles(dir.Path(), &files, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+            EXPECT_EQ(written || oldFile ? 1u : 0u, files.size()) << "no temporary file is left";
+            if (written)
+            {
+                std::vector<zemSDBackupEntry> entries;
+                wxString why;
+                ASSERT_TRUE(zemReadSDBackup(path, entries, why)) << why;
+                EXPECT_EQ((std::vector<std::string>{"FW_VERSION", "AUDIT"}), Names(entries));
+            }
+            else if (oldFile)
+                EXPECT_EQ(old, zemReadBytes(path));
+        }
 }

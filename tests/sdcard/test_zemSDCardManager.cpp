@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <gtest/gtest.h>
+#include <wx/dir.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
@@ -35,6 +36,21 @@ public:
 private:
     uint32_t m_at;
 };
+
+// One group of one float custom id of that name, its texts 6718 and 6719.
+void SetOneCustomId(zemCustomIdsBlock& ids, const char* name)
+{
+    zemCustomIdEntry group, entry, end;
+    group.flags = zemCustomIdEntry::GROUP_START;
+    group.id.SetTextId(6718);
+    entry.SetUniqueName(name);
+    entry.id.SetType(ZEM_TYPE_FLOAT);
+    entry.id.SetTextId(6719);
+    entry.id.SetElementCount(1);
+    end.flags = zemCustomIdEntry::GROUP_END;
+    ids.Entries() = {group, entry, end};
+    ids.RebuildIndexList();
+}
 
 class zemSDCardManagerTest : public ::testing::Test
 {
@@ -774,16 +790,7 @@ TEST_F(zemSDCardManagerTest, Backup_TheCustomIdsOfAReferenceBackupAreRegistered)
     for (const char* t : {"dummy", "Extra group", "Extra flow"})
         texts->AddText(t);
     std::unique_ptr<zemCustomIdsBlock> ids(static_cast<zemCustomIdsBlock*>(unit.setup.CreateBlock(zemMakeTag("IDS "))));
-    zemCustomIdEntry group, entry, end;
-    group.flags = zemCustomIdEntry::GROUP_START;
-    group.id.SetTextId(6718);
-    entry.SetUniqueName("extra_flow");
-    entry.id.SetType(ZEM_TYPE_FLOAT);
-    entry.id.SetTextId(6719);
-    entry.id.SetElementCount(1);
-    end.flags = zemCustomIdEntry::GROUP_END;
-    ids->Entries() = {group, entry, end};
-    ids->RebuildIndexList();
+    SetOneCustomId(*ids, "extra_flow");
     const std::vector<uint8_t> idsImage = zemBlockImage(unit.setup, *ids);
     const std::vector<uint8_t> textImage = zemBlockImage(unit.setup, *texts);
     delete texts;
@@ -1010,4 +1017,159 @@ TEST_F(zemSDCardManagerTest, Card_ALogsCellsFollowTheirIdsInTheDictionary)
         EXPECT_EQ(ZEM_CELL_NOTHING, row->GetCellState(2));
     }
     unit.ids.RemoveCustomIds();
+}
+
+namespace
+{
+// Gives the unit's setup a custom id of that name (its text block and its ids
+// block), registered as reading a setup registers it.
+void AddCustomId(zemCardTestUnit& unit, const char* name)
+{
+    auto* texts = static_cast<zemCustomIdTextBlock*>(unit.setup.CreateBlock(zemMakeTag("TEXT")));
+    for (const char* t : {"dummy", "Group", "Flow"})
+        texts->AddText(t);
+    auto* ids = static_cast<zemCustomIdsBlock*>(unit.setup.CreateBlock(zemMakeTag("IDS ")));
+    SetOneCustomId(*ids, name);
+    ASSERT_TRUE(unit.setup.AddBlock(texts));
+    ASSERT_TRUE(unit.setup.AddBlock(ids));
+    ids->UnregisterCustomIds();
+    ids->RegisterCustomIds();
+}
+
+std::string CustomIdName(zemCardTestUnit& unit)
+{
+    zemIdType* id = unit.ids.FindById(6102, 0);
+    return zemIdType::IsEmptyId(id) ? std::string() : id->GetUniqueName().utf8_string();
+}
+} // namespace
+
+// Regression: a backup whose flag says it holds no reference data replaced
+// the reference file the user had loaded with a default setup, so its raw
+// R/W buffers found no definition and were not shown, and its custom ids
+// went too. Every SD read: card or backup, the backup's flag 0 or 1, a
+// reference setup loaded or not (the program's reference flag is the
+// backup's flag or a loaded reference).
+TEST_F(zemSDCardManagerTest, SDReads_AReferenceLoadedStaysWholeUnlessTheBackupHoldsItsOwn)
+{
+    // The unit that wrote the card, and its backups: without reference data
+    // (no definitions, the buffer raw) and with them (a custom id of its own).
+    zemCardTestUnit writer;
+    zemCardSetup writerCards(writer);
+    const zemCardImage card = writerCards.MakeCard(1);
+    const wxString bare = dir.File("bare.T36_SDBK"), referenced = dir.File("referenced.T36_SDBK");
+    {
+        AddCustomId(writer, "card_flow");
+        zemImageDrive drive(card);
+        zemSDCardJobArgs args;
+        args.drive = &drive;
+        args.firmware = zemVersionNumber(writer.version);
+        args.referenceSetup = true;
+        zemSDCardManager withReference(args, std::unique_ptr<zemSDCardUnit>(new zemLentCardUnit(writer)));
+        ASSERT_TRUE(Run(withReference));
+        ASSERT_TRUE(withReference.WriteBackupFile(referenced));
+        writer.setup.DeleteAllBlocks();
+        args.referenceSetup = false;
+        zemSDCardManager without(args, std::unique_ptr<zemSDCardUnit>(new zemLentCardUnit(writer)));
+        ASSERT_TRUE(Run(without));
+        ASSERT_TRUE(without.WriteBackupFile(bare));
+    }
+    std::vector<zemSDBackupEntry> entries;
+    wxString why;
+    ASSERT_TRUE(zemReadSDBackup(bare, entries, why));
+    ASSERT_EQ("FW_VERSION", entries.at(0).name);
+    ASSERT_EQ(0, entries[0].data.at(4)) << "no reference data";
+
+    struct Case
+    {
+        const char* name;
+        bool fromBackup;
+        const wxString* backup;
+        bool loaded; // a reference setup file was loaded into the unit
+        // What the read gives: a default setup made, the raw buffer shown,
+        // the custom id the unit then knows.
+        int defaultSetups;
+        bool bufferShown;
+        std::string customId;
+    } cases[] = {
+        {"card, reference loaded", false, nullptr, true, 0, true, "ref_flow"},
+        {"card, no reference", false, nullptr, false, 0, false, ""},
+        {"backup without reference data, reference loaded", true, &bare, true, 0, true, "ref_flow"},
+        {"backup without reference data, no reference", true, &bare, false, 0, false, ""},
+        {"backup with reference data, reference loaded", true, &referenced, true, 1, true, "card_flow"},
+        {"backup with reference data, no reference", true, &referenced, false, 1, true, "card_flow"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        zemCardTestUnit reader;
+        zemCardSetup readerCards(reader);
+        if (c.loaded)
+            AddCustomId(reader, "ref_flow");
+        else
+            reader.setup.DeleteAllBlocks();
+        zemImageDrive drive(card);
+        zemSDCardJobArgs args;
+        args.drive = c.fromBackup ? nullptr : &drive;
+        args.firmware = zemVersionNumber(reader.version);
+        args.fromBackupFile = c.fromBackup;
+        args.backupToRead = c.backup ? *c.backup : wxString();
+        args.referenceSetup = c.loaded || c.backup == &referenced;
+        zemSDCardManager manager(args, std::unique_ptr<zemSDCardUnit>(new zemLentCardUnit(reader)));
+        ASSERT_TRUE(Run(manager)) << manager.GetErrorText();
+        bool shown = false;
+        for (const zemSDBufferEntry& entry : manager.GetBufferEntries())
+            shown = shown || (entry.index == 0 && entry.buffer && entry.definition);
+        EXPECT_EQ(c.defaultSetups, reader.newSetups);
+        EXPECT_EQ(c.bufferShown, shown);
+        EXPECT_EQ(c.customId, CustomIdName(reader));
+    }
+}
+
+// Regression: an Abort pressed while "Creating SD Backup file." still wrote
+// the whole backup over the file of that name. The write goes to a temporary
+// file: an Abort seen before its rename abandons it (a file of that name
+// stays as it was, the run ends as every cancel ends); one after the rename
+// is too late, and the run ends as completed.
+TEST_F(zemSDCardManagerTest, Backup_AnAbortBeforeTheRenameLeavesTheOldFileOneAfterItIsTooLate)
+{
+    const zemCardImage card = cards.MakeCard(1);
+    const std::vector<unsigned char> old = {'o', 'l', 'd'};
+    struct Case
+    {
+        const char* name;
+        bool oldFile;    // a file of that name is there before
+        bool abortFirst; // the Abort comes before the write, else after it
+        // What the run gives: the write's answer, the file afterwards ("old",
+        // "new", "none"), whether the run ends as a cancel.
+        bool written;
+        std::string file;
+        bool cancelled;
+    } const cases[] = {
+        {"aborted while writing, an old file there", true, true, false, "old", true},
+        {"aborted while writing, no file there", false, true, false, "none", true},
+        {"aborted after the rename", false, false, true, "new", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        zemTempDir folder;
+        const wxString path = folder.File("card.T36_SDBK");
+        if (c.oldFile)
+            zemWriteBytes(path, old);
+        zemImageDrive drive(card);
+        auto manager = Manager(&drive);
+        ASSERT_TRUE(Run(*manager));
+        if (c.abortFirst)
+            manager->Cancel();
+        EXPECT_EQ(c.written, manager->WriteBackupFile(path));
+        if (!c.abortFirst)
+            manager->Cancel();
+        const std::string file = !wxFileExists(path) ? "none" : zemReadBytes(path) == old ? "old" : "new";
+        EXPECT_EQ(c.file, file);
+        EXPECT_EQ(c.cancelled, manager->IsCancelled());
+        EXPECT_EQ("", manager->GetErrorText()) << "a cancel is no failure";
+        wxArrayString left;
+        wxDir::GetAllFiles(folder.Path(), &left, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+        EXPECT_EQ(file == "none" ? 0u : 1u, left.size()) << "no temporary file is left";
+    }
 }

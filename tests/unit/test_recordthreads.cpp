@@ -390,3 +390,79 @@ TEST_F(AlarmDetailsTest, FailuresGiveTheMemoryBack)
                                             "Error reading alarm buffer!"};
     EXPECT_EQ(expected, host.errors);
 }
+
+namespace
+{
+// Lends the unit a block to record into, as the process monitor's start does.
+class LendingThread : public zemRecordThread
+{
+public:
+    using zemRecordThread::zemRecordThread;
+
+protected:
+    bool Run() override
+    {
+        zemMemoryHandle* block = AllocateBlock(64);
+        if (!block)
+            return false;
+        LendBlock([](zemComms& c) { c.ProcMonFinish(); });
+        return m_channel->ProcMonStart(block, nullptr);
+    }
+};
+} // namespace
+
+// A block the unit goes on using is the caller's only after a run that ended
+// well; on every other end the use is finished and the block given back on
+// the thread, a cancel included.
+TEST_F(zemRecordFixture, LentBlock_IsTheCallersOnlyAfterARunThatEndsWell)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> arrange;
+        bool lent;
+        std::vector<std::string> codes;
+    } cases[] = {
+        {"ends well", [] {}, true, {"MA", "PS"}},
+        {"the start refused",
+         [&] {
+             sim.InjectFault({"PS", zemSimUnit::FaultKind::ErrorByte, 3});
+         },
+         false,
+         {"MA", "PS", "PF", "MD"}},
+        {"aborted at a silent start",
+         [&] {
+             sim.InjectFault({"PS", zemSimUnit::FaultKind::Stall, 0});
+             host.cancelAfterMs = 100;
+         },
+         false,
+         {"MA", "PS", "PF", "MD"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        sim.ClearFaults();
+        sim.ClearRequests();
+        host.cancelAfterMs = -1;
+        c.arrange();
+        const size_t before = sim.BlockCount();
+        zemComms* channel = unit->GetUnitInfo()->GetComms();
+        std::unique_ptr<zemMemoryHandle> lent;
+        {
+            LendingThread thread(*unit);
+            EXPECT_EQ(c.lent, zemRunThreadOnChannel(channel, thread, "Lending", zemChannelOpening::OpenFirst));
+            lent.reset(thread.TakeLentBlock());
+        }
+        channel->Close();
+        channel->Release();
+        EXPECT_EQ(c.lent, lent != nullptr);
+        EXPECT_EQ(c.lent ? before + 1 : before, sim.BlockCount());
+        EXPECT_EQ(c.codes, Codes());
+        if (lent)
+        {
+            std::lock_guard<std::recursive_mutex> lock(sim.Lock());
+            EXPECT_TRUE(sim.HasBlock(lent->deviceAddress)) << "the unit records into it";
+        }
+    }
+    host.cancelAfterMs = -1;
+}

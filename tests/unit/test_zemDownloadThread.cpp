@@ -349,10 +349,12 @@ TEST_F(zemDownloadThreadTest, Write_SecuritySwitchesRefuse)
         uint8_t unitSwitches;
         uint8_t storedSwitches;
         bool offline;
-        const char* message;
+        const char* message; // null: the upload goes
     } cases[] = {
         {0x0C, 0, false, "Unit is fully secure. Configuration update disabled."},
-        {0, 0x0C, false, "Unit is fully secure. Configuration update disabled."},
+        // The byte kept from an older read refused it once; the switches
+        // count as the upload's channel reads them.
+        {0, 0x0C, false, nullptr},
         {0x04, 0, true, "Unit is partially secure. Offline configuration disabled."},
     };
     for (const Case& c : cases)
@@ -368,7 +370,13 @@ TEST_F(zemDownloadThreadTest, Write_SecuritySwitchesRefuse)
         const size_t seen = boxes.Boxes().size();
         unit.ClearRequests();
         host.titles.clear();
-        EXPECT_FALSE(zemWriteSetupToUnit(&target, std::vector<bool>(200, true), {}));
+        EXPECT_EQ(!c.message, zemWriteSetupToUnit(&target, std::vector<bool>(200, true), {}));
+        EXPECT_EQ(c.unitSwitches, target.switches) << "the unit holds what the upload read";
+        if (!c.message)
+        {
+            EXPECT_EQ(seen, boxes.Boxes().size());
+            continue;
+        }
         ASSERT_EQ(seen + 1, boxes.Boxes().size());
         EXPECT_EQ(c.message, Str(boxes.Boxes().back().message));
         // The switches are read under the upload's own window; nothing else is sent.
@@ -515,6 +523,37 @@ TEST_F(zemDownloadExtrasTest, PresetCounters_FailureFailsTheRunAndKeepsThePreset
     EXPECT_EQ(0u, unit.BlockCount());
 }
 
+// The counter presets' block goes back to the unit however their run ends:
+// aborted at the id transfer that reads the counters or at the one that
+// writes them.
+TEST_F(zemDownloadExtrasTest, PresetCounters_AnAbortGivesTheListsBlockBack)
+{
+    for (const int transfer : {0, 1})
+    {
+        SCOPED_TRACE(transfer ? "writing the presets" : "reading the counters");
+        StoreSetup({{kTagUnit, 7, "Station"}, {kTagAddd, 1, "Presets"}});
+        zemTransferTestUnit target;
+        target.makeChannel = fc.makeChannel;
+        ASSERT_TRUE(zemReadSetupFromUnit(&target));
+        auto* presets = dynamic_cast<PresetBlock*>(target.setup.GetBlock(1));
+        ASSERT_NE(nullptr, presets);
+        presets->entries = {{ids.FindById(1500, 0), 100.5, true}};
+        Block(target, 0)->value = 8;
+        unit.ClearRequests();
+        auto left = std::make_shared<int>(transfer);
+        sim.onRequest = [this, left](const std::string& seen, const std::vector<uint8_t>&) {
+            if (seen == "XC" && (*left)-- == 0 && host.current)
+                host.current->Cancel();
+        };
+        EXPECT_FALSE(zemWriteSetupToUnit(&target, target.setup.GetChangedSlots(), {}));
+        sim.onRequest = nullptr;
+        EXPECT_TRUE(host.AbortedOnce()) << host.Dump();
+        const std::vector<std::string> codes = Codes();
+        EXPECT_EQ(transfer + 1, std::count(codes.begin(), codes.end(), "XC"));
+        EXPECT_EQ(0u, unit.BlockCount());
+    }
+}
+
 TEST_F(zemDownloadExtrasTest, SetDateTime_FollowsTheTimeBlocksSource)
 {
     struct Case
@@ -621,6 +660,33 @@ TEST_F(zemDownloadExtrasTest, Abort_EndsSayingWhatOfTheUploadHadGone)
         if (!c.told.empty())
             EXPECT_EQ(c.told, Str(host.messages.back().second)) << "the last word";
     }
+}
+
+// Regression: after the image had gone the user aborted, and the unit was
+// lost while the write's wait still polled it: the run ended as a cancel and
+// the channel's text was dropped. A lost unit is a failure: its text stays,
+// and the end says what had gone.
+TEST_F(zemDownloadExtrasTest, Abort_TheUnitLostAfterTheImageWentIsAFailure)
+{
+    StoreSetup({{kTagUnit, 7, "Station"}});
+    zemTransferTestUnit target;
+    target.makeChannel = fc.makeChannel;
+    ASSERT_TRUE(zemReadSetupFromUnit(&target));
+    Block(target, 0)->value = 8;
+    sim.onRequest = [this](const std::string& seen, const std::vector<uint8_t>&) {
+        if (seen == "Mw" && host.current)
+            host.current->Cancel();
+    };
+    unit.InjectFault({"MQ", zemSimUnit::FaultKind::CloseSocket, 0, 1, 0, "Mw"});
+    EXPECT_FALSE(zemWriteSetupToUnit(&target, target.setup.GetChangedSlots(), {}));
+    sim.onRequest = nullptr;
+    unit.ClearFaults();
+    EXPECT_EQ(0, host.Count("Aborted!")) << host.Dump();
+    EXPECT_EQ("(zemNetworkComms::QueryStatus[Ctrl-R]) Error: Input/Output error", Str(host.error));
+    EXPECT_TRUE(host.Has(ZEM_MSG_ERR, "(zemNetworkComms::QueryStatus[Ctrl-R]) Error: Input/Output error"));
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(ZEM_MSG_WARN, host.messages.back().first);
+    EXPECT_EQ(kSentThenAborted, Str(host.messages.back().second)) << "the last word";
 }
 
 TEST_F(zemDownloadThreadTest, Write_ActivationNamesRemovedReplacedAndNewBlocks)

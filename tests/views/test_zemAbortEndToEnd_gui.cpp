@@ -4,6 +4,8 @@
 // box follows, and the windows stay as they were; a setup whose last byte
 // had reached the unit says so.
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,8 @@ struct AbortSeen
     // wrapped text it showed below the gauge then.
     bool openAtEnd = false;
     std::string endText = {};
+    // The heading and the gauge's percentage as the Abort was pressed and at the end.
+    std::string statusAtPress = {}, percentAtPress = {}, statusAtEnd = {}, percentAtEnd = {};
 };
 
 // Plays the user of every progress window: presses Abort as soon as `when`
@@ -110,11 +114,15 @@ private:
         else if (!now.pressed && m_window->GetAbortButton() && when && when(*m_window))
         {
             now.pressed = true;
+            now.statusAtPress = m_window->GetStatusLabel()->GetLabel().utf8_string();
+            now.percentAtPress = m_window->GetPercentLabel()->GetLabel().utf8_string();
             zemPressProgressButton(*m_window);
         }
     }
     void Read()
     {
+        seen.back().statusAtEnd = m_window->GetStatusLabel()->GetLabel().utf8_string();
+        seen.back().percentAtEnd = m_window->GetPercentLabel()->GetLabel().utf8_string();
         std::vector<std::string>& lines = seen.back().lines;
         lines.clear();
         for (const wxString& line : wxSplit(m_window->MessagesText(), '\n'))
@@ -223,15 +231,26 @@ protected:
     void HangAt(const std::string& code, int skip = 0, const std::string& after = std::string())
     {
         sim.InjectFault({code, zemSimUnit::FaultKind::Stall, 0, 1, skip, after});
-        user.when = [this, code, skip, after](zemProgressWindow&) { return CountAfter(after, code) > skip; };
+        // Pressed a tick after the unit hangs: the window then shows where the run stands.
+        auto hung = std::make_shared<bool>(false);
+        user.when = [this, code, skip, after, hung](zemProgressWindow&) {
+            const bool before = *hung;
+            *hung = CountAfter(after, code) > skip;
+            return before && *hung;
+        };
     }
     // Whether a request since the road began changed what the unit holds
     // (the simulated unit's own list of such commands, and id transfers that
     // wrote): after an Abort the end must say what had gone.
     bool ChangedTheUnit()
     {
+        std::vector<std::string> codes;
         for (const auto& request : sim.Requests())
-            if (zemSimUnit::ChangesTheUnit(std::string(request.begin(), request.begin() + 2)))
+            codes.emplace_back(request.begin(), request.begin() + 2);
+        for (auto code = codes.begin(); code != codes.end(); ++code)
+            // A recording finished later leaves the unit as it was before its start.
+            if (zemSimUnit::ChangesTheUnit(*code) &&
+                !(*code == "PS" && !finishUnanswered && std::find(code, codes.end(), "PF") != codes.end()))
                 return true;
         for (const std::vector<uint8_t>& list : setup->transferLists)
             for (size_t at = 8; at + 87 <= list.size(); at += 87)
@@ -254,6 +273,28 @@ protected:
             if (it->rfind("WARN", 0) == 0)
                 told.push_back(*it);
         return told;
+    }
+    // What the windows showed after the user's Abort besides the note of what
+    // went: lines after "Aborted!", a heading or a gauge that moved on.
+    static std::string Residue(const std::vector<AbortSeen>& windows)
+    {
+        std::string residue;
+        bool aborted = false;
+        for (const AbortSeen& w : windows)
+        {
+            for (const std::string& line : w.lines)
+            {
+                if (aborted && line.rfind("WARN", 0) != 0)
+                    residue += line + "; ";
+                aborted = aborted || line == "INFO Aborted!";
+            }
+            // A run aborted before its first step still shows the window's first heading.
+            if (w.pressed && w.statusAtEnd != w.statusAtPress && w.statusAtEnd != "Initializing...")
+                residue += "heading " + w.statusAtEnd + "; ";
+            if (w.pressed && w.percentAtEnd != w.percentAtPress)
+                residue += "gauge " + w.percentAtPress + " -> " + w.percentAtEnd + "; ";
+        }
+        return residue;
     }
     // The user aborts once the window shows that step.
     void AbortAtStatus(const wxString& status)
@@ -364,8 +405,56 @@ protected:
         menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
     }
 
+    // The same with a data report of one id besides the log and the buffer.
+    void ConnectWithDataReport()
+    {
+        ConnectWithBlockAdded([](zemFlowComputer& maker) -> zemSetupBlock* {
+            auto* report =
+                dynamic_cast<zemActiveDataReportBlock*>(maker.GetSetupData()->CreateBlock(zemMakeTag("ACTD")));
+            if (report)
+            {
+                report->setupName = "Flows";
+                report->ids = {maker.GetIdManager()->FindById(1, 0)};
+            }
+            return report;
+        });
+    }
+
+    // The unit window's tab of that kind, or null.
+    template <class Page> Page* ShownPage()
+    {
+        for (zemTabPageRecord* record : window->GetRecords())
+            if (auto* found = dynamic_cast<Page*>(record->page))
+                return found;
+        return nullptr;
+    }
+    // The R/W buffer tab's Write, as the user clicks it.
+    static void WriteBuffer(zemRWBufferView* view)
+    {
+        wxCommandEvent write(wxEVT_TOOL, zemID_RW_WRITE);
+        view->WriteToUnit(write);
+    }
+    // What the user clicks: an operation's button, a unit tool, a button of the Process Monitor's tab.
+    std::function<void()> Button(const char* label)
+    {
+        return [this, label] { Click(MenuButton(menu, label)); };
+    }
+    std::function<void()> UnitTool(const char* label)
+    {
+        return [this, label] { EXPECT_TRUE(RunUnitTool(menu, label)); };
+    }
+    std::function<void()> MonitorButton(int id)
+    {
+        return [this, id] {
+            auto* monitor = ShownPage<zemProcessMonitorWnd>();
+            ASSERT_NE(nullptr, monitor);
+            Click(monitor->FindWindow(id));
+        };
+    }
+
     AbortingUser user;
     TickingChooser chooser;
+    bool finishUnanswered = false; // the unit does not answer the end of a recording
     zemCardOptionsAnswers card;
     zemConnectedDialog* window = nullptr;
     zemConnectionMenu* menu = nullptr;
@@ -386,16 +475,7 @@ protected:
 // the unit held.
 TEST_F(zemAbortEndToEnd, Abort_EndsEveryRoadWithOneAbortedLineNoBoxAndTheWindowsAsTheyWere)
 {
-    // A data report of one id besides the log and the buffer.
-    ASSERT_NO_FATAL_FAILURE(ConnectWithBlockAdded([](zemFlowComputer& maker) -> zemSetupBlock* {
-        auto* report = dynamic_cast<zemActiveDataReportBlock*>(maker.GetSetupData()->CreateBlock(zemMakeTag("ACTD")));
-        if (report)
-        {
-            report->setupName = "Flows";
-            report->ids = {maker.GetIdManager()->FindById(1, 0)};
-        }
-        return report;
-    }));
+    ASSERT_NO_FATAL_FAILURE(ConnectWithDataReport());
     std::vector<zemUnitType*> types = zemUnitManager::GetUnitTypes();
     zemConfigDialog::SetUnitTypesForTests(&types);
 
@@ -431,10 +511,7 @@ TEST_F(zemAbortEndToEnd, Abort_EndsEveryRoadWithOneAbortedLineNoBoxAndTheWindows
             then(fails);
         };
     };
-    const auto writeBuffer = [&] {
-        wxCommandEvent write(wxEVT_TOOL, zemID_RW_WRITE);
-        buffer->WriteToUnit(write);
-    };
+    const auto writeBuffer = [&] { WriteBuffer(buffer); };
     const auto bufferKept = [&](const Lines&, bool) { EXPECT_TRUE(buffer->AnyCellChanged()) << "the edit stays"; };
     // The unit hangs at the request of `code` after `skip` of them, and the
     // user aborts; or it answers that request with an error.
@@ -547,9 +624,12 @@ TEST_F(zemAbortEndToEnd, Abort_EndsEveryRoadWithOneAbortedLineNoBoxAndTheWindows
         {"Upload, before the image is sent",
          edited(at("MW")),
          upload,
-         [&](const Lines& lines, bool) {
+         [&](const Lines& lines, bool failed) {
              EXPECT_TRUE(uploaded->HasUnsavedChanges()) << "the edit is still to be sent";
              EXPECT_EQ(0, Count("Mw"));
+             // Regression: the gauge stood at 100 % though nothing was written.
+             if (!failed && !user.seen.empty())
+                 EXPECT_EQ("0.0%", user.seen.back().percentAtEnd) << "the gauge counts the image's bytes";
              EXPECT_EQ(0, std::count(lines.begin(), lines.end(), sent));
          },
          {}},
@@ -589,7 +669,8 @@ TEST_F(zemAbortEndToEnd, Abort_EndsEveryRoadWithOneAbortedLineNoBoxAndTheWindows
              else
              {
                  setup->activationNeverEnds = true;
-                 AbortAtStatus("Activating Modules...");
+                 // Once the status reads run: the heading and the gauge stand still.
+                 AbortAtStatus("Activating Modules... (");
              }
          }),
          upload,
@@ -660,6 +741,14 @@ TEST_F(zemAbortEndToEnd, Abort_EndsEveryRoadWithOneAbortedLineNoBoxAndTheWindows
                 EXPECT_EQ(0, std::count(lines.begin(), lines.end(), "INFO Finished with errors.")) << all;
                 EXPECT_EQ(std::vector<std::string>{}, BoxesSince(boxes));
                 EXPECT_EQ(before, WindowsShown());
+                // After "Aborted!" nothing but the note of what went: no step
+                // starts, the heading and the gauge stay where the run stopped.
+                // Regression: the next step of an aborted setup read still
+                // logged "Reading Setup...", an Upload aborted while filling its
+                // buffer went on to "Waiting for write to complete...", one
+                // aborted while activating listed "Modules activate failed!"
+                // under "(-01 pending)".
+                EXPECT_EQ("", Residue(user.seen)) << all;
                 // Once a changing command had gone, the end says what, once, last.
                 const Lines told = ToldAfterAborted(lines);
                 EXPECT_EQ(ChangedTheUnit() ? 1u : 0u, told.size()) << all;
@@ -715,15 +804,9 @@ TEST_F(zemAbortEndToEnd, Abort_AfterAChangingCommandSaysWhatTheUnitMayHold)
     zemMeterRoutingDialog* routing = nullptr;
     zemRWBufferView* buffer = nullptr;
     zemSetupTabWnd* uploaded = nullptr;
-    const auto button = [&](const char* label) { return [&, label] { Click(MenuButton(menu, label)); }; };
-    const auto tool = [&](const char* label) { return [&, label] { EXPECT_TRUE(RunUnitTool(menu, label)); }; };
-    const auto monitorButton = [&](int id) {
-        return [&, id] {
-            auto* monitor = page(static_cast<zemProcessMonitorWnd*>(nullptr));
-            ASSERT_NE(nullptr, monitor);
-            Click(monitor->FindWindow(id));
-        };
-    };
+    const auto button = [this](const char* label) { return Button(label); };
+    const auto tool = [this](const char* label) { return UnitTool(label); };
+    const auto monitorButton = [this](int id) { return MonitorButton(id); };
     const auto openMonitor = [&] {
         ASSERT_NE(nullptr, tabOf("Process Monitor", static_cast<zemProcessMonitorWnd*>(nullptr)));
     };
@@ -743,10 +826,7 @@ TEST_F(zemAbortEndToEnd, Abort_AfterAChangingCommandSaysWhatTheUnitMayHold)
         buffer = EditedBufferView();
         ASSERT_NE(nullptr, buffer);
     };
-    const auto writeBuffer = [&] {
-        wxCommandEvent write(wxEVT_TOOL, zemID_RW_WRITE);
-        buffer->WriteToUnit(write);
-    };
+    const auto writeBuffer = [&] { WriteBuffer(buffer); };
     const auto bufferKept = [&](const Lines&) { EXPECT_TRUE(buffer->AnyCellChanged()) << "the edit stays"; };
     // The tab's own tool, as the user clicks it.
     const auto clearScriptDebug = [&] { Tool(window, zemScriptDebugWnd::ID_TOOL_CLEAR); };
@@ -838,8 +918,16 @@ TEST_F(zemAbortEndToEnd, Abort_AfterAChangingCommandSaysWhatTheUnitMayHold)
          monitorButton(zemProcessMonitorWnd::ID_START),
          "",
          {}},
-        {"Process Monitor, at the start",
-         openMonitor,
+        // The recording the start may have begun is finished before its
+        // block goes back: the unit is left as it was (it used to be left
+        // recording into a block given back, or into one kept for ever).
+        {"Process Monitor, at the start", openMonitor, {"PS"}, monitorButton(zemProcessMonitorWnd::ID_START), "", {}},
+        {"Process Monitor, at the start with the unit silent after it",
+         [&] {
+             openMonitor();
+             sim.InjectFault({"PF", zemSimUnit::FaultKind::Stall, 0, 1});
+             finishUnanswered = true;
+         },
          {"PS"},
          monitorButton(zemProcessMonitorWnd::ID_START),
          "The start of the process monitor was sent to the unit before the abort, and the unit may be recording.",
@@ -876,6 +964,7 @@ TEST_F(zemAbortEndToEnd, Abort_AfterAChangingCommandSaysWhatTheUnitMayHold)
     {
         SCOPED_TRACE(road.name);
         sim.ClearFaults();
+        finishUnanswered = false;
         if (road.prepare)
             road.prepare();
         BeginRoad();
@@ -928,4 +1017,168 @@ TEST_F(zemAbortEndToEnd, Abort_AfterAChangingCommandSaysWhatTheUnitMayHold)
         wxTheApp->ProcessIdle();
     }
     sim.ClearFaults();
+}
+
+// Regression: an aborted Read Log Data left the unit's 102,400-byte transfer
+// block allocated (its handle was dropped before the clean-up), and a
+// Process Monitor aborted once its start had gone neither finished the
+// recording nor gave the block back. Every road that allocates on the unit,
+// aborted before its block was taken, while it was held and after it went
+// back: the unit holds no block afterwards, and a recording it began is
+// finished before its block goes.
+TEST_F(zemAbortEndToEnd, Abort_GivesBackEveryBlockTheRunTookOnTheUnit)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectWithDataReport());
+    sim.SetAuditLog(false, std::vector<uint8_t>(64, 0));
+    sim.SetAuditLog(true, std::vector<uint8_t>(64, 0));
+
+    const auto button = [this](const char* label) { return Button(label); };
+    const auto tool = [this](const char* label) { return UnitTool(label); };
+    const auto monitor = [this](int id) { return MonitorButton(id); };
+    const auto openMonitor = [&] {
+        if (!ShownPage<zemProcessMonitorWnd>())
+        {
+            EXPECT_TRUE(RunUnitTool(menu, "Process Monitor"));
+            Settle();
+        }
+        ASSERT_NE(nullptr, ShownPage<zemProcessMonitorWnd>());
+    };
+    const auto startedMonitor = [&] {
+        openMonitor();
+        monitor(zemProcessMonitorWnd::ID_START)();
+        Settle();
+    };
+    zemRWBufferView* buffer = nullptr;
+    const auto editBuffer = [&] {
+        buffer = EditedBufferView();
+        ASSERT_NE(nullptr, buffer);
+    };
+    const auto writeBuffer = [&] { WriteBuffer(buffer); };
+    const auto editSetup = [&] { ASSERT_NE(nullptr, EditedSetup()); };
+    const auto upload = [&] { Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD); };
+    const auto readSetup = [&] { Press(menu, zemID_OPS_READ_SETUP); };
+    constexpr auto kSilent = zemSimUnit::FaultKind::Stall;
+    constexpr auto kSlow = zemSimUnit::FaultKind::SlowBytes; // the unit acts, its answer trickles
+    struct Hang
+    {
+        const char* code;
+        int skip = 0;
+        const char* after = "";
+        zemSimUnit::FaultKind kind = zemSimUnit::FaultKind::Stall;
+    };
+    struct Road
+    {
+        const char* name;
+        std::function<void()> prepare;
+        Hang hang;
+        std::function<void()> run;
+        // What the unit is left with: "blocks N" more than before, and for a
+        // recording the road began, whether it was finished before its block went.
+        std::string left;
+        bool began = false;
+    } roads[] = {
+        // The setup read: the system information's block, then the header's.
+        {"Read Setup, before", {}, {"IS"}, readSetup, "blocks 0"},
+        {"Read Setup, during", {}, {"IC"}, readSetup, "blocks 0"},
+        {"Read Setup, after", {}, {"Mr"}, readSetup, "blocks 0"},
+        {"Upload, before the transfer buffer", editSetup, {"MA", 1}, upload, "blocks 0"},
+        {"Upload, during the transfer buffer", editSetup, {"Mw"}, upload, "blocks 0"},
+        {"Upload, during the activation buffer", editSetup, {"RA"}, upload, "blocks 0"},
+        {"Upload, during a status read", editSetup, {"RI"}, upload, "blocks 0"},
+        {"Upload, during the audit send", editSetup, {"Ap"}, upload, "blocks 0"},
+        {"Save System Information, during",
+         {},
+         {"IC"},
+         [&] { menu->SaveSystemInfoTo(dir.File("unit.txt")); },
+         "blocks 0"},
+        {"Read Alarms, before", {}, {"EI"}, button("Read Alarms"), "blocks 0"},
+        {"Read Alarms, during", {}, {"EG"}, button("Read Alarms"), "blocks 0"},
+        {"Read Alarm Details, during", {}, {"ET"}, button("Read Alarm Details"), "blocks 0"},
+        {"Read Log Data, before", {}, {"Lr"}, button("Read Log Data"), "blocks 0"},
+        {"Read Log Data, during the first probe", {}, {"Lg"}, button("Read Log Data"), "blocks 0"},
+        {"Read Log Data, during the first chunk", {}, {"Lg", 2}, button("Read Log Data"), "blocks 0"},
+        {"Read Log Data, the first chunk slow", {}, {"Lg", 2, "", kSlow}, button("Read Log Data"), "blocks 0"},
+        {"Read R/W Buffers, before", {}, {"Ki"}, button("Read R/W Buffers"), "blocks 0"},
+        {"Read R/W Buffers, during", {}, {"KM"}, button("Read R/W Buffers"), "blocks 0"},
+        {"Read R/W Buffers, after", {}, {"KG"}, button("Read R/W Buffers"), "blocks 0"},
+        {"Write R/W Buffer, before", editBuffer, {"MA", 0, "Mr"}, writeBuffer, "blocks 0"},
+        {"Write R/W Buffer, during", editBuffer, {"KP"}, writeBuffer, "blocks 0"},
+        {"Read Audit Log, before", {}, {"As"}, tool("Read Audit Log"), "blocks 0"},
+        {"Read Audit Log, during", {}, {"Ag"}, tool("Read Audit Log"), "blocks 0"},
+        {"Read Power Log, during", {}, {"AG"}, tool("Read Power Log"), "blocks 0"},
+        {"Read Data Reports (id values), during", {}, {"XC"}, tool("Read Data Reports"), "blocks 0"},
+        {"Script Debug, during", {}, {"SG"}, tool("Script Debug"), "blocks 0"},
+        {"Check Threads, during", {}, {"DT"}, tool("Check Threads"), "blocks 0"},
+        {"Check Memory Pools, during", {}, {"DM"}, tool("Check Memory Pools"), "blocks 0"},
+        {"Process Monitor start, before", openMonitor, {"MA"}, monitor(zemProcessMonitorWnd::ID_START), "blocks 0"},
+        {"Process Monitor start, during", openMonitor, {"PT"}, monitor(zemProcessMonitorWnd::ID_START), "blocks 0"},
+        {"Process Monitor start, at the start",
+         openMonitor,
+         {"PS"},
+         monitor(zemProcessMonitorWnd::ID_START),
+         "blocks 0"},
+        {"Process Monitor start, after the start went",
+         openMonitor,
+         {"PS", 0, "", kSlow},
+         monitor(zemProcessMonitorWnd::ID_START),
+         "blocks 0, finished",
+         true},
+        {"Process Monitor finish, at the finish",
+         startedMonitor,
+         {"PF"},
+         monitor(zemProcessMonitorWnd::ID_FINISH),
+         "blocks 0"},
+        {"Process Monitor finish, reading",
+         startedMonitor,
+         {"PI"},
+         monitor(zemProcessMonitorWnd::ID_FINISH),
+         "blocks 0"},
+    };
+    for (const Road& road : roads)
+    {
+        SCOPED_TRACE(road.name);
+        sim.ClearFaults();
+        // A block an earlier road left stays counted apart.
+        const size_t blocksBefore = sim.BlockCount();
+        if (road.prepare)
+            road.prepare();
+        Settle();
+        BeginRoad();
+        user.seen.clear();
+        HangAt(road.hang.code, road.hang.skip, road.hang.after);
+        if (road.hang.kind != kSilent)
+        {
+            sim.ClearFaults();
+            sim.InjectFault({road.hang.code, road.hang.kind, 250, 1, road.hang.skip, road.hang.after});
+        }
+        road.run();
+        Settle();
+        wxTheApp->ProcessIdle();
+        user.when = nullptr;
+        sim.ClearFaults();
+        bool pressed = false;
+        for (const AbortSeen& w : user.seen)
+            pressed = pressed || w.pressed;
+        std::string requests;
+        for (const auto& request : sim.Requests())
+            requests += std::string(request.begin(), request.begin() + 2) + " ";
+        ASSERT_TRUE(pressed) << "the road never hung where it was to be aborted\n" << requests;
+        std::string left = "blocks " + std::to_string(sim.BlockCount() - blocksBefore);
+        if (road.began)
+        {
+            // The recording the unit began: finished before its block went back?
+            std::vector<std::string> codes;
+            for (const auto& request : sim.Requests())
+                codes.emplace_back(request.begin(), request.begin() + 2);
+            const auto start = std::find(codes.begin(), codes.end(), "PS");
+            const auto finish = std::find(start, codes.end(), "PF");
+            const auto freed = std::find(start, codes.end(), "MD");
+            left += finish < freed && freed != codes.end() ? ", finished" : ", unfinished";
+        }
+        EXPECT_EQ(road.left, left) << requests;
+        for (wxWindow* top : wxTopLevelWindows)
+            if (dynamic_cast<zemProgressWindow*>(top))
+                top->Close(true);
+        wxTheApp->ProcessIdle();
+    }
 }

@@ -4,6 +4,7 @@
 // back as a user does, in the Settings' user editor, while the windows stay
 // open; what the unit holds and the requests it got show what reached it.
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "common/plugin/zemUserRights.h"
 #include "host/zemConfigDialog.h"
 #include "pages/general/zemWindowsSecurityPage.h"
+#include "setup/zemBuffersBlock.h"
+#include "setup/zemSetupTag.h"
 #include "setup/zemWindowsSecuityBlock.h"
 #include "ui/setupwindow/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
@@ -110,6 +113,20 @@ protected:
         return n;
     }
     wxString LastBox() const { return Texts().empty() ? wxString() : Texts().back(); }
+    // Connects and reads the setup, as the user's first clicks do; the unit
+    // is the one the setup window shows.
+    void ConnectAndReadSetup(zemConnectedDialog*& window, zemConnectionMenu*& menu, zemFlowComputer*& unit)
+    {
+        window = StartAndConnect();
+        ASSERT_NE(nullptr, window) << LastBox();
+        menu = dynamic_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
+        ASSERT_NE(nullptr, menu);
+        Press(menu, zemID_OPS_READ_SETUP);
+        zemSetupWindowDriver::Settle();
+        zemSetupTabWnd* shown = zemSetupWindowDriver::SetupWindow(window);
+        ASSERT_NE(nullptr, shown) << LastBox();
+        unit = static_cast<zemFlowComputer*>(shown->GetUnit());
+    }
     wxString LastPluginBox() const { return answers.messagesShown.empty() ? wxString() : answers.messagesShown.back(); }
 };
 
@@ -548,6 +565,116 @@ TEST_F(zemActionRightsEndToEnd, EveryActionAsksWhenItRunsNotWhenItWasOffered)
             if (change.right)
                 ChangeRights(0, action.right);
         }
+    SetSwitches(0);
+    chooser.Unregister();
+}
+
+// Regression: an Upload was refused with "Unit is fully secure. Configuration
+// update disabled." after the unit's switches had been cleared, again and
+// again until some tool read the setup: it also judged the switch byte kept
+// from the last setup read. Every action judged on the switches, with the
+// switches changed between a setup read and the action: the action goes by
+// the switches its own channel reads, and the unit then holds what that read.
+TEST_F(zemActionRightsEndToEnd, SwitchesChangedBetweenTwoActions_EachGoesByWhatItsChannelReads)
+{
+    zemSimRecords::StoreAll(sim, *setup);
+    TickEverything chooser;
+    chooser.Register();
+    zemConnectedDialog* window = nullptr;
+    zemConnectionMenu* menu = nullptr;
+    zemFlowComputer* unit = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ConnectAndReadSetup(window, menu, unit));
+    ClickButton(ColumnButton(menu, "Read R/W Buffers"));
+    Settle();
+    zemRWBufferView* buffer = nullptr;
+    for (zemTabPageRecord* record : window->GetRecords())
+        if (auto* view = dynamic_cast<zemRWBufferView*>(record->page))
+            buffer = view;
+    ASSERT_NE(nullptr, buffer) << LastBox();
+    int edits = 0;
+
+    struct Action
+    {
+        const char* name;
+        std::function<void()> run;
+        std::vector<std::string> changing; // the codes that change the unit
+    };
+    const Action actions[] = {
+        {"Upload",
+         [&] {
+             auto* rw = static_cast<zemBuffersBlock*>(unit->GetSetupData()->FindBlock(zemMakeTag("RWBF")));
+             ASSERT_NE(nullptr, rw);
+             rw->SetBufferName(wxString::Format("Batches %d", ++edits));
+             ASSERT_TRUE(window->SelectSetupPage());
+             Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+         },
+         {"Mw"}},
+        {"Write R/W Buffer",
+         [&] {
+             ASSERT_TRUE(buffer->SetCellFromText(0, 0, wxString::Format("%d", 40 + ++edits)));
+             wxCommandEvent write(wxEVT_TOOL, zemID_RW_WRITE);
+             buffer->WriteToUnit(write);
+         },
+         {"KP"}},
+        {"Clear R/W Buffers", [&] { ClickButton(ColumnButton(menu, "Clear R/W Buffers")); }, {"KC"}},
+        {"Clear Data", [&] { EXPECT_TRUE(RunUnitTool(menu, "Clear Data")); }, {"Ac", "AC", "EC", "EX", "Lc"}},
+        {"Meter Routing",
+         [&] {
+             zemDialogAnswer<zemMeterRoutingDialog> user([&](zemMeterRoutingDialog& d) {
+                 d.UpdateWindowUI(wxUPDATE_UI_RECURSE);
+                 ClickButton(d.FindWindow(d.GetStateLabel()->GetLabel() == "Enabled" ? zemID_ROUTING_DISABLE
+                                                                                     : zemID_ROUTING_ENABLE));
+                 return int(wxID_OK);
+             });
+             ClickButton(menu->FindWindow(zemID_OPS_METER_ROUTING));
+         },
+         {"YC"}},
+    };
+    // What each does after the setup was read with the first switches and
+    // the unit changed to the second; "runs" or the refusal it shows.
+    struct Order
+    {
+        uint8_t read, now;
+    };
+    const Order orders[] = {{kFull, 0}, {0, kFull}};
+    const std::map<std::string, std::vector<std::string>> expected = {
+        {"Upload", {"runs", "Unit is fully secure. Configuration update disabled."}},
+        {"Write R/W Buffer", {"runs", "Unit is fully secure. R/W buffer update disabled."}},
+        {"Clear R/W Buffers", {"runs", "Flow computer is in full security mode. Nothing can be cleared!"}},
+        {"Clear Data", {"runs", "Flow computer is in full security mode. Nothing can be cleared!"}},
+        {"Meter Routing", {"runs", "Unit is fully secure. Meter routing cannot be switched."}},
+    };
+    // What the unit holds afterwards, as its pages judge by it: what the
+    // action's channel read.
+    const std::vector<int> held = {0, kFull};
+    answers.messageAnswer = wxID_YES;
+    for (const Action& action : actions)
+        for (size_t o = 0; o < 2; ++o)
+        {
+            const Order& order = orders[o];
+            SCOPED_TRACE(std::string(action.name) +
+                         (o ? ", the unit locked after the setup read" : ", the unit cleared after the setup read"));
+            SetSwitches(order.read);
+            // As every record read and tool does first.
+            ASSERT_TRUE(unit->ReadSetup());
+            Settle();
+            ASSERT_EQ(order.read, unit->GetSecuritySwitches()) << "the setup read keeps what it read";
+            SetSwitches(order.now);
+            sim.ClearRequests();
+            const size_t hostBoxes = Texts().size(), pluginBoxes = answers.messagesShown.size();
+            action.run();
+            Settle();
+            int sent = 0;
+            for (const std::string& code : action.changing)
+                sent += Count(code);
+            const std::vector<wxString> host = Texts();
+            std::vector<wxString> shown(host.begin() + long(hostBoxes), host.end());
+            shown.insert(shown.end(), answers.messagesShown.begin() + long(pluginBoxes), answers.messagesShown.end());
+            const std::string got = sent > 0 ? "runs" : shown.empty() ? "nothing" : shown.back().utf8_string();
+            EXPECT_EQ(expected.at(action.name)[o], got);
+            EXPECT_EQ(held[o], int(unit->GetSecuritySwitches()));
+        }
+    answers.messageAnswer = wxID_OK;
     SetSwitches(0);
     chooser.Unregister();
 }

@@ -2,6 +2,7 @@
 
 #include "common/plugin/zemComms.h"
 #include "common/plugin/zemMainCallback.h"
+#include "common/plugin/zemUnitInterfaces.h"
 #include "common/plugin/zemUserRights.h"
 #include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
@@ -170,7 +171,16 @@ wxString zemSecurityRefusal(zemUnitAction action, uint8_t switches, unsigned int
     return wxString();
 }
 
-zemActionGate::zemActionGate(zemUnitAction action) : m_action(action), m_rightHeld(zemUserMay(action))
+zemSwitchKeeper zemKeepSwitchesOf(zemUnit* unit)
+{
+    auto* keeper = dynamic_cast<zemUnitSwitches*>(unit);
+    if (!keeper)
+        return {};
+    return [keeper](uint8_t switches) { keeper->KeepSecuritySwitches(switches); };
+}
+
+zemActionGate::zemActionGate(zemUnitAction action, zemSwitchKeeper keep)
+    : m_action(action), m_keep(std::move(keep)), m_rightHeld(zemUserMay(action))
 {
     if (!m_rightHeld)
         m_refusal = zemRightRefusal(action);
@@ -192,6 +202,8 @@ bool zemActionGate::Judge(uint8_t switches, const std::vector<zemGatedItem>& ite
         return false;
     m_read = true;
     m_switches = switches;
+    if (m_keep)
+        m_keep(switches);
     m_refusal = zemSecurityRefusal(m_action, switches);
     // With the action itself left, the items that need a level of their own
     // are kept, each named after the refusal.

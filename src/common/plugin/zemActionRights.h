@@ -1,11 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <wx/string.h>
 
 class zemComms;
+class zemUnit;
+
+// Where the switches an action's channel has just read are kept: the unit
+// object, whose pages and lists judge by them. It may be called on a worker.
+using zemSwitchKeeper = std::function<void(uint8_t switches)>;
+// The keeper of a host's unit (one that implements zemUnitSwitches); none
+// for a unit that keeps no switches.
+zemSwitchKeeper zemKeepSwitchesOf(zemUnit* unit);
 
 // Every action that reaches a unit or changes a unit or a setup, each with
 // one rule: the right it needs and what the unit's security switches leave of
@@ -65,8 +74,9 @@ struct zemGatedItem
 class zemActionGate
 {
 public:
-    // Takes the logged-on user's rights as they are now.
-    explicit zemActionGate(zemUnitAction action);
+    // Takes the logged-on user's rights as they are now. The switches it
+    // reads or is given go to `keep`, so the unit holds what was read last.
+    explicit zemActionGate(zemUnitAction action, zemSwitchKeeper keep = {});
 
     zemUnitAction GetAction() const { return m_action; }
     bool RightHeld() const { return m_rightHeld; }
@@ -87,6 +97,7 @@ public:
 
 private:
     zemUnitAction m_action;
+    zemSwitchKeeper m_keep;
     bool m_rightHeld;
     bool m_read = false;
     uint8_t m_switches = 0;

@@ -113,6 +113,17 @@ public:
     virtual unsigned int GetRWBufferWriteAccess(uint16_t number) = 0; // 1
 };
 
+// The security switches a unit keeps for its pages and lists, for the host's
+// actions that read them on a channel of their own: what such a read found
+// goes to the unit. Found by dynamic_cast. Slot order is part of the plug-in
+// ABI; append only.
+class ZEM_INTERFACE zemUnitSwitches
+{
+public:
+    virtual ~zemUnitSwitches() {}                            // 0
+    virtual void KeepSecuritySwitches(uint8_t switches) = 0; // 1
+};
+
 // One reachable unit on one connection. It holds its own clone of the device
 // channel and hands out further clones. Released through Release().
 // Slot order is part of the plug-in ABI; append only.

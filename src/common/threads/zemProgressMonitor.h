@@ -25,7 +25,7 @@ public:
     // sentence for the user. An Abort cannot take it back: after the user's
     // Abort the run ends with it, once, after "Aborted!". A later note
     // replaces the earlier one, so a worker going down a list notes the list
-    // so far.
+    // so far; an empty one says that the unit was put back as it was.
     virtual void NoteSent(wxString text) = 0;
 };
 

@@ -51,7 +51,7 @@ wxThread::ExitCode zemProgressThread::Entry()
     TellCancelled();
     {
         Hold hold(m_lock);
-        if (m_cancelled && !m_error && !m_sentNote.empty())
+        if (m_cancelled && (!m_error || m_failedAfterCancel) && !m_sentNote.empty())
         {
             m_sentTold = true;
             m_messages.push_back(new zemProgressMessage{ZEM_MSG_WARN, m_sentNote, zemGetClock().Now()});
@@ -68,9 +68,24 @@ zemProgressThread::~zemProgressThread()
     m_messages.clear();
 }
 
+bool zemProgressThread::IsDeviceFailure(const wxString& text)
+{
+    // A cancelled command says "Aborted!" (after its class and operation,
+    // at times); one that failed on its own names them and why it failed.
+    return text.StartsWith("(") && text.Find("::") != wxNOT_FOUND && text.Find(')') != wxNOT_FOUND &&
+           text.Find("Aborted") == wxNOT_FOUND;
+}
+
+bool zemProgressThread::StoppedByCancel() const
+{
+    return m_cancelled && !m_error;
+}
+
 void zemProgressThread::SetRange(unsigned int total, bool resetPosition)
 {
     Hold hold(m_lock);
+    if (StoppedByCancel())
+        return;
     m_range = total;
     if (resetPosition)
         m_position = 0;
@@ -79,18 +94,24 @@ void zemProgressThread::SetRange(unsigned int total, bool resetPosition)
 void zemProgressThread::SetPos(unsigned int position)
 {
     Hold hold(m_lock);
+    if (StoppedByCancel())
+        return;
     m_position = position;
 }
 
 void zemProgressThread::AddPos(int delta)
 {
     Hold hold(m_lock);
+    if (StoppedByCancel())
+        return;
     m_position += (unsigned int)delta;
 }
 
 void zemProgressThread::SetStatus(wxString text, bool log)
 {
     Hold hold(m_lock);
+    if (StoppedByCancel())
+        return;
     m_status = text;
     m_statusSet = true;
     if (log)
@@ -100,9 +121,9 @@ void zemProgressThread::SetStatus(wxString text, bool log)
 void zemProgressThread::AddMessage(int type, wxString text)
 {
     Hold hold(m_lock);
-    if (type == ZEM_MSG_ERR && m_cancelled && !m_error)
+    if (type == ZEM_MSG_ERR && StoppedByCancel())
         TellCancelledLocked();
-    else
+    else if (!StoppedByCancel())
         m_messages.push_back(new zemProgressMessage{type, text, zemGetClock().Now()});
 }
 
@@ -125,12 +146,14 @@ void zemProgressThread::SetError(wxString text)
 {
     {
         Hold hold(m_lock);
-        if (m_cancelled && !m_error)
+        if (m_cancelled && !m_error && !IsDeviceFailure(text))
         {
             // What the cancel stopped is no failure of the run.
             TellCancelledLocked();
             return;
         }
+        if (m_cancelled && !m_error)
+            m_failedAfterCancel = true;
         if (!m_error)
         {
             m_failedStep = m_statusSet ? m_status : wxString();
@@ -189,7 +212,15 @@ unsigned int zemProgressThread::GetPos()
 void zemProgressThread::Cancel()
 {
     Hold hold(m_lock);
-    m_cancelled = true;
+    if (!m_cancelSettled)
+        m_cancelled = true;
+}
+
+bool zemProgressThread::SettleCancel()
+{
+    Hold hold(m_lock);
+    m_cancelSettled = true;
+    return m_cancelled;
 }
 
 std::vector<zemProgressMessage*> zemProgressThread::TakeMessages()

@@ -51,10 +51,18 @@ protected:
     // After the user's cancel the run has one outcome, whatever the worker
     // makes of it: the errors it reports (a channel's "Aborted!", the step it
     // could not finish) are no failure and no ERR line; the messages say
-    // "Aborted!" once, here or at the end of the run. A run that had failed
-    // before the cancel stays a failure. What the run had sent (NoteSent)
-    // follows as its last word, at the run's end.
+    // "Aborted!" once, here or at the end of the run. No step it starts after
+    // the cancel shows: its status, its messages and its moves of the gauge
+    // are dropped, so the heading and the gauge show where the run stopped.
+    // A run that had failed before the cancel stays a failure, and so does
+    // one whose channel fails on its own after it (the unit lost while a
+    // release ran): its text stays. What the run had sent (NoteSent) follows
+    // as its last word, at the run's end, after a cancel or such a failure.
     void TellCancelled();
+    // From here on the run's outcome stands: an Abort pressed later changes
+    // nothing (the worker ends its run as it has decided, and the messages
+    // and the caller agree with it). True when the run had been cancelled.
+    bool SettleCancel();
 
     // The worker's body. An exception that escapes it (memory running out in
     // either deliverable) ends the run as a failure with a clear message; it
@@ -64,6 +72,10 @@ protected:
 private:
     ExitCode Entry() final;
     void TellCancelledLocked();
+    // A cancel that counts (none after a failure); under the lock.
+    bool StoppedByCancel() const;
+    // Whether an error text is a device command's own failure, not its cancel.
+    static bool IsDeviceFailure(const wxString& text);
 
     wxSemaphore m_lock;
     unsigned int m_range = 0;
@@ -77,6 +89,8 @@ private:
     wxString m_firstErrorText;
     bool m_statusSet = false;
     bool m_cancelled = false;
+    bool m_cancelSettled = false;
+    bool m_failedAfterCancel = false;
     bool m_cancelTold = false;
     // The last note of what had gone to the unit, and whether the run's end
     // has told it.

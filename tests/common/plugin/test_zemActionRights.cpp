@@ -163,7 +163,8 @@ TEST(zemActionRights, TheGateTakesTheRightNowAndTheSwitchesFromTheWorkingChannel
     {
         SCOPED_TRACE(c.what);
         host.rights = c.rights;
-        zemActionGate gate(zemUnitAction::ClearRWBuffers);
+        std::vector<int> kept;
+        zemActionGate gate(zemUnitAction::ClearRWBuffers, [&kept](uint8_t switches) { kept.push_back(switches); });
         host.rights = kClearData.bit; // given back after the gate was made: it counts no more
         zemRecordingComms channel;
         channel.securitySwitches = c.switches;
@@ -175,6 +176,8 @@ TEST(zemActionRights, TheGateTakesTheRightNowAndTheSwitchesFromTheWorkingChannel
         EXPECT_EQ(c.reads == 1 && c.readable, gate.SwitchesRead());
         if (gate.SwitchesRead())
             EXPECT_EQ(c.switches, gate.Switches());
+        // The unit holds what was read, refused or not; nothing when nothing was.
+        EXPECT_EQ(gate.SwitchesRead() ? std::vector<int>{c.switches} : std::vector<int>{}, kept);
         EXPECT_EQ(c.refusal, gate.Refusal());
         zemMessageRecorder boxes;
         EXPECT_EQ(c.caption != nullptr, gate.TellRefusal());

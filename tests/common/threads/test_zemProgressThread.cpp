@@ -141,3 +141,105 @@ TEST(zemProgressThread, AnExceptionEndsTheRunAsAFailureInsideTheThread)
         EXPECT_EQ(ZEM_MSG_ERR, messages[0].first);
     }
 }
+
+// Regression: an Abort pressed after a worker had decided how its run ended
+// (a block it handed to its caller, say) turned the run into a cancel that
+// the worker never saw: the caller dropped what the worker had kept for it.
+TEST(zemProgressThread, AnAbortAfterTheOutcomeIsSettledChangesNothing)
+{
+    class Settling : public zemProgressThread
+    {
+    public:
+        explicit Settling(bool cancelFirst) : m_cancelFirst(cancelFirst) {}
+        bool settledCancelled = false;
+        ExitCode Work() override
+        {
+            if (m_cancelFirst)
+                Cancel();
+            settledCancelled = SettleCancel();
+            Cancel(); // the user's Abort, too late
+            return nullptr;
+        }
+
+    private:
+        bool m_cancelFirst;
+    };
+    for (const bool cancelFirst : {false, true})
+    {
+        SCOPED_TRACE(cancelFirst ? "cancelled before" : "cancelled after");
+        Settling worker(cancelFirst);
+        ASSERT_EQ(wxTHREAD_NO_ERROR, worker.Create());
+        ASSERT_EQ(wxTHREAD_NO_ERROR, worker.Run());
+        worker.Wait();
+        EXPECT_EQ(cancelFirst, worker.settledCancelled);
+        EXPECT_EQ(cancelFirst, worker.IsCancelled()) << "the outcome stands";
+        const auto messages = Drain(worker);
+        EXPECT_EQ(cancelFirst ? 1u : 0u, messages.size()) << "\"Aborted!\" only for the run that was cancelled";
+    }
+}
+
+// After a cancel that counts nothing the worker starts shows: its status,
+// its messages and its moves of the gauge are dropped, and "Aborted!" is the
+// one line, with the note of what went after it. A device command that fails
+// on its own after the cancel makes the run a failure that keeps its text.
+TEST(zemProgressThread, AfterACancelNoStepShowsButADeviceFailureStays)
+{
+    class Worker : public zemProgressThread
+    {
+    public:
+        explicit Worker(const wxString& failure) : m_failure(failure) {}
+        ExitCode Work() override
+        {
+            SetStatus("Sending data...", true);
+            SetRange(100, true);
+            SetPos(40);
+            NoteSent("What went.");
+            Cancel(); // the user's Abort
+            SetError(m_failure);
+            SetStatus("Waiting for write to complete...", true);
+            AddMessage(ZEM_MSG_INFO, "Modules activate failed!");
+            SetRange(7, true);
+            AddPos(3);
+            return nullptr;
+        }
+
+    private:
+        wxString m_failure;
+    };
+    const struct
+    {
+        const char* name;
+        const char* failure;
+        std::vector<std::pair<int, wxString>> lines;
+        bool failed;
+    } cases[] = {
+        {"cancelled",
+         "Aborted!",
+         {{ZEM_MSG_INFO, "Sending data..."}, {ZEM_MSG_INFO, "Aborted!"}, {ZEM_MSG_WARN, "What went."}},
+         false},
+        {"a step's own text",
+         "Error waiting for write to complete (status 7)",
+         {{ZEM_MSG_INFO, "Sending data..."}, {ZEM_MSG_INFO, "Aborted!"}, {ZEM_MSG_WARN, "What went."}},
+         false},
+        {"the unit lost",
+         "(zemNetworkComms::QueryStatus[Ctrl-R]) Error: Input/Output error",
+         {{ZEM_MSG_INFO, "Sending data..."},
+          {ZEM_MSG_ERR, "(zemNetworkComms::QueryStatus[Ctrl-R]) Error: Input/Output error"},
+          {ZEM_MSG_INFO, "Waiting for write to complete..."},
+          {ZEM_MSG_INFO, "Modules activate failed!"},
+          {ZEM_MSG_WARN, "What went."}},
+         true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Worker worker(c.failure);
+        ASSERT_EQ(wxTHREAD_NO_ERROR, worker.Create());
+        ASSERT_EQ(wxTHREAD_NO_ERROR, worker.Run());
+        worker.Wait();
+        EXPECT_EQ(c.lines, Drain(worker));
+        EXPECT_EQ(c.failed, worker.HasError());
+        if (!c.failed)
+            EXPECT_EQ(40u, worker.GetPos()) << "the gauge stays where the run stopped";
+    }
+}

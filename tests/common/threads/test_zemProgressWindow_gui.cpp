@@ -497,11 +497,13 @@ TEST(zemProgressWindow, AbortEndsWithOneAbortedLineWhateverTheWorkerMakesOfIt)
              w.SetStatus("Reading Setup...", true);
          },
          false,
-         {"INFO Aborted!", "INFO Reading Setup..."}},
+         {"INFO Aborted!"}},
+        // No step shows after the Abort: it once added the next step's
+        // lines ("Reading Setup...", "Closing...", a warning of its own).
         {"a warning of its own",
          [](LambdaWorker& w) { w.AddMessage(ZEM_MSG_WARN, "odd reply"); },
          false,
-         {"WARN odd reply", "INFO Aborted!"}},
+         {"INFO Aborted!"}},
         // Once a changing command had gone: what it sent ends the run, once,
         // as its latest note says it, whatever the worker makes of the Abort.
         {"sent, then stops", [](LambdaWorker&) {}, false, {"INFO Aborted!", told}, {cleared, both}, both.utf8_string()},
@@ -512,7 +514,7 @@ TEST(zemProgressWindow, AbortEndsWithOneAbortedLineWhateverTheWorkerMakesOfIt)
              w.SetStatus("Closing...", true);
          },
          false,
-         {"INFO Aborted!", "INFO Closing...", told},
+         {"INFO Aborted!", told},
          {both},
          both.utf8_string()},
         {"noted again after the Abort",

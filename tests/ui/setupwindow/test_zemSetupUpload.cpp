@@ -308,6 +308,8 @@ TEST_F(zemSetupUploadTest, Upload_DecidesWhetherAndWhatToSendAndSaysWhy)
          Reach::Sends,
          depot},
         {"both switches now", false, Channel::Works, 0x0C, 0, true, rename, {fully}, kClosed, Reach::Refused, depot},
+        // The byte kept from an older setup read refused it once; the
+        // switches count as the upload's channel reads them.
         {"both switches at the read",
          false,
          Channel::Works,
@@ -315,9 +317,9 @@ TEST_F(zemSetupUploadTest, Upload_DecidesWhetherAndWhatToSendAndSaysWhy)
          0x0C,
          true,
          rename,
-         {fully},
-         kClosed,
-         Reach::Refused,
+         {},
+         {"Open", "WG"},
+         Reach::Sends,
          depot},
         {"offline, one switch",
          true,
