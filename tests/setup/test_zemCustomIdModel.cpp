@@ -459,8 +459,10 @@ TEST_F(CustomIdModelTest, Print_TheStoredIdsAndAlarms)
 
 TEST_F(CustomIdModelTest, FirstEditWord_EveryRoadFromAnImageWritesItAsTheImageHeldIt)
 {
-    // An ids block as another writer leaves it: a group with an id inside,
-    // whose records' first edit words (record offset 32) are not the page's 28.
+    // Regression: the block's reader dropped the first edit word and the page
+    // gave every id it showed the 28 of a new one, so leaving it changed the
+    // block. An ids block as another writer leaves it: a group with an id
+    // inside, whose records' first edit words (record offset 32) are not 28.
     {
         zemCustomIdModel model(&setup, &Dict());
         PageTree tree(model);
@@ -513,7 +515,7 @@ TEST_F(CustomIdModelTest, FirstEditWord_EveryRoadFromAnImageWritesItAsTheImageHe
         setup.ReplaceBlock(was, read);
         delete was;
 
-        // What each road writes; today's.
+        // What each road writes.
         const wxString written = words(BlockImage(setup, *read));
         std::unique_ptr<zemSetupBlock> copy(read->Clone());
         const wxString copied = words(BlockImage(setup, *copy));
@@ -534,9 +536,10 @@ TEST_F(CustomIdModelTest, FirstEditWord_EveryRoadFromAnImageWritesItAsTheImageHe
             ASSERT_TRUE(model.Store(tree.nodes, nullptr));
             added = words(BlockImage(setup, *IdsBlock()));
         }
-        EXPECT_EQ(written, with(0, 0)) << "read and written";
-        EXPECT_EQ(copied, with(0, 0)) << "copied";
-        EXPECT_EQ(left, with(0, 28)) << "the page shown and left";
-        EXPECT_EQ(added, with(0, 28, 1)) << "the page with a new id";
+        EXPECT_EQ(written, with(stored, stored)) << "read and written";
+        EXPECT_EQ(copied, with(stored, stored)) << "copied";
+        // The page writes its group starts anew, as this program always has.
+        EXPECT_EQ(left, with(0, stored)) << "the page shown and left";
+        EXPECT_EQ(added, with(0, stored, 1)) << "the page with a new id";
     }
 }

@@ -25,6 +25,7 @@
 #include "ids/zemIdType.h"
 #include "ids/zemIdValue.h"
 #include "pages/zemButtonFolderPage.h"
+#include "setup/zemCustomIdsBlock.h"
 #include "setup/zemCustomStatsBlock.h"
 #include "setup/zemDateTimeBlock.h"
 #include "setup/zemEthernetBlock.h"
@@ -64,7 +65,8 @@ protected:
 // outside any range by turns, choice codes no list has, ids' texts of all
 // 40 units without a terminator, names longer than their fields' typing
 // limits, a watchdog timeout the page does not offer, a date format and a
-// statistic's discard rule no list has.
+// statistic's discard rule no list has, custom ids' first edit words other
+// than the custom id page's own.
 void PushToTheLimits(zemFlowComputer& unit)
 {
     zemFCIdManager& ids = *unit.GetIdManager();
@@ -140,6 +142,17 @@ void PushToTheLimits(zemFlowComputer& unit)
         item.discard = 9;
         item.outputs[zemCustomStatItem::OUTPUTS - 1] = zemIdReference(46, 0);
         stats->GetItems().push_back(item);
+    }
+    // First edit words of the custom ids other than the page's own 28.
+    if (auto* custom = dynamic_cast<zemCustomIdsBlock*>(data.FindBlock(zemMakeTag("IDS "))))
+    {
+        uint32_t word = 0;
+        for (zemCustomIdEntry& entry : custom->Entries())
+            if (entry.IsPlain())
+            {
+                entry.id.SetEditWord(0, word);
+                word = word ? 0 : 0x0102A55Au;
+            }
     }
     for (int slot = 0; slot < data.GetMaxBlocks(); ++slot)
         if (auto* log = dynamic_cast<zemLogBlock*>(data.GetBlock(slot)))
@@ -472,10 +485,6 @@ const std::map<wxString, wxString> kExpected = {
     {"Stream 1 / Constants", kChoice},
     {"Stream 1 / Options", kChoice},
     {"Stream 1 (closed)", kChoice},
-    // Today: the custom ids' editor gives every id its fixed first edit word
-    // (28), which the block's reader does not take from the image.
-    {"General / Custom IDs", "IDS "},
-    {"custom year: General / Custom IDs", "IDS "},
     // A custom statistic without an output id is warned of on leaving.
     {"General / Custom Stats", "says: Warning: Item(s) exist with no defined Output ID's. These it"},
     {"custom year: General / Custom Stats", "says: Warning: Item(s) exist with no defined Output ID's. These it"},
