@@ -629,6 +629,19 @@ struct ImageFreer
     void operator()(uint8_t* p) const { free(p); }
 };
 
+// A new setup with a block of every tag the factory makes.
+void AddEveryBlock(zemSetupData& made)
+{
+    zemNewSetup(made, nullptr);
+    for (uint32_t tag : zemRegisteredSetupTags())
+        if (!made.FindBlock(tag))
+        {
+            zemSetupBlock* block = made.CreateBlock(tag);
+            ASSERT_NE(nullptr, block) << zemTagText(tag);
+            ASSERT_TRUE(made.AddBlock(block)) << zemTagText(tag);
+        }
+}
+
 // What a block says and what an Upload would record of it: its comparable
 // file form, its audit records' bytes and whether it equals its reference.
 struct BlockState
@@ -680,14 +693,7 @@ TEST(SetupDataImageRoads, EveryBlock_StaysAsItWasWhateverBuildsAnImage)
     zemTempDir dir;
     zemDictionaryTestUnit unit;
     zemSetupData made(&unit);
-    zemNewSetup(made, nullptr);
-    for (uint32_t tag : zemRegisteredSetupTags())
-        if (!made.FindBlock(tag))
-        {
-            zemSetupBlock* block = made.CreateBlock(tag);
-            ASSERT_NE(nullptr, block) << zemTagText(tag);
-            ASSERT_TRUE(made.AddBlock(block)) << zemTagText(tag);
-        }
+    ASSERT_NO_FATAL_FAILURE(AddEveryBlock(made));
     made.ApplyIdValues();
     uint32_t size = 0;
     std::unique_ptr<uint8_t, ImageFreer> image(made.BuildImage(&size));
@@ -762,14 +768,7 @@ TEST(SetupDataImageRoads, EveryBlock_ReadAgainWritesTheFileFormItWroteButForTheD
     zemTempDir dir;
     zemDictionaryTestUnit unit;
     zemSetupData made(&unit);
-    zemNewSetup(made, nullptr);
-    for (uint32_t tag : zemRegisteredSetupTags())
-        if (!made.FindBlock(tag))
-        {
-            zemSetupBlock* block = made.CreateBlock(tag);
-            ASSERT_NE(nullptr, block) << zemTagText(tag);
-            ASSERT_TRUE(made.AddBlock(block)) << zemTagText(tag);
-        }
+    ASSERT_NO_FATAL_FAILURE(AddEveryBlock(made));
     auto* log = static_cast<zemLogBlock*>(made.FindBlock(zemMakeTag("LOGS")));
     ASSERT_NE(nullptr, log);
     log->setupName = "Hourly";
