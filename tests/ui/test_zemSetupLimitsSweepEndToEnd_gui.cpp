@@ -452,7 +452,7 @@ const std::map<wxString, wxString> kExpected = {
     // The date block is made anew by a read: its date, which the image does
     // not hold, is the time of the reading.
     {"(read again)", "file TIME"},
-    // Blocks a page adds when it is shown.
+    // Blocks a page adds when it is shown (the statistics page: when left).
     {"Hardware / Web Server", "+SILV"},
     {"Stream 1 / Preset Counters", "+ADDD " + kChoice},
     {"without NAME WDOG TIME STAT: General / Unit Identification", "+NAME"},
