@@ -73,7 +73,8 @@ void zemCustomIdModel::AddMissingBlocks()
         }
 }
 
-std::unique_ptr<zemIdEditType> zemCustomIdModel::CreateItemFromId(const zemIdType& source, bool newText)
+std::unique_ptr<zemIdEditType> zemCustomIdModel::CreateItemFromId(const zemIdType& source, bool newText,
+                                                                  uint32_t firstEditWord)
 {
     const wxString label = source.GetName();
     const uint32_t textId = newText && m_texts ? m_texts->AddText(label) : source.GetTextId();
@@ -91,7 +92,7 @@ std::unique_ptr<zemIdEditType> zemCustomIdModel::CreateItemFromId(const zemIdTyp
     def.displayWord2 = 20;
     def.fieldWidth = 10;
     def.decimals = 5;
-    def.editWord1 = 28;
+    def.editWord1 = firstEditWord;
     def.editWord4 = source.GetEditWords().word[3];
     def.flagsLow = 1u << 28;
     def.flagsHigh = 1u << 31;
@@ -180,7 +181,8 @@ zemCustomIdModel::Tree zemCustomIdModel::Extract()
         }
         zemCustomIdNode node;
         node.parent = parent;
-        tree.ids.push_back(CreateItemFromId(source, false));
+        // A stored id keeps the first edit word it has; new ones get the page's.
+        tree.ids.push_back(CreateItemFromId(source, false, entry.id.GetEditWords().word[0]));
         node.id = tree.ids.back().get();
         tree.alarms.push_back(std::move(alarm));
         node.alarm = tree.alarms.back().get();

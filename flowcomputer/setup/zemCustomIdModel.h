@@ -51,9 +51,13 @@ public:
     zemCustomIdIndexCopy& WorkingCopy() { return m_workingCopy; }
     uint16_t GetNextNumber() const { return m_nextNumber; }
 
+    // The first edit word of the ids the page makes.
+    static constexpr uint32_t NEW_EDIT_WORD = 28;
     // A page id object copied from a stored or copied id; with newText its
-    // label becomes a new text of the page's text block. The caller owns it.
-    std::unique_ptr<zemIdEditType> CreateItemFromId(const zemIdType& source, bool newText);
+    // label becomes a new text of the page's text block. A stored id passes
+    // the first edit word its record holds. The caller owns it.
+    std::unique_ptr<zemIdEditType> CreateItemFromId(const zemIdType& source, bool newText,
+                                                    uint32_t firstEditWord = NEW_EDIT_WORD);
     // A fresh Double id "cust_id_%04d" labelled "New ID".
     std::unique_ptr<zemIdEditType> NewCustomId();
     // A new alarm bit of the page's text block, Non Accountable.

@@ -81,7 +81,8 @@ struct EntryRecords : zemFieldRecordForm
         io.Field(nullptr, s.display.fieldWidth, zemFieldByte<uint32_t>(), UNCOMPARED);
         io.Field(nullptr, s.display.decimals, zemFieldByte<uint32_t>(), UNCOMPARED);
         io.Reserved(1);
-        io.Field(nullptr, s.edit.word[0], zemFieldUnread<zemFieldNumber<uint32_t>, 4>(), UNCOMPARED);
+        // The unit's own word: kept as read, so that the record goes back as it came.
+        io.Field(nullptr, s.edit.word[0], zemFieldNumber<uint32_t>(), UNCOMPARED);
         io.Reserved(16);
         io.Field(nullptr, s.edit.word[3], zemFieldUnread<zemFieldByte<uint32_t>, 1>(), IMAGE | ComparedIf(plain));
         io.Reserved(1);

@@ -456,3 +456,90 @@ TEST_F(CustomIdModelTest, Print_TheStoredIdsAndAlarms)
     EXPECT_EQ(rows, expected);
 }
 } // namespace
+
+TEST_F(CustomIdModelTest, FirstEditWord_EveryRoadFromAnImageWritesItAsTheImageHeldIt)
+{
+    // Regression: the block's reader dropped the first edit word and the page
+    // gave every id it showed the 28 of a new one, so leaving it changed the
+    // block. An ids block as another writer leaves it: a group with an id
+    // inside, whose records' first edit words (record offset 32) are not 28.
+    {
+        zemCustomIdModel model(&setup, &Dict());
+        PageTree tree(model);
+        const int group = tree.Group("Group");
+        tree.Id("cust_id_a", "A", group);
+        model.WorkingCopy().Assign({1});
+        ASSERT_TRUE(model.Store(tree.nodes, nullptr));
+    }
+    constexpr size_t RECORDS = 16 + 4, RECORD = 154, WORD = 32;
+    // The first edit word of every record, group starts as "g", ids as "i".
+    auto words = [&](const std::vector<uint8_t>& image) {
+        wxString all;
+        for (size_t r = 0; r < BE32(image, 16); ++r)
+        {
+            const uint32_t flags = BE32(image, RECORDS + r * RECORD);
+            all += wxString::Format("%s%u ",
+                                    flags & F_START ? "g"
+                                    : flags & F_END ? "e"
+                                                    : "i",
+                                    BE32(image, RECORDS + r * RECORD + WORD));
+        }
+        return all.Trim();
+    };
+    for (const uint32_t stored : {0u, 0x0102A55Au})
+    {
+        SCOPED_TRACE(stored);
+        std::vector<uint8_t> image = BlockImage(setup, *IdsBlock());
+        for (size_t r = 0; r < BE32(image, 16); ++r)
+            for (size_t i = 0; i < 4; ++i)
+                image[RECORDS + r * RECORD + WORD + i] = uint8_t(stored >> (24 - 8 * i));
+        const uint32_t crc = uint32_t(crc32(0, image.data() + 16, uInt(image.size() - 16)));
+        for (size_t i = 0; i < 4; ++i)
+            image[8 + i] = uint8_t(crc >> (24 - 8 * i));
+        // The same records with these words: group starts `g`, ids `i`, and
+        // `added` ids behind them.
+        const wxString shape = words(image);
+        auto with = [&](uint32_t g, uint32_t i, int more = 0) {
+            wxString all;
+            for (const wxString& record : wxSplit(shape, ' '))
+                all += wxString::Format("%c%u ", char(record[0]), record[0] == 'g' ? g : i);
+            for (int n = 0; n < more; ++n)
+                all += "i28 ";
+            return all.Trim();
+        };
+        ASSERT_EQ(shape, with(stored, stored));
+
+        auto* read = static_cast<zemCustomIdsBlock*>(setup.CreateBlock(zemMakeTag("IDS ")));
+        ASSERT_TRUE(read->ReadImage(image.data(), image.size()));
+        zemSetupBlock* was = IdsBlock();
+        setup.ReplaceBlock(was, read);
+        delete was;
+
+        // What each road writes.
+        const wxString written = words(BlockImage(setup, *read));
+        std::unique_ptr<zemSetupBlock> copy(read->Clone());
+        const wxString copied = words(BlockImage(setup, *copy));
+        wxString left, added;
+        {
+            // The page shown and left: extracted, stored unchanged.
+            zemCustomIdModel model(&setup, &Dict());
+            zemCustomIdModel::Tree tree = model.Extract();
+            ASSERT_TRUE(model.Store(tree.nodes, nullptr));
+            left = words(BlockImage(setup, *IdsBlock()));
+            // A new id made in the group.
+            auto fresh = model.NewCustomId();
+            fresh->SetLabel("New");
+            zemCustomIdNode node;
+            node.parent = 0;
+            node.id = fresh.get();
+            tree.nodes.push_back(node);
+            ASSERT_TRUE(model.Store(tree.nodes, nullptr));
+            added = words(BlockImage(setup, *IdsBlock()));
+        }
+        EXPECT_EQ(written, with(stored, stored)) << "read and written";
+        EXPECT_EQ(copied, with(stored, stored)) << "copied";
+        // The page writes its group starts anew, as this program always has.
+        EXPECT_EQ(left, with(0, stored)) << "the page shown and left";
+        EXPECT_EQ(added, with(0, stored, 1)) << "the page with a new id";
+    }
+}

@@ -223,8 +223,8 @@ TEST_F(CustomIdsTest, Image_IsTheLayoutsPayloadBothWays)
     ASSERT_TRUE(back->ReadImage(made.data(), made.size()));
     EXPECT_TRUE(back->IsEqual(laid.block.get()));
     EXPECT_EQ(back->Alarms()[0].GetUniqueName(), wxString::FromUTF8("fl\xC3\xB6w"));
-    // The first edit word is written but never read.
-    EXPECT_EQ(zemBlockTest::Payload(zemBlockTest::WriteBlockImage(other.setup, *back)), LaidOutPayload(0));
+    // The first edit word goes back as it came.
+    EXPECT_EQ(zemBlockTest::Payload(zemBlockTest::WriteBlockImage(other.setup, *back)), LaidOutPayload(0xAABBCCDDu));
 }
 
 TEST_F(CustomIdsTest, File_IsTheLayoutsSectionInEveryFormBothWays)
@@ -309,7 +309,7 @@ TEST_F(CustomIdsTest, Payload_GoldenBytesAndReadBack)
     zemIdType* id = other.Dict().FindByName("flow", false);
     EXPECT_EQ(id->GetIdNumber(), 6102);
     EXPECT_EQ(back->Alarms()[0].GetUniqueName(), "flow");
-    EXPECT_EQ(back->Entries()[0].id.GetEditWords().word[0], 0u);
+    EXPECT_EQ(back->Entries()[0].id.GetEditWords().word[0], 0xAABBCCDDu);
     EXPECT_EQ(back->Entries()[0].id.GetEditWords().word[3], 0x9u);
     const zemDisplayWords* display = back->Entries()[0].id.GetDisplayWords();
     EXPECT_EQ(

@@ -1,14 +1,18 @@
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 
+#include "common/files/zemFileIn.h"
 #include "common/files/zemFileOut.h"
 #include "ids/zemIdType.h"
 #include "setup/zemCustomIdTextBlock.h"
+#include "setup/zemDateTimeBlock.h"
 #include "setup/zemDefaultSetup.h"
+#include "setup/zemLogBlock.h"
 #include "unit/zemSendAuditRecord.h"
 #include "zemDictionaryTestUnit.h"
 #include "zemSetupTestSupport.h"
@@ -625,6 +629,19 @@ struct ImageFreer
     void operator()(uint8_t* p) const { free(p); }
 };
 
+// A new setup with a block of every tag the factory makes.
+void AddEveryBlock(zemSetupData& made)
+{
+    zemNewSetup(made, nullptr);
+    for (uint32_t tag : zemRegisteredSetupTags())
+        if (!made.FindBlock(tag))
+        {
+            zemSetupBlock* block = made.CreateBlock(tag);
+            ASSERT_NE(nullptr, block) << zemTagText(tag);
+            ASSERT_TRUE(made.AddBlock(block)) << zemTagText(tag);
+        }
+}
+
 // What a block says and what an Upload would record of it: its comparable
 // file form, its audit records' bytes and whether it equals its reference.
 struct BlockState
@@ -676,14 +693,7 @@ TEST(SetupDataImageRoads, EveryBlock_StaysAsItWasWhateverBuildsAnImage)
     zemTempDir dir;
     zemDictionaryTestUnit unit;
     zemSetupData made(&unit);
-    zemNewSetup(made, nullptr);
-    for (uint32_t tag : zemRegisteredSetupTags())
-        if (!made.FindBlock(tag))
-        {
-            zemSetupBlock* block = made.CreateBlock(tag);
-            ASSERT_NE(nullptr, block) << zemTagText(tag);
-            ASSERT_TRUE(made.AddBlock(block)) << zemTagText(tag);
-        }
+    ASSERT_NO_FATAL_FAILURE(AddEveryBlock(made));
     made.ApplyIdValues();
     uint32_t size = 0;
     std::unique_ptr<uint8_t, ImageFreer> image(made.BuildImage(&size));
@@ -747,4 +757,111 @@ TEST(SetupDataImageRoads, EveryBlock_StaysAsItWasWhateverBuildsAnImage)
                 EXPECT_EQ(before[i].equal, after[i].equal) << zemTagText(before[i].tag);
         }
     }
+}
+
+TEST(SetupDataImageRoads, EveryBlock_ReadAgainWritesTheFileFormItWroteButForTheDateOfTheReading)
+{
+    // Reading the unit's setup again changes the file form only in the date
+    // block's date, which no image holds: a block read from an image keeps
+    // the time it was made at. Every block of the factory, a log with ids.
+    zemTestClock clock;
+    zemTempDir dir;
+    zemDictionaryTestUnit unit;
+    zemSetupData made(&unit);
+    ASSERT_NO_FATAL_FAILURE(AddEveryBlock(made));
+    auto* log = static_cast<zemLogBlock*>(made.FindBlock(zemMakeTag("LOGS")));
+    ASSERT_NE(nullptr, log);
+    log->setupName = "Hourly";
+    log->numberOfRecords = 10;
+    log->ids.push_back(zemIdReference(44, 0));
+    log->ids.push_back(zemIdReference(1228, 2)); // an element
+    made.ApplyIdValues();
+    uint32_t size = 0;
+    std::unique_ptr<uint8_t, ImageFreer> image(made.BuildImage(&size));
+    ASSERT_TRUE(image);
+    const Bytes original(image.get(), image.get() + size);
+
+    // Each block's section of the typed file form, by tag and place.
+    auto sections = [&](zemSetupData& setup) {
+        std::map<wxString, Bytes> all;
+        for (int slot = 0; slot < setup.GetSlotCount(); ++slot)
+            if (zemSetupBlock* block = setup.GetBlock(slot))
+            {
+                zemFileOutPtr out(CFileOut::Create());
+                out->SetTyped(true);
+                EXPECT_TRUE(out->Open(dir.File("section"), 1));
+                block->WriteFileSection(*out);
+                EXPECT_TRUE(out->Close(false));
+                all[wxString::Format("%s#%d", zemTagText(block->GetType()), slot)] = zemReadBytes(dir.File("section"));
+            }
+        return all;
+    };
+    zemSetupData first(&unit), again(&unit), later(&unit);
+    first.ReadTheSetup(original.data(), original.size(), false);
+    again.ReadTheSetup(original.data(), original.size(), false);
+    clock.Advance(3723000); // an hour, two minutes and three seconds on
+    const wxDateTime readLater = clock.Now();
+    later.ReadTheSetup(original.data(), original.size(), false);
+    for (zemSetupData* setup : {&first, &again, &later})
+        ASSERT_FALSE(setup->GetLastError(nullptr, nullptr));
+
+    const std::map<wxString, Bytes> form = sections(first);
+    ASSERT_EQ(form.size(), size_t(made.CountBlocks()));
+    EXPECT_TRUE(form == sections(again)) << "read twice at one time";
+    std::map<wxString, Bytes> laterForm = sections(later);
+    std::vector<wxString> differing;
+    for (const auto& section : form)
+        if (laterForm[section.first] != section.second)
+            differing.push_back(section.first.BeforeFirst('#'));
+    EXPECT_EQ(differing, std::vector<wxString>{"TIME"});
+    auto* time = static_cast<zemDateTimeBlock*>(later.FindBlock(zemMakeTag("TIME")));
+    ASSERT_NE(nullptr, time);
+    EXPECT_EQ(time->GetDateTime().FormatISOCombined(), readLater.FormatISOCombined());
+    EXPECT_EQ(time->GetSource(), zemDateTimeBlock::SOURCE_DONT_SEND);
+    // With the first reading's date the sections are the same.
+    time->SetDateTime(static_cast<zemDateTimeBlock*>(first.FindBlock(zemMakeTag("TIME")))->GetDateTime(),
+                      time->GetSource());
+    EXPECT_TRUE(form == sections(later));
+
+    // The file form read back gives the blocks of the image it came from
+    // (in the order a file's blocks are arranged in).
+    {
+        zemFileOutPtr out(CFileOut::Create());
+        out->SetTyped(true);
+        ASSERT_TRUE(out->Open(dir.File("setup.zem"), 1));
+        ASSERT_TRUE(first.WriteFile(*out));
+        ASSERT_TRUE(out->Close(false));
+    }
+    zemSetupData fromFile(&unit);
+    zemFileInPtr in(CFileIn::Create());
+    ASSERT_TRUE(in->OpenFile(dir.File("setup.zem")));
+    ASSERT_TRUE(fromFile.ReadFile(*in));
+    uint32_t backSize = 0;
+    std::unique_ptr<uint8_t, ImageFreer> back(fromFile.BuildImage(&backSize));
+    ASSERT_TRUE(back);
+    // Each block's bytes behind its tag, size and checksum, by tag and place.
+    auto blocks = [](const Bytes& image) {
+        auto be32 = [&](size_t at) {
+            return uint32_t(image[at]) << 24 | uint32_t(image[at + 1]) << 16 | uint32_t(image[at + 2]) << 8 |
+                   uint32_t(image[at + 3]);
+        };
+        std::map<wxString, Bytes> all;
+        std::map<wxString, int> seen;
+        for (size_t entry = 20; entry + 8 <= image.size(); entry += 8)
+        {
+            const wxString tag(reinterpret_cast<const char*>(&image[entry]), 4);
+            if (tag == "END ")
+                break;
+            const uint32_t offset = be32(entry + 4);
+            if (tag == "NULL" || offset + 12 > image.size() || offset + be32(offset + 4) > image.size())
+                continue;
+            all[tag + wxString::Format("#%d", seen[tag]++)] =
+                Bytes(image.begin() + offset + 12, image.begin() + offset + be32(offset + 4));
+        }
+        return all;
+    };
+    const std::map<wxString, Bytes> was = blocks(original), now = blocks(Bytes(back.get(), back.get() + backSize));
+    EXPECT_EQ(was.size(), now.size());
+    for (const auto& block : was)
+        EXPECT_TRUE(now.count(block.first) && now.at(block.first) == block.second) << block.first;
 }

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <climits>
 
-#include <wx/gauge.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 
 #include "common/html/zemHtmlStaticText.h"
+#include "common/widgets/zemGauge.h"
 #include "common/zemCommon.h"
 #include "report/zemReport.h"
 #include "ui/setupwindow/zemSetupSummary.h"
@@ -35,7 +35,7 @@ void zemSetupSummaryPage::CreateControls()
         grid->Add(
             new zemHtmlStaticText(this, wxID_ANY, zemTranslate(label), wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT),
             0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
-        gauge = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxDefaultSize, wxGA_HORIZONTAL);
+        gauge = new zemGauge(this, wxID_ANY, 100);
         grid->Add(gauge, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
         text = new zemHtmlStaticText(this, wxID_ANY, wxString());
         grid->Add(text, 0, wxALIGN_CENTER_VERTICAL);

@@ -22,6 +22,7 @@
 #include "common/files/zemSaveFile.h"
 #include "common/html/zemHtmlStaticText.h"
 #include "common/threads/zemMessageSeam.h"
+#include "common/widgets/zemGauge.h"
 #include "common/zemCommon.h"
 
 namespace
@@ -89,7 +90,7 @@ zemProgressWindow::zemProgressWindow(wxWindow* parent, wxWindowID id, const wxSt
     m_status = zemTranslate("Initializing...");
 
     m_statusLabel = new zemHtmlStaticText(this, wxID_ANY, m_status);
-    m_gauge = new wxGauge(this, wxID_ANY, 100);
+    m_gauge = new zemGauge(this, wxID_ANY, 100);
     m_percentLabel = new zemHtmlStaticText(this, wxID_ANY, "0.0%", wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
     m_failure = new wxStaticText(this, wxID_ANY, wxString());
     m_failure->Hide();

@@ -3,12 +3,17 @@
 // their texts whole.
 #include <functional>
 
+#include <wx/gauge.h>
+#include <wx/modalhook.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
+
+#include "common/threads/zemProgressWindow.h"
 
 #include "pages/hardware/zemEthernetPanels.h"
 #include "pages/hardware/zemEthernetSetup.h"
 #include "ui/controls/zemLimitedTextCtrl.h"
+#include "ui/setupwindow/zemSetupSummaryPage.h"
 #include "zemReadSetupEndToEnd.h"
 #include "zemSetupSweep.h"
 
@@ -85,5 +90,48 @@ TEST_F(zemPageLayoutEndToEnd, WebAccess_TheFieldsHoldNineCharactersAndNineBullet
                   {http->GetRealm(), wxString('W', 9)}};
     for (const auto& f : fields)
         EXPECT_GE(f.field->GetSize().x, f.field->GetSizeFromTextSize(f.field->GetTextExtent(f.widest).x).x) << f.widest;
+}
+
+// The height of each progress window's bar as it opens, and of its window.
+class GaugeHeights : public wxModalDialogHook
+{
+public:
+    std::vector<std::pair<int, int>> drawnAndWindow;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* progress = dynamic_cast<zemProgressWindow*>(dialog))
+            drawnAndWindow.emplace_back(progress->GetGauge()->GetBestSize().y, progress->GetGauge()->GetSize().y);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+TEST_F(zemPageLayoutEndToEnd, Gauges_DrawTheirBarsAsHighAsTheirWindows)
+{
+    // Regression: GTK drew every gauge's bar at its own height of a few
+    // pixels: the progress window's bar and the usage bars of the summary
+    // were lines 3 pixels high in windows of 12.
+    GaugeHeights progress;
+    progress.Register();
+    setup->StoreImage(DefaultSetupImage());
+    zemSetupTabWnd* setupWnd = ReadSetup();
+    progress.Unregister();
+    ASSERT_NE(nullptr, setupWnd);
+    wxGetTopLevelParent(window)->SetSize(1600, 1000);
+    Settle();
+    auto* summary = static_cast<zemSetupSummaryPage*>(setupWnd->GetCurrentPage());
+    ASSERT_NE(nullptr, summary);
+    std::vector<std::pair<int, int>> gauges = progress.drawnAndWindow;
+    ASSERT_FALSE(gauges.empty()) << "no progress window opened";
+    for (wxGauge* gauge : {summary->GetSetupGauge(), summary->GetLogGauge()})
+        gauges.emplace_back(gauge->GetBestSize().y, gauge->GetSize().y);
+    // GTK draws the bar at the height it asks for, centred in the window.
+    for (size_t i = 0; i < gauges.size(); ++i)
+    {
+        EXPECT_GE(gauges[i].first, 10) << "gauge " << i;
+        EXPECT_GE(gauges[i].first, gauges[i].second) << "gauge " << i;
+    }
 }
 } // namespace zemPageLayout
