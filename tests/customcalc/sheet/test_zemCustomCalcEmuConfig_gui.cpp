@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/file.h>
@@ -693,5 +694,81 @@ TEST_F(EmuConfigTest, ViewsUnderListsThatGrowShrinkAndMove_ReadWhatTheyShow)
         if (std::none_of(buffers.begin(), buffers.end(),
                          [&](const zemCustomCalcEmuRWBuffer& b) { return b.bufferNumber == tank.bufferNumber; }))
             buffers.push_back(tank);
+    }
+}
+
+// Regression: a page taller than the window squeezed the controls at its
+// foot (the Misc. page's three check boxes) to a few pixels or none, so that
+// they could not be reached, and GTK warned about them.
+TEST_F(EmuConfigTest, EveryPage_KeepsItsControlsWholeWhenTheWindowIsSmallerThanThePage)
+{
+    // The window's height follows the page's: at least 240 pixels.
+    using Names = std::vector<std::string>;
+    // Today the Misc. page's foot is squeezed.
+    const Names frequencies = {"Pages Configured Run Frequency:", "Specific Frequency:", "",
+                               "Auto generate new Log Records based on Emulation Time/Date:"};
+    Names fromUpdate = {"(Only Logs that already contain some records will be updated).",
+                        "Generate Log Data Records up to current Emulation Time/Date:",
+                        "Period of Data to add:",
+                        "",
+                        "Generate",
+                        "(Clears existing Log Data and generates new Log Records).",
+                        "Add new Log Records to Emulation Logs:",
+                        "Period of Data to add:",
+                        "",
+                        "Generate",
+                        "(Emulation Time/Date will be updated as necessary).",
+                        "Increment Time/Date after each Emulation run based on:"};
+    fromUpdate.insert(fromUpdate.end(), frequencies.begin(), frequencies.end());
+    const struct
+    {
+        const char* name;
+        wxSize page;
+        Names miscSqueezed;
+    } sizes[] = {{"the smallest window", wxSize(480, 200), fromUpdate},
+                 {"a page of 700 x 500", wxSize(700, 500), frequencies}};
+    const struct
+    {
+        const char* name;
+        int button;
+    } pages[] = {{"Misc.", zemCustomCalcEmuConfig::ID_MISC},
+                 {"ID's", zemCustomCalcEmuConfig::ID_IDS},
+                 {"Status Bits", zemCustomCalcEmuConfig::ID_STATUS_BITS},
+                 {"R/W Buffers", zemCustomCalcEmuConfig::ID_RW_BUFFERS},
+                 {"Log Data", zemCustomCalcEmuConfig::ID_LOG_DATA},
+                 {"Lua Script", zemCustomCalcEmuConfig::ID_LUA_SCRIPT}};
+    for (const auto& s : sizes)
+    {
+        SCOPED_TRACE(s.name);
+        frame->SetSize(s.page);
+        wxTheApp->ProcessIdle();
+        dialog = zemCustomCalcEmuConfig::Toggle(frame, &host, &open, nullptr);
+        ASSERT_TRUE(dialog);
+        for (const auto& p : pages)
+        {
+            SCOPED_TRACE(p.name);
+            if (p.button != zemCustomCalcEmuConfig::ID_MISC)
+                Press(p.button);
+            dialog->Layout();
+            wxTheApp->ProcessIdle();
+            // Controls of one line (buttons, check boxes, choices, labels)
+            // stand at their full height; the panels scroll to them.
+            std::vector<std::string> squeezed;
+            std::function<void(wxWindow*)> visit = [&](wxWindow* w) {
+                for (wxWindow* child : w->GetChildren())
+                {
+                    const bool oneLine = dynamic_cast<wxCheckBox*>(child) || dynamic_cast<wxButton*>(child) ||
+                                         dynamic_cast<wxChoice*>(child) || dynamic_cast<wxStaticText*>(child);
+                    if (oneLine && child->IsShown() && child->GetSize().y < child->GetBestSize().y)
+                        squeezed.push_back(child->GetLabel().utf8_string());
+                    visit(child);
+                }
+            };
+            visit(dialog.get());
+            EXPECT_EQ(p.button == zemCustomCalcEmuConfig::ID_MISC ? s.miscSqueezed : Names{}, squeezed);
+        }
+
+        EXPECT_EQ(nullptr, zemCustomCalcEmuConfig::Toggle(frame, &host, &open, dialog.get()));
+        wxTheApp->ProcessIdle();
     }
 }
