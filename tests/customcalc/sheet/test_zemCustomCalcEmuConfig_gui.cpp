@@ -15,6 +15,7 @@
 #include <wx/frame.h>
 #include <wx/grid.h>
 #include <wx/listctrl.h>
+#include <wx/scrolwin.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
@@ -704,29 +705,11 @@ TEST_F(EmuConfigTest, EveryPage_KeepsItsControlsWholeWhenTheWindowIsSmallerThanT
 {
     // The window's height follows the page's: at least 240 pixels.
     using Names = std::vector<std::string>;
-    // Today the Misc. page's foot is squeezed.
-    const Names frequencies = {"Pages Configured Run Frequency:", "Specific Frequency:", "",
-                               "Auto generate new Log Records based on Emulation Time/Date:"};
-    Names fromUpdate = {"(Only Logs that already contain some records will be updated).",
-                        "Generate Log Data Records up to current Emulation Time/Date:",
-                        "Period of Data to add:",
-                        "",
-                        "Generate",
-                        "(Clears existing Log Data and generates new Log Records).",
-                        "Add new Log Records to Emulation Logs:",
-                        "Period of Data to add:",
-                        "",
-                        "Generate",
-                        "(Emulation Time/Date will be updated as necessary).",
-                        "Increment Time/Date after each Emulation run based on:"};
-    fromUpdate.insert(fromUpdate.end(), frequencies.begin(), frequencies.end());
     const struct
     {
         const char* name;
         wxSize page;
-        Names miscSqueezed;
-    } sizes[] = {{"the smallest window", wxSize(480, 200), fromUpdate},
-                 {"a page of 700 x 500", wxSize(700, 500), frequencies}};
+    } sizes[] = {{"the smallest window", wxSize(480, 200)}, {"a page of 700 x 500", wxSize(700, 500)}};
     const struct
     {
         const char* name;
@@ -752,20 +735,38 @@ TEST_F(EmuConfigTest, EveryPage_KeepsItsControlsWholeWhenTheWindowIsSmallerThanT
             dialog->Layout();
             wxTheApp->ProcessIdle();
             // Controls of one line (buttons, check boxes, choices, labels)
-            // stand at their full height; the panels scroll to them.
-            std::vector<std::string> squeezed;
-            std::function<void(wxWindow*)> visit = [&](wxWindow* w) {
+            // stand at their full height, inside the window's height or
+            // inside the height a panel scrolls over.
+            Names squeezed, unreachable;
+            std::function<void(wxWindow*, wxScrolledWindow*)> visit = [&](wxWindow* w, wxScrolledWindow* scroller) {
                 for (wxWindow* child : w->GetChildren())
                 {
                     const bool oneLine = dynamic_cast<wxCheckBox*>(child) || dynamic_cast<wxButton*>(child) ||
                                          dynamic_cast<wxChoice*>(child) || dynamic_cast<wxStaticText*>(child);
-                    if (oneLine && child->IsShown() && child->GetSize().y < child->GetBestSize().y)
-                        squeezed.push_back(child->GetLabel().utf8_string());
-                    visit(child);
+                    if (oneLine && child->IsShown())
+                    {
+                        if (child->GetSize().y < child->GetBestSize().y)
+                            squeezed.push_back(child->GetLabel().utf8_string());
+                        wxWindow* within = scroller ? static_cast<wxWindow*>(scroller) : dialog.get();
+                        wxRect at(wxPoint(0, 0), child->GetSize());
+                        for (wxWindow* up = child; up && up != within; up = up->GetParent())
+                            at.Offset(up->GetPosition());
+                        wxRect area(wxPoint(0, 0), dialog->GetClientSize());
+                        if (scroller)
+                        {
+                            at.SetPosition(scroller->CalcUnscrolledPosition(at.GetPosition()));
+                            area = wxRect(wxPoint(0, 0), scroller->GetVirtualSize());
+                        }
+                        if (at.GetTop() < area.GetTop() || at.GetBottom() > area.GetBottom())
+                            unreachable.push_back(child->GetLabel().utf8_string());
+                    }
+                    auto* scrolled = dynamic_cast<wxScrolledWindow*>(child);
+                    visit(child, scrolled ? scrolled : scroller);
                 }
             };
-            visit(dialog.get());
-            EXPECT_EQ(p.button == zemCustomCalcEmuConfig::ID_MISC ? s.miscSqueezed : Names{}, squeezed);
+            visit(dialog.get(), nullptr);
+            EXPECT_EQ(Names{}, squeezed);
+            EXPECT_EQ(Names{}, unreachable);
         }
 
         EXPECT_EQ(nullptr, zemCustomCalcEmuConfig::Toggle(frame, &host, &open, dialog.get()));
