@@ -23,7 +23,6 @@
 #include "common/threads/zemMessageSeam.h"
 #include "common/widgets/zemOpenEditors.h"
 #include "common/widgets/zemRWBufferImportOptions.h"
-#include "common/widgets/zemWindowPlace.h"
 #include "common/zemCommon.h"
 #include "customcalc/sheet/zemCustomCalcEmuConfigTable.h"
 #include "customcalc/sheet/zemGTabBase.h"
@@ -183,12 +182,7 @@ zemCustomCalcEmuConfig* zemCustomCalcEmuConfig::Toggle(wxWindow* page, zemCustom
     auto* dialog = new zemCustomCalcEmuConfig(page, host, wxPoint(r.x, r.y + 35),
                                               wxSize(std::max(r.width, 480), std::max(r.height - 70, 240)), openFlag);
     *openFlag = true;
-    const wxRect placed = dialog->GetRect();
     dialog->Show();
-    // A window manager honours the place asked before the showing for the
-    // first window only: every later one came up at the screen's corner, so
-    // the place is asked again once the window is up.
-    dialog->CallAfter([dialog, placed] { zemSetWindowRect(dialog, placed); });
     return dialog;
 }
 

@@ -189,14 +189,6 @@ TEST_P(zemWindowPlacesEndToEnd, EveryPlacedWindow_OpensWhereItsPlaceSaysOnEveryO
         CLOSE_BOX,
         BUTTON
     };
-    // Where it opens today under a window manager, opening by opening:
-    // now and then GTK holds a later showing back too.
-    enum Today
-    {
-        THERE,  // where its place says
-        CORNER, // at the screen's corner
-        ONE_OR_THE_OTHER
-    };
     struct Row
     {
         const char* name;
@@ -207,7 +199,6 @@ TEST_P(zemWindowPlacesEndToEnd, EveryPlacedWindow_OpensWhereItsPlaceSaysOnEveryO
         std::function<void(wxTopLevelWindow*)> button;
         // Where its top left corner must lie, for the size it has.
         std::function<wxPoint(const wxSize& size)> where;
-        Today managedToday[3];
     };
     auto modeless = [](std::function<wxTopLevelWindow*()> opened) {
         return [opened](const std::function<void(wxTopLevelWindow*)>& seen) {
@@ -224,8 +215,7 @@ TEST_P(zemWindowPlacesEndToEnd, EveryPlacedWindow_OpensWhereItsPlaceSaysOnEveryO
         };
     };
     const Row rows[] = {
-        {"Errors list",
-         modeless([&] {
+        {"Errors list", modeless([&] {
              Click(page, zemCustomCalcSetupPage::ID_ERROR_LIST);
              return page->GetErrorsDialog();
          }),
@@ -234,10 +224,8 @@ TEST_P(zemWindowPlacesEndToEnd, EveryPlacedWindow_OpensWhereItsPlaceSaysOnEveryO
              // At the page's lower left.
              const wxRect at = page->GetScreenRect();
              return KeptInside(wxRect(wxPoint(at.x, at.y + at.height - 180), size), workArea(page)).GetPosition();
-         },
-         {ONE_OR_THE_OTHER, ONE_OR_THE_OTHER, ONE_OR_THE_OTHER}},
-        {"Emulation Config",
-         modeless([&] {
+         }},
+        {"Emulation Config", modeless([&] {
              Click(page, zemCustomCalcSetupPage::ID_CONFIG);
              return TopLevelTitled("Emulation Config: Sheet");
          }),
@@ -246,35 +234,27 @@ TEST_P(zemWindowPlacesEndToEnd, EveryPlacedWindow_OpensWhereItsPlaceSaysOnEveryO
              // The page's rectangle moved down, over the page.
              const wxRect at = page->GetScreenRect();
              return OverParent(page, wxSize(std::max(at.width, 480), std::max(at.height - 70, 240))).GetPosition();
-         },
-         {ONE_OR_THE_OTHER, ONE_OR_THE_OTHER, ONE_OR_THE_OTHER}},
-        {"Equation Helper",
-         modeless([&] {
+         }},
+        {"Equation Helper", modeless([&] {
              Click(page, zemCustomCalcSetupPage::ID_EQUATION);
              return page->GetEquationDialog();
          }),
-         PressCancel,
-         [&](const wxSize&) { return OverParent(page, wxSize(610, 460)).GetPosition(); },
-         {ONE_OR_THE_OTHER, ONE_OR_THE_OTHER, ONE_OR_THE_OTHER}},
-        // The first dialog of its frame's kind: its showing is held back.
-        {"Format Cells",
-         modal("Format Cells", [&] { Click(page, zemCustomCalcSetupPage::ID_FORMAT_CELL); }),
+         PressCancel, [&](const wxSize&) { return OverParent(page, wxSize(610, 460)).GetPosition(); }},
+        // The first dialog of its frame's kind: under a window manager its
+        // showing is held back.
+        {"Format Cells", modal("Format Cells", [&] { Click(page, zemCustomCalcSetupPage::ID_FORMAT_CELL); }),
          PressCancel,
          // Placed at its first size; grown to its controls, it keeps its place.
-         [&](const wxSize&) { return OverParent(page, wxSize(310, 410)).GetPosition(); },
-         {CORNER, ONE_OR_THE_OTHER, ONE_OR_THE_OTHER}},
+         [&](const wxSize&) { return OverParent(page, wxSize(310, 410)).GetPosition(); }},
         {"Page Settings",
-         modal("Custom Calculation Page Settings", [&] { Click(page, zemCustomCalcSetupPage::ID_SETUP); }),
-         PressCancel,
+         modal("Custom Calculation Page Settings", [&] { Click(page, zemCustomCalcSetupPage::ID_SETUP); }), PressCancel,
          [&](const wxSize& size) {
              // Placed at its first size; grown, it keeps its place unless
              // that takes it off the work area.
              const wxPoint first = OverParent(page, wxSize(400, 300)).GetPosition();
              return KeptInside(wxRect(first, size), workArea(page)).GetPosition();
-         },
-         {ONE_OR_THE_OTHER, ONE_OR_THE_OTHER, ONE_OR_THE_OTHER}},
-        {"ID Information",
-         modeless([&] {
+         }},
+        {"ID Information", modeless([&] {
              Tool(unitWindow, zemSetupTabWnd::ID_TOOL_ID_INFO);
              return TopLevelTitled("ID Information");
          }),
@@ -282,10 +262,8 @@ TEST_P(zemWindowPlacesEndToEnd, EveryPlacedWindow_OpensWhereItsPlaceSaysOnEveryO
          // In the middle of the unit window's display.
          [&](const wxSize&) {
              return KeptInside(CentredIn(workArea(unitWindow), wxSize(1024, 768)), workArea(unitWindow)).GetPosition();
-         },
-         {ONE_OR_THE_OTHER, ONE_OR_THE_OTHER, ONE_OR_THE_OTHER}},
-        {"Edit Offline window",
-         modeless([&]() -> wxTopLevelWindow* {
+         }},
+        {"Edit Offline window", modeless([&]() -> wxTopLevelWindow* {
              Click(main, zemConfigDialog::ID_EDIT_OFFLINE);
              for (wxWindow* top : wxTopLevelWindows)
                  if (auto* frame = dynamic_cast<zemUndockedFrame*>(top))
@@ -298,10 +276,8 @@ TEST_P(zemWindowPlacesEndToEnd, EveryPlacedWindow_OpensWhereItsPlaceSaysOnEveryO
          [&](const wxSize&) {
              const wxRect area = WorkAreaOfDisplay(wxDisplay::GetFromPoint(wxGetMousePosition()));
              return KeptInside(CentredIn(area, wxSize(800, 650)), area).GetPosition();
-         },
-         {ONE_OR_THE_OTHER, ONE_OR_THE_OTHER, ONE_OR_THE_OTHER}},
-        {"Undocked tab",
-         modeless([&]() -> wxTopLevelWindow* {
+         }},
+        {"Undocked tab", modeless([&]() -> wxTopLevelWindow* {
              auto* menu = static_cast<zemConnectionMenu*>(unitWindow->GetRecords()[0]->page);
              if (!RunUnitTool(menu, "Read Audit Log"))
                  return nullptr;
@@ -322,8 +298,7 @@ TEST_P(zemWindowPlacesEndToEnd, EveryPlacedWindow_OpensWhereItsPlaceSaysOnEveryO
              const wxSize size(std::min(unitWindow->GetSize().x, area.width),
                                std::min(unitWindow->GetSize().y, area.height));
              return CentredIn(area, size).GetPosition();
-         },
-         {ONE_OR_THE_OTHER, ONE_OR_THE_OTHER, ONE_OR_THE_OTHER}},
+         }},
     };
 
     for (const Row& row : rows)
@@ -351,16 +326,10 @@ TEST_P(zemWindowPlacesEndToEnd, EveryPlacedWindow_OpensWhereItsPlaceSaysOnEveryO
             });
             Settle();
             ASSERT_TRUE(seen);
-            const Today today = managed ? row.managedToday[n] : THERE;
-            if (today == THERE)
-                EXPECT_EQ(wanted, shown);
-            else if (today == CORNER)
-                EXPECT_EQ(wxPoint(0, 0), shown);
-            else
-                EXPECT_TRUE(shown == wanted || shown == wxPoint(0, 0)) << shown.x << "," << shown.y;
-            // A showing held back is laid out at the sizes GTK gives the
-            // window on the way (2 x 1 pixels, the frame taken from inside).
-            // Today that may come on any opening under a window manager.
+            EXPECT_EQ(wanted, shown);
+            // A showing held back takes the window manager's frame from
+            // inside the window on the way (GTK says a control got less than
+            // it needs, for a moment); nothing else lets GTK warn.
             std::vector<std::string> unexpected;
             for (const std::string& text : gtk.texts)
                 if (!managed || !IsLayoutOnTheWay(text))
