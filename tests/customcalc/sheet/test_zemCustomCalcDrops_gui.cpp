@@ -248,7 +248,7 @@ TEST_F(zemCustomCalcDropsPageTest, FormulaBox_TypedFormulasKeepGtkQuietAndTheirC
     typing.Char(WXK_RETURN);
     typing.Text("+C3");
     settle();
-    EXPECT_EQ("=A1+B2*2\n+C3", formula->GetValue());
+    EXPECT_EQ("=A1+B2*2+C3", formula->GetValue()) << "one line: Return inserts nothing";
 }
 
 // Regression: the formula box is one line, but a typed Return (or keypad
@@ -273,11 +273,10 @@ TEST_F(zemCustomCalcDropsPageTest, FormulaBox_EveryRoadToALineBreak)
         const char* box;  // the box's text after "=A1", the road and "+1"
         const char* cell; // the cell's
     } roads[] = {
-        // Today every road puts a real line break into the box and the cell.
-        {"Return", [&] { typing.Char(WXK_RETURN); }, "=A1\n+1", "=A1\n+1"},
-        {"keypad Enter", [&] { typing.Char(WXK_NUMPAD_ENTER); }, "=A1\n+1", "=A1\n+1"},
-        {"Shift+Return", [&] { typing.Char(WXK_RETURN, wxMOD_SHIFT); }, "=A1\n+1", "=A1\n+1"},
-        {"Ctrl+Return", [&] { typing.Char(WXK_RETURN, wxMOD_CONTROL); }, "=A1\n+1", "=A1\n+1"},
+        {"Return", [&] { typing.Char(WXK_RETURN); }, "=A1+1", "=A1+1"},
+        {"keypad Enter", [&] { typing.Char(WXK_NUMPAD_ENTER); }, "=A1+1", "=A1+1"},
+        {"Shift+Return", [&] { typing.Char(WXK_RETURN, wxMOD_SHIFT); }, "=A1+1", "=A1+1"},
+        {"Ctrl+Return", [&] { typing.Char(WXK_RETURN, wxMOD_CONTROL); }, "=A1+1", "=A1+1"},
         {"a pasted text of two lines",
          [&] {
              ASSERT_TRUE(wxTheClipboard->Open());
@@ -285,7 +284,16 @@ TEST_F(zemCustomCalcDropsPageTest, FormulaBox_EveryRoadToALineBreak)
              wxTheClipboard->Close();
              typing.Char('v', wxMOD_CONTROL);
          },
-         "=A1+B2\n+C3+1", "=A1+B2\n+C3+1"},
+         // Its first line, as a one-line box takes it.
+         "=A1+B2+1", "=A1+B2+1"},
+        {"a pasted text of Windows lines, by Shift+Insert",
+         [&] {
+             ASSERT_TRUE(wxTheClipboard->Open());
+             wxTheClipboard->SetData(new wxTextDataObject("+B2\r\n+C3\r\n"));
+             wxTheClipboard->Close();
+             typing.Char(WXK_INSERT, wxMOD_SHIFT);
+         },
+         "=A1+B2+1", "=A1+B2+1"},
         {"a typed backslash and n", [&] { typing.Text("\\n"); }, "=A1\\n+1", "=A1\n+1"},
     };
     int row = 2;
