@@ -531,12 +531,16 @@ TEST_F(CalibrationDlgTest, AWriteRunsUnderTheProgressWindowAndItsAbortEndsItWith
     struct Case
     {
         const char* what;
-        zemSimUnit::Fault fault;
+        std::vector<zemSimUnit::Fault> faults;
         bool reached;
     } const cases[] = {
-        {"the block never arrives", {"MW", zemSimUnit::FaultKind::Stall}, false},
-        {"the unit never answers the write", {"CW", zemSimUnit::FaultKind::Stall}, true},
-        {"the unit stays busy storing it", {"MQ", zemSimUnit::FaultKind::EndlessBusy, 0, -1, 1}, true},
+        {"the block never arrives", {{"MW", zemSimUnit::FaultKind::Stall}}, false},
+        {"the unit never answers the write", {{"CW", zemSimUnit::FaultKind::Stall}}, true},
+        {"the unit stays busy storing it", {{"MQ", zemSimUnit::FaultKind::EndlessBusy, 0, -1, 1}}, true},
+        // As a loaded machine is: the Abort comes before the write went.
+        {"the unit stays busy storing it, after a slow start",
+         {{"MQ", zemSimUnit::FaultKind::EndlessBusy, 0, -1, 1}, {"", zemSimUnit::FaultKind::SlowBytes, 60, -1}},
+         false},
     };
     const wxString mayHold = "The calibration data were sent: the unit may hold them.";
     for (const Case& c : cases)
@@ -556,7 +560,8 @@ TEST_F(CalibrationDlgTest, AWriteRunsUnderTheProgressWindowAndItsAbortEndsItWith
         const unsigned edited = output->Get4mAControl()->GetValue();
         Settle(*dialog);
         const size_t shown = boxes.Boxes().size();
-        sim.InjectFault(c.fault);
+        for (const zemSimUnit::Fault& fault : c.faults)
+            sim.InjectFault(fault);
         // Late enough for the pass to be held by the fault: it never lets go.
         host.cancelAfterMs = 1000;
         Click(output->FindWindow(zemDACCalibrationPage::ID_WRITE));
