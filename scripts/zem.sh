@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(cmake ninja-build g++ pkg-config ccache lld
   libwxgtk3.2-dev liblua5.1-0-dev lua5.1 zlib1g-dev libudev-dev libcairo2-dev libpango1.0-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth fonts-dejavu-core python3 clang clang-format libclang-rt-14-dev poppler-utils zip unzip)
+  xvfb xauth openbox fonts-dejavu-core python3 clang clang-format libclang-rt-14-dev poppler-utils zip unzip)
 
 install_missing() {
   local missing=()
@@ -53,6 +53,8 @@ test)
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   export NO_AT_BRIDGE=1
+  # Tests that place windows under a window manager fail, not skip, without openbox.
+  export ZEM_REQUIRE_WM=1
 
   # One virtual display per core: ctest hands each GUI test process one of them.
   displays=$(mktemp -d)

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -588,8 +589,15 @@ TEST_F(zemNetworkCommsTest, Cancel_EndsAReadBetweenItsBytes)
     Monitor monitor;
     comms->SetProgressMonitor(&monitor);
     Fault("MR", zemSimUnit::FaultKind::SlowBytes, 200);
+    // Regression: a cancel timed 300 ms after the start could come before the
+    // read was sent on a loaded machine. It comes once the unit holds the read.
+    const size_t taken = unit.FaultsTaken();
+    std::atomic<bool> held{false};
     std::thread user([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (unit.FaultsTaken() == taken && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        held = unit.FaultsTaken() > taken;
         monitor.Cancel();
     });
     const auto start = std::chrono::steady_clock::now();
@@ -597,6 +605,7 @@ TEST_F(zemNetworkCommsTest, Cancel_EndsAReadBetweenItsBytes)
     EXPECT_FALSE(comms->MemRead(b, 0, 896, data.data(), nullptr));
     const auto took = std::chrono::steady_clock::now() - start;
     user.join();
+    EXPECT_TRUE(held) << "the unit held the read";
     EXPECT_EQ(wxString("Aborted!"), comms->GetLastError());
     EXPECT_LT(took, std::chrono::milliseconds(1500));
     comms->SetProgressMonitor(nullptr);

@@ -531,12 +531,18 @@ TEST_F(CalibrationDlgTest, AWriteRunsUnderTheProgressWindowAndItsAbortEndsItWith
     struct Case
     {
         const char* what;
-        zemSimUnit::Fault fault;
+        std::vector<zemSimUnit::Fault> faults;
         bool reached;
     } const cases[] = {
-        {"the block never arrives", {"MW", zemSimUnit::FaultKind::Stall}, false},
-        {"the unit never answers the write", {"CW", zemSimUnit::FaultKind::Stall}, true},
-        {"the unit stays busy storing it", {"MQ", zemSimUnit::FaultKind::EndlessBusy, 0, -1, 1}, true},
+        // The write's own requests: after its switch read, and after its
+        // command (the window's live reads poll the unit's status too).
+        {"the block never arrives", {{"MW", zemSimUnit::FaultKind::Stall, 0, 1, 0, "WG"}}, false},
+        {"the unit never answers the write", {{"CW", zemSimUnit::FaultKind::Stall}}, true},
+        {"the unit stays busy storing it", {{"MQ", zemSimUnit::FaultKind::EndlessBusy, 0, -1, 0, "CW"}}, true},
+        // As a loaded machine is.
+        {"the unit stays busy storing it, after a slow start",
+         {{"MQ", zemSimUnit::FaultKind::EndlessBusy, 0, -1, 0, "CW"}, {"", zemSimUnit::FaultKind::SlowBytes, 60, -1}},
+         true},
     };
     const wxString mayHold = "The calibration data were sent: the unit may hold them.";
     for (const Case& c : cases)
@@ -556,11 +562,15 @@ TEST_F(CalibrationDlgTest, AWriteRunsUnderTheProgressWindowAndItsAbortEndsItWith
         const unsigned edited = output->Get4mAControl()->GetValue();
         Settle(*dialog);
         const size_t shown = boxes.Boxes().size();
-        sim.InjectFault(c.fault);
-        // Late enough for the pass to be held by the fault: it never lets go.
-        host.cancelAfterMs = 1000;
+        for (const zemSimUnit::Fault& fault : c.faults)
+            sim.InjectFault(fault);
+        // Once the first fault holds the write: it never lets go.
+        const zemSimUnit::FaultKind holds = c.faults.front().kind;
+        const size_t before = sim.FaultsTaken(holds);
+        host.cancelWhen = [&sim, holds, before] { return sim.FaultsTaken(holds) > before; };
         Click(output->FindWindow(zemDACCalibrationPage::ID_WRITE));
-        host.cancelAfterMs = -1;
+        host.cancelWhen = nullptr;
+        EXPECT_FALSE(host.cancelWhenMissed) << "the unit held the pass";
         sim.ClearFaults();
         EXPECT_EQ("Writing Calibration Data...", host.titles.back());
         EXPECT_GE(host.cancelledToEndMs, 0);
@@ -589,9 +599,10 @@ TEST_F(CalibrationDlgTest, AWriteRunsUnderTheProgressWindowAndItsAbortEndsItWith
     {
         Parked parked(*this); // the worker waits between two passes
         comms.log.clear();
-        host.cancelAfterMs = 100;
+        // While the worker is parked the write cannot begin its pass.
+        host.cancelWhen = [] { return true; };
         Click(output->FindWindow(zemDACCalibrationPage::ID_WRITE));
-        host.cancelAfterMs = -1;
+        host.cancelWhen = nullptr;
         EXPECT_EQ(1, host.Count("Aborted!")) << host.Dump();
         EXPECT_FALSE(host.Has(ZEM_MSG_WARN, mayHold));
     }

@@ -96,10 +96,11 @@ TEST_F(zemDiagnosticsToolsCancelTest, ASilentOrSlowUnitIsCancelledWithinASecond)
          }},
         {"Process Monitor Finish", "PF",
          [&](bool hang) {
-             host.cancelAfterMs = -1;
+             const std::function<bool()> cancel = host.cancelWhen;
+             host.cancelWhen = nullptr;
              Click(monitor, zemProcessMonitorWnd::ID_START);
              zemSimNameLookup::Hang(hang);
-             host.cancelAfterMs = 200;
+             host.cancelWhen = cancel;
              Click(monitor, zemProcessMonitorWnd::ID_FINISH);
          }},
     };
@@ -118,7 +119,10 @@ TEST_F(zemDiagnosticsToolsCancelTest, ASilentOrSlowUnitIsCancelledWithinASecond)
             sim.ClearFaults();
             if (!way.hangOpening)
                 sim.InjectFault({a.code, way.fault, 250, -1});
-            host.cancelAfterMs = 200;
+            // Once the unit holds the command, or the lookup the opening.
+            const size_t taken = sim.FaultsTaken();
+            host.cancelWhen = way.hangOpening ? zemSimNameLookup::WhenHangingNext()
+                                              : [this, taken] { return sim.FaultsTaken() > taken; };
             host.titles.clear();
             const size_t before = boxes.Boxes().size();
             script->GetView()->ChangeValue("kept");
@@ -126,7 +130,8 @@ TEST_F(zemDiagnosticsToolsCancelTest, ASilentOrSlowUnitIsCancelledWithinASecond)
             a.run(way.hangOpening);
             const auto took = std::chrono::steady_clock::now() - start;
             zemSimNameLookup::Hang(false);
-            host.cancelAfterMs = -1;
+            host.cancelWhen = nullptr;
+            EXPECT_FALSE(host.cancelWhenMissed);
             EXPECT_LT(took, std::chrono::milliseconds(1500));
             EXPECT_FALSE(host.titles.empty()) << "the commands ran under the progress window";
             EXPECT_EQ(before, boxes.Boxes().size()) << "a cancel is no failure to tell";
@@ -150,9 +155,12 @@ TEST_F(zemDiagnosticsToolsCancelTest, ProcessMonitorClosedWhileProfilingIsCancel
     Click(monitor, zemProcessMonitorWnd::ID_START);
     ASSERT_FALSE(monitor->FindWindow(zemProcessMonitorWnd::ID_START)->IsEnabled()) << "profiling";
     sim.InjectFault({"PF", zemSimUnit::FaultKind::Stall, 0, -1});
-    host.cancelAfterMs = 200;
+    const size_t taken = sim.FaultsTaken();
+    host.cancelWhen = [this, taken] { return sim.FaultsTaken() > taken; };
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(monitor->Close(true));
+    host.cancelWhen = nullptr;
+    EXPECT_FALSE(host.cancelWhenMissed);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
     ASSERT_EQ(2u, host.titles.size());
     EXPECT_EQ("Stopping the Process Monitor...", host.titles[1]) << "the stop ran under the progress window";
@@ -203,7 +211,8 @@ TEST_F(zemDiagnosticsToolsCancelTest, CalibrationOpeningAndEndAreCancelledWithin
         SCOPED_TRACE(kind == zemSimUnit::FaultKind::Stall ? "silent" : "slow");
         sim.ClearFaults();
         sim.InjectFault({"CI", kind, 250, -1});
-        host.cancelAfterMs = 200;
+        const size_t taken = sim.FaultsTaken();
+        host.cancelWhen = [this, taken] { return sim.FaultsTaken() > taken; };
         const auto start = std::chrono::steady_clock::now();
         {
             zemCalibrationDlg opening(link.get(), fc.get(), frame);
@@ -211,10 +220,11 @@ TEST_F(zemDiagnosticsToolsCancelTest, CalibrationOpeningAndEndAreCancelledWithin
         }
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
         EXPECT_TRUE(boxes.Boxes().empty()) << "a cancel is no failure to tell";
+        EXPECT_FALSE(host.cancelWhenMissed);
     }
 
     sim.ClearFaults();
-    host.cancelAfterMs = -1;
+    host.cancelWhen = nullptr;
     auto dialog = std::make_unique<zemCalibrationDlg>(link.get(), fc.get(), frame);
     ASSERT_NE(nullptr, dialog->GetThread());
     // The unit falls silent in the live read of a pass and in the switch
@@ -222,15 +232,18 @@ TEST_F(zemDiagnosticsToolsCancelTest, CalibrationOpeningAndEndAreCancelledWithin
     sim.InjectFault({"CA", zemSimUnit::FaultKind::Stall, 0, -1});
     sim.InjectFault({"CC", zemSimUnit::FaultKind::Stall, 0, -1});
     wxMilliSleep(50);
-    host.cancelAfterMs = 200;
+    // Abort once the unit holds the switch back.
+    const size_t switches = sim.Arrived("CC");
+    host.cancelWhen = [this, switches] { return sim.Arrived("CC") > switches; };
     const auto start = std::chrono::steady_clock::now();
     wxCommandEvent close(wxEVT_BUTTON, wxID_CANCEL);
     dialog->OnCloseButton(close);
     EXPECT_EQ(nullptr, dialog->GetThread());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_FALSE(host.cancelWhenMissed);
     dialog.reset();
     sim.ClearFaults();
-    host.cancelAfterMs = -1;
+    host.cancelWhen = nullptr;
     zemCalibrationDlg::SetSleeperForTests({});
 }
 

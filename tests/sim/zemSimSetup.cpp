@@ -173,6 +173,8 @@ void zemSimSetup::Install()
             r[4] = uint8_t(m_writeCountdown);
             if (!writeNeverEnds)
                 --m_writeCountdown;
+            else
+                ++heldByNeverEnding;
             return;
         }
         b->AnswerStatus(r);
@@ -209,6 +211,8 @@ void zemSimSetup::Install()
         {
             SlotState& s = m_slots[slot];
             zemSimUnit::Put32(table, 4 * slot, s.state | (s.state == 3 ? failWord : 0));
+            if (s.state == 2 && activationNeverEnds)
+                ++heldByNeverEnding;
             if (s.state == 2 && !activationNeverEnds && s.polls > 0 && --s.polls == 0)
                 s.state = s.final;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -54,6 +55,8 @@ public:
     uint32_t failWord = 0;      // bits added to the word of a failing slot
     bool activationNeverEnds = false;
     std::vector<uint8_t> activationRequest; // the last "RA" request
+    // Status reads that a never-ending store or activation kept pending.
+    std::atomic<size_t> heldByNeverEnding{0};
 
     // Id transfer: counter values by (id number, element), and values of
     // any type as the unit encodes them. A read of an id in neither gets

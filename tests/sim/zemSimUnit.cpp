@@ -191,6 +191,29 @@ void zemSimUnit::ClearFaults()
     m_faults.clear();
 }
 
+size_t zemSimUnit::FaultsTaken()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    size_t taken = 0;
+    for (const auto& kind : m_faultsTaken)
+        taken += kind.second;
+    return taken;
+}
+
+size_t zemSimUnit::FaultsTaken(FaultKind kind)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const auto found = m_faultsTaken.find(kind);
+    return found == m_faultsTaken.end() ? 0 : found->second;
+}
+
+size_t zemSimUnit::Arrived(const std::string& code)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const auto found = m_arrived.find(code);
+    return found == m_arrived.end() ? 0 : found->second;
+}
+
 std::vector<std::vector<uint8_t>> zemSimUnit::Requests()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -313,9 +336,12 @@ zemSimUnit::Reply zemSimUnit::Handle(const std::vector<uint8_t>& request)
         return out;
     }
     const std::string code(request.begin(), request.begin() + 2);
+    ++m_arrived[code];
 
     Fault fault;
     const bool faulty = TakeFault(code, fault);
+    if (faulty)
+        ++m_faultsTaken[fault.kind];
     if (faulty && fault.kind == FaultKind::Stall)
     {
         out.action = Reply::Stall;

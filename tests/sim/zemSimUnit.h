@@ -165,6 +165,12 @@ public:
 
     void InjectFault(const Fault& fault);
     void ClearFaults();
+    // How many requests a fault (of a kind) has taken so far, and how many
+    // requests of a code have arrived (also while recording is off): a test
+    // acts once the unit holds what it waits for, on any machine.
+    size_t FaultsTaken();
+    size_t FaultsTaken(FaultKind kind);
+    size_t Arrived(const std::string& code);
     // Every request so far, byte for byte, in order.
     std::vector<std::vector<uint8_t>> Requests();
     void ClearRequests();
@@ -211,6 +217,8 @@ private:
     uint32_t m_allocationLimit = 64u << 20;
     unsigned m_busyPolls = 0;
     std::vector<Fault> m_faults;
+    std::map<FaultKind, size_t> m_faultsTaken;
+    std::map<std::string, size_t> m_arrived;
     std::vector<std::vector<uint8_t>> m_requests;
     bool m_recording = true;
     std::map<std::string, Handler> m_handlers;

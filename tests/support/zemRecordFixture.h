@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -41,6 +42,14 @@ public:
     zemSimNameLookup(const zemSimNameLookup&) = delete;
     zemSimNameLookup& operator=(const zemSimNameLookup&) = delete;
     static void Hang(bool hang) { Hanging() = hang; }
+    // How many lookups have begun to hang so far.
+    static size_t Hung() { return HungSoFar(); }
+    // Holds once a lookup after this call hangs.
+    static std::function<bool()> WhenHangingNext()
+    {
+        const size_t before = Hung();
+        return [before] { return Hung() > before; };
+    }
 
 private:
     static std::atomic<bool>& Hanging()
@@ -48,12 +57,18 @@ private:
         static std::atomic<bool> hanging{false};
         return hanging;
     }
+    static std::atomic<size_t>& HungSoFar()
+    {
+        static std::atomic<size_t> hung{0};
+        return hung;
+    }
     static bool Resolve(const std::string& host, in_addr& ip)
     {
         if (host != kHost)
             return false;
         if (Hanging())
         {
+            ++HungSoFar();
             std::this_thread::sleep_for(std::chrono::seconds(3));
             return false;
         }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -30,6 +31,13 @@ public:
     // cancel to the thread's end (-1 when it ended first).
     int cancelAfterMs = -1;
     long cancelledToEndMs = -1;
+    // Cancels each thread once this holds (asked every millisecond or so
+    // from its start), as a user's Abort when the unit holds the work would;
+    // so a test says the same on a loaded machine. Measures as above. When
+    // it has not held within 20 s the thread is cancelled anyway and
+    // `cancelWhenMissed` is set.
+    std::function<bool()> cancelWhen;
+    bool cancelWhenMissed = false;
     // The last run's progress position when it ended.
     unsigned lastPosition = 0;
 
@@ -55,6 +63,24 @@ public:
                 std::unique_lock<std::mutex> lock(mutex);
                 if (ended.wait_for(lock, std::chrono::milliseconds(cancelAfterMs), [&] { return done; }))
                     return;
+                cancelledAt = std::chrono::steady_clock::now();
+                fired = true;
+                thread->Cancel();
+            });
+        else if (cancelWhen)
+            user = std::thread([&] {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                std::unique_lock<std::mutex> lock(mutex);
+                while (!cancelWhen())
+                {
+                    if (ended.wait_for(lock, std::chrono::milliseconds(1), [&] { return done; }))
+                        return;
+                    if (std::chrono::steady_clock::now() > until)
+                    {
+                        cancelWhenMissed = true;
+                        break;
+                    }
+                }
                 cancelledAt = std::chrono::steady_clock::now();
                 fired = true;
                 thread->Cancel();

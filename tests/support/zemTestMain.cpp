@@ -43,7 +43,14 @@ GLogWriterOutput FailOnGtkDiagnostic(GLogLevelFlags level, const GLogField* fiel
                 message = static_cast<const char*>(fields[i].value);
         }
         if (std::strcmp(domain, "Gtk") == 0)
-            ADD_FAILURE() << ((level & G_LOG_LEVEL_CRITICAL) ? "Gtk-CRITICAL: " : "Gtk-WARNING: ") << message;
+        {
+            const std::string text =
+                std::string((level & G_LOG_LEVEL_CRITICAL) ? "Gtk-CRITICAL: " : "Gtk-WARNING: ") + message;
+            if (zemGtkDiagnosticsNoted* noted = zemNotedGtkDiagnostics())
+                noted->texts.push_back(text);
+            else
+                ADD_FAILURE() << text;
+        }
     }
     return g_log_writer_default(level, fields, count, data);
 }

@@ -21,7 +21,24 @@
 namespace
 {
 bool g_guiAvailable = false;
+zemGtkDiagnosticsNoted* g_gtkNoted = nullptr;
 } // namespace
+
+zemGtkDiagnosticsNoted::zemGtkDiagnosticsNoted()
+{
+    g_gtkNoted = this;
+}
+
+zemGtkDiagnosticsNoted::~zemGtkDiagnosticsNoted()
+{
+    if (g_gtkNoted == this)
+        g_gtkNoted = nullptr;
+}
+
+zemGtkDiagnosticsNoted* zemNotedGtkDiagnostics()
+{
+    return g_gtkNoted;
+}
 
 bool zemTestGuiAvailable()
 {

@@ -14,6 +14,21 @@
 bool zemTestGuiAvailable();
 void zemTestSetGuiAvailable(bool available);
 
+// While one lives, GTK's criticals and warnings are noted in it ("Gtk-WARNING:
+// ...") instead of failing the running test, for a test that checks them
+// itself. One at a time.
+class zemGtkDiagnosticsNoted
+{
+public:
+    zemGtkDiagnosticsNoted();
+    ~zemGtkDiagnosticsNoted();
+    zemGtkDiagnosticsNoted(const zemGtkDiagnosticsNoted&) = delete;
+    zemGtkDiagnosticsNoted& operator=(const zemGtkDiagnosticsNoted&) = delete;
+    std::vector<std::string> texts;
+};
+// The one that lives, or null.
+zemGtkDiagnosticsNoted* zemNotedGtkDiagnostics();
+
 // GUI tests call this first; without a display they are skipped.
 #define ZEM_REQUIRE_GUI()                                                                                              \
     do                                                                                                                 \

@@ -253,11 +253,13 @@ TEST_F(LogDataTest, FailuresAreShownAndFreeEverything)
 TEST_F(LogDataTest, ASilentOrSlowUnitBeforeTheReadIsCancelledWithinASecond)
 {
     Serve({Record(1, 1, 1.5, 7)}, 1);
-    host.cancelAfterMs = 200;
     for (auto kind : {zemSimUnit::FaultKind::Stall, zemSimUnit::FaultKind::SlowBytes})
     {
         sim.ClearFaults();
         sim.InjectFault({"Lr", kind, 250, -1});
+        // Once the unit holds the read at its first command.
+        const size_t taken = sim.FaultsTaken();
+        host.cancelWhen = [this, taken] { return sim.FaultsTaken() > taken; };
         auto log = NewLog();
         int selection = int(0x80000003u);
         wxString title = "untouched";
@@ -266,7 +268,9 @@ TEST_F(LogDataTest, ASilentOrSlowUnitBeforeTheReadIsCancelledWithinASecond)
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1200));
         EXPECT_TRUE(boxes.Boxes().empty()) << "a cancel is no failure to tell";
         EXPECT_EQ("untouched", title);
+        EXPECT_FALSE(host.cancelWhenMissed);
     }
+    host.cancelWhen = nullptr;
     sim.ClearFaults();
 }
 

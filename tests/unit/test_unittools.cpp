@@ -363,7 +363,6 @@ TEST_F(UnitToolsTest, ASilentOrSlowUnitIsCancelledWithinASecondInEveryTool)
         {"Calibrate's switch read", "WG", 0, [&] { zemCalibrate(*unit, [](zemComms*) { ADD_FAILURE(); }); }},
     };
     host.rights = ZEM_RIGHT_CLEAR_DATA | ZEM_RIGHT_CALIBRATION;
-    host.cancelAfterMs = 200;
     for (const auto& tool : tools)
         for (auto kind : {zemSimUnit::FaultKind::Stall, zemSimUnit::FaultKind::SlowBytes})
         {
@@ -372,10 +371,15 @@ TEST_F(UnitToolsTest, ASilentOrSlowUnitIsCancelledWithinASecondInEveryTool)
             sim.ClearFaults();
             sim.ClearRequests();
             sim.InjectFault({tool.code, kind, 250, -1, tool.skip});
+            // Once the unit holds the tool at its command.
+            const size_t taken = sim.FaultsTaken();
+            host.cancelWhen = [this, taken] { return sim.FaultsTaken() > taken; };
             ExpectCancelledWithinASecond(tool.run);
+            EXPECT_FALSE(host.cancelWhenMissed);
             const std::vector<std::string> clears = Clears();
             EXPECT_TRUE(clears.empty() || std::string(tool.code) == "Ac") << "nothing cleared after a cancel";
         }
+    host.cancelWhen = nullptr;
     sim.ClearFaults();
 }
 
@@ -434,16 +438,18 @@ TEST_F(UnitToolsTest, AnOpeningThatNeverAnswersIsCancelledWithinASecond)
     {
         SCOPED_TRACE(tool.tool);
         ReachByName(tool.hangAtFirst);
-        host.cancelAfterMs = 200;
+        // Once the name lookup holds the opening.
+        host.cancelWhen = zemSimNameLookup::WhenHangingNext();
         sim.ClearRequests();
         ExpectCancelledWithinASecond(tool.run);
+        EXPECT_FALSE(host.cancelWhenMissed);
         EXPECT_TRUE(Clears().empty()) << "nothing cleared after a cancel";
         EXPECT_GE(host.cancelledToEndMs, 0) << "ended by the cancel";
         std::cout << "[ measured ] " << tool.tool << ", opening, cancel: " << host.cancelledToEndMs << " ms\n";
     }
     // A unit that answers again, reached by the same name, serves the tools.
     ReachByName(false);
-    host.cancelAfterMs = -1;
+    host.cancelWhen = nullptr;
     zemShowBatteryStatus(*unit);
     EXPECT_EQ("Battery status is GOOD!", Messages().back());
 }

@@ -595,9 +595,12 @@ TEST_F(FlowComputerTest, AcceptsConnection_CancelEndsTheCheckOfAHostileUnitWithi
     {
         SCOPED_TRACE(c.name);
         peer.Turn(c.way);
-        running.cancelAfterMs = 300;
+        // Once the peer holds the reading.
+        const size_t taken = peer.unit.FaultsTaken();
+        running.cancelWhen = [&peer, taken] { return peer.unit.FaultsTaken() > taken; };
         zemMessageRecorder boxes;
         EXPECT_FALSE(unit->AcceptsConnection(entry));
+        EXPECT_FALSE(running.cancelWhenMissed);
         EXPECT_GE(running.cancelledToEndMs, 0);
         EXPECT_LT(running.cancelledToEndMs, 1000);
         EXPECT_TRUE(boxes.Boxes().empty());

@@ -44,8 +44,11 @@ TEST_F(zemHostileSetupTransferTest, ReadSetup_CancelEndsItWithinASecond)
             unit.ClearFaults();
             fc.cache.DropImage();
             zemSimHostilePeer::Turn(unit, sim, way, skip);
-            host.cancelAfterMs = 300;
+            // Once the peer holds the read.
+            const size_t taken = unit.FaultsTaken();
+            host.cancelWhen = [this, taken] { return unit.FaultsTaken() > taken; };
             EXPECT_FALSE(zemReadSetupFromUnit(&fc));
+            EXPECT_FALSE(host.cancelWhenMissed);
             EXPECT_GE(host.cancelledToEndMs, 0) << host.Dump();
             EXPECT_LT(host.cancelledToEndMs, 1000);
             EXPECT_TRUE(host.AbortedOnce()) << host.Dump();
@@ -56,7 +59,7 @@ TEST_F(zemHostileSetupTransferTest, ReadSetup_CancelEndsItWithinASecond)
         }
     // The unit comes back: the next read works.
     unit.ClearFaults();
-    host.cancelAfterMs = -1;
+    host.cancelWhen = nullptr;
     EXPECT_TRUE(zemReadSetupFromUnit(&fc)) << host.Dump();
 }
 
@@ -79,25 +82,32 @@ TEST_F(zemHostileSetupTransferTest, Upload_CancelEndsItWithinASecondAndKeepsTheE
         {"store never ends", [this] { sim.writeNeverEnds = true; }},
         {"activation never ends", [this] { sim.activationNeverEnds = true; }},
     };
+    // A new value each case: a store held back may still have written the
+    // one before into the unit, and an upload of no change activates nothing.
+    uint32_t edit = 7;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(zemReadSetupFromUnit(&fc)) << host.Dump();
-        Block(fc, 0)->value = 8;
+        Block(fc, 0)->value = ++edit;
         c.turn();
-        host.cancelAfterMs = 300;
+        // Once the peer holds the upload: a fault of its way, or a store or
+        // activation kept pending.
+        const size_t taken = unit.FaultsTaken(), held = sim.heldByNeverEnding;
+        host.cancelWhen = [this, taken, held] { return unit.FaultsTaken() > taken || sim.heldByNeverEnding > held; };
         const size_t seen = boxes.Boxes().size();
         EXPECT_FALSE(zemWriteSetupToUnit(&fc, fc.setup.GetChangedSlots(), {}));
+        EXPECT_FALSE(host.cancelWhenMissed);
         EXPECT_GE(host.cancelledToEndMs, 0) << host.Dump();
         EXPECT_LT(host.cancelledToEndMs, 1000) << host.Dump();
         EXPECT_EQ(seen, boxes.Boxes().size()) << "nothing is shown after the user's cancel";
         std::cout << "[ measured ] Upload, " << c.name << ", cancel: " << host.cancelledToEndMs << " ms\n";
         ASSERT_NE(nullptr, Block(fc, 0));
-        EXPECT_EQ(8u, Block(fc, 0)->value) << "the edit is kept";
+        EXPECT_EQ(edit, Block(fc, 0)->value) << "the edit is kept";
         unit.ClearFaults();
         sim.writeNeverEnds = false;
         sim.activationNeverEnds = false;
-        host.cancelAfterMs = -1;
+        host.cancelWhen = nullptr;
     }
 }
 
@@ -108,9 +118,13 @@ TEST_F(zemHostileSetupTransferTest, ReadSetup_ClaimedImageGrowsOnlyWithTheBytesT
     ZEM_REQUIRE_ALLOCATION_WATCH();
     zemSimHostilePeer::Turn(unit, sim, Way::HugeSetup);
     unit.SetRecording(false);
-    host.cancelAfterMs = 1000;
+    // Once 8 MiB of the image have come: the peak then shows whether memory
+    // grew with them or with the size claimed.
+    host.cancelWhen = [this] { return host.current && host.current->GetPos() >= 8u << 20; };
     bool read = true;
     const size_t peak = zemAllocationWatch::Peak([&] { read = zemReadSetupFromUnit(&fc); });
+    host.cancelWhen = nullptr;
+    EXPECT_FALSE(host.cancelWhenMissed);
     EXPECT_FALSE(read);
     EXPECT_TRUE(host.AbortedOnce()) << host.Dump();
     const uint64_t arrived = host.lastPosition;

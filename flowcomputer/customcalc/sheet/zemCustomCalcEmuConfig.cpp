@@ -23,7 +23,6 @@
 #include "common/threads/zemMessageSeam.h"
 #include "common/widgets/zemOpenEditors.h"
 #include "common/widgets/zemRWBufferImportOptions.h"
-#include "common/widgets/zemWindowPlace.h"
 #include "common/zemCommon.h"
 #include "customcalc/sheet/zemCustomCalcEmuConfigTable.h"
 #include "customcalc/sheet/zemGTabBase.h"
@@ -183,12 +182,7 @@ zemCustomCalcEmuConfig* zemCustomCalcEmuConfig::Toggle(wxWindow* page, zemCustom
     auto* dialog = new zemCustomCalcEmuConfig(page, host, wxPoint(r.x, r.y + 35),
                                               wxSize(std::max(r.width, 480), std::max(r.height - 70, 240)), openFlag);
     *openFlag = true;
-    const wxRect placed = dialog->GetRect();
     dialog->Show();
-    // A window manager honours the place asked before the showing for the
-    // first window only: every later one came up at the screen's corner, so
-    // the place is asked again once the window is up.
-    dialog->CallAfter([dialog, placed] { zemSetWindowRect(dialog, placed); });
     return dialog;
 }
 
@@ -329,7 +323,13 @@ wxString zemCustomCalcEmuConfig::GetTimeText() const
 void zemCustomCalcEmuConfig::ShowMiscPage()
 {
     BeginPage(PAGE_MISC);
-    wxWindow* p = m_listPanel;
+    // The page's rows are taller than a window made to the sheet page's
+    // height: they scroll, whole, rather than being squeezed.
+    auto* p = new wxScrolledWindow(m_listPanel);
+    p->SetScrollRate(0, 10);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    p->SetSizer(column);
+    m_listSizer->Add(p, 1, wxEXPAND);
     auto* grid = new wxFlexGridSizer(2, 4, 8);
     grid->AddGrowableCol(0);
     auto row = [&](const wxString& text, int id, const wxString& button, bool enabled) {
@@ -344,13 +344,13 @@ void zemCustomCalcEmuConfig::ShowMiscPage()
     row(zemTranslate("Initialise Emulation Log Data from Unit Log Data"), wxID_ANY, zemTranslate("Read Data"), false);
     row(zemTranslate("Clear all Emulation Log Data"), ID_CLEAR_DATA, zemTranslate("Clear Data"), true);
     row(zemTranslate("Update Log Records to current Emulation Time/Date:"), ID_UPDATE, zemTranslate("Update"), true);
-    m_listSizer->Add(grid, 0, wxEXPAND | wxALL, 4);
-    m_listSizer->Add(
+    column->Add(grid, 0, wxEXPAND | wxALL, 4);
+    column->Add(
         new wxStaticText(p, wxID_ANY, zemTranslate("(Only Logs that already contain some records will be updated).")),
         0, wxLEFT, 4);
 
     auto periodRow = [&](const wxString& heading, int id, wxChoice*& choice, const wxString& note) {
-        m_listSizer->Add(new wxStaticText(p, wxID_ANY, heading), 0, wxLEFT | wxTOP, 4);
+        column->Add(new wxStaticText(p, wxID_ANY, heading), 0, wxLEFT | wxTOP, 4);
         auto* line = new wxBoxSizer(wxHORIZONTAL);
         line->Add(new wxStaticText(p, wxID_ANY, zemTranslate("Period of Data to add:")), 0,
                   wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
@@ -358,21 +358,20 @@ void zemCustomCalcEmuConfig::ShowMiscPage()
         choice->SetSelection(R::DEFAULT_PERIOD_CHOICE);
         line->Add(choice, 0, wxRIGHT, 4);
         line->Add(new wxButton(p, id, zemTranslate("Generate")));
-        m_listSizer->Add(line, 0, wxALL, 4);
-        m_listSizer->Add(new wxStaticText(p, wxID_ANY, note), 0, wxLEFT, 4);
+        column->Add(line, 0, wxALL, 4);
+        column->Add(new wxStaticText(p, wxID_ANY, note), 0, wxLEFT, 4);
     };
     periodRow(zemTranslate("Generate Log Data Records up to current Emulation Time/Date:"), ID_GENERATE,
               m_regeneratePeriod, zemTranslate("(Clears existing Log Data and generates new Log Records)."));
     periodRow(zemTranslate("Add new Log Records to Emulation Logs:"), ID_ADD_PERIOD, m_addPeriod,
               zemTranslate("(Emulation Time/Date will be updated as necessary)."));
 
-    m_listSizer->Add(
-        new wxStaticText(p, wxID_ANY, zemTranslate("Increment Time/Date after each Emulation run based on:")), 0,
-        wxLEFT | wxTOP, 4);
+    column->Add(new wxStaticText(p, wxID_ANY, zemTranslate("Increment Time/Date after each Emulation run based on:")),
+                0, wxLEFT | wxTOP, 4);
     const R::TimeStepControls step = R::LoadTimeStep(m_host->GetEmuData());
     m_pageFrequency = new wxCheckBox(p, ID_PAGE_FREQUENCY, zemTranslate("Pages Configured Run Frequency:"));
     m_pageFrequency->SetValue(step.pageFrequency);
-    m_listSizer->Add(m_pageFrequency, 0, wxALL, 4);
+    column->Add(m_pageFrequency, 0, wxALL, 4);
     auto* specific = new wxBoxSizer(wxHORIZONTAL);
     m_specificFrequency = new wxCheckBox(p, ID_SPECIFIC_FREQUENCY, zemTranslate("Specific Frequency:"));
     m_specificFrequency->SetValue(step.specificFrequency);
@@ -381,11 +380,11 @@ void zemCustomCalcEmuConfig::ShowMiscPage()
     m_frequency->SetSelection(step.choice);
     m_frequency->Enable(step.choiceEnabled);
     specific->Add(m_frequency);
-    m_listSizer->Add(specific, 0, wxALL, 4);
+    column->Add(specific, 0, wxALL, 4);
     m_autoGenerate = new wxCheckBox(p, ID_AUTO_GENERATE,
                                     zemTranslate("Auto generate new Log Records based on Emulation Time/Date:"));
     m_autoGenerate->SetValue(m_host->GetEmuData().GetGenerateLogRecords());
-    m_listSizer->Add(m_autoGenerate, 0, wxALL, 4);
+    column->Add(m_autoGenerate, 0, wxALL, 4);
 
     Heading(zemTranslate("Emulation Time/Date:"));
     auto* text = new wxStaticText(m_detailsPanel, wxID_ANY, GetTimeText());
@@ -408,6 +407,7 @@ void zemCustomCalcEmuConfig::ShowMiscPage()
     m_detailsSizer->Add(clock, 0, wxBOTTOM, 6);
     m_detailsSizer->Add(new wxButton(m_detailsPanel, ID_SET_TIME, zemTranslate("Set Emulation Time/Date")));
     ShowTime();
+    p->FitInside();
     EndPage();
 }
 

@@ -5,6 +5,7 @@
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/clipbrd.h>
 #include <wx/combobox.h>
 #include <wx/dcclient.h>
 #include <wx/progdlg.h>
@@ -342,6 +343,24 @@ void zemCustomCalcSetupPage::CreateControls()
     m_grid->SetMinSize(wxSize(50, 50));
     m_formula->Bind(wxEVT_SET_FOCUS, &zemCustomCalcSetupPage::OnFormulaSetFocus, this);
     m_formula->Bind(wxEVT_KILL_FOCUS, &zemCustomCalcSetupPage::OnFormulaKillFocus, this);
+    // The box is one line: Return and Enter, with any modifier, insert
+    // nothing, and a pasted text keeps its first line. A cell's line break
+    // is typed as a backslash and n.
+    m_formula->Bind(wxEVT_KEY_DOWN, [](wxKeyEvent& event) {
+        if (event.GetKeyCode() != WXK_RETURN && event.GetKeyCode() != WXK_NUMPAD_ENTER)
+            event.Skip();
+    });
+    m_formula->Bind(wxEVT_TEXT_PASTE, [this](wxClipboardTextEvent&) {
+        wxTextDataObject pasted;
+        if (!wxTheClipboard->Open())
+            return;
+        const bool read = wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && wxTheClipboard->GetData(pasted);
+        wxTheClipboard->Close();
+        const wxString text = read ? pasted.GetText() : wxString();
+        const size_t end = text.find_first_of("\r\n");
+        if (m_formula->IsEditable() && end != 0)
+            m_formula->WriteText(end == wxString::npos ? text : text.Left(end));
+    });
 }
 
 wxWindow* zemCustomCalcSetupPage::GetSheetDropTarget() const

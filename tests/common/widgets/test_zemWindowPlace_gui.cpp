@@ -8,6 +8,7 @@
 #include "common/widgets/zemWindowPlace.h"
 #include "zemOnScreen.h"
 #include "zemTestSupport.h"
+#include "zemWindowManager.h"
 
 // Regression: a dialog placed where it was made, before or after it was
 // shown, opened centred over its owner's frame instead.
@@ -54,6 +55,77 @@ TEST(zemWindowPlace, PlaceWindow_TheDialogOpensThereWhereverItWasMade)
             dialog->Destroy();
             wxTheApp->ProcessIdle();
         }
+    owner->Destroy();
+    wxTheApp->ProcessIdle();
+}
+
+// Regression: under a window manager GTK held back the showing of the first
+// window of each kind of frame until it knew the frame, and then showed it at
+// the screen's corner, wherever it had been placed.
+TEST(zemWindowPlaceUnderAWindowManager, EveryKindOfWindow_OpensThereOnEveryOpening_OwnProcess)
+{
+    if (!zemTestGuiAvailable())
+        GTEST_SKIP() << "no display";
+    zemWindowManager manager;
+    ZEM_START_WINDOW_MANAGER(manager);
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    // Each kind of frame is learnt by GTK on its first window.
+    const struct
+    {
+        const char* name;
+        long style;
+    } kinds[] = {
+        {"a frame's", wxDEFAULT_FRAME_STYLE},
+        {"a resizable dialog's", wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER},
+        {"a fixed dialog's", wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX},
+        {"a tool window's", wxCAPTION | wxCLOSE_BOX | wxFRAME_TOOL_WINDOW},
+        {"a border's only", wxRESIZE_BORDER},
+    };
+    enum Showing
+    {
+        MODELESS,
+        MODELESS_PLACED_AGAIN, // placed again once shown, before GTK showed it
+        MODAL
+    };
+    const wxRect wanted(area.x + 240, area.y + 180, 320, 200);
+    auto* owner = new wxFrame(nullptr, wxID_ANY, "owner", wxDefaultPosition, wxSize(500, 400));
+    zemPlaceWindow(owner, wxRect(area.x + 100, area.y + 100, 500, 400), nullptr);
+    owner->Show();
+    EXPECT_EQ(wxPoint(area.x + 100, area.y + 100), zemOnScreen(owner).GetPosition()) << "the owner";
+    for (const auto& kind : kinds)
+        for (Showing showing : {MODELESS, MODELESS_PLACED_AGAIN, MODAL})
+            for (int opening = 1; opening <= 2; ++opening)
+            {
+                SCOPED_TRACE(wxString::Format("%s frame, showing %d, opening %d", kind.name, int(showing), opening));
+                wxPoint shown;
+                if (showing == MODAL)
+                {
+                    wxDialog dialog(owner, wxID_ANY, "placed", wxDefaultPosition, wanted.GetSize(), kind.style);
+                    zemPlaceWindow(&dialog, wanted, owner);
+                    dialog.CallAfter([&] {
+                        shown = zemOnScreen(&dialog).GetPosition();
+                        dialog.EndModal(wxID_OK);
+                    });
+                    dialog.ShowModal();
+                }
+                else
+                {
+                    wxTopLevelWindow* window =
+                        (kind.style & wxMINIMIZE_BOX)
+                            ? static_cast<wxTopLevelWindow*>(new wxFrame(owner, wxID_ANY, "placed", wxDefaultPosition,
+                                                                         wanted.GetSize(), kind.style))
+                            : new wxDialog(owner, wxID_ANY, "placed", wxDefaultPosition, wanted.GetSize(), kind.style);
+                    zemPlaceWindow(window, wanted, owner);
+                    window->Show();
+                    if (showing == MODELESS_PLACED_AGAIN)
+                        zemPlaceWindow(window, wanted, owner);
+                    shown = zemOnScreen(window).GetPosition();
+                    window->Close(true);
+                    window->Destroy();
+                }
+                wxTheApp->ProcessIdle();
+                EXPECT_EQ(wanted.GetPosition(), shown);
+            }
     owner->Destroy();
     wxTheApp->ProcessIdle();
 }

@@ -1,10 +1,12 @@
 // Drags from the three trees of the Custom Calculations page onto its sheet
 // grid, through the trees' own drag handling, on a unit the real plug-in makes.
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/clipbrd.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 #include <wx/treebase.h>
@@ -246,5 +248,69 @@ TEST_F(zemCustomCalcDropsPageTest, FormulaBox_TypedFormulasKeepGtkQuietAndTheirC
     typing.Char(WXK_RETURN);
     typing.Text("+C3");
     settle();
-    EXPECT_EQ("=A1+B2*2\n+C3", formula->GetValue());
+    EXPECT_EQ("=A1+B2*2+C3", formula->GetValue()) << "one line: Return inserts nothing";
+}
+
+// Regression: the formula box is one line, but a typed Return (or keypad
+// Enter) put a real line break into the box and the cell; a line break in a
+// cell comes only from a typed backslash and n.
+TEST_F(zemCustomCalcDropsPageTest, FormulaBox_EveryRoadToALineBreak)
+{
+    auto* formula = static_cast<wxTextCtrl*>(calc->GetSheetPage()->FindWindow(zemCustomCalcSetupPage::ID_FORMULA));
+    ASSERT_NE(nullptr, formula);
+    auto settle = [] {
+        for (int i = 0; i < 30; ++i)
+        {
+            wxYield();
+            wxMilliSleep(5);
+        }
+    };
+    wxUIActionSimulator typing;
+    const struct
+    {
+        const char* road;
+        std::function<void()> type;
+        const char* box;  // the box's text after "=A1", the road and "+1"
+        const char* cell; // the cell's
+    } roads[] = {
+        {"Return", [&] { typing.Char(WXK_RETURN); }, "=A1+1", "=A1+1"},
+        {"keypad Enter", [&] { typing.Char(WXK_NUMPAD_ENTER); }, "=A1+1", "=A1+1"},
+        {"Shift+Return", [&] { typing.Char(WXK_RETURN, wxMOD_SHIFT); }, "=A1+1", "=A1+1"},
+        {"Ctrl+Return", [&] { typing.Char(WXK_RETURN, wxMOD_CONTROL); }, "=A1+1", "=A1+1"},
+        {"a pasted text of two lines",
+         [&] {
+             ASSERT_TRUE(wxTheClipboard->Open());
+             wxTheClipboard->SetData(new wxTextDataObject("+B2\n+C3"));
+             wxTheClipboard->Close();
+             typing.Char('v', wxMOD_CONTROL);
+         },
+         // Its first line, as a one-line box takes it.
+         "=A1+B2+1", "=A1+B2+1"},
+        {"a pasted text of Windows lines, by Shift+Insert",
+         [&] {
+             ASSERT_TRUE(wxTheClipboard->Open());
+             wxTheClipboard->SetData(new wxTextDataObject("+B2\r\n+C3\r\n"));
+             wxTheClipboard->Close();
+             typing.Char(WXK_INSERT, wxMOD_SHIFT);
+         },
+         "=A1+B2+1", "=A1+B2+1"},
+        {"a typed backslash and n", [&] { typing.Text("\\n"); }, "=A1\\n+1", "=A1\n+1"},
+    };
+    int row = 2;
+    for (const auto& r : roads)
+    {
+        SCOPED_TRACE(r.road);
+        grid->SetGridCursor(++row, 1);
+        formula->SetFocus();
+        settle();
+        ASSERT_TRUE(formula->HasFocus());
+        typing.Text("=A1");
+        settle();
+        r.type();
+        settle();
+        typing.Text("+1");
+        settle();
+        EXPECT_EQ(r.box, formula->GetValue());
+        EXPECT_EQ(r.cell, At(row, 1).text);
+    }
 }

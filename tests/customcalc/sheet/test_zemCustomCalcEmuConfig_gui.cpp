@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/file.h>
@@ -14,6 +15,7 @@
 #include <wx/frame.h>
 #include <wx/grid.h>
 #include <wx/listctrl.h>
+#include <wx/scrolwin.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
@@ -693,5 +695,81 @@ TEST_F(EmuConfigTest, ViewsUnderListsThatGrowShrinkAndMove_ReadWhatTheyShow)
         if (std::none_of(buffers.begin(), buffers.end(),
                          [&](const zemCustomCalcEmuRWBuffer& b) { return b.bufferNumber == tank.bufferNumber; }))
             buffers.push_back(tank);
+    }
+}
+
+// Regression: a page taller than the window squeezed the controls at its
+// foot (the Misc. page's three check boxes) to a few pixels or none, so that
+// they could not be reached, and GTK warned about them.
+TEST_F(EmuConfigTest, EveryPage_KeepsItsControlsWholeWhenTheWindowIsSmallerThanThePage)
+{
+    // The window's height follows the page's: at least 240 pixels.
+    using Names = std::vector<std::string>;
+    const struct
+    {
+        const char* name;
+        wxSize page;
+    } sizes[] = {{"the smallest window", wxSize(480, 200)}, {"a page of 700 x 500", wxSize(700, 500)}};
+    const struct
+    {
+        const char* name;
+        int button;
+    } pages[] = {{"Misc.", zemCustomCalcEmuConfig::ID_MISC},
+                 {"ID's", zemCustomCalcEmuConfig::ID_IDS},
+                 {"Status Bits", zemCustomCalcEmuConfig::ID_STATUS_BITS},
+                 {"R/W Buffers", zemCustomCalcEmuConfig::ID_RW_BUFFERS},
+                 {"Log Data", zemCustomCalcEmuConfig::ID_LOG_DATA},
+                 {"Lua Script", zemCustomCalcEmuConfig::ID_LUA_SCRIPT}};
+    for (const auto& s : sizes)
+    {
+        SCOPED_TRACE(s.name);
+        frame->SetSize(s.page);
+        wxTheApp->ProcessIdle();
+        dialog = zemCustomCalcEmuConfig::Toggle(frame, &host, &open, nullptr);
+        ASSERT_TRUE(dialog);
+        for (const auto& p : pages)
+        {
+            SCOPED_TRACE(p.name);
+            if (p.button != zemCustomCalcEmuConfig::ID_MISC)
+                Press(p.button);
+            dialog->Layout();
+            wxTheApp->ProcessIdle();
+            // Controls of one line (buttons, check boxes, choices, labels)
+            // stand at their full height, inside the window's height or
+            // inside the height a panel scrolls over.
+            Names squeezed, unreachable;
+            std::function<void(wxWindow*, wxScrolledWindow*)> visit = [&](wxWindow* w, wxScrolledWindow* scroller) {
+                for (wxWindow* child : w->GetChildren())
+                {
+                    const bool oneLine = dynamic_cast<wxCheckBox*>(child) || dynamic_cast<wxButton*>(child) ||
+                                         dynamic_cast<wxChoice*>(child) || dynamic_cast<wxStaticText*>(child);
+                    if (oneLine && child->IsShown())
+                    {
+                        if (child->GetSize().y < child->GetBestSize().y)
+                            squeezed.push_back(child->GetLabel().utf8_string());
+                        wxWindow* within = scroller ? static_cast<wxWindow*>(scroller) : dialog.get();
+                        wxRect at(wxPoint(0, 0), child->GetSize());
+                        for (wxWindow* up = child; up && up != within; up = up->GetParent())
+                            at.Offset(up->GetPosition());
+                        wxRect area(wxPoint(0, 0), dialog->GetClientSize());
+                        if (scroller)
+                        {
+                            at.SetPosition(scroller->CalcUnscrolledPosition(at.GetPosition()));
+                            area = wxRect(wxPoint(0, 0), scroller->GetVirtualSize());
+                        }
+                        if (at.GetTop() < area.GetTop() || at.GetBottom() > area.GetBottom())
+                            unreachable.push_back(child->GetLabel().utf8_string());
+                    }
+                    auto* scrolled = dynamic_cast<wxScrolledWindow*>(child);
+                    visit(child, scrolled ? scrolled : scroller);
+                }
+            };
+            visit(dialog.get(), nullptr);
+            EXPECT_EQ(Names{}, squeezed);
+            EXPECT_EQ(Names{}, unreachable);
+        }
+
+        EXPECT_EQ(nullptr, zemCustomCalcEmuConfig::Toggle(frame, &host, &open, dialog.get()));
+        wxTheApp->ProcessIdle();
     }
 }

@@ -259,14 +259,15 @@ TEST_F(zemIdListWndTest, Reload_AnOpeningThatNeverAnswersIsCancelledWithinASecon
     fc->SetUnitInfo(creator.CreateUnitInfo(nullptr, nullptr, &named, zemVersionNumber(0x00090000), 0));
     auto* tab = new zemIdListWnd(fc.get(), frame, 1);
     zemSimNameLookup::Hang(true);
-    host.cancelAfterMs = 200;
+    host.cancelWhen = zemSimNameLookup::WhenHangingNext();
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(tab->Reload());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1200));
     EXPECT_EQ((std::vector<wxString>{"Reading Data..."}), host.titles);
     EXPECT_TRUE(Messages().empty()) << "a cancel is no failure to tell";
+    EXPECT_FALSE(host.cancelWhenMissed) << "the lookup held the opening";
     zemSimNameLookup::Hang(false);
-    host.cancelAfterMs = -1;
+    host.cancelWhen = nullptr;
     EXPECT_TRUE(tab->Reload()) << "the same tab reads once the unit answers: " << host.Dump();
 }
 
