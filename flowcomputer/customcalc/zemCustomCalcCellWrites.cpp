@@ -55,8 +55,8 @@ bool zemCustomCalcCellWrites::CutToCellText(wxString& text)
 
 wxString zemCustomCalcCellWrites::TextsCutMessage()
 {
-    return wxString::Format(zemTranslate("Some fields held more than %u characters; their cells keep the first %u."),
-                            unsigned(zemDataBlock::MAX_WIDE_STRING_UNITS),
+    // Said alike of a typed formula, a pasted text and an imported file's fields.
+    return wxString::Format(zemTranslate("A cell keeps at most %u characters: the rest of a longer text was cut off."),
                             unsigned(zemDataBlock::MAX_WIDE_STRING_UNITS));
 }
 

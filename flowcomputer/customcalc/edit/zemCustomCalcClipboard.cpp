@@ -64,11 +64,6 @@ wxString zemCustomCalcClipboard::TooLargeMessage()
                             unsigned(zemCustomCalcTsv::MAX_IMPORT_BYTES / (1024 * 1024)));
 }
 
-wxString zemCustomCalcClipboard::TextsCutMessage()
-{
-    return zemCustomCalcCellWrites::TextsCutMessage();
-}
-
 std::vector<std::pair<int, int>> zemCustomCalcClipboard::Positions(const zemCustomCalcSelection& s, bool forward) const
 {
     std::vector<std::pair<int, int>> out;
