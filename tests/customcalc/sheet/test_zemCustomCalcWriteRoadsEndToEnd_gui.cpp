@@ -184,8 +184,7 @@ TEST_F(zemCustomCalcWriteRoadsEndToEnd, EveryRoadWithTheErrorListOpen)
     TypeByName(page, "C1", "9");
     TypeByName(page, "A6", "=SUM(");
     Select(0, 2);
-    // The copy stays in the sheet: the system clipboard outlives the plug-in at exit.
-    ASSERT_TRUE(commands.CopySelection(*grid, false));
+    ASSERT_TRUE(commands.CopySelection(*grid, true));
     Select(5, 0);
     ASSERT_TRUE(commands.PasteCells(*grid, false, false));
     EXPECT_EQ("9", Text(5, 0));
