@@ -256,6 +256,37 @@ errors:
 program: A1 B1
 )",
      }},
+    {{"log drop"},
+     {
+         R"(A1 k5 s0 'Time/Date' Log Data Cell.
+B1 k5 s0 'string 1' Log Data Cell.
+A2 k5 s0 '(--/--/--) --:' Log Data Cell.
+B2 k5 s0 '---' Log Data Cell.
+errors:
+program:
+)",
+         R"(A2 k5 s0 'Time/Date' Log Data Cell.
+B2 k5 s0 'string 1' Log Data Cell.
+A3 k5 s0 '(--/--/--) --:' Log Data Cell.
+B3 k5 s0 '---' Log Data Cell.
+errors:
+program:
+)",
+         R"(A1 k5 s0 'Time/Date' Log Data Cell.
+B1 k5 s0 'string 1' Log Data Cell.
+A2 k5 s0 '(--/--/--) --:' Log Data Cell.
+B2 k5 s+ '---' Log Data Cell.
+errors:
+program: B2
+)",
+         R"(A2 k5 s0 'Time/Date' Log Data Cell.
+B2 k5 s0 'string 1' Log Data Cell.
+A3 k5 s0 '(--/--/--) --:' Log Data Cell.
+B3 k5 s+ '---' Log Data Cell.
+errors:
+program: A1 B1 B3
+)",
+     }},
     {{"Delete Contents", "Clear"},
      {
          R"(-A1
@@ -400,6 +431,11 @@ TEST_F(WriteRoads, EveryRoad_CellsErrorsStatusTextsAndProgramAfter)
         {"status-bit drop",
          [this](int row, int column) {
              blocks.DropStatusBits(row, column, {{"Id", "Id", "Bit"}}, zemCustomCalcBlocks::DROP_NAME);
+         }},
+        {"log drop",
+         [this](int row, int column) {
+             const zemCustomCalcLogBlock block = MinuteBlock(uint16_t(row), uint16_t(column), 1, 1);
+             blocks.SetupLogDataBlock(&block, row, column);
          }},
         {"Delete Contents", [this](int row, int column) { clipboard.ClearCells(One(row, column), 1, true); }},
         {"Clear", [this](int row, int column) { clipboard.ClearCells(One(row, column), 3, true); }},
