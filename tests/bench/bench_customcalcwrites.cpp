@@ -17,59 +17,21 @@
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcSheetQuestions.h"
 #include "customcalc/zemCustomCalcTsv.h"
+#include "zemBenchFormulaSheet.h"
 
 namespace
 {
-constexpr int ROWS = 50, COLUMNS = 1000;
-
-class OneLine : public zemCustomCalcSheetQuestions
-{
-public:
-    bool AskCount(const wxString&, const wxString&, wxString& answer) override
-    {
-        answer = "1";
-        return true;
-    }
-};
+constexpr int ROWS = zemBenchFormulaSheet::ROWS, COLUMNS = zemBenchFormulaSheet::COLUMNS;
 
 double Seconds(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-wxString FormulaAt(int row, int column, int plus)
+// The sheet with the clipboard commands over it.
+struct FormulaSheet : zemBenchFormulaSheet
 {
-    return row ? "=" + zemCustomCalcTestMode::CellName(row - 1, column) + wxString::Format("+%d", plus)
-               : wxString("=2*3");
-}
-
-// The sheet as the page leaves it: every cell checked.
-struct FormulaSheet
-{
-    FormulaSheet()
-    {
-        validation.SetCheckInvalidValues(false);
-        testMode.SetValidation(&validation);
-        for (int row = 0; row < ROWS; ++row)
-            for (int column = 0; column < COLUMNS; ++column)
-            {
-                zemCustomCalcCell* cell = sheet.CreateCell(row, column);
-                cell->text = FormulaAt(row, column, 1);
-                wxString message;
-                validation.ValidateCell(cell, message);
-            }
-        target.sheet = &sheet;
-        target.testMode = &testMode;
-        target.validation = &validation;
-        target.questions = &host;
-        clipboard.SetTestMode(&testMode, &validation);
-    }
-
-    zemCustomCalcSheet sheet;
-    zemCustomCalcTestMode testMode{&sheet};
-    zemCustomCalcValidation validation{&testMode};
-    OneLine host;
-    zemCustomCalcEditTarget target;
+    FormulaSheet() { clipboard.SetTestMode(&testMode, &validation); }
     zemCustomCalcClipboard clipboard{sheet};
 };
 
@@ -144,7 +106,7 @@ static void BM_CustomCalcImportTsvOverFormulas(benchmark::State& state)
     wxString tsv;
     for (int row = 0; row < ROWS; ++row)
         for (int column = 0; column < COLUMNS; ++column)
-            tsv += FormulaAt(row, column, 2) + (column + 1 < COLUMNS ? "\t" : "\n");
+            tsv += zemBenchFormulaSheet::FormulaAt(row, column, 2) + (column + 1 < COLUMNS ? "\t" : "\n");
     const wxString path = wxFileName::CreateTempFileName("bench");
     zemCustomCalcTsv::WriteTsvFile(path, tsv);
     double imported = 0, undone = 0, bare = 0;

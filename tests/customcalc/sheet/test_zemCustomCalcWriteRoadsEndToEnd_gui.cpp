@@ -21,7 +21,6 @@
 
 #include "common/plugin/zemUserRights.h"
 #include "customcalc/edit/zemCustomCalcDrops.h"
-#include "customcalc/sheet/rules/zemCustomCalcGridRules.h"
 #include "customcalc/sheet/zemCustomCalc.h"
 #include "customcalc/sheet/zemCustomCalcEquationDlg.h"
 #include "customcalc/sheet/zemCustomCalcGrid.h"
@@ -55,20 +54,19 @@ constexpr unsigned int kWriteRoadRights = ZEM_RIGHT_CUSTOM_CALCULATIONS | ZEM_RI
 class zemCustomCalcWriteRoadsEndToEnd : public zemSheetEndToEnd
 {
 protected:
+    // Opens the sheet page on a unit holding the image; whether its sheet shows.
+    bool Open(const std::vector<uint8_t>& image)
+    {
+        page = image.empty() ? nullptr : OpenSheets(image, kWriteRoadRights);
+        grid = page ? page->GetGrid() : nullptr;
+        return page && page->IsSheetShown();
+    }
     // The rows of the open Error List: "cell: message".
     std::vector<wxString> ErrorRows() const { return zemSheetPageDriver::ErrorListRows(page); }
     wxString Text(int row, int column) const
     {
         const zemCustomCalcCell* cell = page->GetSheetModel().GetCell(row, column);
         return cell ? cell->text : wxString();
-    }
-    wxKeyEvent Key(int code, bool control)
-    {
-        wxKeyEvent event(wxEVT_KEY_DOWN);
-        event.m_keyCode = code;
-        event.m_controlDown = control;
-        event.SetEventObject(grid);
-        return event;
     }
     // A mouse event of the cell window at the centre of a cell.
     void Mouse(wxEventType type, int row, int column, bool leftDown)
@@ -122,19 +120,7 @@ protected:
         grid->OnKeyDown(event);
         Settle();
     }
-    // What the cell renderer writes into the cell.
-    wxString Shown(int row, int column) const
-    {
-        const zemCustomCalcCell* cell = grid->CellAt(row, column);
-        if (!cell)
-            return wxString();
-        zemCustomCalcGridRules::CellContext context;
-        context.emulation = grid->IsEmulationMode();
-        context.logBlocks = &grid->GetSheet().LogBlocks();
-        context.rwBlocks = &grid->GetSheet().RWBufBlocks();
-        context.emuBuffers = grid->GetEmulatedRWBuffers();
-        return zemCustomCalcGridRules::CellContent(*cell, row, column, cell->text, context);
-    }
+    wxString Shown(int row, int column) const { return CellShown(grid, row, column); }
     // What the page shows after a road over the cell at (row, 0): the Error
     // List's rows, in emulation mode what the program computes for A1, B1
     // and A2, and the cell's status text once it is picked.
@@ -184,22 +170,31 @@ protected:
 const wxString kWriteRoadSumError = "Error, Missing ')' In function call (SUM).";
 const char kRoadsLog[] = "Roads Log";
 const char kRoadsId[] = "id_tpv_cycle_time";
+
+// A default setup with the sheet "Roads" of these cells, and the log
+// "Roads Log" of one id that holds one record.
+std::vector<uint8_t> RoadsImage(std::vector<zemCustomCalcCell> cells)
+{
+    return DefaultSetupImage([&cells](zemFlowComputer& unit) {
+        zemSetupData* data = unit.GetSetupData();
+        auto* sheet = static_cast<zemCustomCalcBlock*>(data->CreateBlock(zemMakeTag("CCAL")));
+        sheet->name = "Roads";
+        sheet->cells = std::move(cells);
+        data->AddBlock(sheet);
+        auto* log = static_cast<zemLogBlock*>(data->CreateBlock(zemMakeTag("LOGS")));
+        log->setupName = kRoadsLog;
+        log->numberOfRecords = 1;
+        log->intervalType = 15; // daily at the hour of the option
+        log->intervalOption = 6;
+        log->ids = {unit.GetIdManager()->GetReferenceByName(kRoadsId, true)};
+        data->AddBlock(log);
+    });
+}
 } // namespace
 
 TEST_F(zemCustomCalcWriteRoadsEndToEnd, EveryRoadWithTheErrorListOpen)
 {
-    const std::vector<uint8_t> image = DefaultSetupImage([](zemFlowComputer& unit) {
-        zemSetupData* data = unit.GetSetupData();
-        auto* sheet = static_cast<zemCustomCalcBlock*>(data->CreateBlock(zemMakeTag("CCAL")));
-        sheet->name = "Roads";
-        sheet->cells = {zemTypedSheetCell(3, 0, "=1+2"), zemTypedSheetCell(4, 0, "=SUM(")};
-        data->AddBlock(sheet);
-    });
-    ASSERT_FALSE(image.empty());
-    page = OpenSheets(image, kWriteRoadRights);
-    ASSERT_NE(nullptr, page);
-    ASSERT_TRUE(page->IsSheetShown());
-    grid = page->GetGrid();
+    ASSERT_TRUE(Open(RoadsImage({zemTypedSheetCell(3, 0, "=1+2"), zemTypedSheetCell(4, 0, "=SUM(")})));
     zemCustomCalcGridSheetCommands& commands = grid->GetSheetCommands();
     Click(page, zemCustomCalcSetupPage::ID_VALIDATE);
     Click(page, zemCustomCalcSetupPage::ID_ERROR_LIST);
@@ -239,25 +234,19 @@ TEST_F(zemCustomCalcWriteRoadsEndToEnd, EveryRoadWithTheErrorListOpen)
     EXPECT_TRUE(ErrorRows().empty()) << ErrorRows()[0];
 
     // Undo brings the failed formula back unchecked; selecting it checks it.
-    wxKeyEvent undo = Key('Z', true);
-    grid->OnKeyDown(undo);
-    Settle();
+    Press('Z', wxMOD_CONTROL);
     EXPECT_EQ("=SUM(", Text(5, 0));
     Select(5, 0);
     EXPECT_EQ(kWriteRoadSumError, StatusText(page));
     EXPECT_EQ((std::vector<wxString>{"A6: " + kWriteRoadSumError}), ErrorRows());
-    wxKeyEvent redo = Key('Y', true);
-    grid->OnKeyDown(redo);
-    Settle();
+    Press('Y', wxMOD_CONTROL);
     EXPECT_EQ("7", Text(5, 0));
     EXPECT_TRUE(ErrorRows().empty());
 
     // Delete Contents over a failed cell.
     TypeByName(page, "A6", "=SUM(");
     Select(5, 0);
-    wxKeyEvent del = Key(WXK_DELETE, false);
-    grid->OnKeyDown(del);
-    Settle();
+    Press(WXK_DELETE, 0);
     EXPECT_EQ("", Text(5, 0));
     EXPECT_TRUE(ErrorRows().empty());
 
@@ -391,24 +380,7 @@ const struct
 // the Error List open.
 TEST_F(zemCustomCalcWriteRoadsEndToEnd, EveryRoadInAndOutOfEmulationMode)
 {
-    const std::vector<uint8_t> image = DefaultSetupImage([](zemFlowComputer& unit) {
-        zemSetupData* data = unit.GetSetupData();
-        auto* sheet = static_cast<zemCustomCalcBlock*>(data->CreateBlock(zemMakeTag("CCAL")));
-        sheet->name = "Roads";
-        data->AddBlock(sheet);
-        auto* log = static_cast<zemLogBlock*>(data->CreateBlock(zemMakeTag("LOGS")));
-        log->setupName = kRoadsLog;
-        log->numberOfRecords = 1;
-        log->intervalType = 15;
-        log->intervalOption = 6;
-        log->ids = {unit.GetIdManager()->GetReferenceByName(kRoadsId, true)};
-        data->AddBlock(log);
-    });
-    ASSERT_FALSE(image.empty());
-    page = OpenSheets(image, kWriteRoadRights);
-    ASSERT_NE(nullptr, page);
-    ASSERT_TRUE(page->IsSheetShown());
-    grid = page->GetGrid();
+    ASSERT_TRUE(Open(RoadsImage({})));
     zemCustomCalcGridSheetCommands& commands = grid->GetSheetCommands();
     auto* calc = static_cast<zemCustomCalc*>(setupWnd->GetCurrentPage());
     ASSERT_NE(nullptr, calc);
