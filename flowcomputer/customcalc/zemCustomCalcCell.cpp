@@ -207,3 +207,31 @@ void zemCustomCalcResetCell(zemCustomCalcCell& cell)
     cell.row = row;
     cell.column = column;
 }
+
+void zemCustomCalcSortPositions(std::vector<std::pair<int, int>>& positions)
+{
+    constexpr size_t LONG = 4096;
+    constexpr size_t COLUMNS = size_t(zemCustomCalcCell::SHEET_COLUMNS);
+    const bool onSheet = positions.size() >= LONG && std::all_of(positions.begin(), positions.end(), [](const auto& p) {
+                             return zemCustomCalcCell::IsOnSheet(p.first, p.second);
+                         });
+    if (!onSheet)
+    {
+        std::sort(positions.begin(), positions.end());
+        positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+        return;
+    }
+    std::vector<uint64_t> bits((size_t(zemCustomCalcCell::SHEET_ROWS) * COLUMNS + 63) / 64, 0);
+    for (const auto& [row, column] : positions)
+    {
+        const size_t key = size_t(row) * COLUMNS + size_t(column);
+        bits[key / 64] |= uint64_t(1) << (key % 64);
+    }
+    positions.clear();
+    for (size_t word = 0; word < bits.size(); ++word)
+        for (uint64_t w = bits[word]; w; w &= w - 1)
+        {
+            const size_t key = word * 64 + size_t(__builtin_ctzll(w));
+            positions.emplace_back(int(key / COLUMNS), int(key % COLUMNS));
+        }
+}

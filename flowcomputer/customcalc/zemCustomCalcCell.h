@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include <wx/string.h>
@@ -211,6 +212,12 @@ public:
 private:
     std::vector<bool> m_marks;
 };
+
+// Sorts the positions (row, column) and keeps each once. Commands over a
+// whole sheet stage their cells twice (before and after): a long list of
+// positions on the sheet is ordered by one bit per position instead of by
+// comparisons.
+void zemCustomCalcSortPositions(std::vector<std::pair<int, int>>& positions);
 
 // A Log Data or RW-buffer block whose anchor or deleted mark an editing
 // command changed: undo gives it the old state back, redo the new one.

@@ -20,18 +20,17 @@ zemCustomCalcCellWrites::zemCustomCalcCellWrites(zemCustomCalcSheet& sheet, zemC
 {
 }
 
-void zemCustomCalcCellWrites::Stage(int row, int column)
-{
-    if (zemCustomCalcCell::IsOnSheet(row, column))
-        m_staged.emplace_back(row, column);
-}
-
 void zemCustomCalcCellWrites::Stage(const zemCustomCalcUndoEntry& entry)
 {
+    // A paste's or an undo's copies before and after stand pairwise at one
+    // place: each such place is staged once.
     m_staged.reserve(m_staged.size() + entry.before.size() + entry.after.size());
-    for (const auto* list : {&entry.before, &entry.after})
-        for (const zemCustomCalcCell& cell : *list)
-            Stage(cell.row, cell.column);
+    for (size_t i = 0; i < entry.after.size(); ++i)
+        Stage(entry.after[i].row, entry.after[i].column);
+    for (size_t i = 0; i < entry.before.size(); ++i)
+        if (i >= entry.after.size() || entry.before[i].row != entry.after[i].row ||
+            entry.before[i].column != entry.after[i].column)
+            Stage(entry.before[i].row, entry.before[i].column);
 }
 
 bool zemCustomCalcCellWrites::CutToCellText(wxString& text)
@@ -55,15 +54,14 @@ bool zemCustomCalcCellWrites::CutToCellText(wxString& text)
 
 wxString zemCustomCalcCellWrites::TextsCutMessage()
 {
-    return wxString::Format(zemTranslate("Some fields held more than %u characters; their cells keep the first %u."),
-                            unsigned(zemDataBlock::MAX_WIDE_STRING_UNITS),
+    // Said alike of a typed formula, a pasted text and an imported file's fields.
+    return wxString::Format(zemTranslate("A cell keeps at most %u characters: the rest of a longer text was cut off."),
                             unsigned(zemDataBlock::MAX_WIDE_STRING_UNITS));
 }
 
 bool zemCustomCalcCellWrites::Finish(Check check)
 {
-    std::sort(m_staged.begin(), m_staged.end());
-    m_staged.erase(std::unique(m_staged.begin(), m_staged.end()), m_staged.end());
+    zemCustomCalcSortPositions(m_staged);
     const bool emulation = m_testMode && m_sheet.IsEmulationMode();
     const bool eachNow = m_testMode && (check == Check::Now || (check == Check::InEmulation && emulation));
     std::vector<zemCustomCalcCell*> written;

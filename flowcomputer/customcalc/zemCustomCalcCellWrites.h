@@ -5,7 +5,8 @@
 
 #include <wx/string.h>
 
-class zemCustomCalcCell;
+#include "customcalc/zemCustomCalcCell.h"
+
 class zemCustomCalcSheet;
 class zemCustomCalcSheetView;
 class zemCustomCalcTestMode;
@@ -46,7 +47,11 @@ public:
     zemCustomCalcCellWrites(zemCustomCalcSheet& sheet, zemCustomCalcTestMode* testMode,
                             zemCustomCalcSheetView* view = nullptr);
 
-    void Stage(int row, int column);
+    void Stage(int row, int column)
+    {
+        if (zemCustomCalcCell::IsOnSheet(row, column))
+            m_staged.emplace_back(row, column);
+    }
     // Every position of the entry's cells before and after.
     void Stage(const zemCustomCalcUndoEntry& entry);
     // A text the road cut already while reading (a paste, an import).

@@ -173,8 +173,9 @@ namespace
 {
 // The file's text, at most `limit` bytes of it: a file that holds more (one
 // that grows, or a device without a size) is TooLarge. Its bytes are read in
-// the form zemDecodeTextFile finds.
-ImportResult ReadUnits(const wxString& path, size_t limit, wxString& text)
+// the form zemDecodeTextFile finds; a file that is none leaves its message
+// in `notText`.
+ImportResult ReadUnits(const wxString& path, size_t limit, wxString& text, wxString& notText)
 {
     text.clear();
     FILE* file = std::fopen(path.fn_str(), "rb");
@@ -204,20 +205,25 @@ ImportResult ReadUnits(const wxString& path, size_t limit, wxString& text)
         return ImportResult::TooLarge;
     if (failed)
         return ImportResult::CannotOpen;
-    return zemDecodeTextFile(bytes.data(), bytes.size(), text) ? ImportResult::Read : ImportResult::NotText;
+    if (zemDecodeTextFile(bytes.data(), bytes.size(), text))
+        return ImportResult::Read;
+    notText = zemNotTextFileMessage(bytes);
+    return ImportResult::NotText;
 }
 } // namespace
 
 bool ReadTsvFile(const wxString& path, wxString& text)
 {
-    return ReadUnits(path, SIZE_MAX, text) == ImportResult::Read;
+    wxString notText;
+    return ReadUnits(path, SIZE_MAX, text, notText) == ImportResult::Read;
 }
 
 ImportResult ReadTsvImport(const zemCustomCalcSheet& sheet, const wxString& path, int cursorRow, int cursorColumn,
-                           std::vector<zemCustomCalcCell>& copyList, bool& textsCut)
+                           std::vector<zemCustomCalcCell>& copyList, bool& textsCut, wxString& notText)
 {
     copyList.clear();
     textsCut = false;
+    notText.clear();
     FILE* file = std::fopen(path.fn_str(), "rb");
     if (!file)
         return ImportResult::CannotOpen;
@@ -231,7 +237,7 @@ ImportResult ReadTsvImport(const zemCustomCalcSheet& sheet, const wxString& path
     if (size_t(size) > MAX_IMPORT_BYTES)
         return ImportResult::TooLarge;
     wxString text;
-    const ImportResult read = ReadUnits(path, MAX_IMPORT_BYTES, text);
+    const ImportResult read = ReadUnits(path, MAX_IMPORT_BYTES, text, notText);
     if (read != ImportResult::Read)
         return read;
     if (!FieldsToCopyList(sheet, text, cursorRow, cursorColumn, copyList, &textsCut))

@@ -57,9 +57,10 @@ enum class ImportResult
 };
 // The file as a copy list for a paste at the cursor (as FieldsToCopyList),
 // its size checked before anything is read. `textsCut` tells that a field
-// held more than MAX_CELL_TEXT_UNITS and was cut there.
+// held more than MAX_CELL_TEXT_UNITS and was cut there; `notText` is what
+// to tell of a file that is NotText (zemNotTextFileMessage of its bytes).
 ImportResult ReadTsvImport(const zemCustomCalcSheet& sheet, const wxString& path, int cursorRow, int cursorColumn,
-                           std::vector<zemCustomCalcCell>& copyList, bool& textsCut);
+                           std::vector<zemCustomCalcCell>& copyList, bool& textsCut, wxString& notText);
 
 // The fields of the text as a copy list for a paste at the cursor: each
 // record is a copy of the cell it lands on (the default cell where none),

@@ -696,7 +696,7 @@ void zemRWBufferView::ImportTSVFrom(const wxString& path, bool skipFirstRow, boo
     wxString text;
     if (!zemRWTsvFromBytes(bytes, text))
     {
-        Tell(zemNotTextFileMessage());
+        Tell(zemNotTextFileMessage(bytes));
         return;
     }
     const bool complete =

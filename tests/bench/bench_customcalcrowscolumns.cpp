@@ -10,49 +10,12 @@
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcSheetQuestions.h"
+#include "zemBenchFormulaSheet.h"
 #include "zemBenchRewrite.h"
 
 namespace
 {
-constexpr int CELLS = 50000;
-
-class OneRow : public zemCustomCalcSheetQuestions
-{
-public:
-    bool AskCount(const wxString&, const wxString&, wxString& answer) override
-    {
-        answer = "1";
-        return true;
-    }
-};
-
-// 50,000 formula cells, 50 rows of 1000; each reads the cell above it.
-struct FormulaSheet
-{
-    FormulaSheet()
-    {
-        validation.SetCheckInvalidValues(false);
-        testMode.SetValidation(&validation);
-        for (int i = 0; i < CELLS; ++i)
-        {
-            const int row = i / 1000, column = i % 1000;
-            zemCustomCalcCell* cell = sheet.CreateCell(row, column);
-            cell->text = row ? "=" + zemCustomCalcTestMode::CellName(row - 1, column) + "+1" : wxString("=2*3");
-            wxString message;
-            validation.ValidateCell(cell, message);
-        }
-        target.sheet = &sheet;
-        target.testMode = &testMode;
-        target.validation = &validation;
-        target.questions = &host;
-    }
-
-    zemCustomCalcSheet sheet;
-    zemCustomCalcTestMode testMode{&sheet};
-    zemCustomCalcValidation validation{&testMode};
-    OneRow host;
-    zemCustomCalcEditTarget target;
-};
+using FormulaSheet = zemBenchFormulaSheet;
 
 // What any insertion must do at least: each record copied before, moved,
 // copied after, and the table rebuilt.

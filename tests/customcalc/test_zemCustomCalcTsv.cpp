@@ -230,6 +230,7 @@ TEST_F(Tsv, ImportBoundedBySheetAndCellText)
         wideFile += wide;
     std::vector<unsigned char> astral = Le(std::string(cellUnits - 1, 'a'));
     astral.insert(astral.end(), {0x3D, 0xD8, 0x00, 0xDE}); // would need units 32766 and 32767
+    const wxString cut = "A cell keeps at most 32766 characters: the rest of a longer text was cut off.";
     const struct
     {
         const char* name;
@@ -246,10 +247,8 @@ TEST_F(Tsv, ImportBoundedBySheetAndCellText)
          false,
          zemCustomCalcClipboard::TooLargeMessage(),
          "keep"},
-        {"one cell of 200,000 characters", Le("x\t" + std::string(200000, 'b') + "\n"), 0, true,
-         zemCustomCalcClipboard::TextsCutMessage(), "x"},
-        {"a character outside the BMP at the cut", astral, 0, true, zemCustomCalcClipboard::TextsCutMessage(),
-         wxString('a', cellUnits - 1)},
+        {"one cell of 200,000 characters", Le("x\t" + std::string(200000, 'b') + "\n"), 0, true, cut, "x"},
+        {"a character outside the BMP at the cut", astral, 0, true, cut, wxString('a', cellUnits - 1)},
         {"at most what fits", Le("y\t" + std::string(cellUnits, 'c')), 0, true, "", "y"},
     };
     const wxString path = dir.File("bounded.tsv");

@@ -120,13 +120,13 @@ protected:
              [](const std::vector<unsigned char>& bytes, bool& refused) {
                  wxString text;
                  refused = !zemRWTsvFromBytes(bytes, text);
-                 return refused ? zemNotTextFileMessage() : text;
+                 return refused ? zemNotTextFileMessage(bytes) : text;
              }},
             {"emulation TSV import",
              [](const std::vector<unsigned char>& bytes, bool& refused) {
                  wxString text;
                  refused = !zemEmuConfigRules::DecodeTsv(bytes, text);
-                 return refused ? zemNotTextFileMessage() : text;
+                 return refused ? zemNotTextFileMessage(bytes) : text;
              }},
         };
     }
@@ -163,7 +163,7 @@ TEST_F(zemTextFileMarksTest, EveryReaderTakesEveryMarkForWhatItSays)
     };
     std::vector<Reader> readers;
     for (const TsvReader& r : TsvReaders())
-        readers.push_back({r.name, tsv, r.read, zemNotTextFileMessage()});
+        readers.push_back({r.name, tsv, r.read, zemNotTextFileMessage({})});
     readers.push_back(
         // The translation page says "Unable to open file!" for no block.
         Reader{"translation CSV import", csv,

@@ -56,9 +56,12 @@ public:
     }
     ~zemTestProgram()
     {
-        if (zemConfigDialog* main = m_app->GetMainWindow())
-            main->Destroy();
-        // The main window and the windows over it go before the plug-ins do.
+        // The main window closes as the program's own close does (what the
+        // program put on the clipboard is withdrawn: a sheet's copy holds an
+        // object of the plug-in); it and the windows over it go before the
+        // plug-ins do.
+        if (zemConfigDialog* main = m_app->GetMainWindow(); main && !wxPendingDelete.Member(main))
+            main->Close(true);
         wxTheApp->ProcessIdle();
         m_app->OnExit();
         wxHandleFatalExceptions(false);

@@ -64,11 +64,6 @@ wxString zemCustomCalcClipboard::TooLargeMessage()
                             unsigned(zemCustomCalcTsv::MAX_IMPORT_BYTES / (1024 * 1024)));
 }
 
-wxString zemCustomCalcClipboard::TextsCutMessage()
-{
-    return zemCustomCalcCellWrites::TextsCutMessage();
-}
-
 std::vector<std::pair<int, int>> zemCustomCalcClipboard::Positions(const zemCustomCalcSelection& s, bool forward) const
 {
     std::vector<std::pair<int, int>> out;
@@ -727,7 +722,8 @@ bool zemCustomCalcClipboard::ImportTsv(const wxString& path, int cursorRow, int 
     using zemCustomCalcTsv::ImportResult;
     std::vector<zemCustomCalcCell> cells;
     bool textsCut = false;
-    switch (zemCustomCalcTsv::ReadTsvImport(m_sheet, path, cursorRow, cursorColumn, cells, textsCut))
+    wxString notText;
+    switch (zemCustomCalcTsv::ReadTsvImport(m_sheet, path, cursorRow, cursorColumn, cells, textsCut, notText))
     {
     case ImportResult::CannotOpen:
         zemMessageBox(zemTranslate("Unable to open file!"), wxMessageBoxCaptionStr, wxOK);
@@ -739,7 +735,7 @@ bool zemCustomCalcClipboard::ImportTsv(const wxString& path, int cursorRow, int 
         zemMessageBox(TooFarMessage(), zemTranslate("Message"), wxOK | wxICON_WARNING);
         return false;
     case ImportResult::NotText:
-        zemMessageBox(zemNotTextFileMessage(), zemTranslate("Message"), wxOK | wxICON_WARNING);
+        zemMessageBox(notText, zemTranslate("Message"), wxOK | wxICON_WARNING);
         return false;
     case ImportResult::Read:
         break;

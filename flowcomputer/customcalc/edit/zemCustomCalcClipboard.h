@@ -154,7 +154,6 @@ public:
     static wxString MissingSetupWarning(const std::vector<wxString>& buffers, const std::vector<wxString>& logs);
     static wxString TooFarMessage();
     static wxString TooLargeMessage();
-    static wxString TextsCutMessage();
 
 private:
     // The selected positions in visiting order (copy order when `forward`).

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cwchar>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "common/zemCommon.h"
@@ -321,6 +323,17 @@ template <class F> bool ForEachReferencePiece(const wxString& token, wxString& p
     return true;
 }
 
+// Token tests run for every token of every formula a command reaches: they
+// compare wide characters, never a narrow literal converted at each call.
+bool IsChar(const wxString& text, wchar_t c)
+{
+    return text.length() == 1 && text.wx_str()[0] == c;
+}
+bool IsWord(const wxString& text, const wchar_t* word)
+{
+    return std::wcscmp(text.wx_str(), word) == 0;
+}
+
 // The tokens of a formula with the call each stands in: f(token, start,
 // function, argument) for every token that is no bracket, comma or quoted
 // text; the function is empty outside a call or in a plain bracket.
@@ -331,9 +344,12 @@ template <class F> void ForEachCallToken(const wxString& text, F f)
         wxString function;
         int argument;
     };
-    std::vector<Call> calls;
+    // A shift walks formula after formula: the tokens keep their storage.
+    thread_local std::vector<Call> calls;
+    thread_local wxString previous, token;
     const wxString none;
-    wxString previous, token;
+    calls.clear();
+    previous.clear();
     int position = 0, start = 0;
     bool quoted = false;
     while (position != zemCustomCalcValidation::END && NextFormulaToken(text, position, token, start, quoted))
@@ -343,11 +359,11 @@ template <class F> void ForEachCallToken(const wxString& text, F f)
             previous = token;
             continue;
         }
-        if (token == "(")
+        if (IsChar(token, '('))
             calls.push_back({previous, 0});
-        else if (token == ")" && !calls.empty())
+        else if (IsChar(token, ')') && !calls.empty())
             calls.pop_back();
-        else if (token == "," && !calls.empty())
+        else if (IsChar(token, ',') && !calls.empty())
             ++calls.back().argument;
         else if (calls.empty())
             f(token, start, none, 0);
@@ -483,21 +499,31 @@ namespace
 // Whether the token calls a function whose argument `at` is a column label.
 bool TakesLabel(const wxString& function, int at)
 {
-    return (function == "INTPOL" && at == 2) || (function == "COLINDX" && at == 0);
+    return !function.empty() && ((at == 2 && IsWord(function, L"INTPOL")) || (at == 0 && IsWord(function, L"COLINDX")));
 }
 } // namespace
 
 bool zemCustomCalcReferenceMove::ShiftReferences(wxString& text, const zemCustomCalcShift& shift,
                                                  const std::function<bool(int32_t, int32_t)>& stayed)
 {
+    // Each edit's new text stands in `written`; one shift rewrites formula
+    // after formula, so the lists keep their storage from one to the next.
     struct Edit
     {
         int start;
         int length;
-        wxString text;
+        size_t at;
+        size_t size;
     };
-    std::vector<Edit> edits;
-    wxString piece;
+    thread_local std::vector<Edit> edits;
+    thread_local std::wstring written;
+    thread_local wxString piece;
+    edits.clear();
+    written.clear();
+    auto edit = [&](int start, int length, const wchar_t* now, size_t size) {
+        edits.push_back({start, length, written.size(), size});
+        written.append(now, size);
+    };
     auto follow = [&](Corner& corner, bool cell) {
         int32_t& at = shift.rows ? corner.row : corner.column;
         if (cell && at >= shift.line && stayed && stayed(corner.row, corner.column))
@@ -540,28 +566,44 @@ bool zemCustomCalcReferenceMove::ShiftReferences(wxString& text, const zemCustom
                 label.row = 0;
                 label.column = zemCustomCalcValidation::ColumnFromLetters(token);
                 if (!follow(label, false))
-                    edits.push_back({start, int(token.length()), DeletedReference(token)});
+                {
+                    const wxString deleted = DeletedReference(token);
+                    edit(start, int(token.length()), deleted.wx_str(), deleted.length());
+                }
                 else if (label.column != zemCustomCalcValidation::ColumnFromLetters(token))
                 {
-                    const wxString written = CornerText(label);
-                    edits.push_back({start, int(token.length()), written.Left(written.length() - 1)});
+                    // The letters alone: the corner's row goes.
+                    wchar_t letters[40];
+                    label.absoluteRow = false;
+                    label.row = 0;
+                    edit(start, int(token.length()), letters, WriteCorner(label, letters) - 1);
                 }
             }
         }
         else
             ForEachReferencePiece(token, piece,
-                                  [&](const wxString& written, int offset, bool range, Corner first, Corner last) {
-                                      const bool kept = range ? followRange(first, last) : follow(first, true);
-                                      const wxString now = !kept   ? DeletedReference(written)
-                                                           : range ? CornerText(first) + ":" + CornerText(last)
-                                                                   : CornerText(first);
-                                      if (now != written)
-                                          edits.push_back({start + offset, int(written.length()), now});
+                                  [&](const wxString& was, int offset, bool range, Corner first, Corner last) {
+                                      const int length = int(was.length());
+                                      if (!(range ? followRange(first, last) : follow(first, true)))
+                                      {
+                                          const wxString deleted = DeletedReference(was);
+                                          edit(start + offset, length, deleted.wx_str(), deleted.length());
+                                          return true;
+                                      }
+                                      wchar_t now[84];
+                                      size_t size = WriteCorner(first, now);
+                                      if (range)
+                                      {
+                                          now[size++] = L':';
+                                          size += WriteCorner(last, now + size);
+                                      }
+                                      if (size != size_t(length) || std::wmemcmp(now, was.wx_str(), size) != 0)
+                                          edit(start + offset, length, now, size);
                                       return true;
                                   });
     });
     for (auto it = edits.rbegin(); it != edits.rend(); ++it)
-        text.replace(size_t(it->start), size_t(it->length), it->text);
+        text.replace(size_t(it->start), size_t(it->length), written.data() + it->at, it->size);
     return !edits.empty();
 }
 
@@ -580,9 +622,9 @@ std::vector<LabelledCall> LabelledCalls(const wxString& text)
     std::vector<LabelledCall> out;
     wxString range;
     ForEachCallToken(text, [&](const wxString& token, int start, const wxString& function, int argument) {
-        if (function == "INTPOL" && argument == 1)
+        if (argument == 1 && IsWord(function, L"INTPOL"))
             range = token;
-        else if (function == "INTPOL" && argument == 2 && zemCustomCalcValidation::IsColumnLabel(token))
+        else if (argument == 2 && IsWord(function, L"INTPOL") && zemCustomCalcValidation::IsColumnLabel(token))
             out.push_back({range, start, token});
     });
     return out;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <unordered_map>
 
 #include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
@@ -149,7 +148,7 @@ void RefuseCount(const zemCustomCalcEditTarget& target, bool insert)
 }
 
 // Every formula follows the shift (zemCustomCalcReferenceMove::ShiftReferences),
-// checked at once where its text changed. `movedAfter` receives, in the
+// then every cell is checked where it stands. `movedAfter` receives, in the
 // order of `movedBefore`, the record at each new place; formulas that did
 // not move and were rewritten get their copies in `rewritten`.
 void ShiftFormulas(const zemCustomCalcEditTarget& target, const zemCustomCalcShift& shift,
@@ -158,14 +157,16 @@ void ShiftFormulas(const zemCustomCalcEditTarget& target, const zemCustomCalcShi
 {
     zemCustomCalcSheet& sheet = *target.sheet;
     zemCustomCalcSheetView& view = target.View();
-    view.SetProgressText(zemTranslate("Validating Cells..."));
-    const std::vector<zemCustomCalcCell*> used = sheet.UsedCells();
-    target.testMode->ValidateCells(used);
     view.SetProgressText(zemTranslate("Updating Cell References..."));
+    const std::vector<zemCustomCalcCell*> used = sheet.UsedCells();
     const int32_t by = shift.insert ? shift.count : -shift.count;
-    auto key = [](int32_t row, int32_t column) { return row * zemCustomCalcCell::SHEET_COLUMNS + column; };
-    std::unordered_map<int32_t, uint32_t> movedAt;
-    movedAt.reserve(movedBefore.size());
+    // The moved record at each new place, the first where several land on
+    // one: a look-up per reference of every formula, so by position.
+    constexpr uint32_t NONE = UINT32_MAX;
+    auto key = [](int32_t row, int32_t column) {
+        return size_t(row) * zemCustomCalcCell::SHEET_COLUMNS + size_t(column);
+    };
+    std::vector<uint32_t> movedAt(size_t(zemCustomCalcCell::SHEET_ROWS) * zemCustomCalcCell::SHEET_COLUMNS, NONE);
     movedAfter.reserve(movedAfter.size() + movedBefore.size());
     const size_t first = movedAfter.size();
     for (size_t i = 0; i < movedBefore.size(); ++i)
@@ -173,63 +174,74 @@ void ShiftFormulas(const zemCustomCalcEditTarget& target, const zemCustomCalcShi
         movedAfter.push_back(movedBefore[i]);
         zemCustomCalcCell& at = movedAfter.back();
         (shift.rows ? at.row : at.column) = uint16_t((shift.rows ? at.row : at.column) + by);
-        movedAt.emplace(key(at.row, at.column), uint32_t(i));
+        if (zemCustomCalcCell::IsOnSheet(at.row, at.column) && movedAt[key(at.row, at.column)] == NONE)
+            movedAt[key(at.row, at.column)] = uint32_t(i);
     }
+    const auto movedTo = [&](int32_t row, int32_t column) {
+        return zemCustomCalcCell::IsOnSheet(row, column) ? movedAt[key(row, column)] : NONE;
+    };
     // A cell at or beyond the line that is no moved one kept its place.
     const auto stayed = [&](int32_t row, int32_t column) {
-        return sheet.GetCell(row, column) && !movedAt.count(key(row, column));
+        return sheet.GetCell(row, column) && movedTo(row, column) == NONE;
     };
     wxString text, message;
-    struct Failure
-    {
-        int row;
-        int column;
-        wxString message;
-    };
-    std::vector<std::pair<int, int>> rechecked;
-    std::vector<Failure> failures;
+    // The rewritten formulas with the moved record each stands for (NONE
+    // for one that kept its place), and the cells whose texts stay.
+    std::vector<zemCustomCalcCell*> changed, unchanged;
+    std::vector<uint32_t> changedFrom;
+    unchanged.reserve(used.size());
     for (zemCustomCalcCell* cell : used)
     {
         view.StepProgress(1);
-        if (!cell->text.StartsWith("="))
-            continue;
         // Only a formula that names a cell at or beyond the line, or a
-        // column label, can change; a failed one's list may stop short.
-        const bool reaches = (cell->status & zemCustomCalcCell::STATUS_VALIDATION_ERROR) ||
-                             std::any_of(cell->references.begin(), cell->references.end(),
-                                         [&](const zemCustomCalcRange& r) {
-                                             return (shift.rows ? r.lastRow : r.lastColumn) >= shift.line;
-                                         }) ||
-                             (!shift.rows && cell->text.Contains("COLINDX"));
-        text = cell->text;
-        if (!reaches || !zemCustomCalcReferenceMove::ShiftReferences(text, shift, stayed))
-            continue;
-        const auto moved = movedAt.find(key(cell->row, cell->column));
-        if (moved == movedAt.end())
-            rewritten.before.push_back(*cell);
-        cell->text = text;
-        // Checked once here, its entry renewed below: the copies after hold
-        // what a fresh check gives.
-        rechecked.emplace_back(cell->row, cell->column);
-        if (!target.validation->ValidateCell(cell, message, false))
-            failures.push_back({cell->row, cell->column, message});
-        if (moved == movedAt.end())
-            rewritten.after.push_back(*cell);
-        else
+        // column label, can change: the reference list of one checked as it
+        // stands tells, another one is read.
+        const bool reaches = !cell->text.empty() && cell->text.wx_str()[0] == L'=' &&
+                             (!(cell->status & zemCustomCalcCell::STATUS_VALIDATED) ||
+                              std::any_of(cell->references.begin(), cell->references.end(),
+                                          [&](const zemCustomCalcRange& r) {
+                                              return (shift.rows ? r.lastRow : r.lastColumn) >= shift.line;
+                                          }) ||
+                              (!shift.rows && cell->text.Contains(L"COLINDX")));
+        if (reaches)
         {
-            // As assigned over the record written at the new place: its value stays.
-            zemCustomCalcCell& record = movedAfter[first + moved->second];
-            const double value = record.value;
-            record = *cell;
-            record.value = value;
+            text = cell->text;
+            if (zemCustomCalcReferenceMove::ShiftReferences(text, shift, stayed))
+            {
+                const uint32_t moved = movedTo(cell->row, cell->column);
+                if (moved == NONE)
+                {
+                    // Its copy before as a check where it stands makes it.
+                    rewritten.before.push_back(*cell);
+                    target.validation->ValidateCell(&rewritten.before.back(), message, false);
+                }
+                cell->text.swap(text);
+                changed.push_back(cell);
+                changedFrom.push_back(moved);
+                continue;
+            }
         }
+        unchanged.push_back(cell);
     }
-    std::sort(rechecked.begin(), rechecked.end());
-    target.testMode->RemoveCellErrors(rechecked);
-    for (const Failure& f : failures)
-        target.testMode->AddCellError(f.column, f.row, f.message);
-    if (!failures.empty())
-        view.RefreshErrorList();
+    // Every cell is checked once, where it stands with what it now says:
+    // the others first, then the rewritten ones, whose copies after hold
+    // what their check gives.
+    view.SetProgressText(zemTranslate("Validating Cells..."));
+    target.testMode->ValidateCells(unchanged);
+    target.testMode->ValidateCells(changed);
+    for (size_t i = 0; i < changed.size(); ++i)
+    {
+        if (changedFrom[i] == NONE)
+        {
+            rewritten.after.push_back(*changed[i]);
+            continue;
+        }
+        // As assigned over the record written at the new place: its value stays.
+        zemCustomCalcCell& record = movedAfter[first + changedFrom[i]];
+        const double value = record.value;
+        record = *changed[i];
+        record.value = value;
+    }
 }
 
 // Rewrites the references for the shift and finishes the one entry:

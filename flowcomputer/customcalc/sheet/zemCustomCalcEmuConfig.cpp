@@ -1166,7 +1166,7 @@ void zemCustomCalcEmuConfig::ImportTSVFrom(const wxString& path, bool skipFirstR
     wxString text;
     if (!R::DecodeTsv(bytes, text))
     {
-        zemMessageBox(zemNotTextFileMessage());
+        zemMessageBox(zemNotTextFileMessage(bytes));
         return;
     }
     zemCustomCalcEmuConfigTable table(*m_table);

@@ -503,7 +503,7 @@ bool zemCustomCalcTestMode::ValidateCells(const std::vector<zemCustomCalcCell*>&
     positions.reserve(cells.size());
     for (const zemCustomCalcCell* cell : cells)
         positions.emplace_back(cell->row, cell->column);
-    std::sort(positions.begin(), positions.end());
+    zemCustomCalcSortPositions(positions);
     const size_t entries = m_errors.size();
     DropCellErrors(positions);
     const bool dropped = m_errors.size() != entries;

@@ -245,9 +245,6 @@ zemTextFileForm zemTextFileFormOf(const unsigned char* bytes, size_t size)
 
 namespace
 {
-// The mark of the file refused last, for its message; null for none.
-thread_local const char* t_refusedMark = nullptr;
-
 const char* MarkName(const unsigned char* bytes, size_t size)
 {
     if (HasUtf8Mark(bytes, size))
@@ -264,7 +261,6 @@ bool zemDecodeTextFile(const unsigned char* bytes, size_t size, wxString& text)
 {
     text.clear();
     const zemTextFileForm form = zemTextFileFormOf(bytes, size);
-    t_refusedMark = form == zemTextFileForm::NotText ? MarkName(bytes, size) : nullptr;
     // The mark says how the file is written; it is no character of its text.
     const size_t skip = MarkSize(form, bytes, size);
     switch (form)
@@ -334,11 +330,11 @@ wxString zemReadUtf16BE(const unsigned char* bytes, size_t count)
     return ReadUnits<true>(bytes, count);
 }
 
-wxString zemNotTextFileMessage()
+wxString zemNotTextFileMessage(const unsigned char* bytes, size_t size)
 {
-    if (t_refusedMark)
+    if (const char* mark = MarkName(bytes, size))
         return wxString::Format(zemTranslate("The file is marked as %s text but is not %s text: nothing was imported."),
-                                t_refusedMark, t_refusedMark);
+                                mark, mark);
     return zemTranslate("The file is neither UTF-16 nor UTF-8 text: nothing was imported.");
 }
 

@@ -46,11 +46,15 @@ zemTextFileForm zemTextFileFormOf(const unsigned char* bytes, size_t size);
 // The file's text in its form, without its byte-order mark; false, with
 // `text` empty, when it is none.
 bool zemDecodeTextFile(const unsigned char* bytes, size_t size, wxString& text);
-// What an import tells the user of the file zemDecodeTextFile refused last on
-// this thread: the form its byte-order mark names when it has one (a UTF-32
+// What an import tells the user of a file zemDecodeTextFile refuses, from the
+// file's bytes: the form its byte-order mark names when it has one (a UTF-32
 // mark before a unit that is no character), else that it is neither UTF-16
-// nor UTF-8 text. The imports ask right after the refusal.
-wxString zemNotTextFileMessage();
+// nor UTF-8 text.
+wxString zemNotTextFileMessage(const unsigned char* bytes, size_t size);
+inline wxString zemNotTextFileMessage(const std::vector<unsigned char>& bytes)
+{
+    return zemNotTextFileMessage(bytes.data(), bytes.size());
+}
 
 // The single-byte code page of the typed text form and of Lua script bytes:
 // Windows-1252 both ways, "?" for what it cannot hold.

@@ -307,6 +307,33 @@ TEST_F(RowsColumns, RewrittenFormulasEndAsAFreshCheckLeavesThem)
     }
 }
 
+// A written formula waits for its check with the reference list its record
+// brought along (a paste's or an undo's copy): rows inserted or deleted
+// read what its text names, and leave it as a fresh check does.
+TEST_F(RowsColumns, AFormulaWaitingForItsCheckFollowsWhatItsTextNames)
+{
+    for (const bool insert : {true, false})
+    {
+        SCOPED_TRACE(insert ? "insert" : "delete");
+        sheet.Clear();
+        Put("A9", "1");
+        Put("A10", "2");
+        zemCustomCalcCell* formula = Put("B2", "=A1");
+        formula->text = "=A10";
+        formula->status = 0;
+        ASSERT_TRUE(insert ? InsertRows(4, "1") : DeleteRows(4, "1"));
+        zemCustomCalcCell* cell = sheet.GetCell(1, 1);
+        ASSERT_NE(nullptr, cell);
+        EXPECT_EQ(insert ? "=A11" : "=A9", cell->text);
+        const zemCustomCalcCell left = *cell;
+        wxString message;
+        EXPECT_TRUE(validation.ValidateCell(cell, message)) << message;
+        EXPECT_EQ(cell->status, left.status);
+        ASSERT_EQ(1u, left.references.size());
+        EXPECT_TRUE(cell->references[0] == left.references[0]);
+    }
+}
+
 // Many moved cells go through a table of every sheet position and one mark
 // per position for the undo lists, a few through sorted lists: both ways
 // rewrite, undo and redo alike. B1 names one moved cell twice, so the undo

@@ -256,6 +256,37 @@ errors:
 program: A1 B1
 )",
      }},
+    {{"log drop"},
+     {
+         R"(A1 k5 s0 'Time/Date' Log Data Cell.
+B1 k5 s0 'string 1' Log Data Cell.
+A2 k5 s0 '(--/--/--) --:' Log Data Cell.
+B2 k5 s0 '---' Log Data Cell.
+errors:
+program:
+)",
+         R"(A2 k5 s0 'Time/Date' Log Data Cell.
+B2 k5 s0 'string 1' Log Data Cell.
+A3 k5 s0 '(--/--/--) --:' Log Data Cell.
+B3 k5 s0 '---' Log Data Cell.
+errors:
+program:
+)",
+         R"(A1 k5 s0 'Time/Date' Log Data Cell.
+B1 k5 s0 'string 1' Log Data Cell.
+A2 k5 s0 '(--/--/--) --:' Log Data Cell.
+B2 k5 s+ '---' Log Data Cell.
+errors:
+program: B2
+)",
+         R"(A2 k5 s0 'Time/Date' Log Data Cell.
+B2 k5 s0 'string 1' Log Data Cell.
+A3 k5 s0 '(--/--/--) --:' Log Data Cell.
+B3 k5 s+ '---' Log Data Cell.
+errors:
+program: A1 B1 B3
+)",
+     }},
     {{"Delete Contents", "Clear"},
      {
          R"(-A1
@@ -401,6 +432,11 @@ TEST_F(WriteRoads, EveryRoad_CellsErrorsStatusTextsAndProgramAfter)
          [this](int row, int column) {
              blocks.DropStatusBits(row, column, {{"Id", "Id", "Bit"}}, zemCustomCalcBlocks::DROP_NAME);
          }},
+        {"log drop",
+         [this](int row, int column) {
+             const zemCustomCalcLogBlock block = MinuteBlock(uint16_t(row), uint16_t(column), 1, 1);
+             blocks.SetupLogDataBlock(&block, row, column);
+         }},
         {"Delete Contents", [this](int row, int column) { clipboard.ClearCells(One(row, column), 1, true); }},
         {"Clear", [this](int row, int column) { clipboard.ClearCells(One(row, column), 3, true); }},
         {"move",
@@ -485,4 +521,68 @@ TEST_F(WriteRoads, StatusBitDrop_ShowsWhatItWroteInEmulationMode)
             EXPECT_FALSE(host.info.empty());
     }
     testMode.SetView(nullptr);
+}
+
+// A text longer than a cell keeps, brought in by each road that can bring
+// one: the cell keeps the first 32,766 UTF-16 units and the user reads one
+// warning, the same on every road.
+TEST_F(WriteRoads, OverlongText_CutWithOneWarningAlikeOnEveryRoad)
+{
+    // Regression: the warning spoke of an import's fields on every road, a typed formula too.
+    const wxString warning = "A cell keeps at most 32766 characters: the rest of a longer text was cut off.";
+    wxString formula = "=1";
+    while (formula.length() < 40000)
+        formula += "+1";
+    const wxString tsv = wxFileName::CreateTempFileName("overlong");
+    ASSERT_TRUE(zemCustomCalcTsv::WriteTsvFile(tsv, formula));
+    // Row 2's deletion makes "A2" of a formula as long as a cell keeps a
+    // longer form that names it.
+    const wxString full = "=A2" + formula.Mid(2, 32766 - 3);
+    ASSERT_EQ(32766u, full.length());
+    const struct
+    {
+        const char* road;
+        std::function<void()> take;
+        wxString kept;
+    } roads[] = {
+        {"typing", [&] { CommitCellEdit(target, 0, 0, formula, wxString()); }, formula.Left(32766)},
+        {"equation helper",
+         [&] {
+             zemCustomCalcEquationModel model(engine);
+             model.SetCell(0, 0);
+             model.Apply(formula);
+         },
+         formula.Left(32766)},
+        {"paste",
+         [&] {
+             port.text = formula;
+             clipboard.PasteCells(0, 0, false, false, 0, 0);
+         },
+         formula.Left(32766)},
+        {"TSV import", [&] { clipboard.ImportTsv(tsv, 0, 0); }, formula.Left(32766)},
+        {"delete row",
+         [&] {
+             sheet.CreateCell(0, 0)->text = full;
+             sheet.CreateCell(1, 0)->text = "1";
+             host.countAnswers = {"1"};
+             DeleteRowsOrColumns(target, 1, -1);
+         },
+         ("=#REF_A2" + full.Mid(3)).Left(32766)},
+    };
+    for (bool emulation : {false, true})
+        for (const auto& r : roads)
+        {
+            SCOPED_TRACE(std::string(r.road) + (emulation ? ", emulation" : ""));
+            sheet.Clear();
+            testMode.ClearCellErrors();
+            sheet.SetEmulationMode(emulation);
+            answers.shown.clear();
+            r.take();
+            const zemCustomCalcCell* cell = sheet.GetCell(0, 0);
+            ASSERT_NE(nullptr, cell);
+            EXPECT_TRUE(cell->text == r.kept) << cell->text.length();
+            ASSERT_EQ(1u, answers.shown.size());
+            EXPECT_TRUE(answers.shown[0].EndsWith(": " + warning)) << answers.shown[0];
+        }
+    wxRemoveFile(tsv);
 }

@@ -56,6 +56,9 @@ std::vector<wxString> LabelsOf(const std::vector<Item>& items)
     return labels;
 }
 
+// What a paste or an import says of a field longer than a cell keeps.
+const wxString kTextCut = "A cell keeps at most 32766 characters: the rest of a longer text was cut off.";
+
 const Item* Find(const std::vector<Item>& items, int id)
 {
     for (const Item& item : items)
@@ -663,7 +666,7 @@ TEST_F(zemCustomCalcGridMenusTest, TsvImport_TooWideRefusedOverlongCellCut)
     messages.clear();
     RightClick(2, 0);
     ASSERT_EQ(1u, messages.size());
-    EXPECT_EQ(zemCustomCalcClipboard::TextsCutMessage(), messages[0]);
+    EXPECT_EQ(kTextCut, messages[0]);
     EXPECT_EQ("7", TextAt(2, 0));
     EXPECT_EQ(wxString('z', 32766), TextAt(2, 1));
     grid->SetGridCursor(2, 1);
@@ -752,7 +755,7 @@ TEST_F(zemCustomCalcGridMenusTest, OverlongField_CutWithOneWordOnEveryRoadThatBr
             }
             Settle();
             if (f.cut)
-                EXPECT_EQ(std::vector<wxString>{zemCustomCalcClipboard::TextsCutMessage()}, messages);
+                EXPECT_EQ(std::vector<wxString>{kTextCut}, messages);
             else
                 EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages[0].utf8_string());
             EXPECT_EQ("7", TextAt(2, 0));

@@ -260,19 +260,7 @@ protected:
         return text ? text->GetLabel() : wxString();
     }
     // What the cell renderer writes into the cell.
-    wxString Shown(int row, int column) const
-    {
-        zemCustomCalcGrid* grid = page->GetGrid();
-        const zemCustomCalcCell* cell = grid->CellAt(row, column);
-        if (!cell)
-            return wxString();
-        zemCustomCalcGridRules::CellContext context;
-        context.emulation = grid->IsEmulationMode();
-        context.logBlocks = &grid->GetSheet().LogBlocks();
-        context.rwBlocks = &grid->GetSheet().RWBufBlocks();
-        context.emuBuffers = grid->GetEmulatedRWBuffers();
-        return zemCustomCalcGridRules::CellContent(*cell, row, column, cell->text, context);
-    }
+    wxString Shown(int row, int column) const { return zemSheetPageDriver::CellShown(page->GetGrid(), row, column); }
     static double Number(const wxString& text)
     {
         double value = 0;

@@ -380,7 +380,7 @@ TEST_F(zemCustomCalcSetupPageTest, FormulaBox_ATextPastWhatACellKeepsIsCutWithOn
     EXPECT_EQ(32766u, cell->text.length());
     EXPECT_EQ(text.Left(32766), cell->text);
     ASSERT_EQ(1u, messages.size()) << "keys typed past the limit warn no more";
-    EXPECT_EQ(zemCustomCalcCellWrites::TextsCutMessage(), messages[0]);
+    EXPECT_EQ("A cell keeps at most 32766 characters: the rest of a longer text was cut off.", messages[0]);
 }
 
 TEST_F(zemCustomCalcSetupPageTest, FailingCompilePass_KeepsScriptAndUsedCellsAndRefusesTheSwitch)

@@ -19,11 +19,13 @@
 #include <wx/utils.h>
 
 #include "common/widgets/zemTreeListCtrl.h"
+#include "customcalc/sheet/rules/zemCustomCalcGridRules.h"
 #include "customcalc/sheet/zemCustomCalc.h"
 #include "customcalc/sheet/zemCustomCalcErrorsDlg.h"
 #include "customcalc/sheet/zemCustomCalcGrid.h"
 #include "customcalc/sheet/zemCustomCalcSetupPage.h"
 #include "customcalc/zemCustomCalcBlock.h"
+#include "customcalc/zemCustomCalcSheet.h"
 #include "ids/zemIdType.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
@@ -277,6 +279,21 @@ inline std::vector<wxString> ChooseFromCellMenu(zemCustomCalcGrid* grid, int row
     grid->SetMenuShower({});
     zemSetupWindowDriver::Settle();
     return labels;
+}
+
+// What the cell renderer writes into the cell: in emulation mode the value
+// of a formula, of a Log Data or R/W buffer cell what its block holds.
+inline wxString CellShown(zemCustomCalcGrid* grid, int row, int column)
+{
+    const zemCustomCalcCell* cell = grid->CellAt(row, column);
+    if (!cell)
+        return wxString();
+    zemCustomCalcGridRules::CellContext context;
+    context.emulation = grid->IsEmulationMode();
+    context.logBlocks = &grid->GetSheet().LogBlocks();
+    context.rwBlocks = &grid->GetSheet().RWBufBlocks();
+    context.emuBuffers = grid->GetEmulatedRWBuffers();
+    return zemCustomCalcGridRules::CellContent(*cell, row, column, cell->text, context);
 }
 
 // The rows of the page's open Error List: "cell: message"; none when closed.
