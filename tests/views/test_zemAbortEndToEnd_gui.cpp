@@ -27,6 +27,7 @@
 #include "host/zemConfigDialog.h"
 #include "setup/zemActiveDataReportBlock.h"
 #include "setup/zemBuffersBlock.h"
+#include "setup/zemDateTimeBlock.h"
 #include "setup/zemSetupTag.h"
 #include "ui/setupwindow/zemSetupWindow.h"
 #include "views/zemConnectionMenu.h"
@@ -1176,6 +1177,287 @@ TEST_F(zemAbortEndToEnd, Abort_GivesBackEveryBlockTheRunTookOnTheUnit)
             left += finish < freed && freed != codes.end() ? ", finished" : ", unfinished";
         }
         EXPECT_EQ(road.left, left) << requests;
+        for (wxWindow* top : wxTopLevelWindows)
+            if (dynamic_cast<zemProgressWindow*>(top))
+                top->Close(true);
+        wxTheApp->ProcessIdle();
+    }
+}
+
+// Regression: a run that failed on its own (the unit lost, no Abort) after a
+// changing command had gone ended with the failure alone: the note of what
+// went was told after an Abort only. Every road that changes the unit, with
+// the connection lost just before its changing command and at it: the
+// failure keeps its text, and the note follows it exactly when the command
+// had gone, worded for a failure.
+TEST_F(zemAbortEndToEnd, Lost_AfterAChangingCommandTheFailureSaysWhatTheUnitMayHold)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectWithBlockAdded([](zemFlowComputer& maker) -> zemSetupBlock* {
+        auto* second = dynamic_cast<zemBuffersBlock*>(maker.GetSetupData()->CreateBlock(zemMakeTag("RWBF")));
+        if (second)
+        {
+            second->SetBufferNumber(4);
+            second->SetBufferName("Totals");
+        }
+        return second;
+    }));
+    zemMeterRoutingDialog* routing = nullptr;
+    zemRWBufferView* buffer = nullptr;
+    const auto button = [this](const char* label) { return Button(label); };
+    const auto tool = [this](const char* label) { return UnitTool(label); };
+    const auto openMonitor = [&] {
+        if (!ShownPage<zemProcessMonitorWnd>())
+        {
+            EXPECT_TRUE(RunUnitTool(menu, "Process Monitor"));
+            Settle();
+        }
+        ASSERT_NE(nullptr, ShownPage<zemProcessMonitorWnd>());
+    };
+    const auto openScriptDebug = [&] {
+        if (!ShownPage<zemScriptDebugWnd>())
+        {
+            EXPECT_TRUE(RunUnitTool(menu, "Script Debug"));
+            Settle();
+        }
+        ASSERT_NE(nullptr, ShownPage<zemScriptDebugWnd>());
+    };
+    const auto openRouting = [&] { routing = new zemMeterRoutingDialog(window, menu->GetDataSource()); };
+    const auto switchRouting = [&] { Click(routing->GetEnableButton()); };
+    const auto closeRouting = [&] { routing->Destroy(); };
+    const auto editBuffer = [&] {
+        buffer = EditedBufferView();
+        ASSERT_NE(nullptr, buffer);
+    };
+    const auto writeBuffer = [&] { WriteBuffer(buffer); };
+    // The setup edited, and the unit's clock to be set from the PC's with it or not.
+    const auto editSetup = [&](bool clock) {
+        return [&, clock] {
+            zemSetupTabWnd* edited = EditedSetup();
+            ASSERT_NE(nullptr, edited);
+            zemSetupData* data = edited->GetUnit()->GetSetupData();
+            auto* time = dynamic_cast<zemDateTimeBlock*>(data->FindBlock(zemMakeTag("TIME")));
+            if (!time && clock)
+            {
+                time = dynamic_cast<zemDateTimeBlock*>(data->CreateBlock(zemMakeTag("TIME")));
+                ASSERT_NE(nullptr, time);
+                ASSERT_TRUE(data->AddBlock(time));
+            }
+            if (!time)
+                return;
+            time->SetDateTime(time->GetDateTime(), clock ? zemDateTimeBlock::SOURCE_PC : 0);
+        };
+    };
+    const auto upload = [&] { Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD); };
+    struct Lost
+    {
+        const char* code;
+        int skip = 0;
+        const char* after = "";
+    };
+    // The note told after the failure; empty: none. Today no failure tells
+    // one: the rows at a changing command are the fault, pinned.
+    const std::string setupSent = "";
+    const std::string clockSent = "";
+    const std::string buffersCleared = "";
+    const std::string dataCleared = "";
+    const std::string bufferWritten = "";
+    const std::string routingSent = "";
+    const std::string debugCleared = "";
+    const std::string monitorStarted = "";
+    const auto clearScriptDebug = [&] { Tool(window, zemScriptDebugWnd::ID_TOOL_CLEAR); };
+    const auto startMonitor = MonitorButton(zemProcessMonitorWnd::ID_START);
+    struct Road
+    {
+        const char* name;
+        std::function<void()> prepare;
+        Lost lost;
+        std::function<void()> run;
+        bool went; // whether the changing command reached the unit
+        // The failure's own text: its first error line, or "box " and the
+        // first line of the box that told it.
+        std::string failure;
+        std::string sent;
+        std::function<void()> after = {};
+    } roads[] = {
+        {"Upload's clock, lost before it",
+         editSetup(true),
+         {"IS"},
+         upload,
+         false,
+         "Error reading board information",
+         ""},
+        {"Upload's clock, lost at it",
+         editSetup(true),
+         {"TW"},
+         upload,
+         true,
+         "(zemNetworkComms::Allocate[Ctrl-R]) Error: Input/Output error",
+         clockSent},
+        {"Upload's copy step, lost before it",
+         editSetup(false),
+         {"MW"},
+         upload,
+         false,
+         "(zemNetworkComms::MemWrite[Ctrl-R]) Error: Input/Output error",
+         ""},
+        {"Upload's copy step, lost at it",
+         editSetup(false),
+         {"Mw"},
+         upload,
+         true,
+         "(zemNetworkComms::CopyWrite[Ctrl-R]) Error: Input/Output error",
+         setupSent},
+        {"Upload's whole image, lost as its wait began",
+         editSetup(false),
+         {"MQ", 0, "Mw"},
+         upload,
+         true,
+         "(zemNetworkComms::QueryStatus[Ctrl-R]) Error: Input/Output error",
+         setupSent},
+        {"Upload's store, lost while the unit stores it",
+         editSetup(false),
+         {"MQ", 1, "Mw"},
+         upload,
+         true,
+         "(zemNetworkComms::QueryStatus[Ctrl-R]) Error: Input/Output error",
+         setupSent},
+        {"Upload's activation, lost at it",
+         editSetup(false),
+         {"RA"},
+         upload,
+         true,
+         "(zemNetworkComms::ModuleActivate[Ctrl-R]) Error: Input/Output error",
+         setupSent},
+        {"Clear R/W Buffers, lost before the clearing",
+         {},
+         {"WG", 1},
+         button("Clear R/W Buffers"),
+         false,
+         "(zemNetworkComms::GetSecuritySwitches[Ctrl-R]) Error: Input/Output error",
+         ""},
+        {"Clear R/W Buffers, lost at the first",
+         {},
+         {"KC"},
+         button("Clear R/W Buffers"),
+         true,
+         "(zemNetworkComms::ClearRWBuffer[Ctrl-R]) Error: Input/Output error",
+         buffersCleared},
+        {"Clear Data, lost before the clearing",
+         {},
+         {"WG", 2},
+         tool("Clear Data"),
+         false,
+         "box Error reading security switches!",
+         ""},
+        {"Clear Data, lost at the first",
+         {},
+         {"Ac"},
+         tool("Clear Data"),
+         true,
+         "box Error, Failed to clear the following items:",
+         dataCleared},
+        {"Meter Routing, lost before the switch",
+         openRouting,
+         {"WG"},
+         switchRouting,
+         false,
+         "(zemNetworkComms::GetSecuritySwitches[Ctrl-R]) Error: Input/Output error",
+         "",
+         closeRouting},
+        {"Meter Routing, lost at the switch",
+         openRouting,
+         {"YC"},
+         switchRouting,
+         true,
+         "(zemNetworkComms::SetMeterRouting[Ctrl-R]) Error: Input/Output error",
+         routingSent,
+         closeRouting},
+        {"Write R/W Buffer, lost before the contents",
+         editBuffer,
+         {"MW", 0, "WG"},
+         writeBuffer,
+         false,
+         "Error writing buffer contents!",
+         ""},
+        {"Write R/W Buffer, lost at the contents",
+         editBuffer,
+         {"KP"},
+         writeBuffer,
+         true,
+         "Error copying buffer!",
+         bufferWritten},
+        {"Script Debug, lost at the clearing",
+         openScriptDebug,
+         {"SC"},
+         clearScriptDebug,
+         true,
+         "box Error clearing script debug",
+         debugCleared},
+        {"Process Monitor, lost before the start",
+         openMonitor,
+         {"PT"},
+         startMonitor,
+         false,
+         "box Unable to obtain thread information!",
+         ""},
+        {"Process Monitor, lost at the start",
+         openMonitor,
+         {"PS"},
+         startMonitor,
+         true,
+         "box Unable to obtain thread information!",
+         monitorStarted},
+    };
+    for (const Road& road : roads)
+    {
+        SCOPED_TRACE(road.name);
+        sim.ClearFaults();
+        if (road.prepare)
+            road.prepare();
+        Settle();
+        BeginRoad();
+        user.seen.clear();
+        user.when = nullptr;
+        sim.InjectFault({road.lost.code, zemSimUnit::FaultKind::CloseSocket, 0, 1, road.lost.skip, road.lost.after});
+        const BoxMark boxes = Boxes();
+        road.run();
+        Settle();
+        wxTheApp->ProcessIdle();
+        sim.ClearFaults();
+        Lines lines;
+        for (const AbortSeen& w : user.seen)
+            lines.insert(lines.end(), w.lines.begin(), w.lines.end());
+        std::string all, requests;
+        for (const std::string& line : lines)
+            all += line + "\n";
+        for (const auto& request : sim.Requests())
+            requests += std::string(request.begin(), request.begin() + 2) + " ";
+        ASSERT_FALSE(user.seen.empty()) << "no progress window";
+        EXPECT_EQ(0, std::count(lines.begin(), lines.end(), "INFO Aborted!")) << all;
+        const auto firstError =
+            std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("ERR", 0) == 0; });
+        const std::vector<std::string> shown = BoxesSince(boxes);
+        const std::string failure = firstError != lines.end() ? firstError->substr(4)
+                                    : shown.empty()           ? std::string()
+                                                              : "box " + shown[0].substr(0, shown[0].find('\n'));
+        EXPECT_EQ(road.failure, failure) << "the failure keeps its text\n" << all << requests;
+        EXPECT_EQ(road.went, ChangedTheUnit()) << requests;
+        // What the end tells after the failure: warnings only.
+        Lines told;
+        for (auto it = firstError; it != lines.end(); ++it)
+            if (it->rfind("WARN", 0) == 0)
+                told.push_back(*it);
+        EXPECT_EQ(road.sent.empty() ? Lines{} : Lines{"WARN " + road.sent}, told) << all;
+        if (!road.sent.empty())
+        {
+            EXPECT_EQ("WARN " + road.sent, lines.back()) << "the last word";
+            const std::string& end = user.seen.back().endText;
+            EXPECT_TRUE(end.size() > road.sent.size() &&
+                        end.compare(end.size() - road.sent.size(), road.sent.size(), road.sent) == 0)
+                << "below the failure: " << end;
+        }
+        if (road.after)
+            road.after();
         for (wxWindow* top : wxTopLevelWindows)
             if (dynamic_cast<zemProgressWindow*>(top))
                 top->Close(true);
