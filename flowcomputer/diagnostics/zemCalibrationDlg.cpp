@@ -49,6 +49,11 @@ protected:
         if (channel)
             channel->SetProgressMonitor(this);
         m_started = m_thread.Begin();
+        // Lost once the entry had gone: the run fails with the channel's text,
+        // and the note of the entry follows it; the dialog tells its own words.
+        const wxString failure = channel && !m_started ? channel->GetLastError() : wxString();
+        if (!failure.empty() && !IsCancelled() && HasSentNote())
+            SetError(failure);
         if (channel)
             channel->SetProgressMonitor(before);
         return nullptr;

@@ -8,6 +8,7 @@
 #include "common/plugin/zemSystemInfoBlock.h"
 #include "common/threads/zemCancellableWait.h"
 #include "common/threads/zemClock.h"
+#include "common/threads/zemSentNote.h"
 #include "common/zemCommon.h"
 #include "ids/zemIdType.h"
 #include "setup/zemSetupBlock.h"
@@ -16,6 +17,7 @@
 #include "unit/zemIdTransferList.h"
 #include "unit/zemPacket.h"
 #include "unit/zemSendAuditRecord.h"
+#include "unit/zemSetupSize.h"
 #include "unit/zemSetupTransfer.h"
 
 namespace
@@ -128,7 +130,7 @@ void zemDownloadThread::Run()
     const uint32_t limit = info->GetUInt32("software.setup.size");
     if (imageSize >= limit)
     {
-        SetError(zemTranslate("Setup is too big!"));
+        SetError(zemSetupTooBigText(imageSize, limit));
         return;
     }
     if (Stopped())
@@ -165,10 +167,9 @@ void zemDownloadThread::Run()
     }
     uint32_t index = 0;
     bool done = false, sent = false, first = true;
-    const wxString partSent = zemTranslate("Part of the setup was sent to the unit before the abort, and the unit may "
-                                           "store it. Read the setup to see which setup the unit holds.");
-    const wxString allSent = zemTranslate("The setup was sent to the unit before the abort, and the unit may store it. "
-                                          "Read the setup to see which setup the unit holds.");
+    const wxString mayStore = zemTranslate("the unit may store it. Read the setup to see which setup the unit holds.");
+    const wxString partSent = zemSentNote(zemTranslate("Part of the setup was sent to the unit"), mayStore);
+    const wxString allSent = zemSentNote(zemTranslate("The setup was sent to the unit"), mayStore);
     while (!done)
     {
         // The first entry fills the unit's transfer buffer; every later one
@@ -377,8 +378,8 @@ void zemDownloadThread::SetDateTime()
     if (source != 1 && source != 2)
         return;
     SetStatus(zemTranslate("Setting Date/Time..."), true);
-    zemNoteSending(this, zemTranslate("The date and time were sent to the unit before the abort, and the unit may "
-                                      "hold them."));
+    zemNoteSending(this, zemSentNote(zemTranslate("The date and time were sent to the unit"),
+                                     zemTranslate("the unit may hold them.")));
     m_channel->SetDateTime(source == 2 ? clockBlock->GetClockDateTime() : zemGetClock().Now());
     m_records.push_back(new zemSendAuditRecord_Text(wxString(), zemTranslate("Date / Time changed.")));
 }

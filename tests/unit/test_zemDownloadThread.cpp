@@ -9,12 +9,15 @@
 
 #include "unit/zemDownloadThread.h"
 #include "unit/zemSendAuditRecord.h"
+#include "unit/zemSetupSize.h"
 
 namespace
 {
 const std::string kSystemInfo = "IS MA IC MQ MR MD";
 const char* const kSentThenAborted = "The setup was sent to the unit before the abort, and the unit may store it. "
                                      "Read the setup to see which setup the unit holds.";
+const char* const kSentThenFailed = "The setup was sent to the unit before the failure, and the unit may store it. "
+                                    "Read the setup to see which setup the unit holds.";
 
 std::string Str(const wxString& s)
 {
@@ -155,7 +158,11 @@ TEST_F(zemDownloadThreadTest, Write_TooBigIsRefusedBeforeAnythingIsSent)
         sim.setupSize = limit;
         sim.PublishSystemInfo();
         EXPECT_FALSE(WriteChanged(8)) << limit;
-        EXPECT_EQ("Setup is too big!", host.error);
+        // Regression: the thread's refusal said "Setup is too big!" alone.
+        EXPECT_TRUE(host.error.StartsWith("Setup is too big!\nThe setup takes ")) << host.error;
+        EXPECT_TRUE(host.error.EndsWith(
+            wxString::Format("; the unit holds %s (%u bytes).", zemFormatByteSize(limit), unsigned(limit))))
+            << host.error;
         EXPECT_EQ("WG " + kSystemInfo, Join(Codes())) << "nothing is sent";
     }
     sim.setupSize = 0x40000;
@@ -235,10 +242,11 @@ TEST_F(zemDownloadThreadTest, Write_WaitForTheStoreAlwaysEnds)
         const char* what;
         std::function<void(zemDownloadThreadTest&)> arrange;
         const char* error;
-        // The run's last word: a failure ends "Finished with errors."; the
-        // user's cancel, once the image had gone, says the unit may hold it.
-        const char* last = "Finished with errors.";
-        int lastType = ZEM_MSG_INFO;
+        // The run's last word: once the image had gone, whether the run
+        // failed or the user cancelled, that the unit may hold it (a failure
+        // ended "Finished with errors." without it).
+        const char* last = kSentThenFailed;
+        int lastType = ZEM_MSG_WARN;
     } cases[] = {
         {"status error", [](zemDownloadThreadTest& t) { t.sim.writeStatus = 7; },
          "Error waiting for write to complete (status 7)"},
@@ -269,7 +277,7 @@ TEST_F(zemDownloadThreadTest, Write_WaitForTheStoreAlwaysEnds)
         ASSERT_FALSE(host.messages.empty()) << c.what;
         EXPECT_EQ(c.lastType, host.messages.back().first) << c.what << host.Dump();
         EXPECT_EQ(c.last, Str(host.messages.back().second)) << c.what;
-        EXPECT_EQ(c.lastType == ZEM_MSG_WARN, host.AbortedOnce()) << c.what << host.Dump();
+        EXPECT_EQ(c.error[0] == 0, host.AbortedOnce()) << c.what << host.Dump();
         EXPECT_EQ(0u, unit.BlockCount()) << c.what << ": the write buffer is released";
     }
 }
@@ -686,7 +694,7 @@ TEST_F(zemDownloadExtrasTest, Abort_TheUnitLostAfterTheImageWentIsAFailure)
     EXPECT_TRUE(host.Has(ZEM_MSG_ERR, "(zemNetworkComms::QueryStatus[Ctrl-R]) Error: Input/Output error"));
     ASSERT_FALSE(host.messages.empty());
     EXPECT_EQ(ZEM_MSG_WARN, host.messages.back().first);
-    EXPECT_EQ(kSentThenAborted, Str(host.messages.back().second)) << "the last word";
+    EXPECT_EQ(kSentThenFailed, Str(host.messages.back().second)) << "the last word, worded for a failure";
 }
 
 TEST_F(zemDownloadThreadTest, Write_ActivationNamesRemovedReplacedAndNewBlocks)

@@ -535,6 +535,8 @@ TEST_F(zemAbortEndToEnd, Abort_EndsEveryRoadWithOneAbortedLineNoBoxAndTheWindows
     const auto button = [&](const char* label) { return [&, label] { Click(MenuButton(menu, label)); }; };
     const auto tool = [&](const char* label) { return [&, label] { EXPECT_TRUE(RunUnitTool(menu, label)); }; };
     const std::string sent = std::string("WARN ") + kSentSetup;
+    const std::string failedAfterImage = "WARN The setup was sent to the unit before the failure, and the unit may "
+                                         "store it. Read the setup to see which setup the unit holds.";
     struct Road
     {
         const char* name;
@@ -651,7 +653,9 @@ TEST_F(zemAbortEndToEnd, Abort_EndsEveryRoadWithOneAbortedLineNoBoxAndTheWindows
              EXPECT_EQ(0, Count("RA")) << "no activation asked";
              if (fails)
              {
-                 EXPECT_EQ("INFO Finished with errors.", lines.empty() ? "" : lines.back());
+                 // The image went: the failure's end says so too.
+                 EXPECT_EQ((Lines{"INFO Finished with errors.", failedAfterImage}),
+                           Lines(lines.end() - std::min<long>(2, long(lines.size())), lines.end()));
                  EXPECT_TRUE(uploaded->HasUnsavedChanges());
                  return;
              }
@@ -681,7 +685,8 @@ TEST_F(zemAbortEndToEnd, Abort_EndsEveryRoadWithOneAbortedLineNoBoxAndTheWindows
              EXPECT_TRUE(ImageHoldsText(setup->StoredImage(), m_edited)) << "the unit stored it";
              if (fails)
              {
-                 EXPECT_EQ("INFO Finished with errors.", lines.empty() ? "" : lines.back());
+                 EXPECT_EQ((Lines{"INFO Finished with errors.", failedAfterImage}),
+                           Lines(lines.end() - std::min<long>(2, long(lines.size())), lines.end()));
                  return;
              }
              EXPECT_EQ(sent, lines.empty() ? "" : lines.back());
@@ -1254,16 +1259,24 @@ TEST_F(zemAbortEndToEnd, Lost_AfterAChangingCommandTheFailureSaysWhatTheUnitMayH
         int skip = 0;
         const char* after = "";
     };
-    // The note told after the failure; empty: none. Today no failure tells
-    // one: the rows at a changing command are the fault, pinned.
-    const std::string setupSent = "";
-    const std::string clockSent = "";
-    const std::string buffersCleared = "";
-    const std::string dataCleared = "";
-    const std::string bufferWritten = "";
-    const std::string routingSent = "";
-    const std::string debugCleared = "";
-    const std::string monitorStarted = "";
+    // The note told after the failure, worded for it; empty: none.
+    const std::string setupSent = "The setup was sent to the unit before the failure, and the unit may store it. Read "
+                                  "the setup to see which setup the unit holds.";
+    const std::string clockSent =
+        "The date and time were sent to the unit before the failure, and the unit may hold them.";
+    const std::string buffersCleared = "The clearing of these R/W buffers was sent to the unit before the failure, "
+                                       "and the unit may have cleared them: 3 : Batches";
+    const std::string dataCleared =
+        "The clearing of these data was sent to the unit before the failure, and the unit may have cleared them: "
+        "Audit Log";
+    const std::string bufferWritten = "The contents of R/W buffer 3 : Batches were sent to the unit before the "
+                                      "failure, and the unit may hold them.";
+    const std::string routingSent =
+        "Enabling meter routing was sent to the unit before the failure, and the unit may have enabled it.";
+    const std::string debugCleared =
+        "The clearing of the script debug was sent to the unit before the failure, and the unit may have cleared it.";
+    const std::string monitorStarted =
+        "The start of the process monitor was sent to the unit before the failure, and the unit may be recording.";
     const auto clearScriptDebug = [&] { Tool(window, zemScriptDebugWnd::ID_TOOL_CLEAR); };
     const auto startMonitor = MonitorButton(zemProcessMonitorWnd::ID_START);
     struct Road
@@ -1279,6 +1292,21 @@ TEST_F(zemAbortEndToEnd, Lost_AfterAChangingCommandTheFailureSaysWhatTheUnitMayH
         std::string sent;
         std::function<void()> after = {};
     } roads[] = {
+        // First: the buffer's name is the unit's own until an Upload renames it.
+        {"Clear R/W Buffers, lost before the clearing",
+         {},
+         {"WG", 1},
+         button("Clear R/W Buffers"),
+         false,
+         "(zemNetworkComms::GetSecuritySwitches[Ctrl-R]) Error: Input/Output error",
+         ""},
+        {"Clear R/W Buffers, lost at the first",
+         {},
+         {"KC"},
+         button("Clear R/W Buffers"),
+         true,
+         "(zemNetworkComms::ClearRWBuffer[Ctrl-R]) Error: Input/Output error",
+         buffersCleared},
         {"Upload's clock, lost before it",
          editSetup(true),
          {"IS"},
@@ -1328,20 +1356,6 @@ TEST_F(zemAbortEndToEnd, Lost_AfterAChangingCommandTheFailureSaysWhatTheUnitMayH
          true,
          "(zemNetworkComms::ModuleActivate[Ctrl-R]) Error: Input/Output error",
          setupSent},
-        {"Clear R/W Buffers, lost before the clearing",
-         {},
-         {"WG", 1},
-         button("Clear R/W Buffers"),
-         false,
-         "(zemNetworkComms::GetSecuritySwitches[Ctrl-R]) Error: Input/Output error",
-         ""},
-        {"Clear R/W Buffers, lost at the first",
-         {},
-         {"KC"},
-         button("Clear R/W Buffers"),
-         true,
-         "(zemNetworkComms::ClearRWBuffer[Ctrl-R]) Error: Input/Output error",
-         buffersCleared},
         {"Clear Data, lost before the clearing",
          {},
          {"WG", 2},
@@ -1354,7 +1368,7 @@ TEST_F(zemAbortEndToEnd, Lost_AfterAChangingCommandTheFailureSaysWhatTheUnitMayH
          {"Ac"},
          tool("Clear Data"),
          true,
-         "box Error, Failed to clear the following items:",
+         "(zemNetworkComms::ClearAuditLog[Ctrl-R]) Error: Input/Output error",
          dataCleared},
         {"Meter Routing, lost before the switch",
          openRouting,
@@ -1391,7 +1405,7 @@ TEST_F(zemAbortEndToEnd, Lost_AfterAChangingCommandTheFailureSaysWhatTheUnitMayH
          {"SC"},
          clearScriptDebug,
          true,
-         "box Error clearing script debug",
+         "(zemNetworkComms::ClearScriptDebug[Ctrl-R]) Error: Input/Output error",
          debugCleared},
         {"Process Monitor, lost before the start",
          openMonitor,
@@ -1405,7 +1419,7 @@ TEST_F(zemAbortEndToEnd, Lost_AfterAChangingCommandTheFailureSaysWhatTheUnitMayH
          {"PS"},
          startMonitor,
          true,
-         "box Unable to obtain thread information!",
+         "(zemNetworkComms::ProcMonStart[Ctrl-R]) Error: Input/Output error",
          monitorStarted},
     };
     for (const Road& road : roads)
