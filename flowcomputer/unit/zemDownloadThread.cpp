@@ -68,6 +68,8 @@ zemDownloadThread::~zemDownloadThread()
     for (zemSendAuditRecord* record : m_records)
         delete record;
     m_records.clear();
+    for (zemSendAuditRecord* record : m_owed)
+        delete record;
 }
 
 void zemDownloadThread::SetAuditRecords(zemAuditRecordList records)
@@ -75,6 +77,35 @@ void zemDownloadThread::SetAuditRecords(zemAuditRecordList records)
     for (zemSendAuditRecord* record : m_records)
         delete record;
     m_records = std::move(records);
+}
+
+void zemDownloadThread::SetOwedAuditRecords(zemAuditRecordList records)
+{
+    for (zemSendAuditRecord* record : m_owed)
+        delete record;
+    m_owed = std::move(records);
+}
+
+zemAuditRecordList zemDownloadThread::TakeOwedAuditRecords()
+{
+    zemAuditRecordList all = m_owed;
+    all.insert(all.end(), m_records.begin(), m_records.end());
+    const size_t earlier = m_owed.size();
+    m_owed.clear();
+    m_records.clear();
+    zemAuditRecordList owed;
+    for (size_t i = 0; i < all.size(); ++i)
+    {
+        // Owed records reached the unit with an earlier run.
+        const bool reached = i < earlier || m_reached.count(all[i]);
+        if (i >= m_taken && reached && m_unit && !m_unit->IsOffline())
+            // Kept apart from the dictionary: its ids may change before the next Upload.
+            owed.push_back(new zemSendAuditRecord_Written(*all[i]));
+        delete all[i];
+    }
+    m_reached.clear();
+    m_taken = 0;
+    return owed;
 }
 
 void zemDownloadThread::ReportChannelError()
@@ -236,6 +267,8 @@ void zemDownloadThread::Run()
 
         const std::vector<DuePreset> presets = CollectPresets();
         setup->RefreshAfterStore();
+        // The unit holds the change: its records are owed from here until the unit takes them.
+        m_reached.insert(m_records.begin(), m_records.end());
         const uint32_t sentCounter = GetBE32(image.get() + 12);
         if (m_unit->IsOffline())
             setup->SetSetupCounter(setup->GetSetupCounter() + 1);
@@ -382,6 +415,7 @@ void zemDownloadThread::SetDateTime()
                                      zemTranslate("the unit may hold them.")));
     m_channel->SetDateTime(source == 2 ? clockBlock->GetClockDateTime() : zemGetClock().Now());
     m_records.push_back(new zemSendAuditRecord_Text(wxString(), zemTranslate("Date / Time changed.")));
+    m_reached.insert(m_records.back());
 }
 
 zemMemoryHandle* zemDownloadThread::ActivateModules()
@@ -544,6 +578,7 @@ bool zemDownloadThread::PresetCounters(const std::vector<DuePreset>& due)
     for (uint32_t k = 0; k < n; ++k)
     {
         m_records.push_back(new zemSendAuditRecord_IdChange(due[k].id, oldValues[k], due[k].value));
+        m_reached.insert(m_records.back());
         for (zemSetupBlock* block : tables)
             if (dynamic_cast<zemCounterPresetTable*>(block) == due[k].table &&
                 due[k].index < due[k].table->GetPresetCount())
@@ -554,10 +589,12 @@ bool zemDownloadThread::PresetCounters(const std::vector<DuePreset>& due)
 
 bool zemDownloadThread::MakeAuditEntries()
 {
-    if (m_records.empty())
+    if (m_records.empty() && m_owed.empty())
         return true;
     SetStatus("Making Audit Entries...", true);
-    if (zemSendAuditRecords(m_channel, m_records))
+    zemAuditRecordList all = m_owed;
+    all.insert(all.end(), m_records.begin(), m_records.end());
+    if (zemSendAuditRecords(m_channel, all, wxString(), &m_taken))
         return true;
     ReportChannelError();
     return false;

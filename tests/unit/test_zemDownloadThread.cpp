@@ -1,5 +1,6 @@
 #include "zemSetupTransferFixture.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -750,4 +751,76 @@ TEST_F(zemDownloadExtrasTest, PresetCounters_AppliedWhenTheirTableChangedToo)
     ASSERT_TRUE(zemWriteSetupToUnit(&fc, fc.setup.GetChangedSlots(), {})) << host.Dump();
     EXPECT_EQ(42, sim.counters[std::make_pair(uint16_t(1500), uint16_t(0))]);
     EXPECT_EQ(1u, sim.auditBatches.size());
+}
+
+namespace
+{
+// How many of the unit's audit batches hold a text entry with these words.
+int EntriesSaying(const std::vector<std::vector<uint8_t>>& batches, const std::string& words)
+{
+    std::vector<uint8_t> units;
+    for (char c : words)
+        units.insert(units.end(), {0, uint8_t(c)});
+    int found = 0;
+    for (const std::vector<uint8_t>& batch : batches)
+        for (auto at = batch.begin(); (at = std::search(at, batch.end(), units.begin(), units.end())) != batch.end();
+             ++at)
+            ++found;
+    return found;
+}
+} // namespace
+
+// Regression: an Upload stopped once the unit had stored the image (the
+// unit lost, or the user's Abort) never sent the audit entries of the change
+// it held, and the next Upload found nothing changed to send. The unit is lost
+// at every request an Upload makes in turn, or the user aborts there; the
+// Upload after it runs as the setup window's does (the records of the slots
+// still changed). The change's entry reaches the unit exactly once, and the
+// unit ends holding the change.
+TEST_F(zemDownloadThreadTest, Upload_StoppedAnywhere_TheChangesRecordReachesTheUnitOnce)
+{
+    const auto upload = [this] {
+        const std::vector<bool> changed = fc.setup.GetChangedSlots();
+        zemAuditRecordList records;
+        if (changed[0])
+            records.push_back(new zemSendAuditRecord_Text("admin", "value changed"));
+        bool pending = fc.OwesAuditRecords();
+        for (bool slot : changed)
+            pending = pending || slot;
+        return !pending || zemWriteSetupToUnit(&fc, changed, std::move(records));
+    };
+    unit.ClearRequests();
+    Block(fc, 0)->value = 20;
+    ASSERT_TRUE(upload()) << host.Dump();
+    const size_t requests = Codes().size();
+    ASSERT_GT(requests, 10u);
+    for (const bool aborted : {false, true})
+        for (size_t k = 0; k < requests; ++k)
+        {
+            SCOPED_TRACE(std::string(aborted ? "aborted at request " : "lost at request ") + std::to_string(k));
+            const uint32_t value = 21 + uint32_t(k) + (aborted ? 100 : 0);
+            Block(fc, 0)->value = value;
+            sim.auditBatches.clear();
+            unit.ClearRequests();
+            if (aborted)
+            {
+                auto seen = std::make_shared<size_t>(0);
+                sim.onRequest = [this, k, seen](const std::string&, const std::vector<uint8_t>&) {
+                    if ((*seen)++ == k && host.current)
+                        host.current->Cancel();
+                };
+            }
+            else
+                unit.InjectFault({"", zemSimUnit::FaultKind::CloseSocket, 0, 1, int(k)});
+            upload();
+            sim.onRequest = nullptr;
+            unit.ClearFaults();
+            ASSERT_TRUE(upload()) << host.Dump();
+            EXPECT_EQ(1, EntriesSaying(sim.auditBatches, "value changed")) << Join(Codes());
+            EXPECT_FALSE(fc.OwesAuditRecords());
+            zemTransferTestUnit reader;
+            reader.makeChannel = fc.makeChannel;
+            ASSERT_TRUE(zemReadSetupFromUnit(&reader));
+            EXPECT_EQ(value, Block(reader, 0)->value);
+        }
 }

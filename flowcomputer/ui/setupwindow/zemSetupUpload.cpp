@@ -153,7 +153,8 @@ bool zemUploadSetup(zemSetupTransferUnit* unit, zemUnit* hostUnit, wxWindow* par
     }
 
     const std::vector<bool> changed = setup->GetChangedSlots();
-    bool pending = HasPendingExtras(setup);
+    // Audit entries an earlier Upload left owed go with this one.
+    bool pending = HasPendingExtras(setup) || unit->OwesAuditRecords();
     for (bool slot : changed)
         pending = pending || slot;
 

@@ -133,22 +133,24 @@ TEST_F(zemPresetAuditEndToEnd, EveryRoadThatBuildsAnImage_LeavesTheEditsRecordTo
     enum Road
     {
         UPLOAD,
-        UPLOAD_FAILS,      // the unit cannot store the image
-        ABORT_SENDING,     // the user aborts while the image goes
-        ABORT_STORING,     // ... while the unit has not stored it yet
-        ABORT_ACTIVATING,  // ... once the unit has stored it
-        SAVE_FILE,         // Save as, a setup file
-        SAVE_REPORT,       // Save as, a report: what print and preview build
-        IMPORT_CANCELLED,  // the import dialog opened and cancelled
-        IMPORT_NOTHING_OK, // ... and OK with nothing chosen
-        LOST_ACTIVATING,   // the unit lost once it has stored the image
-        ABORT_PRESETTING,  // the user aborts while the counters are preset
-        LOST_PRESETTING,   // the unit lost while the counters are preset
-        LOST_AUDITING,     // the unit lost as the audit entries go
+        UPLOAD_FAILS,        // the unit cannot store the image
+        ABORT_SENDING,       // the user aborts while the image goes
+        ABORT_STORING,       // ... while the unit has not stored it yet
+        ABORT_ACTIVATING,    // ... once the unit has stored it
+        SAVE_FILE,           // Save as, a setup file
+        SAVE_REPORT,         // Save as, a report: what print and preview build
+        IMPORT_CANCELLED,    // the import dialog opened and cancelled
+        IMPORT_NOTHING_OK,   // ... and OK with nothing chosen
+        LOST_ACTIVATING,     // the unit lost once it has stored the image
+        ABORT_PRESETTING,    // the user aborts while the counters are preset
+        LOST_PRESETTING,     // the unit lost while the counters are preset
+        LOST_AUDITING,       // the unit lost as the audit entries go
+        LOST_AFTER_AUDITING, // ... once it took them
     };
     // Regression: every image built made the edit the stored value, so the
     // Upload after a failed or aborted one, or after the import dialog, sent
-    // the edit without its record.
+    // the edit without its record; an Upload stopped once the unit stored the
+    // image never sent the records of what the unit then held.
     // A counter preset is due beside the edit: how often the unit's counter
     // was set, and its records, on the road and at the next Upload.
     const struct
@@ -163,18 +165,21 @@ TEST_F(zemPresetAuditEndToEnd, EveryRoadThatBuildsAnImage_LeavesTheEditsRecordTo
         {UPLOAD_FAILS, "an Upload the unit fails", 0, 1, 0, 1, 0, 1},
         {ABORT_SENDING, "an Upload aborted while sending", 0, 1, 0, 1, 0, 1},
         {ABORT_STORING, "an Upload aborted before the unit stored it", 0, 1, 0, 1, 0, 1},
-        // Today: the unit holds the edit; the run sends no audit entries
-        // after an abort or a failure once the image is stored, and the next
-        // Upload finds nothing to send (these rows and those below).
-        {ABORT_ACTIVATING, "an Upload aborted once the unit stored it", 0, 0, 0, 1, 0, 1},
+        // Once the unit stored the image, the records of the change are owed
+        // to the next Upload until the unit takes them (the unit held the
+        // edit, and the next Upload found nothing to send).
+        {ABORT_ACTIVATING, "an Upload aborted once the unit stored it", 0, 1, 0, 1, 0, 1},
         {SAVE_FILE, "Save as a setup file", 0, 1, 0, 1, 0, 1},
         {SAVE_REPORT, "Save as a report", 0, 1, 0, 1, 0, 1},
         {IMPORT_CANCELLED, "Import, cancelled", 0, 1, 0, 1, 0, 1},
         {IMPORT_NOTHING_OK, "Import, OK with nothing chosen", 0, 1, 0, 1, 0, 1},
-        {LOST_ACTIVATING, "an Upload that loses the unit once it stored it", 0, 0, 0, 1, 0, 1},
-        {ABORT_PRESETTING, "an Upload aborted while presetting", 0, 0, 0, 1, 0, 1},
-        {LOST_PRESETTING, "an Upload that loses the unit while presetting", 0, 0, 0, 1, 0, 1},
-        {LOST_AUDITING, "an Upload that loses the unit as the audit entries go", 0, 0, 1, 0, 0, 0},
+        {LOST_ACTIVATING, "an Upload that loses the unit once it stored it", 0, 1, 0, 1, 0, 1},
+        {ABORT_PRESETTING, "an Upload aborted while presetting", 0, 1, 0, 1, 0, 1},
+        {LOST_PRESETTING, "an Upload that loses the unit while presetting", 0, 1, 0, 1, 0, 1},
+        // The counter was set: its record is owed too.
+        {LOST_AUDITING, "an Upload that loses the unit as the audit entries go", 0, 1, 1, 0, 0, 1},
+        // The unit took the entries before it was lost: none goes twice.
+        {LOST_AFTER_AUDITING, "an Upload that loses the unit once it took the entries", 1, 0, 1, 0, 1, 0},
     };
     PresetRoadAnswers roads;
     roads.Register();
@@ -246,6 +251,9 @@ TEST_F(zemPresetAuditEndToEnd, EveryRoadThatBuildsAnImage_LeavesTheEditsRecordTo
             break;
         case LOST_AUDITING:
             sim.InjectFault({"Ap", zemSimUnit::FaultKind::CloseSocket, 0, 1});
+            break;
+        case LOST_AFTER_AUDITING:
+            sim.InjectFault({"MQ", zemSimUnit::FaultKind::CloseSocket, 0, 1, 0, "Ap"});
             break;
         default:
             break;
