@@ -21,8 +21,11 @@
 #include "common/html/zemHtmlStaticText.h"
 #include "common/threads/zemProgressWindow.h"
 #include "comms/zemUnitManager.h"
+#include "diagnostics/zemCalibrationDlg.h"
+#include "diagnostics/zemDACCalibrationPage.h"
 #include "diagnostics/zemProcessMonitorWnd.h"
 #include "diagnostics/zemScriptDebugWnd.h"
+#include "diagnostics/zemUpDownControl.h"
 #include "host/zemAdmin.h"
 #include "host/zemConfigDialog.h"
 #include "setup/zemActiveDataReportBlock.h"
@@ -38,6 +41,8 @@
 #include "zemCardFixture.h"
 #include "zemCardOptionsAnswers.h"
 #include "zemCardTestUnit.h"
+#include "zemDialogAnswer.h"
+#include "zemFakeUsbLink.h"
 #include "zemProgramFixture.h"
 #include "zemProgressWindowDriver.h"
 #include "zemSetupWindowDriver.h"
@@ -1476,5 +1481,128 @@ TEST_F(zemAbortEndToEnd, Lost_AfterAChangingCommandTheFailureSaysWhatTheUnitMayH
             if (dynamic_cast<zemProgressWindow*>(top))
                 top->Close(true);
         wxTheApp->ProcessIdle();
+    }
+}
+
+namespace
+{
+// Calibration runs over USB only: the same program over the fake libusb.
+class zemAbortUsbEndToEnd : public zemProgramEndToEnd
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(usb.Attach(sim));
+        zemProgramEndToEnd::SetUp();
+        zemWriteTestUsers(dir.File("users.lst"), "admin", 0xFFFF); // with the calibration right
+    }
+    void TearDown() override
+    {
+        zemProgramEndToEnd::TearDown();
+        if (service)
+            service->Release();
+        usb.Detach();
+    }
+    zemFakeUsbLink usb;
+    zemUsb* service = nullptr;
+    AbortingUser user;
+};
+} // namespace
+
+// The calibration's two changing commands, its opening's audit entry and a
+// write of calibration data, with the unit lost just before and at each: the
+// failure keeps its text, and the note of what went follows it exactly when
+// the command had gone (the write told it after an Abort only; the opening
+// after a failure never did).
+TEST_F(zemAbortUsbEndToEnd, Lost_TheCalibrationsOpeningAndWriteSayWhatTheUnitMayHold)
+{
+    ASSERT_TRUE(app->StartUp());
+    wxTheApp->ProcessIdle();
+    answers.unitManager = app->GetUnitManager();
+    zemConnectedDialog* window = ConnectToSimUnitOverUsb(service);
+    ASSERT_NE(nullptr, window);
+    auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
+    Press(menu, zemID_OPS_READ_SETUP);
+    Settle();
+    ASSERT_NE(nullptr, SetupWindow(window));
+
+    bool write = false;
+    zemDialogAnswer<wxDialog> engineer([&](wxDialog& dialog) {
+        if (dialog.GetTitle() != "Calibration")
+            return int(wxID_NONE);
+        auto* calibration = static_cast<zemCalibrationDlg*>(&dialog);
+        if (write && !calibration->GetPages().empty())
+        {
+            auto* output = static_cast<zemDACCalibrationPage*>(calibration->GetPages()[0]);
+            // A point moved: there is something to write.
+            Click(output->FindWindow(zemDACCalibrationPage::ID_START));
+            Click(output->FindWindow(zemDACCalibrationPage::ID_SET_20MA));
+            Click(output->Get20mAControl()->GetUpButtons()[0]);
+            answers.messageAnswer = wxID_YES; // "... write the calibration data for this output. Continue?"
+            Click(output->FindWindow(zemDACCalibrationPage::ID_WRITE));
+            answers.messageAnswer = wxID_OK;
+        }
+        return int(wxID_CANCEL);
+    });
+    // Today: no note after either failure (the rows at the commands).
+    const std::string entered = "The audit entry \"Calibration mode entered!\" was sent to the unit before the "
+                                "failure, and the unit may hold it.";
+    const std::string written = "The calibration data were sent: the unit may hold them.";
+    const struct
+    {
+        const char* name;
+        bool write;
+        zemSimUnit::Fault lost;
+        bool went;        // whether the changing command reached the unit
+        std::string sent; // the note after the failure; empty: none
+    } roads[] = {
+        {"the opening's entry, lost before it",
+         false,
+         {"MW", zemSimUnit::FaultKind::CloseSocket, 0, 1, 0, "WG"},
+         false,
+         ""},
+        {"the opening's entry, lost at it", false, {"AP", zemSimUnit::FaultKind::CloseSocket}, true, ""},
+        {"a write, lost before it", true, {"WG", zemSimUnit::FaultKind::CloseSocket, 0, 1, 0, "CI"}, false, ""},
+        {"a write, lost at it", true, {"CW", zemSimUnit::FaultKind::CloseSocket}, true, ""},
+    };
+    for (const auto& road : roads)
+    {
+        SCOPED_TRACE(road.name);
+        write = road.write;
+        user.seen.clear();
+        sim.ClearRequests();
+        sim.InjectFault(road.lost);
+        const size_t boxes = answers.messagesShown.size();
+        EXPECT_TRUE(RunUnitTool(menu, "Calibrate Inputs && Outputs"));
+        Settle();
+        sim.ClearFaults();
+        Lines lines;
+        for (const AbortSeen& w : user.seen)
+            lines.insert(lines.end(), w.lines.begin(), w.lines.end());
+        std::string all, requests;
+        for (const std::string& line : lines)
+            all += line + "\n";
+        bool went = false;
+        for (const auto& request : sim.Requests())
+        {
+            const std::string code(request.begin(), request.begin() + 2);
+            requests += code + " ";
+            went = went || code == (road.write ? "CW" : "AP");
+        }
+        EXPECT_EQ(road.went, went) << requests;
+        EXPECT_LT(boxes, answers.messagesShown.size()) << "the dialog tells the failure";
+        EXPECT_EQ(0, std::count(lines.begin(), lines.end(), "INFO Aborted!")) << all;
+        Lines told;
+        for (const std::string& line : lines)
+            if (line.rfind("WARN", 0) == 0)
+                told.push_back(line);
+        EXPECT_EQ(road.sent.empty() ? Lines{} : Lines{"WARN " + road.sent}, told) << all << requests;
+        if (!road.sent.empty())
+        {
+            const auto error =
+                std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("ERR", 0) == 0; });
+            EXPECT_NE(lines.end(), error) << "the failure's own text first\n" << all;
+            EXPECT_EQ("WARN " + road.sent, lines.back()) << all;
+        }
     }
 }
