@@ -117,6 +117,13 @@ protected:
             if (m_outcome.reached)
                 NoteSent(zemTranslate("The calibration data were sent: the unit may hold them."));
         }
+        else if (m_outcome.error && m_outcome.reached)
+        {
+            // Failed once the data had gone (the unit lost): the run fails
+            // with the write's text, and what went follows it.
+            NoteSent(zemTranslate("The calibration data were sent: the unit may hold them."));
+            SetError(m_outcome.status);
+        }
         return nullptr;
     }
 
