@@ -1,5 +1,6 @@
 #include "unit/zemDownloadThread.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -77,6 +78,8 @@ void zemDownloadThread::SetAuditRecords(zemAuditRecordList records)
     for (zemSendAuditRecord* record : m_records)
         delete record;
     m_records = std::move(records);
+    // Sent and owed by their place in one list: no gaps in it.
+    m_records.erase(std::remove(m_records.begin(), m_records.end(), nullptr), m_records.end());
 }
 
 void zemDownloadThread::SetOwedAuditRecords(zemAuditRecordList records)
@@ -84,6 +87,7 @@ void zemDownloadThread::SetOwedAuditRecords(zemAuditRecordList records)
     for (zemSendAuditRecord* record : m_owed)
         delete record;
     m_owed = std::move(records);
+    m_owed.erase(std::remove(m_owed.begin(), m_owed.end(), nullptr), m_owed.end());
 }
 
 zemAuditRecordList zemDownloadThread::TakeOwedAuditRecords()
