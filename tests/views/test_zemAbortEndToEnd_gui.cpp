@@ -200,6 +200,42 @@ std::vector<std::string> WindowsShown()
 
 using Lines = std::vector<std::string>;
 
+// Every line the road's progress windows showed, in turn, and those lines one a line.
+Lines LinesOf(const std::vector<AbortSeen>& windows)
+{
+    Lines lines;
+    for (const AbortSeen& w : windows)
+        lines.insert(lines.end(), w.lines.begin(), w.lines.end());
+    return lines;
+}
+
+std::string Joined(const Lines& lines)
+{
+    std::string all;
+    for (const std::string& line : lines)
+        all += line + "\n";
+    return all;
+}
+
+// The warnings among the lines: what the end told of what went.
+Lines WarningsOf(const Lines& lines)
+{
+    Lines told;
+    for (const std::string& line : lines)
+        if (line.rfind("WARN", 0) == 0)
+            told.push_back(line);
+    return told;
+}
+
+// The codes of the requests the unit got, in turn.
+std::string CodesOf(zemSimUnit& sim)
+{
+    std::string codes;
+    for (const auto& request : sim.Requests())
+        codes += std::string(request.begin(), request.begin() + 2) + " ";
+    return codes;
+}
+
 const char* const kSentSetup =
     "The setup was sent to the unit before the abort, and the unit may store it. Read the setup to see which "
     "setup the unit holds.";
@@ -426,6 +462,20 @@ protected:
         });
     }
 
+    // The same with a second R/W buffer, so that a clearing can stop between two.
+    void ConnectWithSecondBuffer()
+    {
+        ConnectWithBlockAdded([](zemFlowComputer& maker) -> zemSetupBlock* {
+            auto* second = dynamic_cast<zemBuffersBlock*>(maker.GetSetupData()->CreateBlock(zemMakeTag("RWBF")));
+            if (second)
+            {
+                second->SetBufferNumber(4);
+                second->SetBufferName("Totals");
+            }
+            return second;
+        });
+    }
+
     // The unit window's tab of that kind, or null.
     template <class Page> Page* ShownPage()
     {
@@ -433,6 +483,24 @@ protected:
             if (auto* found = dynamic_cast<Page*>(record->page))
                 return found;
         return nullptr;
+    }
+    // Where the unit stops answering or is lost: the request of `code` after
+    // `skip` of them, counted from the first request of `after` when given.
+    struct Hang
+    {
+        const char* code;
+        int skip = 0;
+        const char* after = "";
+    };
+    // The unit window's tab of that kind, opened by its tool when there is none.
+    template <class Page> void OpenTool(const char* tool)
+    {
+        if (!ShownPage<Page>())
+        {
+            EXPECT_TRUE(RunUnitTool(menu, tool));
+            Settle();
+        }
+        ASSERT_NE(nullptr, ShownPage<Page>());
     }
     // The R/W buffer tab's Write, as the user clicks it.
     static void WriteBuffer(zemRWBufferView* view)
@@ -787,16 +855,7 @@ TEST_F(zemAbortEndToEnd, Abort_EndsEveryRoadWithOneAbortedLineNoBoxAndTheWindows
 // once, last, in a window the user closes.
 TEST_F(zemAbortEndToEnd, Abort_AfterAChangingCommandSaysWhatTheUnitMayHold)
 {
-    // A second R/W buffer, so that a clearing can stop between two.
-    ASSERT_NO_FATAL_FAILURE(ConnectWithBlockAdded([](zemFlowComputer& maker) -> zemSetupBlock* {
-        auto* second = dynamic_cast<zemBuffersBlock*>(maker.GetSetupData()->CreateBlock(zemMakeTag("RWBF")));
-        if (second)
-        {
-            second->SetBufferNumber(4);
-            second->SetBufferName("Totals");
-        }
-        return second;
-    }));
+    ASSERT_NO_FATAL_FAILURE(ConnectWithSecondBuffer());
 
     const auto page = [this](auto* none) -> decltype(none) {
         for (zemTabPageRecord* record : window->GetRecords())
@@ -843,14 +902,6 @@ TEST_F(zemAbortEndToEnd, Abort_AfterAChangingCommandSaysWhatTheUnitMayHold)
     const auto clearScriptDebug = [&] { Tool(window, zemScriptDebugWnd::ID_TOOL_CLEAR); };
     const auto openScriptDebug = [&] {
         ASSERT_NE(nullptr, tabOf("Script Debug", static_cast<zemScriptDebugWnd*>(nullptr)));
-    };
-    // Where the unit stops answering: the request of `code` after `skip` of
-    // them, counted from the first request of `after` when given.
-    struct Hang
-    {
-        const char* code;
-        int skip = 0;
-        const char* after = "";
     };
     const std::string buffersCleared = "The clearing of these R/W buffers was sent to the unit before the abort, and "
                                        "the unit may have cleared them: ";
@@ -1202,35 +1253,13 @@ TEST_F(zemAbortEndToEnd, Abort_GivesBackEveryBlockTheRunTookOnTheUnit)
 // had gone, worded for a failure.
 TEST_F(zemAbortEndToEnd, Lost_AfterAChangingCommandTheFailureSaysWhatTheUnitMayHold)
 {
-    ASSERT_NO_FATAL_FAILURE(ConnectWithBlockAdded([](zemFlowComputer& maker) -> zemSetupBlock* {
-        auto* second = dynamic_cast<zemBuffersBlock*>(maker.GetSetupData()->CreateBlock(zemMakeTag("RWBF")));
-        if (second)
-        {
-            second->SetBufferNumber(4);
-            second->SetBufferName("Totals");
-        }
-        return second;
-    }));
+    ASSERT_NO_FATAL_FAILURE(ConnectWithSecondBuffer());
     zemMeterRoutingDialog* routing = nullptr;
     zemRWBufferView* buffer = nullptr;
     const auto button = [this](const char* label) { return Button(label); };
     const auto tool = [this](const char* label) { return UnitTool(label); };
-    const auto openMonitor = [&] {
-        if (!ShownPage<zemProcessMonitorWnd>())
-        {
-            EXPECT_TRUE(RunUnitTool(menu, "Process Monitor"));
-            Settle();
-        }
-        ASSERT_NE(nullptr, ShownPage<zemProcessMonitorWnd>());
-    };
-    const auto openScriptDebug = [&] {
-        if (!ShownPage<zemScriptDebugWnd>())
-        {
-            EXPECT_TRUE(RunUnitTool(menu, "Script Debug"));
-            Settle();
-        }
-        ASSERT_NE(nullptr, ShownPage<zemScriptDebugWnd>());
-    };
+    const auto openMonitor = [this] { OpenTool<zemProcessMonitorWnd>("Process Monitor"); };
+    const auto openScriptDebug = [this] { OpenTool<zemScriptDebugWnd>("Script Debug"); };
     const auto openRouting = [&] { routing = new zemMeterRoutingDialog(window, menu->GetDataSource()); };
     const auto switchRouting = [&] { Click(routing->GetEnableButton()); };
     const auto closeRouting = [&] { routing->Destroy(); };
@@ -1258,12 +1287,6 @@ TEST_F(zemAbortEndToEnd, Lost_AfterAChangingCommandTheFailureSaysWhatTheUnitMayH
         };
     };
     const auto upload = [&] { Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD); };
-    struct Lost
-    {
-        const char* code;
-        int skip = 0;
-        const char* after = "";
-    };
     // The note told after the failure, worded for it; empty: none.
     const std::string setupSent = "The setup was sent to the unit before the failure, and the unit may store it. Read "
                                   "the setup to see which setup the unit holds.";
@@ -1288,7 +1311,7 @@ TEST_F(zemAbortEndToEnd, Lost_AfterAChangingCommandTheFailureSaysWhatTheUnitMayH
     {
         const char* name;
         std::function<void()> prepare;
-        Lost lost;
+        Hang lost;
         std::function<void()> run;
         bool went; // whether the changing command reached the unit
         // The failure's own text: its first error line, or "box " and the
@@ -1443,14 +1466,8 @@ TEST_F(zemAbortEndToEnd, Lost_AfterAChangingCommandTheFailureSaysWhatTheUnitMayH
         Settle();
         wxTheApp->ProcessIdle();
         sim.ClearFaults();
-        Lines lines;
-        for (const AbortSeen& w : user.seen)
-            lines.insert(lines.end(), w.lines.begin(), w.lines.end());
-        std::string all, requests;
-        for (const std::string& line : lines)
-            all += line + "\n";
-        for (const auto& request : sim.Requests())
-            requests += std::string(request.begin(), request.begin() + 2) + " ";
+        const Lines lines = LinesOf(user.seen);
+        const std::string all = Joined(lines), requests = CodesOf(sim);
         ASSERT_FALSE(user.seen.empty()) << "no progress window";
         EXPECT_EQ(0, std::count(lines.begin(), lines.end(), "INFO Aborted!")) << all;
         const auto firstError =
@@ -1462,10 +1479,7 @@ TEST_F(zemAbortEndToEnd, Lost_AfterAChangingCommandTheFailureSaysWhatTheUnitMayH
         EXPECT_EQ(road.failure, failure) << "the failure keeps its text\n" << all << requests;
         EXPECT_EQ(road.went, ChangedTheUnit()) << requests;
         // What the end tells after the failure: warnings only.
-        Lines told;
-        for (auto it = firstError; it != lines.end(); ++it)
-            if (it->rfind("WARN", 0) == 0)
-                told.push_back(*it);
+        const Lines told = WarningsOf(Lines(firstError, lines.end()));
         EXPECT_EQ(road.sent.empty() ? Lines{} : Lines{"WARN " + road.sent}, told) << all;
         if (!road.sent.empty())
         {
@@ -1544,7 +1558,6 @@ TEST_F(zemAbortUsbEndToEnd, Lost_TheCalibrationsOpeningAndWriteSayWhatTheUnitMay
         }
         return int(wxID_CANCEL);
     });
-    // Today: no note after either failure (the rows at the commands).
     const std::string entered = "The audit entry \"Calibration mode entered!\" was sent to the unit before the "
                                 "failure, and the unit may hold it.";
     const std::string written = "The calibration data were sent: the unit may hold them.";
@@ -1561,9 +1574,9 @@ TEST_F(zemAbortUsbEndToEnd, Lost_TheCalibrationsOpeningAndWriteSayWhatTheUnitMay
          {"MW", zemSimUnit::FaultKind::CloseSocket, 0, 1, 0, "WG"},
          false,
          ""},
-        {"the opening's entry, lost at it", false, {"AP", zemSimUnit::FaultKind::CloseSocket}, true, ""},
+        {"the opening's entry, lost at it", false, {"AP", zemSimUnit::FaultKind::CloseSocket}, true, entered},
         {"a write, lost before it", true, {"WG", zemSimUnit::FaultKind::CloseSocket, 0, 1, 0, "CI"}, false, ""},
-        {"a write, lost at it", true, {"CW", zemSimUnit::FaultKind::CloseSocket}, true, ""},
+        {"a write, lost at it", true, {"CW", zemSimUnit::FaultKind::CloseSocket}, true, written},
     };
     for (const auto& road : roads)
     {
@@ -1576,27 +1589,12 @@ TEST_F(zemAbortUsbEndToEnd, Lost_TheCalibrationsOpeningAndWriteSayWhatTheUnitMay
         EXPECT_TRUE(RunUnitTool(menu, "Calibrate Inputs && Outputs"));
         Settle();
         sim.ClearFaults();
-        Lines lines;
-        for (const AbortSeen& w : user.seen)
-            lines.insert(lines.end(), w.lines.begin(), w.lines.end());
-        std::string all, requests;
-        for (const std::string& line : lines)
-            all += line + "\n";
-        bool went = false;
-        for (const auto& request : sim.Requests())
-        {
-            const std::string code(request.begin(), request.begin() + 2);
-            requests += code + " ";
-            went = went || code == (road.write ? "CW" : "AP");
-        }
-        EXPECT_EQ(road.went, went) << requests;
+        const Lines lines = LinesOf(user.seen);
+        const std::string all = Joined(lines), requests = CodesOf(sim);
+        EXPECT_EQ(road.went, requests.find(road.write ? "CW " : "AP ") != std::string::npos) << requests;
         EXPECT_LT(boxes, answers.messagesShown.size()) << "the dialog tells the failure";
         EXPECT_EQ(0, std::count(lines.begin(), lines.end(), "INFO Aborted!")) << all;
-        Lines told;
-        for (const std::string& line : lines)
-            if (line.rfind("WARN", 0) == 0)
-                told.push_back(line);
-        EXPECT_EQ(road.sent.empty() ? Lines{} : Lines{"WARN " + road.sent}, told) << all << requests;
+        EXPECT_EQ(road.sent.empty() ? Lines{} : Lines{"WARN " + road.sent}, WarningsOf(lines)) << all << requests;
         if (!road.sent.empty())
         {
             const auto error =
