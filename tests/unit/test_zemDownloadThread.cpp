@@ -797,16 +797,20 @@ TEST_F(zemDownloadThreadTest, Upload_StoppedAnywhere_TheChangesRecordReachesTheU
     for (const bool aborted : {false, true})
         for (size_t k = 0; k < requests; ++k)
         {
-            SCOPED_TRACE(std::string(aborted ? "aborted at request " : "lost at request ") + std::to_string(k));
+            SCOPED_TRACE(std::string(aborted ? "aborted at the setup model's request " : "lost at request ") +
+                         std::to_string(k));
             const uint32_t value = 21 + uint32_t(k) + (aborted ? 100 : 0);
             Block(fc, 0)->value = value;
             sim.auditBatches.clear();
             unit.ClearRequests();
             if (aborted)
             {
+                // Not at the adding of the entries: an Abort there waits the
+                // cancel's grace for the unit's answer, so whether the unit
+                // took them depends on time (the unit lost there is a row).
                 auto seen = std::make_shared<size_t>(0);
-                sim.onRequest = [this, k, seen](const std::string&, const std::vector<uint8_t>&) {
-                    if ((*seen)++ == k && host.current)
+                sim.onRequest = [this, k, seen](const std::string& code, const std::vector<uint8_t>&) {
+                    if ((*seen)++ == k && code != "AP" && host.current)
                         host.current->Cancel();
                 };
             }
