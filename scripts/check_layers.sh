@@ -324,6 +324,24 @@ done < <(
   fi
 )
 
+# A run that fails after a changing command went ends with the note of what
+# went as well as one that is aborted: a note is made of two parts
+# (zemSentNote) and worded for the run's end in one place, so no text says
+# "before the abort" but that place's.
+declare -A note_wording=([src/common/threads/zemSentNote.cpp]=1)
+while IFS= read -r entry; do
+  file=${entry%%:*}
+  [[ -n ${note_wording[$file]+set} ]] && continue
+  rest=${entry#*:}
+  line=${rest#*:}
+  [[ $line =~ ^[[:space:]]*// ]] && continue
+  report "$file:${rest%%:*}: words a note of what went for an Abort alone; make it with zemSentNote, which words it for the run's end"
+done < <(
+  if [[ -n $files ]]; then
+    xargs -d '\n' grep -HnE '"[^"]*before the abort' <<<"$files" 2>/dev/null || true
+  fi
+)
+
 if ((problems)); then
   echo "layering check: $problems include(s) or call(s) break the floors or bring windows where there are none" >&2
   exit 1

@@ -49,6 +49,11 @@ protected:
         if (channel)
             channel->SetProgressMonitor(this);
         m_started = m_thread.Begin();
+        // Lost once the entry had gone: the run fails with the channel's text,
+        // and the note of the entry follows it; the dialog tells its own words.
+        const wxString failure = channel && !m_started ? channel->GetLastError() : wxString();
+        if (!failure.empty() && !IsCancelled() && HasSentNote())
+            SetError(failure);
         if (channel)
             channel->SetProgressMonitor(before);
         return nullptr;
@@ -111,6 +116,13 @@ protected:
             // What reached the unit stays there: the run's end says so.
             if (m_outcome.reached)
                 NoteSent(zemTranslate("The calibration data were sent: the unit may hold them."));
+        }
+        else if (m_outcome.error && m_outcome.reached)
+        {
+            // Failed once the data had gone (the unit lost): the run fails
+            // with the write's text, and what went follows it.
+            NoteSent(zemTranslate("The calibration data were sent: the unit may hold them."));
+            SetError(m_outcome.status);
         }
         return nullptr;
     }

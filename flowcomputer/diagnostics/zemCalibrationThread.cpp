@@ -5,6 +5,7 @@
 
 #include "common/plugin/zemComms.h"
 #include "common/threads/zemProgressMonitor.h"
+#include "common/threads/zemSentNote.h"
 #include "common/zemCommon.h"
 #include "diagnostics/zemCalibrationMaps.h"
 #include "unit/zemMemMap.h"
@@ -206,8 +207,8 @@ bool zemCalibrationThread::StartUp()
 {
     // An Abort of the opening after this entry leaves it in the unit's log.
     zemSendAuditText(m_comms, zemTranslate("Calibration mode entered!"),
-                     zemTranslate("The audit entry \"Calibration mode entered!\" was sent to the unit before the "
-                                  "abort, and the unit may hold it."));
+                     zemSentNote(zemTranslate("The audit entry \"Calibration mode entered!\" was sent to the unit"),
+                                 zemTranslate("the unit may hold it.")));
     wxString failure;
     if (!m_comms->GetCalibrationInfo(&m_presetSize, &m_activeSize, &m_dacSize))
         failure = zemTranslate("Error reading calibration info!");

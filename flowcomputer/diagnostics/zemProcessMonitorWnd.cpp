@@ -10,6 +10,7 @@
 #include "common/plugin/zemComms.h"
 #include "common/plugin/zemUnitInterfaces.h"
 #include "common/threads/zemMessageSeam.h"
+#include "common/threads/zemSentNote.h"
 #include "common/zemCommon.h"
 #include "unit/zemFlowComputer.h"
 #include "unit/zemFlowComputerWindows.h"
@@ -174,8 +175,8 @@ protected:
             return false;
         outcome = Outcome::NoThreads;
         if (!m_channel->ProcMonThreads(block, &names) ||
-            !zemNoteSending(this, zemTranslate("The start of the process monitor was sent to the unit before the "
-                                               "abort, and the unit may be recording.")))
+            !zemNoteSending(this, zemSentNote(zemTranslate("The start of the process monitor was sent to the unit"),
+                                              zemTranslate("the unit may be recording."))))
             return false;
         LendBlock([](zemComms& c) {
             // A finish the unit answered leaves it as it was before the start.

@@ -8,6 +8,7 @@
 #include "common/plugin/zemComms.h"
 #include "common/plugin/zemUnitInterfaces.h"
 #include "common/threads/zemMessageSeam.h"
+#include "common/threads/zemSentNote.h"
 #include "common/zemCommon.h"
 #include "diagnostics/zemDebugRecords.h"
 #include "ui/page/zemToolTable.h"
@@ -152,8 +153,8 @@ void zemScriptDebugWnd::OnClear(wxCommandEvent&)
             *unit, comms, "Clearing Script Debug...",
             [](zemComms& c) {
                 return zemNoteSending(c.GetProgressMonitor(),
-                                      zemTranslate("The clearing of the script debug was sent to the unit before the "
-                                                   "abort, and the unit may have cleared it.")) &&
+                                      zemSentNote(zemTranslate("The clearing of the script debug was sent to the unit"),
+                                                  zemTranslate("the unit may have cleared it."))) &&
                        c.ClearScriptDebug();
             },
             &cleared, zemChannelOpening::OpenFirst))

@@ -1,5 +1,6 @@
 #include "unit/zemDownloadThread.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -8,6 +9,7 @@
 #include "common/plugin/zemSystemInfoBlock.h"
 #include "common/threads/zemCancellableWait.h"
 #include "common/threads/zemClock.h"
+#include "common/threads/zemSentNote.h"
 #include "common/zemCommon.h"
 #include "ids/zemIdType.h"
 #include "setup/zemSetupBlock.h"
@@ -16,6 +18,7 @@
 #include "unit/zemIdTransferList.h"
 #include "unit/zemPacket.h"
 #include "unit/zemSendAuditRecord.h"
+#include "unit/zemSetupSize.h"
 #include "unit/zemSetupTransfer.h"
 
 namespace
@@ -66,6 +69,8 @@ zemDownloadThread::~zemDownloadThread()
     for (zemSendAuditRecord* record : m_records)
         delete record;
     m_records.clear();
+    for (zemSendAuditRecord* record : m_owed)
+        delete record;
 }
 
 void zemDownloadThread::SetAuditRecords(zemAuditRecordList records)
@@ -73,6 +78,38 @@ void zemDownloadThread::SetAuditRecords(zemAuditRecordList records)
     for (zemSendAuditRecord* record : m_records)
         delete record;
     m_records = std::move(records);
+    // Sent and owed by their place in one list: no gaps in it.
+    m_records.erase(std::remove(m_records.begin(), m_records.end(), nullptr), m_records.end());
+}
+
+void zemDownloadThread::SetOwedAuditRecords(zemAuditRecordList records)
+{
+    for (zemSendAuditRecord* record : m_owed)
+        delete record;
+    m_owed = std::move(records);
+    m_owed.erase(std::remove(m_owed.begin(), m_owed.end(), nullptr), m_owed.end());
+}
+
+zemAuditRecordList zemDownloadThread::TakeOwedAuditRecords()
+{
+    zemAuditRecordList all = m_owed;
+    all.insert(all.end(), m_records.begin(), m_records.end());
+    const size_t earlier = m_owed.size();
+    m_owed.clear();
+    m_records.clear();
+    zemAuditRecordList owed;
+    for (size_t i = 0; i < all.size(); ++i)
+    {
+        // Owed records reached the unit with an earlier run.
+        const bool reached = i < earlier || m_reached.count(all[i]);
+        if (i >= m_taken && reached && m_unit && !m_unit->IsOffline())
+            // Kept apart from the dictionary: its ids may change before the next Upload.
+            owed.push_back(new zemSendAuditRecord_Written(*all[i]));
+        delete all[i];
+    }
+    m_reached.clear();
+    m_taken = 0;
+    return owed;
 }
 
 void zemDownloadThread::ReportChannelError()
@@ -128,7 +165,7 @@ void zemDownloadThread::Run()
     const uint32_t limit = info->GetUInt32("software.setup.size");
     if (imageSize >= limit)
     {
-        SetError(zemTranslate("Setup is too big!"));
+        SetError(zemSetupTooBigText(imageSize, limit));
         return;
     }
     if (Stopped())
@@ -165,10 +202,9 @@ void zemDownloadThread::Run()
     }
     uint32_t index = 0;
     bool done = false, sent = false, first = true;
-    const wxString partSent = zemTranslate("Part of the setup was sent to the unit before the abort, and the unit may "
-                                           "store it. Read the setup to see which setup the unit holds.");
-    const wxString allSent = zemTranslate("The setup was sent to the unit before the abort, and the unit may store it. "
-                                          "Read the setup to see which setup the unit holds.");
+    const wxString mayStore = zemTranslate("the unit may store it. Read the setup to see which setup the unit holds.");
+    const wxString partSent = zemSentNote(zemTranslate("Part of the setup was sent to the unit"), mayStore);
+    const wxString allSent = zemSentNote(zemTranslate("The setup was sent to the unit"), mayStore);
     while (!done)
     {
         // The first entry fills the unit's transfer buffer; every later one
@@ -235,6 +271,8 @@ void zemDownloadThread::Run()
 
         const std::vector<DuePreset> presets = CollectPresets();
         setup->RefreshAfterStore();
+        // The unit holds the change: its records are owed from here until the unit takes them.
+        m_reached.insert(m_records.begin(), m_records.end());
         const uint32_t sentCounter = GetBE32(image.get() + 12);
         if (m_unit->IsOffline())
             setup->SetSetupCounter(setup->GetSetupCounter() + 1);
@@ -377,10 +415,11 @@ void zemDownloadThread::SetDateTime()
     if (source != 1 && source != 2)
         return;
     SetStatus(zemTranslate("Setting Date/Time..."), true);
-    zemNoteSending(this, zemTranslate("The date and time were sent to the unit before the abort, and the unit may "
-                                      "hold them."));
+    zemNoteSending(this, zemSentNote(zemTranslate("The date and time were sent to the unit"),
+                                     zemTranslate("the unit may hold them.")));
     m_channel->SetDateTime(source == 2 ? clockBlock->GetClockDateTime() : zemGetClock().Now());
     m_records.push_back(new zemSendAuditRecord_Text(wxString(), zemTranslate("Date / Time changed.")));
+    m_reached.insert(m_records.back());
 }
 
 zemMemoryHandle* zemDownloadThread::ActivateModules()
@@ -543,6 +582,7 @@ bool zemDownloadThread::PresetCounters(const std::vector<DuePreset>& due)
     for (uint32_t k = 0; k < n; ++k)
     {
         m_records.push_back(new zemSendAuditRecord_IdChange(due[k].id, oldValues[k], due[k].value));
+        m_reached.insert(m_records.back());
         for (zemSetupBlock* block : tables)
             if (dynamic_cast<zemCounterPresetTable*>(block) == due[k].table &&
                 due[k].index < due[k].table->GetPresetCount())
@@ -553,10 +593,12 @@ bool zemDownloadThread::PresetCounters(const std::vector<DuePreset>& due)
 
 bool zemDownloadThread::MakeAuditEntries()
 {
-    if (m_records.empty())
+    if (m_records.empty() && m_owed.empty())
         return true;
     SetStatus("Making Audit Entries...", true);
-    if (zemSendAuditRecords(m_channel, m_records))
+    zemAuditRecordList all = m_owed;
+    all.insert(all.end(), m_records.begin(), m_records.end());
+    if (zemSendAuditRecords(m_channel, all, wxString(), &m_taken))
         return true;
     ReportChannelError();
     return false;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include <wx/string.h>
@@ -43,6 +44,14 @@ public:
     // The thread takes the records over.
     void SetAuditRecords(zemAuditRecordList records);
     const zemAuditRecordList& GetAuditRecords() const { return m_records; }
+    // Records an earlier Upload left owed (their changes are on the unit):
+    // sent before this run's own. The thread takes them over.
+    void SetOwedAuditRecords(zemAuditRecordList records);
+    // After the run: the records whose change reached the unit (the image
+    // stored, the clock set, a counter preset) but which the unit did not
+    // take; the caller owns them. None for an offline setup, whose next
+    // Upload may go to another unit.
+    zemAuditRecordList TakeOwedAuditRecords();
     bool IsSuccess() const { return m_success; }
     // Whether the last byte of the image reached the unit. An Abort after it
     // cannot take the image back: the run then ends saying that the unit may
@@ -103,6 +112,11 @@ private:
     zemComms* m_channel = nullptr;
     std::vector<bool> m_changed;
     zemAuditRecordList m_records;
+    zemAuditRecordList m_owed; // from earlier runs, sent first
+    // Records whose change has reached the unit, and how many of the send
+    // order (owed, then this run's) the unit took.
+    std::set<const zemSendAuditRecord*> m_reached;
+    size_t m_taken = 0;
     bool m_success = false;
     bool m_sent = false;
     bool m_openFirst = false;

@@ -7,6 +7,7 @@
 #include "common/plugin/zemComms.h"
 #include "common/plugin/zemRWBuffer.h"
 #include "common/threads/zemMessageSeam.h"
+#include "common/threads/zemSentNote.h"
 #include "common/zemCommon.h"
 #include "unit/zemRecordUnit.h"
 #include "unit/zemUnitTools.h"
@@ -165,9 +166,10 @@ bool zemWriteRWBufferThread::WriteWhole()
         return Fail(zemTranslate("Error allocating data in the flow computer!"));
     if (!m_channel->MemWrite(block, 0, uint32_t(size), data, nullptr))
         return Fail(zemTranslate("Error writing buffer contents!"));
-    zemNoteSending(this, wxString::Format(zemTranslate("The contents of R/W buffer %s were sent to the unit before "
-                                                       "the abort, and the unit may hold them."),
-                                          BufferName(m_changes)));
+    zemNoteSending(this,
+                   zemSentNote(wxString::Format(zemTranslate("The contents of R/W buffer %s were sent to the unit"),
+                                                BufferName(m_changes)),
+                               zemTranslate("the unit may hold them.")));
     if (!m_channel->RequestRWBuffersWrite(buffer, uint32_t(size), 0, block))
         return Fail(zemTranslate("Error copying buffer!"));
     if (!m_channel->WaitForMemoryReady(block, nullptr))
@@ -217,9 +219,10 @@ bool zemWriteRWBufferThread::WriteRows()
         if (!m_channel->MemWrite(block, 0, rowSize, row, nullptr))
             return Fail(zemTranslate("Error writing buffer contents!"));
         rows += wxString::Format(rows.empty() ? "%u" : ", %u", i + 1);
-        zemNoteSending(this, wxString::Format(zemTranslate("These rows of R/W buffer %s were sent to the unit before "
-                                                           "the abort, and the unit may hold them: %s"),
-                                              BufferName(m_changes), rows));
+        zemNoteSending(this,
+                       zemSentNote(wxString::Format(zemTranslate("These rows of R/W buffer %s were sent to the unit"),
+                                                    BufferName(m_changes)),
+                                   zemTranslate("the unit may hold them: ") + rows));
         if (!m_channel->RequestRWBuffersWrite(buffer, rowSize, uint32_t(at), block))
             return Fail(zemTranslate("Error copying buffer!"));
         if (!m_channel->WaitForMemoryReady(block, nullptr))

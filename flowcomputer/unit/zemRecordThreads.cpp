@@ -76,6 +76,8 @@ wxThread::ExitCode zemRecordThread::Work()
     }
     m_bodyRan = true;
     m_success = Run();
+    const bool failed = BodyFailed();
+    const wxString failure = failed && m_channel ? m_channel->GetLastError() : wxString();
     // The outcome stands from here: an Abort during the release below would
     // otherwise end as a cancel a run whose block the caller now holds.
     const bool cancelled = SettleCancel();
@@ -86,6 +88,11 @@ wxThread::ExitCode zemRecordThread::Work()
         m_finish = nullptr;
     }
     ReleaseBlock();
+    // A body that failed on its own once a changing command had gone (the
+    // unit lost) fails the run with the channel's text, so the note of what
+    // went follows it; the caller still tells its own words after the run.
+    if (failed && !cancelled && !HasError() && !failure.empty() && HasSentNote())
+        SetError(failure);
     return 0;
 }
 
@@ -198,6 +205,11 @@ bool zemRunThreadOnChannel(zemComms* channel, zemRecordThread& thread, const wxS
     if (thread.OpenFailed() && !thread.IsCancelled() && openFailure)
         ShowError(openFailure);
     return thread.Succeeded() && !thread.IsCancelled();
+}
+
+bool zemChannelStepThread::BodyFailed() const
+{
+    return !m_result;
 }
 
 bool zemChannelStepThread::Run()

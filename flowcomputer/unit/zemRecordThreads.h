@@ -45,6 +45,8 @@ protected:
     ExitCode Work() override;
     // The body; false after Fail.
     virtual bool Run() = 0;
+    // Whether the body ended without doing its work (a cancel included).
+    virtual bool BodyFailed() const { return !m_success; }
     bool Fail(const wxString& message);
     // Device memory of the given size, kept until ReleaseBlock or the end.
     zemMemoryHandle* AllocateBlock(uint32_t size);
@@ -111,6 +113,7 @@ public:
 
 protected:
     bool Run() override;
+    bool BodyFailed() const override;
 
 private:
     Body m_body;

@@ -104,10 +104,25 @@ void zemSendAuditRecord_IdChange::Write(uint8_t* buffer, uint32_t position)
     m_new.Write(m_id->GetType(), p + 12 + s, s);
 }
 
+zemSendAuditRecord_Written::zemSendAuditRecord_Written(zemSendAuditRecord& entry) : m_bytes(entry.GetSize() + 8, 0)
+{
+    entry.Write(m_bytes.data(), 0);
+}
+
+uint32_t zemSendAuditRecord_Written::GetSize()
+{
+    return uint32_t(m_bytes.size() - 8);
+}
+
+void zemSendAuditRecord_Written::Write(uint8_t* buffer, uint32_t position)
+{
+    std::copy(m_bytes.begin(), m_bytes.end(), buffer + position);
+}
+
 namespace
 {
 bool SendBatch(zemComms* channel, const std::vector<zemSendAuditRecord*>& entries, size_t first, size_t end,
-               uint32_t total, const wxString& sentNote)
+               uint32_t total, const wxString& sentNote, bool& added)
 {
     std::vector<uint8_t> buffer(total, 0);
     uint32_t position = 0;
@@ -119,17 +134,21 @@ bool SendBatch(zemComms* channel, const std::vector<zemSendAuditRecord*>& entrie
     zemMemoryHandle* handle = channel->Allocate(total);
     if (!handle)
         return false;
-    const bool ok = channel->MemWrite(handle, 0, total, buffer.data(), nullptr) &&
-                    (sentNote.empty() || zemNoteSending(channel->GetProgressMonitor(), sentNote)) &&
-                    channel->AddEvents(handle, uint16_t(end - first)) && channel->WaitForMemoryReady(handle, nullptr);
+    added = channel->MemWrite(handle, 0, total, buffer.data(), nullptr) &&
+            (sentNote.empty() || zemNoteSending(channel->GetProgressMonitor(), sentNote)) &&
+            channel->AddEvents(handle, uint16_t(end - first));
+    const bool ok = added && channel->WaitForMemoryReady(handle, nullptr);
     channel->Deallocate(handle);
     delete handle;
     return ok;
 }
 } // namespace
 
-bool zemSendAuditRecords(zemComms* channel, std::vector<zemSendAuditRecord*> entries, const wxString& sentNote)
+bool zemSendAuditRecords(zemComms* channel, std::vector<zemSendAuditRecord*> entries, const wxString& sentNote,
+                         size_t* taken)
 {
+    if (taken)
+        *taken = 0;
     if (!channel)
         return false;
     entries.erase(std::remove(entries.begin(), entries.end(), nullptr), entries.end());
@@ -142,7 +161,12 @@ bool zemSendAuditRecords(zemComms* channel, std::vector<zemSendAuditRecord*> ent
         size_t end = first;
         while (end < entries.size() && end - first < 0xFFFF && total + entries[end]->GetSize() + 8 <= 0xFFFFFFFFu)
             total += uint64_t(entries[end++]->GetSize()) + 8;
-        if ((end == first && !entries.empty()) || !SendBatch(channel, entries, first, end, uint32_t(total), sentNote))
+        bool added = false;
+        const bool sent = (end != first || entries.empty()) &&
+                          SendBatch(channel, entries, first, end, uint32_t(total), sentNote, added);
+        if (added && taken)
+            *taken = end;
+        if (!sent)
             return false;
         first = end;
     } while (first < entries.size());

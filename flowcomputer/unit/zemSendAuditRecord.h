@@ -55,12 +55,27 @@ private:
     zemIdValue m_new;
 };
 
+// An entry as another wrote it, byte for byte: an entry kept for a later
+// send, which needs nothing its id pointed at.
+class zemSendAuditRecord_Written : public zemSendAuditRecord
+{
+public:
+    explicit zemSendAuditRecord_Written(zemSendAuditRecord& entry);
+    uint32_t GetSize() override;
+    void Write(uint8_t* buffer, uint32_t position) override;
+
+private:
+    std::vector<uint8_t> m_bytes; // head and payload
+};
+
 // Sends the entries in list order as one batch (allocate, write, add events,
 // wait, release). The entries stay the caller's. False names its cause in the
 // channel's last error. `sentNote`, when given, is noted with the channel's
 // progress monitor as the entries go to the unit's log (zemNoteSending).
+// `taken`, when given, counts the entries the unit took: those of every batch
+// whose adding it answered.
 bool zemSendAuditRecords(zemComms* channel, std::vector<zemSendAuditRecord*> entries,
-                         const wxString& sentNote = wxString());
+                         const wxString& sentNote = wxString(), size_t* taken = nullptr);
 // One text entry of the logged-on user.
 bool zemSendAuditText(zemComms* channel, const wxString& text, const wxString& sentNote = wxString());
 

@@ -62,6 +62,24 @@ void zemCachedSetup::Store(std::vector<uint8_t>&& fullImage, uint32_t checksum)
     presetChecksum = checksum;
 }
 
+zemSetupTransferUnit::~zemSetupTransferUnit()
+{
+    for (zemSendAuditRecord* record : m_owedRecords)
+        delete record;
+}
+
+void zemSetupTransferUnit::OweAuditRecords(zemAuditRecordList records)
+{
+    m_owedRecords.insert(m_owedRecords.end(), records.begin(), records.end());
+}
+
+zemAuditRecordList zemSetupTransferUnit::TakeOwedAuditRecords()
+{
+    zemAuditRecordList owed;
+    owed.swap(m_owedRecords);
+    return owed;
+}
+
 void zemRefreshSystemInfo(zemSystemInfoBlock* info, zemComms* channel)
 {
     if (!info || !channel)
@@ -165,6 +183,8 @@ bool zemDownloadSetup(zemSetupTransferUnit* unit, zemComms* channel, const std::
         thread->SetChannel(channel);
         thread->SetChangedSlots(changedSlots);
         thread->SetAuditRecords(std::move(auditRecords));
+        // What an earlier Upload left owed goes first, and stays owed unless it goes.
+        thread->SetOwedAuditRecords(unit->TakeOwedAuditRecords());
         // Opening and the switches talk to the unit as well: under the
         // window's Abort, and judged after the user's last answer.
         // The right counts as it is now, after the upload's questions.
@@ -176,6 +196,7 @@ bool zemDownloadSetup(zemSetupTransferUnit* unit, zemComms* channel, const std::
         opened = thread->IsOpened();
         cancelled = thread->IsCancelled();
         refusal = thread->GetRefusal();
+        unit->OweAuditRecords(thread->TakeOwedAuditRecords());
         if (sentThenAborted)
             *sentThenAborted = cancelled && !ok && thread->IsImageSent();
         channel->SetProgressMonitor(nullptr);

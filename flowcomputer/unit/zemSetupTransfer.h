@@ -44,7 +44,11 @@ struct zemCachedSetup
 class zemSetupTransferUnit
 {
 public:
-    virtual ~zemSetupTransferUnit() = default;
+    zemSetupTransferUnit() = default;
+    zemSetupTransferUnit(const zemSetupTransferUnit&) = delete;
+    zemSetupTransferUnit& operator=(const zemSetupTransferUnit&) = delete;
+    // Deletes the audit entries still owed.
+    virtual ~zemSetupTransferUnit();
     // A new, closed channel to the unit (a clone from its unit information);
     // the caller opens, closes and releases it. Null when the unit has none.
     virtual zemComms* CloneComms() = 0;
@@ -66,6 +70,17 @@ public:
     virtual void SetSetupSizes(uint32_t setupSize, uint32_t loggingSize, uint32_t loggingBlockSize) = 0;
     // The "software.setup.size" of the last setup read; 0 before one.
     virtual uint32_t GetSetupSizeLimit() const { return 0; }
+
+    // Audit entries of changes that reached the unit without them: an Upload
+    // stopped (aborted or failed) once the unit had taken its image, its clock
+    // or a counter. The next Upload sends them first; the unit keeps them
+    // until then.
+    void OweAuditRecords(zemAuditRecordList records);
+    zemAuditRecordList TakeOwedAuditRecords();
+    bool OwesAuditRecords() const { return !m_owedRecords.empty(); }
+
+private:
+    zemAuditRecordList m_owedRecords;
 };
 
 // Refreshes `info` through an open channel: "Reading System Information..."

@@ -4,6 +4,7 @@
 #include "common/plugin/zemComms.h"
 #include "common/plugin/zemUnitInterfaces.h"
 #include "common/threads/zemMessageSeam.h"
+#include "common/threads/zemSentNote.h"
 #include "common/zemCommon.h"
 #include "report/zemTabPage.h"
 #include "unit/zemLogDataReader.h"
@@ -302,10 +303,9 @@ void zemClearData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemMultiSe
             for (; cleared < ticked.size(); ++cleared)
             {
                 sent += (sent.empty() ? "" : ", ") + (cleared < tickedNames.size() ? tickedNames[cleared] : wxString());
-                if (!zemNoteSending(c.GetProgressMonitor(), zemTranslate("The clearing of these data was sent to the "
-                                                                         "unit before the abort, and the unit may "
-                                                                         "have cleared them: ") +
-                                                                sent))
+                if (!zemNoteSending(c.GetProgressMonitor(),
+                                    zemSentNote(zemTranslate("The clearing of these data was sent to the unit"),
+                                                zemTranslate("the unit may have cleared them: ") + sent)))
                     return false;
                 if (!ClearOne(c, ticked[cleared]))
                 {

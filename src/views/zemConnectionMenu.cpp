@@ -18,6 +18,7 @@
 #include "common/plugin/zemUnitMenuEntry.h"
 #include "common/threads/zemMessageSeam.h"
 #include "common/threads/zemProgressMonitor.h"
+#include "common/threads/zemSentNote.h"
 #include "common/widgets/zemPageContainer.h"
 #include "common/zemCommon.h"
 #include "views/zemChannelTask.h"
@@ -398,9 +399,8 @@ void zemConnectionMenu::OnClearRWBuffers(wxCommandEvent&)
             {
                 sent += (sent.empty() ? "" : ", ") + (cleared < names.size() ? names[cleared] : wxString());
                 if (!zemNoteSending(channel.GetProgressMonitor(),
-                                    zemTranslate("The clearing of these R/W buffers was sent to the unit before the "
-                                                 "abort, and the unit may have cleared them: ") +
-                                        sent) ||
+                                    zemSentNote(zemTranslate("The clearing of these R/W buffers was sent to the unit"),
+                                                zemTranslate("the unit may have cleared them: ") + sent)) ||
                     !channel.ClearRWBuffer((uint8_t)(numbers[cleared] & 0xFF)))
                     return false;
             }

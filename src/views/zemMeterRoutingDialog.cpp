@@ -8,6 +8,7 @@
 #include "common/plugin/zemComms.h"
 #include "common/threads/zemMessageSeam.h"
 #include "common/threads/zemProgressMonitor.h"
+#include "common/threads/zemSentNote.h"
 #include "common/zemCommon.h"
 #include "views/zemChannelTask.h"
 
@@ -105,10 +106,11 @@ void zemMeterRoutingDialog::Switch(uint8_t state)
         zemRunOnChannel(m_unit, this, zemTranslate("Meter Routing"), [state, &gate, &refused](zemComms& channel) {
             if (gate.SwitchesAllow(channel))
                 return zemNoteSending(channel.GetProgressMonitor(),
-                                      zemTranslate(state != 0 ? "Enabling meter routing was sent to the unit before "
-                                                                "the abort, and the unit may have enabled it."
-                                                              : "Disabling meter routing was sent to the unit before "
-                                                                "the abort, and the unit may have disabled it.")) &&
+                                      state != 0
+                                          ? zemSentNote(zemTranslate("Enabling meter routing was sent to the unit"),
+                                                        zemTranslate("the unit may have enabled it."))
+                                          : zemSentNote(zemTranslate("Disabling meter routing was sent to the unit"),
+                                                        zemTranslate("the unit may have disabled it."))) &&
                        channel.SetMeterRouting(state);
             // Kept by the switches, nothing failed; unread, the switching did.
             refused = gate.SwitchesRead();

@@ -189,24 +189,7 @@ protected:
         if (!app->StartUp())
             return nullptr;
         wxTheApp->ProcessIdle();
-        zemUnitType* type = nullptr;
-        for (zemUnitType* candidate : zemUnitManager::GetUnitTypes())
-            if (candidate->GetClassName() == "zemFlowComputer")
-                type = candidate;
-        zemUnitCreator* creator = type ? type->FindCreator(zemVersionNumber(0x00090000), false) : nullptr;
-        m_service = CUsbInterface::Create();
-        if (!creator || !m_service || !app->GetMainWindow())
-            return nullptr;
-        std::vector<zemComms*> found = m_service->FindDevices(0xB510, 0xA512);
-        if (found.empty())
-            return nullptr;
-        zemUnitInfo* chosen = creator->CreateUnitInfo(nullptr, type, found[0], zemVersionNumber(0x00090000), 0);
-        for (zemComms* c : found)
-            c->Release();
-        if (!chosen)
-            return nullptr;
-        app->GetMainWindow()->OpenConnectedUnit(chosen, wxRect(0, 0, 1280, 1024));
-        return UnitWindow();
+        return ConnectToSimUnitOverUsb(m_service);
     }
 
     zemUsb* m_service = nullptr;

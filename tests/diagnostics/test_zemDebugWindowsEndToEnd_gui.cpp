@@ -160,7 +160,14 @@ TEST_F(zemDebugWindowsEndToEnd, ScriptDebug_FailuresTellTheUserOnceAndKeepTheTex
     answers.messagesShown.clear();
 
     Fault("SC", zemSimUnit::FaultKind::ErrorByte, 2);
-    zemSetupWindowDriver::Tool(window, zemScriptDebugWnd::ID_TOOL_CLEAR);
+    {
+        // The clearing went: the failure's window stays to say so after its text.
+        ProgressReader reader;
+        zemSetupWindowDriver::Tool(window, zemScriptDebugWnd::ID_TOOL_CLEAR);
+        EXPECT_TRUE(reader.text.Contains("ClearScriptDebug")) << reader.text;
+        EXPECT_TRUE(reader.text.Contains("The clearing of the script debug was sent to the unit before the failure"))
+            << reader.text;
+    }
     EXPECT_EQ(std::vector<wxString>{"Error clearing script debug"}, answers.messagesShown);
     EXPECT_EQ(shown, page->GetView()->GetValue());
 }

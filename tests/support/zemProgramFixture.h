@@ -19,6 +19,7 @@
 #include "common/plugin/zemUnitInterfaces.h"
 #include "common/plugin/zemUnitType.h"
 #include "common/threads/zemProgressWindow.h"
+#include "comms/CUsbInterface.h"
 #include "comms/zemNetworkComms.h"
 #include "comms/zemSelectConnectionDlg.h"
 #include "comms/zemUnitManager.h"
@@ -200,6 +201,30 @@ protected:
         address.Hostname("127.0.0.1");
         zemNetworkComms channel(address, "Sim FC", server.Port());
         zemUnitInfo* chosen = creator->CreateUnitInfo(nullptr, type, &channel, zemVersionNumber(0x00090000), 0);
+        if (!chosen)
+            return nullptr;
+        app->GetMainWindow()->OpenConnectedUnit(chosen, wxRect(0, 0, 1280, 1024));
+        return UnitWindow();
+    }
+    // The same over the fake libusb (a zemFakeUsbLink attached before the
+    // program started): the first USB unit found. `service` is the USB
+    // service it came from, which the caller releases after the program ends.
+    zemConnectedDialog* ConnectToSimUnitOverUsb(zemUsb*& service)
+    {
+        zemUnitType* type = nullptr;
+        for (zemUnitType* candidate : zemUnitManager::GetUnitTypes())
+            if (candidate->GetClassName() == "zemFlowComputer")
+                type = candidate;
+        zemUnitCreator* creator = type ? type->FindCreator(zemVersionNumber(0x00090000), false) : nullptr;
+        service = CUsbInterface::Create();
+        if (!creator || !service || !app->GetMainWindow())
+            return nullptr;
+        std::vector<zemComms*> found = service->FindDevices(0xB510, 0xA512);
+        if (found.empty())
+            return nullptr;
+        zemUnitInfo* chosen = creator->CreateUnitInfo(nullptr, type, found[0], zemVersionNumber(0x00090000), 0);
+        for (zemComms* c : found)
+            c->Release();
         if (!chosen)
             return nullptr;
         app->GetMainWindow()->OpenConnectedUnit(chosen, wxRect(0, 0, 1280, 1024));

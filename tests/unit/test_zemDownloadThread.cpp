@@ -1,5 +1,6 @@
 #include "zemSetupTransferFixture.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -9,12 +10,15 @@
 
 #include "unit/zemDownloadThread.h"
 #include "unit/zemSendAuditRecord.h"
+#include "unit/zemSetupSize.h"
 
 namespace
 {
 const std::string kSystemInfo = "IS MA IC MQ MR MD";
 const char* const kSentThenAborted = "The setup was sent to the unit before the abort, and the unit may store it. "
                                      "Read the setup to see which setup the unit holds.";
+const char* const kSentThenFailed = "The setup was sent to the unit before the failure, and the unit may store it. "
+                                    "Read the setup to see which setup the unit holds.";
 
 std::string Str(const wxString& s)
 {
@@ -155,7 +159,11 @@ TEST_F(zemDownloadThreadTest, Write_TooBigIsRefusedBeforeAnythingIsSent)
         sim.setupSize = limit;
         sim.PublishSystemInfo();
         EXPECT_FALSE(WriteChanged(8)) << limit;
-        EXPECT_EQ("Setup is too big!", host.error);
+        // Regression: the thread's refusal said "Setup is too big!" alone.
+        EXPECT_TRUE(host.error.StartsWith("Setup is too big!\nThe setup takes ")) << host.error;
+        EXPECT_TRUE(host.error.EndsWith(
+            wxString::Format("; the unit holds %s (%u bytes).", zemFormatByteSize(limit), unsigned(limit))))
+            << host.error;
         EXPECT_EQ("WG " + kSystemInfo, Join(Codes())) << "nothing is sent";
     }
     sim.setupSize = 0x40000;
@@ -235,10 +243,11 @@ TEST_F(zemDownloadThreadTest, Write_WaitForTheStoreAlwaysEnds)
         const char* what;
         std::function<void(zemDownloadThreadTest&)> arrange;
         const char* error;
-        // The run's last word: a failure ends "Finished with errors."; the
-        // user's cancel, once the image had gone, says the unit may hold it.
-        const char* last = "Finished with errors.";
-        int lastType = ZEM_MSG_INFO;
+        // The run's last word: once the image had gone, whether the run
+        // failed or the user cancelled, that the unit may hold it (a failure
+        // ended "Finished with errors." without it).
+        const char* last = kSentThenFailed;
+        int lastType = ZEM_MSG_WARN;
     } cases[] = {
         {"status error", [](zemDownloadThreadTest& t) { t.sim.writeStatus = 7; },
          "Error waiting for write to complete (status 7)"},
@@ -269,7 +278,7 @@ TEST_F(zemDownloadThreadTest, Write_WaitForTheStoreAlwaysEnds)
         ASSERT_FALSE(host.messages.empty()) << c.what;
         EXPECT_EQ(c.lastType, host.messages.back().first) << c.what << host.Dump();
         EXPECT_EQ(c.last, Str(host.messages.back().second)) << c.what;
-        EXPECT_EQ(c.lastType == ZEM_MSG_WARN, host.AbortedOnce()) << c.what << host.Dump();
+        EXPECT_EQ(c.error[0] == 0, host.AbortedOnce()) << c.what << host.Dump();
         EXPECT_EQ(0u, unit.BlockCount()) << c.what << ": the write buffer is released";
     }
 }
@@ -686,7 +695,7 @@ TEST_F(zemDownloadExtrasTest, Abort_TheUnitLostAfterTheImageWentIsAFailure)
     EXPECT_TRUE(host.Has(ZEM_MSG_ERR, "(zemNetworkComms::QueryStatus[Ctrl-R]) Error: Input/Output error"));
     ASSERT_FALSE(host.messages.empty());
     EXPECT_EQ(ZEM_MSG_WARN, host.messages.back().first);
-    EXPECT_EQ(kSentThenAborted, Str(host.messages.back().second)) << "the last word";
+    EXPECT_EQ(kSentThenFailed, Str(host.messages.back().second)) << "the last word, worded for a failure";
 }
 
 TEST_F(zemDownloadThreadTest, Write_ActivationNamesRemovedReplacedAndNewBlocks)
@@ -742,4 +751,80 @@ TEST_F(zemDownloadExtrasTest, PresetCounters_AppliedWhenTheirTableChangedToo)
     ASSERT_TRUE(zemWriteSetupToUnit(&fc, fc.setup.GetChangedSlots(), {})) << host.Dump();
     EXPECT_EQ(42, sim.counters[std::make_pair(uint16_t(1500), uint16_t(0))]);
     EXPECT_EQ(1u, sim.auditBatches.size());
+}
+
+namespace
+{
+// How many of the unit's audit batches hold a text entry with these words.
+int EntriesSaying(const std::vector<std::vector<uint8_t>>& batches, const std::string& words)
+{
+    std::vector<uint8_t> units;
+    for (char c : words)
+        units.insert(units.end(), {0, uint8_t(c)});
+    int found = 0;
+    for (const std::vector<uint8_t>& batch : batches)
+        for (auto at = batch.begin(); (at = std::search(at, batch.end(), units.begin(), units.end())) != batch.end();
+             ++at)
+            ++found;
+    return found;
+}
+} // namespace
+
+// Regression: an Upload stopped once the unit had stored the image (the
+// unit lost, or the user's Abort) never sent the audit entries of the change
+// it held, and the next Upload found nothing changed to send. The unit is lost
+// at every request an Upload makes in turn, or the user aborts there; the
+// Upload after it runs as the setup window's does (the records of the slots
+// still changed). The change's entry reaches the unit exactly once, and the
+// unit ends holding the change.
+TEST_F(zemDownloadThreadTest, Upload_StoppedAnywhere_TheChangesRecordReachesTheUnitOnce)
+{
+    const auto upload = [this] {
+        const std::vector<bool> changed = fc.setup.GetChangedSlots();
+        zemAuditRecordList records;
+        if (changed[0])
+            records.push_back(new zemSendAuditRecord_Text("admin", "value changed"));
+        bool pending = fc.OwesAuditRecords();
+        for (bool slot : changed)
+            pending = pending || slot;
+        return !pending || zemWriteSetupToUnit(&fc, changed, std::move(records));
+    };
+    unit.ClearRequests();
+    Block(fc, 0)->value = 20;
+    ASSERT_TRUE(upload()) << host.Dump();
+    const size_t requests = Codes().size();
+    ASSERT_GT(requests, 10u);
+    for (const bool aborted : {false, true})
+        for (size_t k = 0; k < requests; ++k)
+        {
+            SCOPED_TRACE(std::string(aborted ? "aborted at the setup model's request " : "lost at request ") +
+                         std::to_string(k));
+            const uint32_t value = 21 + uint32_t(k) + (aborted ? 100 : 0);
+            Block(fc, 0)->value = value;
+            sim.auditBatches.clear();
+            unit.ClearRequests();
+            if (aborted)
+            {
+                // Not at the adding of the entries: an Abort there waits the
+                // cancel's grace for the unit's answer, so whether the unit
+                // took them depends on time (the unit lost there is a row).
+                auto seen = std::make_shared<size_t>(0);
+                sim.onRequest = [this, k, seen](const std::string& code, const std::vector<uint8_t>&) {
+                    if ((*seen)++ == k && code != "AP" && host.current)
+                        host.current->Cancel();
+                };
+            }
+            else
+                unit.InjectFault({"", zemSimUnit::FaultKind::CloseSocket, 0, 1, int(k)});
+            upload();
+            sim.onRequest = nullptr;
+            unit.ClearFaults();
+            ASSERT_TRUE(upload()) << host.Dump();
+            EXPECT_EQ(1, EntriesSaying(sim.auditBatches, "value changed")) << Join(Codes());
+            EXPECT_FALSE(fc.OwesAuditRecords());
+            zemTransferTestUnit reader;
+            reader.makeChannel = fc.makeChannel;
+            ASSERT_TRUE(zemReadSetupFromUnit(&reader));
+            EXPECT_EQ(value, Block(reader, 0)->value);
+        }
 }

@@ -21,12 +21,16 @@
 #include "common/html/zemHtmlStaticText.h"
 #include "common/threads/zemProgressWindow.h"
 #include "comms/zemUnitManager.h"
+#include "diagnostics/zemCalibrationDlg.h"
+#include "diagnostics/zemDACCalibrationPage.h"
 #include "diagnostics/zemProcessMonitorWnd.h"
 #include "diagnostics/zemScriptDebugWnd.h"
+#include "diagnostics/zemUpDownControl.h"
 #include "host/zemAdmin.h"
 #include "host/zemConfigDialog.h"
 #include "setup/zemActiveDataReportBlock.h"
 #include "setup/zemBuffersBlock.h"
+#include "setup/zemDateTimeBlock.h"
 #include "setup/zemSetupTag.h"
 #include "ui/setupwindow/zemSetupWindow.h"
 #include "views/zemConnectionMenu.h"
@@ -37,6 +41,8 @@
 #include "zemCardFixture.h"
 #include "zemCardOptionsAnswers.h"
 #include "zemCardTestUnit.h"
+#include "zemDialogAnswer.h"
+#include "zemFakeUsbLink.h"
 #include "zemProgramFixture.h"
 #include "zemProgressWindowDriver.h"
 #include "zemSetupWindowDriver.h"
@@ -193,6 +199,42 @@ std::vector<std::string> WindowsShown()
 }
 
 using Lines = std::vector<std::string>;
+
+// Every line the road's progress windows showed, in turn, and those lines one a line.
+Lines LinesOf(const std::vector<AbortSeen>& windows)
+{
+    Lines lines;
+    for (const AbortSeen& w : windows)
+        lines.insert(lines.end(), w.lines.begin(), w.lines.end());
+    return lines;
+}
+
+std::string Joined(const Lines& lines)
+{
+    std::string all;
+    for (const std::string& line : lines)
+        all += line + "\n";
+    return all;
+}
+
+// The warnings among the lines: what the end told of what went.
+Lines WarningsOf(const Lines& lines)
+{
+    Lines told;
+    for (const std::string& line : lines)
+        if (line.rfind("WARN", 0) == 0)
+            told.push_back(line);
+    return told;
+}
+
+// The codes of the requests the unit got, in turn.
+std::string CodesOf(zemSimUnit& sim)
+{
+    std::string codes;
+    for (const auto& request : sim.Requests())
+        codes += std::string(request.begin(), request.begin() + 2) + " ";
+    return codes;
+}
 
 const char* const kSentSetup =
     "The setup was sent to the unit before the abort, and the unit may store it. Read the setup to see which "
@@ -420,6 +462,20 @@ protected:
         });
     }
 
+    // The same with a second R/W buffer, so that a clearing can stop between two.
+    void ConnectWithSecondBuffer()
+    {
+        ConnectWithBlockAdded([](zemFlowComputer& maker) -> zemSetupBlock* {
+            auto* second = dynamic_cast<zemBuffersBlock*>(maker.GetSetupData()->CreateBlock(zemMakeTag("RWBF")));
+            if (second)
+            {
+                second->SetBufferNumber(4);
+                second->SetBufferName("Totals");
+            }
+            return second;
+        });
+    }
+
     // The unit window's tab of that kind, or null.
     template <class Page> Page* ShownPage()
     {
@@ -427,6 +483,24 @@ protected:
             if (auto* found = dynamic_cast<Page*>(record->page))
                 return found;
         return nullptr;
+    }
+    // Where the unit stops answering or is lost: the request of `code` after
+    // `skip` of them, counted from the first request of `after` when given.
+    struct Hang
+    {
+        const char* code;
+        int skip = 0;
+        const char* after = "";
+    };
+    // The unit window's tab of that kind, opened by its tool when there is none.
+    template <class Page> void OpenTool(const char* tool)
+    {
+        if (!ShownPage<Page>())
+        {
+            EXPECT_TRUE(RunUnitTool(menu, tool));
+            Settle();
+        }
+        ASSERT_NE(nullptr, ShownPage<Page>());
     }
     // The R/W buffer tab's Write, as the user clicks it.
     static void WriteBuffer(zemRWBufferView* view)
@@ -534,6 +608,8 @@ TEST_F(zemAbortEndToEnd, Abort_EndsEveryRoadWithOneAbortedLineNoBoxAndTheWindows
     const auto button = [&](const char* label) { return [&, label] { Click(MenuButton(menu, label)); }; };
     const auto tool = [&](const char* label) { return [&, label] { EXPECT_TRUE(RunUnitTool(menu, label)); }; };
     const std::string sent = std::string("WARN ") + kSentSetup;
+    const std::string failedAfterImage = "WARN The setup was sent to the unit before the failure, and the unit may "
+                                         "store it. Read the setup to see which setup the unit holds.";
     struct Road
     {
         const char* name;
@@ -650,7 +726,9 @@ TEST_F(zemAbortEndToEnd, Abort_EndsEveryRoadWithOneAbortedLineNoBoxAndTheWindows
              EXPECT_EQ(0, Count("RA")) << "no activation asked";
              if (fails)
              {
-                 EXPECT_EQ("INFO Finished with errors.", lines.empty() ? "" : lines.back());
+                 // The image went: the failure's end says so too.
+                 EXPECT_EQ((Lines{"INFO Finished with errors.", failedAfterImage}),
+                           Lines(lines.end() - std::min<long>(2, long(lines.size())), lines.end()));
                  EXPECT_TRUE(uploaded->HasUnsavedChanges());
                  return;
              }
@@ -680,7 +758,8 @@ TEST_F(zemAbortEndToEnd, Abort_EndsEveryRoadWithOneAbortedLineNoBoxAndTheWindows
              EXPECT_TRUE(ImageHoldsText(setup->StoredImage(), m_edited)) << "the unit stored it";
              if (fails)
              {
-                 EXPECT_EQ("INFO Finished with errors.", lines.empty() ? "" : lines.back());
+                 EXPECT_EQ((Lines{"INFO Finished with errors.", failedAfterImage}),
+                           Lines(lines.end() - std::min<long>(2, long(lines.size())), lines.end()));
                  return;
              }
              EXPECT_EQ(sent, lines.empty() ? "" : lines.back());
@@ -776,16 +855,7 @@ TEST_F(zemAbortEndToEnd, Abort_EndsEveryRoadWithOneAbortedLineNoBoxAndTheWindows
 // once, last, in a window the user closes.
 TEST_F(zemAbortEndToEnd, Abort_AfterAChangingCommandSaysWhatTheUnitMayHold)
 {
-    // A second R/W buffer, so that a clearing can stop between two.
-    ASSERT_NO_FATAL_FAILURE(ConnectWithBlockAdded([](zemFlowComputer& maker) -> zemSetupBlock* {
-        auto* second = dynamic_cast<zemBuffersBlock*>(maker.GetSetupData()->CreateBlock(zemMakeTag("RWBF")));
-        if (second)
-        {
-            second->SetBufferNumber(4);
-            second->SetBufferName("Totals");
-        }
-        return second;
-    }));
+    ASSERT_NO_FATAL_FAILURE(ConnectWithSecondBuffer());
 
     const auto page = [this](auto* none) -> decltype(none) {
         for (zemTabPageRecord* record : window->GetRecords())
@@ -832,14 +902,6 @@ TEST_F(zemAbortEndToEnd, Abort_AfterAChangingCommandSaysWhatTheUnitMayHold)
     const auto clearScriptDebug = [&] { Tool(window, zemScriptDebugWnd::ID_TOOL_CLEAR); };
     const auto openScriptDebug = [&] {
         ASSERT_NE(nullptr, tabOf("Script Debug", static_cast<zemScriptDebugWnd*>(nullptr)));
-    };
-    // Where the unit stops answering: the request of `code` after `skip` of
-    // them, counted from the first request of `after` when given.
-    struct Hang
-    {
-        const char* code;
-        int skip = 0;
-        const char* after = "";
     };
     const std::string buffersCleared = "The clearing of these R/W buffers was sent to the unit before the abort, and "
                                        "the unit may have cleared them: ";
@@ -1180,5 +1242,365 @@ TEST_F(zemAbortEndToEnd, Abort_GivesBackEveryBlockTheRunTookOnTheUnit)
             if (dynamic_cast<zemProgressWindow*>(top))
                 top->Close(true);
         wxTheApp->ProcessIdle();
+    }
+}
+
+// Regression: a run that failed on its own (the unit lost, no Abort) after a
+// changing command had gone ended with the failure alone: the note of what
+// went was told after an Abort only. Every road that changes the unit, with
+// the connection lost just before its changing command and at it: the
+// failure keeps its text, and the note follows it exactly when the command
+// had gone, worded for a failure.
+TEST_F(zemAbortEndToEnd, Lost_AfterAChangingCommandTheFailureSaysWhatTheUnitMayHold)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectWithSecondBuffer());
+    zemMeterRoutingDialog* routing = nullptr;
+    zemRWBufferView* buffer = nullptr;
+    const auto button = [this](const char* label) { return Button(label); };
+    const auto tool = [this](const char* label) { return UnitTool(label); };
+    const auto openMonitor = [this] { OpenTool<zemProcessMonitorWnd>("Process Monitor"); };
+    const auto openScriptDebug = [this] { OpenTool<zemScriptDebugWnd>("Script Debug"); };
+    const auto openRouting = [&] { routing = new zemMeterRoutingDialog(window, menu->GetDataSource()); };
+    const auto switchRouting = [&] { Click(routing->GetEnableButton()); };
+    const auto closeRouting = [&] { routing->Destroy(); };
+    const auto editBuffer = [&] {
+        buffer = EditedBufferView();
+        ASSERT_NE(nullptr, buffer);
+    };
+    const auto writeBuffer = [&] { WriteBuffer(buffer); };
+    // The setup edited, and the unit's clock to be set from the PC's with it or not.
+    const auto editSetup = [&](bool clock) {
+        return [&, clock] {
+            zemSetupTabWnd* edited = EditedSetup();
+            ASSERT_NE(nullptr, edited);
+            zemSetupData* data = edited->GetUnit()->GetSetupData();
+            auto* time = dynamic_cast<zemDateTimeBlock*>(data->FindBlock(zemMakeTag("TIME")));
+            if (!time && clock)
+            {
+                time = dynamic_cast<zemDateTimeBlock*>(data->CreateBlock(zemMakeTag("TIME")));
+                ASSERT_NE(nullptr, time);
+                ASSERT_TRUE(data->AddBlock(time));
+            }
+            if (!time)
+                return;
+            time->SetDateTime(time->GetDateTime(), clock ? zemDateTimeBlock::SOURCE_PC : 0);
+        };
+    };
+    const auto upload = [&] { Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD); };
+    // The note told after the failure, worded for it; empty: none.
+    const std::string setupSent = "The setup was sent to the unit before the failure, and the unit may store it. Read "
+                                  "the setup to see which setup the unit holds.";
+    const std::string clockSent =
+        "The date and time were sent to the unit before the failure, and the unit may hold them.";
+    const std::string buffersCleared = "The clearing of these R/W buffers was sent to the unit before the failure, "
+                                       "and the unit may have cleared them: 3 : Batches";
+    const std::string dataCleared =
+        "The clearing of these data was sent to the unit before the failure, and the unit may have cleared them: "
+        "Audit Log";
+    const std::string bufferWritten = "The contents of R/W buffer 3 : Batches were sent to the unit before the "
+                                      "failure, and the unit may hold them.";
+    const std::string routingSent =
+        "Enabling meter routing was sent to the unit before the failure, and the unit may have enabled it.";
+    const std::string debugCleared =
+        "The clearing of the script debug was sent to the unit before the failure, and the unit may have cleared it.";
+    const std::string monitorStarted =
+        "The start of the process monitor was sent to the unit before the failure, and the unit may be recording.";
+    const auto clearScriptDebug = [&] { Tool(window, zemScriptDebugWnd::ID_TOOL_CLEAR); };
+    const auto startMonitor = MonitorButton(zemProcessMonitorWnd::ID_START);
+    struct Road
+    {
+        const char* name;
+        std::function<void()> prepare;
+        Hang lost;
+        std::function<void()> run;
+        bool went; // whether the changing command reached the unit
+        // The failure's own text: its first error line, or "box " and the
+        // first line of the box that told it.
+        std::string failure;
+        std::string sent;
+        std::function<void()> after = {};
+    } roads[] = {
+        // First: the buffer's name is the unit's own until an Upload renames it.
+        {"Clear R/W Buffers, lost before the clearing",
+         {},
+         {"WG", 1},
+         button("Clear R/W Buffers"),
+         false,
+         "(zemNetworkComms::GetSecuritySwitches[Ctrl-R]) Error: Input/Output error",
+         ""},
+        {"Clear R/W Buffers, lost at the first",
+         {},
+         {"KC"},
+         button("Clear R/W Buffers"),
+         true,
+         "(zemNetworkComms::ClearRWBuffer[Ctrl-R]) Error: Input/Output error",
+         buffersCleared},
+        {"Upload's clock, lost before it",
+         editSetup(true),
+         {"IS"},
+         upload,
+         false,
+         "Error reading board information",
+         ""},
+        {"Upload's clock, lost at it",
+         editSetup(true),
+         {"TW"},
+         upload,
+         true,
+         "(zemNetworkComms::Allocate[Ctrl-R]) Error: Input/Output error",
+         clockSent},
+        {"Upload's copy step, lost before it",
+         editSetup(false),
+         {"MW"},
+         upload,
+         false,
+         "(zemNetworkComms::MemWrite[Ctrl-R]) Error: Input/Output error",
+         ""},
+        {"Upload's copy step, lost at it",
+         editSetup(false),
+         {"Mw"},
+         upload,
+         true,
+         "(zemNetworkComms::CopyWrite[Ctrl-R]) Error: Input/Output error",
+         setupSent},
+        {"Upload's whole image, lost as its wait began",
+         editSetup(false),
+         {"MQ", 0, "Mw"},
+         upload,
+         true,
+         "(zemNetworkComms::QueryStatus[Ctrl-R]) Error: Input/Output error",
+         setupSent},
+        {"Upload's store, lost while the unit stores it",
+         editSetup(false),
+         {"MQ", 1, "Mw"},
+         upload,
+         true,
+         "(zemNetworkComms::QueryStatus[Ctrl-R]) Error: Input/Output error",
+         setupSent},
+        {"Upload's activation, lost at it",
+         editSetup(false),
+         {"RA"},
+         upload,
+         true,
+         "(zemNetworkComms::ModuleActivate[Ctrl-R]) Error: Input/Output error",
+         setupSent},
+        {"Clear Data, lost before the clearing",
+         {},
+         {"WG", 2},
+         tool("Clear Data"),
+         false,
+         "box Error reading security switches!",
+         ""},
+        {"Clear Data, lost at the first",
+         {},
+         {"Ac"},
+         tool("Clear Data"),
+         true,
+         "(zemNetworkComms::ClearAuditLog[Ctrl-R]) Error: Input/Output error",
+         dataCleared},
+        {"Meter Routing, lost before the switch",
+         openRouting,
+         {"WG"},
+         switchRouting,
+         false,
+         "(zemNetworkComms::GetSecuritySwitches[Ctrl-R]) Error: Input/Output error",
+         "",
+         closeRouting},
+        {"Meter Routing, lost at the switch",
+         openRouting,
+         {"YC"},
+         switchRouting,
+         true,
+         "(zemNetworkComms::SetMeterRouting[Ctrl-R]) Error: Input/Output error",
+         routingSent,
+         closeRouting},
+        {"Write R/W Buffer, lost before the contents",
+         editBuffer,
+         {"MW", 0, "WG"},
+         writeBuffer,
+         false,
+         "Error writing buffer contents!",
+         ""},
+        {"Write R/W Buffer, lost at the contents",
+         editBuffer,
+         {"KP"},
+         writeBuffer,
+         true,
+         "Error copying buffer!",
+         bufferWritten},
+        {"Script Debug, lost at the clearing",
+         openScriptDebug,
+         {"SC"},
+         clearScriptDebug,
+         true,
+         "(zemNetworkComms::ClearScriptDebug[Ctrl-R]) Error: Input/Output error",
+         debugCleared},
+        {"Process Monitor, lost before the start",
+         openMonitor,
+         {"PT"},
+         startMonitor,
+         false,
+         "box Unable to obtain thread information!",
+         ""},
+        {"Process Monitor, lost at the start",
+         openMonitor,
+         {"PS"},
+         startMonitor,
+         true,
+         "(zemNetworkComms::ProcMonStart[Ctrl-R]) Error: Input/Output error",
+         monitorStarted},
+    };
+    for (const Road& road : roads)
+    {
+        SCOPED_TRACE(road.name);
+        sim.ClearFaults();
+        if (road.prepare)
+            road.prepare();
+        Settle();
+        BeginRoad();
+        user.seen.clear();
+        user.when = nullptr;
+        sim.InjectFault({road.lost.code, zemSimUnit::FaultKind::CloseSocket, 0, 1, road.lost.skip, road.lost.after});
+        const BoxMark boxes = Boxes();
+        road.run();
+        Settle();
+        wxTheApp->ProcessIdle();
+        sim.ClearFaults();
+        const Lines lines = LinesOf(user.seen);
+        const std::string all = Joined(lines), requests = CodesOf(sim);
+        ASSERT_FALSE(user.seen.empty()) << "no progress window";
+        EXPECT_EQ(0, std::count(lines.begin(), lines.end(), "INFO Aborted!")) << all;
+        const auto firstError =
+            std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("ERR", 0) == 0; });
+        const std::vector<std::string> shown = BoxesSince(boxes);
+        const std::string failure = firstError != lines.end() ? firstError->substr(4)
+                                    : shown.empty()           ? std::string()
+                                                              : "box " + shown[0].substr(0, shown[0].find('\n'));
+        EXPECT_EQ(road.failure, failure) << "the failure keeps its text\n" << all << requests;
+        EXPECT_EQ(road.went, ChangedTheUnit()) << requests;
+        // What the end tells after the failure: warnings only.
+        const Lines told = WarningsOf(Lines(firstError, lines.end()));
+        EXPECT_EQ(road.sent.empty() ? Lines{} : Lines{"WARN " + road.sent}, told) << all;
+        if (!road.sent.empty())
+        {
+            EXPECT_EQ("WARN " + road.sent, lines.back()) << "the last word";
+            const std::string& end = user.seen.back().endText;
+            EXPECT_TRUE(end.size() > road.sent.size() &&
+                        end.compare(end.size() - road.sent.size(), road.sent.size(), road.sent) == 0)
+                << "below the failure: " << end;
+        }
+        if (road.after)
+            road.after();
+        for (wxWindow* top : wxTopLevelWindows)
+            if (dynamic_cast<zemProgressWindow*>(top))
+                top->Close(true);
+        wxTheApp->ProcessIdle();
+    }
+}
+
+namespace
+{
+// Calibration runs over USB only: the same program over the fake libusb.
+class zemAbortUsbEndToEnd : public zemProgramEndToEnd
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(usb.Attach(sim));
+        zemProgramEndToEnd::SetUp();
+        zemWriteTestUsers(dir.File("users.lst"), "admin", 0xFFFF); // with the calibration right
+    }
+    void TearDown() override
+    {
+        zemProgramEndToEnd::TearDown();
+        if (service)
+            service->Release();
+        usb.Detach();
+    }
+    zemFakeUsbLink usb;
+    zemUsb* service = nullptr;
+    AbortingUser user;
+};
+} // namespace
+
+// The calibration's two changing commands, its opening's audit entry and a
+// write of calibration data, with the unit lost just before and at each: the
+// failure keeps its text, and the note of what went follows it exactly when
+// the command had gone (the write told it after an Abort only; the opening
+// after a failure never did).
+TEST_F(zemAbortUsbEndToEnd, Lost_TheCalibrationsOpeningAndWriteSayWhatTheUnitMayHold)
+{
+    ASSERT_TRUE(app->StartUp());
+    wxTheApp->ProcessIdle();
+    answers.unitManager = app->GetUnitManager();
+    zemConnectedDialog* window = ConnectToSimUnitOverUsb(service);
+    ASSERT_NE(nullptr, window);
+    auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
+    Press(menu, zemID_OPS_READ_SETUP);
+    Settle();
+    ASSERT_NE(nullptr, SetupWindow(window));
+
+    bool write = false;
+    zemDialogAnswer<wxDialog> engineer([&](wxDialog& dialog) {
+        if (dialog.GetTitle() != "Calibration")
+            return int(wxID_NONE);
+        auto* calibration = static_cast<zemCalibrationDlg*>(&dialog);
+        if (write && !calibration->GetPages().empty())
+        {
+            auto* output = static_cast<zemDACCalibrationPage*>(calibration->GetPages()[0]);
+            // A point moved: there is something to write.
+            Click(output->FindWindow(zemDACCalibrationPage::ID_START));
+            Click(output->FindWindow(zemDACCalibrationPage::ID_SET_20MA));
+            Click(output->Get20mAControl()->GetUpButtons()[0]);
+            answers.messageAnswer = wxID_YES; // "... write the calibration data for this output. Continue?"
+            Click(output->FindWindow(zemDACCalibrationPage::ID_WRITE));
+            answers.messageAnswer = wxID_OK;
+        }
+        return int(wxID_CANCEL);
+    });
+    const std::string entered = "The audit entry \"Calibration mode entered!\" was sent to the unit before the "
+                                "failure, and the unit may hold it.";
+    const std::string written = "The calibration data were sent: the unit may hold them.";
+    const struct
+    {
+        const char* name;
+        bool write;
+        zemSimUnit::Fault lost;
+        bool went;        // whether the changing command reached the unit
+        std::string sent; // the note after the failure; empty: none
+    } roads[] = {
+        {"the opening's entry, lost before it",
+         false,
+         {"MW", zemSimUnit::FaultKind::CloseSocket, 0, 1, 0, "WG"},
+         false,
+         ""},
+        {"the opening's entry, lost at it", false, {"AP", zemSimUnit::FaultKind::CloseSocket}, true, entered},
+        {"a write, lost before it", true, {"WG", zemSimUnit::FaultKind::CloseSocket, 0, 1, 0, "CI"}, false, ""},
+        {"a write, lost at it", true, {"CW", zemSimUnit::FaultKind::CloseSocket}, true, written},
+    };
+    for (const auto& road : roads)
+    {
+        SCOPED_TRACE(road.name);
+        write = road.write;
+        user.seen.clear();
+        sim.ClearRequests();
+        sim.InjectFault(road.lost);
+        const size_t boxes = answers.messagesShown.size();
+        EXPECT_TRUE(RunUnitTool(menu, "Calibrate Inputs && Outputs"));
+        Settle();
+        sim.ClearFaults();
+        const Lines lines = LinesOf(user.seen);
+        const std::string all = Joined(lines), requests = CodesOf(sim);
+        EXPECT_EQ(road.went, requests.find(road.write ? "CW " : "AP ") != std::string::npos) << requests;
+        EXPECT_LT(boxes, answers.messagesShown.size()) << "the dialog tells the failure";
+        EXPECT_EQ(0, std::count(lines.begin(), lines.end(), "INFO Aborted!")) << all;
+        EXPECT_EQ(road.sent.empty() ? Lines{} : Lines{"WARN " + road.sent}, WarningsOf(lines)) << all << requests;
+        if (!road.sent.empty())
+        {
+            const auto error =
+                std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("ERR", 0) == 0; });
+            EXPECT_NE(lines.end(), error) << "the failure's own text first\n" << all;
+            EXPECT_EQ("WARN " + road.sent, lines.back()) << all;
+        }
     }
 }

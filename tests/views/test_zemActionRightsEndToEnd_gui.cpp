@@ -128,6 +128,51 @@ protected:
         unit = static_cast<zemFlowComputer*>(shown->GetUnit());
     }
     wxString LastPluginBox() const { return answers.messagesShown.empty() ? wxString() : answers.messagesShown.back(); }
+    // Each action after the setup was read with the first switches and the
+    // unit changed to the second: it runs (a changing command went) or shows
+    // its refusal, and the unit then holds what the action's channel read.
+    struct SwitchedAction
+    {
+        const char* name;
+        std::function<void()> run;
+        std::vector<std::string> changing; // the codes that change the unit
+        std::string refusal;               // of a locked unit
+    };
+    template <size_t N> void EachGoesByWhatItsChannelReads(zemFlowComputer* unit, const SwitchedAction (&actions)[N])
+    {
+        struct Order
+        {
+            uint8_t read, now;
+        };
+        const Order orders[] = {{kFull, 0}, {0, kFull}};
+        for (const SwitchedAction& action : actions)
+            for (size_t o = 0; o < 2; ++o)
+            {
+                const Order& order = orders[o];
+                SCOPED_TRACE(std::string(action.name) + (o ? ", the unit locked after the setup read"
+                                                           : ", the unit cleared after the setup read"));
+                SetSwitches(order.read);
+                // As every record read and tool does first.
+                ASSERT_TRUE(unit->ReadSetup());
+                Settle();
+                ASSERT_EQ(order.read, unit->GetSecuritySwitches()) << "the setup read keeps what it read";
+                SetSwitches(order.now);
+                sim.ClearRequests();
+                const size_t hostBoxes = Texts().size(), pluginBoxes = answers.messagesShown.size();
+                action.run();
+                Settle();
+                int sent = 0;
+                for (const std::string& code : action.changing)
+                    sent += Count(code);
+                const std::vector<wxString> host = Texts();
+                std::vector<wxString> shown(host.begin() + long(hostBoxes), host.end());
+                shown.insert(shown.end(), answers.messagesShown.begin() + long(pluginBoxes),
+                             answers.messagesShown.end());
+                const std::string got = sent > 0 ? "runs" : shown.empty() ? "nothing" : shown.back().utf8_string();
+                EXPECT_EQ(o ? action.refusal : "runs", got);
+                EXPECT_EQ(int(order.now), int(unit->GetSecuritySwitches())) << "what the action's channel read";
+            }
+    }
 };
 
 // Setups loaded from files go to a unit over USB only.
@@ -143,9 +188,12 @@ protected:
     {
         zemConfigDialog::SetUnitTypesForTests(nullptr);
         zemActionRightsEndToEnd::TearDown();
+        if (service)
+            service->Release();
         usb.Detach();
     }
     zemFakeUsbLink usb;
+    zemUsb* service = nullptr; // the USB units' service, once connected over it
     std::vector<zemUnitType*> types;
 };
 } // namespace
@@ -593,13 +641,7 @@ TEST_F(zemActionRightsEndToEnd, SwitchesChangedBetweenTwoActions_EachGoesByWhatI
     ASSERT_NE(nullptr, buffer) << LastBox();
     int edits = 0;
 
-    struct Action
-    {
-        const char* name;
-        std::function<void()> run;
-        std::vector<std::string> changing; // the codes that change the unit
-    };
-    const Action actions[] = {
+    const SwitchedAction actions[] = {
         {"Upload",
          [&] {
              auto* rw = static_cast<zemBuffersBlock*>(unit->GetSetupData()->FindBlock(zemMakeTag("RWBF")));
@@ -608,16 +650,24 @@ TEST_F(zemActionRightsEndToEnd, SwitchesChangedBetweenTwoActions_EachGoesByWhatI
              ASSERT_TRUE(window->SelectSetupPage());
              Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
          },
-         {"Mw"}},
+         {"Mw"},
+         "Unit is fully secure. Configuration update disabled."},
         {"Write R/W Buffer",
          [&] {
              ASSERT_TRUE(buffer->SetCellFromText(0, 0, wxString::Format("%d", 40 + ++edits)));
              wxCommandEvent write(wxEVT_TOOL, zemID_RW_WRITE);
              buffer->WriteToUnit(write);
          },
-         {"KP"}},
-        {"Clear R/W Buffers", [&] { ClickButton(ColumnButton(menu, "Clear R/W Buffers")); }, {"KC"}},
-        {"Clear Data", [&] { EXPECT_TRUE(RunUnitTool(menu, "Clear Data")); }, {"Ac", "AC", "EC", "EX", "Lc"}},
+         {"KP"},
+         "Unit is fully secure. R/W buffer update disabled."},
+        {"Clear R/W Buffers",
+         [&] { ClickButton(ColumnButton(menu, "Clear R/W Buffers")); },
+         {"KC"},
+         "Flow computer is in full security mode. Nothing can be cleared!"},
+        {"Clear Data",
+         [&] { EXPECT_TRUE(RunUnitTool(menu, "Clear Data")); },
+         {"Ac", "AC", "EC", "EX", "Lc"},
+         "Flow computer is in full security mode. Nothing can be cleared!"},
         {"Meter Routing",
          [&] {
              zemDialogAnswer<zemMeterRoutingDialog> user([&](zemMeterRoutingDialog& d) {
@@ -628,53 +678,49 @@ TEST_F(zemActionRightsEndToEnd, SwitchesChangedBetweenTwoActions_EachGoesByWhatI
              });
              ClickButton(menu->FindWindow(zemID_OPS_METER_ROUTING));
          },
-         {"YC"}},
+         {"YC"},
+         "Unit is fully secure. Meter routing cannot be switched."},
     };
-    // What each does after the setup was read with the first switches and
-    // the unit changed to the second; "runs" or the refusal it shows.
-    struct Order
-    {
-        uint8_t read, now;
-    };
-    const Order orders[] = {{kFull, 0}, {0, kFull}};
-    const std::map<std::string, std::vector<std::string>> expected = {
-        {"Upload", {"runs", "Unit is fully secure. Configuration update disabled."}},
-        {"Write R/W Buffer", {"runs", "Unit is fully secure. R/W buffer update disabled."}},
-        {"Clear R/W Buffers", {"runs", "Flow computer is in full security mode. Nothing can be cleared!"}},
-        {"Clear Data", {"runs", "Flow computer is in full security mode. Nothing can be cleared!"}},
-        {"Meter Routing", {"runs", "Unit is fully secure. Meter routing cannot be switched."}},
-    };
-    // What the unit holds afterwards, as its pages judge by it: what the
-    // action's channel read.
-    const std::vector<int> held = {0, kFull};
     answers.messageAnswer = wxID_YES;
-    for (const Action& action : actions)
-        for (size_t o = 0; o < 2; ++o)
-        {
-            const Order& order = orders[o];
-            SCOPED_TRACE(std::string(action.name) +
-                         (o ? ", the unit locked after the setup read" : ", the unit cleared after the setup read"));
-            SetSwitches(order.read);
-            // As every record read and tool does first.
-            ASSERT_TRUE(unit->ReadSetup());
-            Settle();
-            ASSERT_EQ(order.read, unit->GetSecuritySwitches()) << "the setup read keeps what it read";
-            SetSwitches(order.now);
-            sim.ClearRequests();
-            const size_t hostBoxes = Texts().size(), pluginBoxes = answers.messagesShown.size();
-            action.run();
-            Settle();
-            int sent = 0;
-            for (const std::string& code : action.changing)
-                sent += Count(code);
-            const std::vector<wxString> host = Texts();
-            std::vector<wxString> shown(host.begin() + long(hostBoxes), host.end());
-            shown.insert(shown.end(), answers.messagesShown.begin() + long(pluginBoxes), answers.messagesShown.end());
-            const std::string got = sent > 0 ? "runs" : shown.empty() ? "nothing" : shown.back().utf8_string();
-            EXPECT_EQ(expected.at(action.name)[o], got);
-            EXPECT_EQ(held[o], int(unit->GetSecuritySwitches()));
-        }
+    EachGoesByWhatItsChannelReads(unit, actions);
     answers.messageAnswer = wxID_OK;
     SetSwitches(0);
     chooser.Unregister();
+}
+
+// Calibration runs over USB only, so the table above cannot reach it: the
+// same row over the fake libusb. Opening the dialog enters calibration mode
+// (its audit entry changes the unit); a unit locked after the setup read
+// refuses it, one cleared runs it.
+TEST_F(zemActionRightsUsbEndToEnd, SwitchesChangedBetweenTwoActions_CalibrationGoesByWhatItsChannelReads)
+{
+    zemWriteTestUsers(dir.File("users.lst"), "admin", 0xFFFF); // with the calibration right
+    ASSERT_TRUE(app->StartUp());
+    wxTheApp->ProcessIdle();
+    answers.unitManager = app->GetUnitManager();
+    zemConnectedDialog* window = ConnectToSimUnitOverUsb(service);
+    ASSERT_NE(nullptr, window) << LastBox();
+    auto* menu = dynamic_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
+    ASSERT_NE(nullptr, menu);
+    Press(menu, zemID_OPS_READ_SETUP);
+    Settle();
+    zemSetupTabWnd* shown = zemSetupWindowDriver::SetupWindow(window);
+    ASSERT_NE(nullptr, shown) << LastBox();
+    auto* unit = static_cast<zemFlowComputer*>(shown->GetUnit());
+    int opened = 0;
+    zemDialogAnswer<wxDialog> engineer([&](wxDialog& dialog) {
+        if (dialog.GetTitle() != "Calibration")
+            return int(wxID_NONE);
+        ++opened;
+        return int(wxID_CANCEL); // closes it at once: calibration mode is left
+    });
+    const SwitchedAction actions[] = {
+        {"Calibrate",
+         [&] { EXPECT_TRUE(RunUnitTool(menu, "Calibrate Inputs && Outputs")); },
+         {"AP"},
+         "Flow computer is fully or partially secure, calibration not allowed."},
+    };
+    EachGoesByWhatItsChannelReads(unit, actions);
+    EXPECT_EQ(1, opened) << "the cleared unit's dialog only";
+    SetSwitches(0);
 }

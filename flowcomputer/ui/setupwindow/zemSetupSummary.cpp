@@ -5,15 +5,6 @@
 #include "setup/zemSetupData.h"
 #include "unit/zemFlowComputer.h"
 
-wxString zemFormatByteSize(uint64_t bytes)
-{
-    if (bytes <= 1024)
-        return wxString::Format("%u Bytes", (unsigned)bytes);
-    if (bytes <= 1048576)
-        return wxString::Format("%0.03f KB", double(bytes) / 1024.0);
-    return wxString::Format("%0.03f MB", double(bytes) / 1048576.0);
-}
-
 uint64_t zemLogBytesNeeded(uint64_t columnBytes, uint64_t records)
 {
     return columnBytes == 0 ? 0 : (columnBytes + 16) * records;

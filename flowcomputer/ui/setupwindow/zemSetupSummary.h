@@ -6,6 +6,8 @@
 
 #include <wx/string.h>
 
+#include "unit/zemSetupSize.h"
+
 class zemFlowComputer;
 
 // How full a unit's setup and log memory are, and a few counts of the
@@ -25,8 +27,6 @@ struct zemSetupUsage
     int languages = 0;
 };
 
-// "%u Bytes" up to 1024 bytes, "%0.03f KB" up to 1 MiB, "%0.03f MB" above.
-wxString zemFormatByteSize(uint64_t bytes);
 // One log's bytes: (column bytes + 16) x records, nothing without columns.
 uint64_t zemLogBytesNeeded(uint64_t columnBytes, uint64_t records);
 // Whole allocation units; a unit of 0 (a unit that reported none) leaves

@@ -10,8 +10,8 @@
 #include "setup/zemSetupBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
-#include "ui/setupwindow/zemSetupSummary.h"
 #include "unit/zemSendAuditRecord.h"
+#include "unit/zemSetupSize.h"
 #include "unit/zemSetupTransfer.h"
 
 namespace
@@ -66,11 +66,7 @@ bool HasPendingExtras(zemSetupData* setup)
 // "Setup is too big!" and, below it, how large the setup is and what the unit holds.
 void ShowTooBig(uint64_t size, uint32_t limit, bool atLeast)
 {
-    const wxString second = wxString::Format(
-        atLeast ? zemTranslate("The setup takes at least %s (%llu bytes); the unit holds %s (%u bytes).")
-                : zemTranslate("The setup takes %s (%llu bytes); the unit holds %s (%u bytes)."),
-        zemFormatByteSize(size), static_cast<unsigned long long>(size), zemFormatByteSize(limit), unsigned(limit));
-    ShowError(zemTranslate("Setup is too big!") + "\n" + second);
+    ShowError(zemSetupTooBigText(size, limit, atLeast));
 }
 
 // Data logs whose change resets their logged data; a new log has no data yet.
@@ -157,7 +153,8 @@ bool zemUploadSetup(zemSetupTransferUnit* unit, zemUnit* hostUnit, wxWindow* par
     }
 
     const std::vector<bool> changed = setup->GetChangedSlots();
-    bool pending = HasPendingExtras(setup);
+    // Audit entries an earlier Upload left owed go with this one.
+    bool pending = HasPendingExtras(setup) || unit->OwesAuditRecords();
     for (bool slot : changed)
         pending = pending || slot;
 

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "common/threads/zemClock.h"
+#include "common/threads/zemSentNote.h"
 #include "common/zemCommon.h"
 
 namespace
@@ -51,10 +52,13 @@ wxThread::ExitCode zemProgressThread::Entry()
     TellCancelled();
     {
         Hold hold(m_lock);
-        if (m_cancelled && (!m_error || m_failedAfterCancel) && !m_sentNote.empty())
+        // Aborted or failed, the run ends with what it had sent, worded for
+        // which; a run that ended well has nothing to own up to.
+        if ((m_cancelled || m_error) && !m_sentNote.empty())
         {
             m_sentTold = true;
-            m_messages.push_back(new zemProgressMessage{ZEM_MSG_WARN, m_sentNote, zemGetClock().Now()});
+            m_toldNote = zemSentNoteTold(m_sentNote, m_error);
+            m_messages.push_back(new zemProgressMessage{ZEM_MSG_WARN, m_toldNote, zemGetClock().Now()});
         }
     }
     return code;
@@ -170,6 +174,12 @@ void zemProgressThread::NoteSent(wxString text)
     Hold hold(m_lock);
     // A deep copy: the window's thread reads the note.
     m_sentNote = wxString(text.wc_str(), text.length());
+}
+
+bool zemProgressThread::HasSentNote()
+{
+    Hold hold(m_lock);
+    return !m_sentNote.empty();
 }
 
 void zemProgressThread::EnableAbort(bool enable)

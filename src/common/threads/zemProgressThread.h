@@ -57,8 +57,11 @@ protected:
     // A run that had failed before the cancel stays a failure, and so does
     // one whose channel fails on its own after it (the unit lost while a
     // release ran): its text stays. What the run had sent (NoteSent) follows
-    // as its last word, at the run's end, after a cancel or such a failure.
+    // as its last word, at the run's end, after a cancel or any failure
+    // (zemSentNoteTold words it for which).
     void TellCancelled();
+    // Whether the run has noted something sent that stands.
+    bool HasSentNote();
     // From here on the run's outcome stands: an Abort pressed later changes
     // nothing (the worker ends its run as it has decided, and the messages
     // and the caller agree with it). True when the run had been cancelled.
@@ -96,6 +99,7 @@ private:
     // has told it.
     wxString m_sentNote;
     bool m_sentTold = false;
+    wxString m_toldNote; // as the end told it
     // Workers that want no Abort button turn it off themselves.
     bool m_abortEnabled = true;
     std::vector<zemProgressMessage*> m_messages;

@@ -258,7 +258,7 @@ void zemProgressWindow::OnTimer(wxTimerEvent&)
         failure = Unshared(m_worker->m_firstErrorText);
     }
     if (ended && m_worker->m_sentTold)
-        sent = Unshared(m_worker->m_sentNote);
+        sent = Unshared(m_worker->m_toldNote);
     m_worker->m_lock.Post();
 
     bool close = false;
@@ -280,7 +280,7 @@ void zemProgressWindow::OnTimer(wxTimerEvent&)
         else if (m_error || m_aborted || !sent.empty())
         {
             if (m_error)
-                ShowFailure(failedStep, failure);
+                ShowFailure(failedStep, failure, sent);
             else if (!sent.empty())
                 ShowFailure(sent, wxString());
             if (m_showMessages)
@@ -357,7 +357,7 @@ void zemProgressWindow::AppendRows(std::vector<zemProgressMessage*>& taken, bool
     }
 }
 
-void zemProgressWindow::ShowFailure(const wxString& step, const wxString& detail)
+void zemProgressWindow::ShowFailure(const wxString& step, const wxString& detail, const wxString& sent)
 {
     // The first error says what went wrong; the texts of what failed after it
     // (freeing the unit's buffer) are in the list. A channel's text can be
@@ -366,6 +366,9 @@ void zemProgressWindow::ShowFailure(const wxString& step, const wxString& detail
     m_failureText = step;
     if (!detail.empty() && detail != step)
         m_failureText += (m_failureText.empty() ? "" : "\n") + detail;
+    // What had gone before the failure comes last, as in the list.
+    if (!sent.empty())
+        m_failureText += (m_failureText.empty() ? "" : "\n") + sent;
     if (m_failureText.empty())
         return;
     m_failure->Show();

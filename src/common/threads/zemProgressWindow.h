@@ -103,7 +103,7 @@ private:
     void SetPosition(unsigned int position);
     void AppendRows(std::vector<zemProgressMessage*>& taken, bool scrollToProblem);
     void CopyToClipboard() const;
-    void ShowFailure(const wxString& step, const wxString& detail);
+    void ShowFailure(const wxString& step, const wxString& detail, const wxString& sent = wxString());
     void WrapFailure();
     bool WorkerEnded() const;
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/threads/zemProgressThread.h"
+#include "common/threads/zemSentNote.h"
 #include "zemAllocationWatch.h"
 
 namespace
@@ -242,4 +243,110 @@ TEST(zemProgressThread, AfterACancelNoStepShowsButADeviceFailureStays)
         if (!c.failed)
             EXPECT_EQ(40u, worker.GetPos()) << "the gauge stays where the run stopped";
     }
+}
+
+// Regression: a run that failed on its own after a changing command had gone
+// ended with its failure alone; only an Abort told the note of what went.
+// Every way a run ends, with and without a note: the note comes last after a
+// cancel or a failure, worded for which, and never after a run that ended well.
+TEST(zemProgressThread, TheEndTellsWhatWentAfterACancelOrAFailureWordedForWhich)
+{
+    enum Ending
+    {
+        WELL,
+        CANCELLED,
+        FAILED,
+        FAILED_THEN_CANCELLED,
+        LOST_AFTER_THE_CANCEL, // a device command failing on its own after it
+        PUT_BACK,              // failed, but the unit was put back as it was
+    };
+    class Worker : public zemProgressThread
+    {
+    public:
+        Worker(Ending ending, const wxString& note) : m_ending(ending), m_note(note) {}
+        ExitCode Work() override
+        {
+            if (!m_note.empty())
+                NoteSent(m_note);
+            switch (m_ending)
+            {
+            case WELL:
+                break;
+            case CANCELLED:
+                Cancel();
+                SetError("Aborted!");
+                break;
+            case FAILED:
+                SetError("Error copying buffer!");
+                break;
+            case FAILED_THEN_CANCELLED:
+                SetError("Error copying buffer!");
+                Cancel();
+                break;
+            case LOST_AFTER_THE_CANCEL:
+                Cancel();
+                SetError("(zemNetworkComms::QueryStatus[Ctrl-R]) Error: Input/Output error");
+                break;
+            case PUT_BACK:
+                NoteSent(wxString());
+                SetError("Error copying buffer!");
+                break;
+            }
+            return nullptr;
+        }
+
+    private:
+        Ending m_ending;
+        wxString m_note;
+    };
+    const wxString twoParts = zemSentNote("The setup was sent to the unit", "the unit may store it.");
+    const wxString aborted = "The setup was sent to the unit before the abort, and the unit may store it.";
+    const wxString failed = "The setup was sent to the unit before the failure, and the unit may store it.";
+    const struct
+    {
+        const char* name;
+        Ending ending;
+        wxString note, told; // told: the last line, a warning; empty: no note told
+    } cases[] = {
+        {"ended well", WELL, twoParts, ""},
+        {"cancelled", CANCELLED, twoParts, aborted},
+        {"failed", FAILED, twoParts, failed},
+        {"failed, then cancelled", FAILED_THEN_CANCELLED, twoParts, failed},
+        {"lost after the cancel", LOST_AFTER_THE_CANCEL, twoParts, failed},
+        {"failed, the unit put back", PUT_BACK, twoParts, ""},
+        {"failed without a note", FAILED, "", ""},
+        // A note of one piece reads the same either way.
+        {"failed, a note of one piece", FAILED, "The calibration data were sent: the unit may hold them.",
+         "The calibration data were sent: the unit may hold them."},
+        {"cancelled, a note of one piece", CANCELLED, "The calibration data were sent: the unit may hold them.",
+         "The calibration data were sent: the unit may hold them."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Worker worker(c.ending, c.note);
+        ASSERT_EQ(wxTHREAD_NO_ERROR, worker.Create());
+        ASSERT_EQ(wxTHREAD_NO_ERROR, worker.Run());
+        worker.Wait();
+        const auto lines = Drain(worker);
+        int warnings = 0;
+        for (const auto& line : lines)
+            warnings += line.first == ZEM_MSG_WARN;
+        EXPECT_EQ(c.told.empty() ? 0 : 1, warnings);
+        if (!c.told.empty())
+        {
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(std::make_pair(int(ZEM_MSG_WARN), c.told), lines.back());
+        }
+    }
+}
+
+// The parts of a note never split on a mark a name brings along.
+TEST(zemSentNote, APartHoldingTheMarkBetweenThePartsStaysWhole)
+{
+    const wxString named = wxString("Batches") + wxUniChar(0x1F) + "7";
+    EXPECT_EQ(
+        "R/W buffer Batches 7 was sent to the unit before the failure, and the unit may hold it: Batches 7",
+        zemSentNoteTold(zemSentNote("R/W buffer " + named + " was sent to the unit", "the unit may hold it: " + named),
+                        true));
 }

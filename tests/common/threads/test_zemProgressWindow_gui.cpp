@@ -536,12 +536,14 @@ TEST(zemProgressWindow, AbortEndsWithOneAbortedLineWhateverTheWorkerMakesOfIt)
          {"ERR Unit lost", "ERR Aborted!"},
          {},
          "Unit lost"},
+        // A failure tells what had gone too, after its own text (it used to
+        // end with the failure alone).
         {"failed before, having sent",
          [](LambdaWorker& w) { w.SetError("Aborted!"); },
          true,
-         {"ERR Unit lost", "ERR Aborted!"},
+         {"ERR Unit lost", "ERR Aborted!", told},
          {both},
-         "Unit lost"},
+         "Unit lost\n" + both.utf8_string()},
     };
     const auto lines = [](zemProgressWindow& w) {
         std::vector<std::string> found;

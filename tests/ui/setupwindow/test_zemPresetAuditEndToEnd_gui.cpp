@@ -12,6 +12,9 @@
 #include "common/threads/zemProgressWindow.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdType.h"
+#include "setup/zemAdditionalDataBlock.h"
+#include "setup/zemSetupData.h"
+#include "setup/zemSetupTag.h"
 #include "zemProgressWindowDriver.h"
 #include "zemReadSetupEndToEnd.h"
 
@@ -75,6 +78,49 @@ protected:
     {
         std::lock_guard<std::recursive_mutex> lock(sim.Lock());
         setup->auditBatches.clear();
+        setup->transferLists.clear();
+    }
+    // How often the unit's counter was set (the id transfer lists' writes).
+    int CounterSets(zemIdType* counter)
+    {
+        std::lock_guard<std::recursive_mutex> lock(sim.Lock());
+        int sets = 0;
+        for (const std::vector<uint8_t>& list : setup->transferLists)
+            for (size_t at = 8; at + 87 <= list.size(); at += 87)
+                sets += list[at] == 'W' && (uint16_t(list[at + 1] << 8) | list[at + 2]) == counter->GetIdNumber();
+        return sets;
+    }
+    // A counter preset due with the next Upload, in the setup's table of
+    // counter presets (made when there is none): an id of the edited one's type.
+    zemIdType* PendingCounter(zemFlowComputer* unit, zemIdType* edited)
+    {
+        zemSetupData* data = unit->GetSetupData();
+        zemIdType* counter = nullptr;
+        for (uint16_t n = uint16_t(edited->GetIdNumber() + 1); !counter && n < edited->GetIdNumber() + 400; ++n)
+        {
+            zemIdType* candidate = unit->GetIdManager()->FindById(n, 0);
+            if (candidate && candidate->GetType() == edited->GetType())
+                counter = candidate;
+        }
+        if (!counter)
+            return nullptr;
+        auto* table = dynamic_cast<zemAdditionalDataBlock*>(data->FindBlock(zemMakeTag("ADDD")));
+        if (!table)
+        {
+            table = dynamic_cast<zemAdditionalDataBlock*>(data->CreateBlock(zemMakeTag("ADDD")));
+            if (!table || !data->AddBlock(table))
+                return nullptr;
+        }
+        table->SetDataType(zemAdditionalDataBlock::TYPE_COUNTERS);
+        table->GetCounters().clear();
+        auto pair = std::make_unique<zemIdValuePair>();
+        pair->id = counter;
+        pair->value.SetDouble(1234.5);
+        pair->set = true;
+        table->GetCounters().push_back(std::move(pair));
+        std::lock_guard<std::recursive_mutex> lock(sim.Lock());
+        setup->counters[std::make_pair(counter->GetIdNumber(), uint16_t(0))] = 1000.0;
+        return counter;
     }
 };
 } // namespace
@@ -87,35 +133,53 @@ TEST_F(zemPresetAuditEndToEnd, EveryRoadThatBuildsAnImage_LeavesTheEditsRecordTo
     enum Road
     {
         UPLOAD,
-        UPLOAD_FAILS,      // the unit cannot store the image
-        ABORT_SENDING,     // the user aborts while the image goes
-        ABORT_STORING,     // ... while the unit has not stored it yet
-        ABORT_ACTIVATING,  // ... once the unit has stored it
-        SAVE_FILE,         // Save as, a setup file
-        SAVE_REPORT,       // Save as, a report: what print and preview build
-        IMPORT_CANCELLED,  // the import dialog opened and cancelled
-        IMPORT_NOTHING_OK, // ... and OK with nothing chosen
+        UPLOAD_FAILS,        // the unit cannot store the image
+        ABORT_SENDING,       // the user aborts while the image goes
+        ABORT_STORING,       // ... while the unit has not stored it yet
+        ABORT_ACTIVATING,    // ... once the unit has stored it
+        SAVE_FILE,           // Save as, a setup file
+        SAVE_REPORT,         // Save as, a report: what print and preview build
+        IMPORT_CANCELLED,    // the import dialog opened and cancelled
+        IMPORT_NOTHING_OK,   // ... and OK with nothing chosen
+        LOST_ACTIVATING,     // the unit lost once it has stored the image
+        ABORT_PRESETTING,    // the user aborts while the counters are preset
+        LOST_PRESETTING,     // the unit lost while the counters are preset
+        LOST_AUDITING,       // the unit lost as the audit entries go
+        LOST_AFTER_AUDITING, // ... once it took them
     };
     // Regression: every image built made the edit the stored value, so the
     // Upload after a failed or aborted one, or after the import dialog, sent
-    // the edit without its record.
+    // the edit without its record; an Upload stopped once the unit stored the
+    // image never sent the records of what the unit then held.
+    // A counter preset is due beside the edit: how often the unit's counter
+    // was set, and its records, on the road and at the next Upload.
     const struct
     {
         Road road;
         const char* what;
         int atRoad, atNextUpload;
+        int counterSetAtRoad, counterSetNext;
+        int counterRecordsAtRoad, counterRecordsNext;
     } cases[] = {
-        {UPLOAD, "Upload", 1, 0},
-        {UPLOAD_FAILS, "an Upload the unit fails", 0, 1},
-        {ABORT_SENDING, "an Upload aborted while sending", 0, 1},
-        {ABORT_STORING, "an Upload aborted before the unit stored it", 0, 1},
-        // The unit holds the edit; the run sends no audit entries after an
-        // abort, and the next Upload finds nothing to send.
-        {ABORT_ACTIVATING, "an Upload aborted once the unit stored it", 0, 0},
-        {SAVE_FILE, "Save as a setup file", 0, 1},
-        {SAVE_REPORT, "Save as a report", 0, 1},
-        {IMPORT_CANCELLED, "Import, cancelled", 0, 1},
-        {IMPORT_NOTHING_OK, "Import, OK with nothing chosen", 0, 1},
+        {UPLOAD, "Upload", 1, 0, 1, 0, 1, 0},
+        {UPLOAD_FAILS, "an Upload the unit fails", 0, 1, 0, 1, 0, 1},
+        {ABORT_SENDING, "an Upload aborted while sending", 0, 1, 0, 1, 0, 1},
+        {ABORT_STORING, "an Upload aborted before the unit stored it", 0, 1, 0, 1, 0, 1},
+        // Once the unit stored the image, the records of the change are owed
+        // to the next Upload until the unit takes them (the unit held the
+        // edit, and the next Upload found nothing to send).
+        {ABORT_ACTIVATING, "an Upload aborted once the unit stored it", 0, 1, 0, 1, 0, 1},
+        {SAVE_FILE, "Save as a setup file", 0, 1, 0, 1, 0, 1},
+        {SAVE_REPORT, "Save as a report", 0, 1, 0, 1, 0, 1},
+        {IMPORT_CANCELLED, "Import, cancelled", 0, 1, 0, 1, 0, 1},
+        {IMPORT_NOTHING_OK, "Import, OK with nothing chosen", 0, 1, 0, 1, 0, 1},
+        {LOST_ACTIVATING, "an Upload that loses the unit once it stored it", 0, 1, 0, 1, 0, 1},
+        {ABORT_PRESETTING, "an Upload aborted while presetting", 0, 1, 0, 1, 0, 1},
+        {LOST_PRESETTING, "an Upload that loses the unit while presetting", 0, 1, 0, 1, 0, 1},
+        // The counter was set: its record is owed too.
+        {LOST_AUDITING, "an Upload that loses the unit as the audit entries go", 0, 1, 1, 0, 0, 1},
+        // The unit took the entries before it was lost: none goes twice.
+        {LOST_AFTER_AUDITING, "an Upload that loses the unit once it took the entries", 1, 0, 1, 0, 1, 0},
     };
     PresetRoadAnswers roads;
     roads.Register();
@@ -148,6 +212,8 @@ TEST_F(zemPresetAuditEndToEnd, EveryRoadThatBuildsAnImage_LeavesTheEditsRecordTo
         ASSERT_NE(nullptr, id);
         const uint16_t number = id->GetIdNumber();
         id->GetValue()->SetDouble(id->GetValue()->GetDouble() + 1.5);
+        zemIdType* counter = PendingCounter(unit, id);
+        ASSERT_NE(nullptr, counter);
         ForgetRecords();
         answers.messagesShown.clear();
 
@@ -172,6 +238,22 @@ TEST_F(zemPresetAuditEndToEnd, EveryRoadThatBuildsAnImage_LeavesTheEditsRecordTo
         case ABORT_ACTIVATING:
             setup->activationNeverEnds = true;
             abortAt = "Activating Modules...";
+            break;
+        case LOST_ACTIVATING:
+            sim.InjectFault({"RA", zemSimUnit::FaultKind::CloseSocket, 0, 1});
+            break;
+        case ABORT_PRESETTING:
+            sim.InjectFault({"XC", zemSimUnit::FaultKind::Stall, 0, 1});
+            abortAt = "Presetting Counters...";
+            break;
+        case LOST_PRESETTING:
+            sim.InjectFault({"XC", zemSimUnit::FaultKind::CloseSocket, 0, 1, 1});
+            break;
+        case LOST_AUDITING:
+            sim.InjectFault({"Ap", zemSimUnit::FaultKind::CloseSocket, 0, 1});
+            break;
+        case LOST_AFTER_AUDITING:
+            sim.InjectFault({"MQ", zemSimUnit::FaultKind::CloseSocket, 0, 1, 0, "Ap"});
             break;
         default:
             break;
@@ -204,6 +286,8 @@ TEST_F(zemPresetAuditEndToEnd, EveryRoadThatBuildsAnImage_LeavesTheEditsRecordTo
         abortNow = false;
         abortAt.clear();
         EXPECT_EQ(c.atRoad, RecordsOf(number)) << "on the road";
+        EXPECT_EQ(c.counterSetAtRoad, CounterSets(counter)) << "on the road";
+        EXPECT_EQ(c.counterRecordsAtRoad, RecordsOf(counter->GetIdNumber())) << "on the road";
 
         ForgetRecords();
         answers.messagesShown.clear();
@@ -212,6 +296,8 @@ TEST_F(zemPresetAuditEndToEnd, EveryRoadThatBuildsAnImage_LeavesTheEditsRecordTo
         Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
         Settle();
         EXPECT_EQ(c.atNextUpload, RecordsOf(number)) << "at the next Upload";
+        EXPECT_EQ(c.counterSetNext, CounterSets(counter)) << "at the next Upload";
+        EXPECT_EQ(c.counterRecordsNext, RecordsOf(counter->GetIdNumber())) << "at the next Upload";
 
         // The next case reads the unit afresh.
         answers.messageAnswer = wxID_YES;

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+
+#include <wx/string.h>
+
+// "%u Bytes" up to 1024 bytes, "%0.03f KB" up to 1 MiB, "%0.03f MB" above.
+wxString zemFormatByteSize(uint64_t bytes);
+
+// The refusal of a setup the unit cannot hold, wherever it is refused:
+// "Setup is too big!" and, below it, how large the setup is (`atLeast`: a
+// lower bound, known before a page's store) and how much the unit holds.
+wxString zemSetupTooBigText(uint64_t size, uint32_t limit, bool atLeast = false);
