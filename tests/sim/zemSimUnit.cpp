@@ -341,7 +341,11 @@ zemSimUnit::Reply zemSimUnit::Handle(const std::vector<uint8_t>& request)
     Fault fault;
     const bool faulty = TakeFault(code, fault);
     if (faulty)
+    {
         ++m_faultsTaken[fault.kind];
+        if (onFaultTaken)
+            onFaultTaken(code, fault.kind);
+    }
     if (faulty && fault.kind == FaultKind::Stall)
     {
         out.action = Reply::Stall;

@@ -171,6 +171,10 @@ public:
     size_t FaultsTaken();
     size_t FaultsTaken(FaultKind kind);
     size_t Arrived(const std::string& code);
+    // Called under the unit's lock when a fault takes a request, before the
+    // unit acts on it: a test that cancels here cancels at the very moment
+    // the unit stalls or is lost, however slow the machine.
+    std::function<void(const std::string& code, FaultKind kind)> onFaultTaken;
     // Every request so far, byte for byte, in order.
     std::vector<std::vector<uint8_t>> Requests();
     void ClearRequests();

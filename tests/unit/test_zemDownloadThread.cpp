@@ -682,13 +682,15 @@ TEST_F(zemDownloadExtrasTest, Abort_TheUnitLostAfterTheImageWentIsAFailure)
     target.makeChannel = fc.makeChannel;
     ASSERT_TRUE(zemReadSetupFromUnit(&target));
     Block(target, 0)->value = 8;
-    sim.onRequest = [this](const std::string& seen, const std::vector<uint8_t>&) {
-        if (seen == "Mw" && host.current)
+    // Aborted as the unit is lost: cancelled earlier, a loaded machine could
+    // let the cancel's grace run out before the unit was lost.
+    unit.onFaultTaken = [this](const std::string& code, zemSimUnit::FaultKind) {
+        if (code == "MQ" && host.current)
             host.current->Cancel();
     };
     unit.InjectFault({"MQ", zemSimUnit::FaultKind::CloseSocket, 0, 1, 0, "Mw"});
     EXPECT_FALSE(zemWriteSetupToUnit(&target, target.setup.GetChangedSlots(), {}));
-    sim.onRequest = nullptr;
+    unit.onFaultTaken = nullptr;
     unit.ClearFaults();
     EXPECT_EQ(0, host.Count("Aborted!")) << host.Dump();
     EXPECT_EQ("(zemNetworkComms::QueryStatus[Ctrl-R]) Error: Input/Output error", Str(host.error));
