@@ -844,6 +844,17 @@ void zemSetupData::RefreshReference()
     free(image);
 }
 
+void zemSetupData::RevertToReference()
+{
+    std::vector<zemSetupBlock*> copies;
+    copies.reserve(m_reference.size());
+    for (zemSetupBlock* reference : m_reference)
+        copies.push_back(reference ? reference->Clone() : nullptr);
+    for (zemSetupBlock* block : m_current)
+        delete block;
+    m_current.swap(copies);
+}
+
 void zemSetupData::RefreshAfterStore()
 {
     RefreshReference();

@@ -856,3 +856,47 @@ TEST_F(zemSetupWindowEndToEnd, LockedFolder_AChildsEditIsKeptOnNoRoadOutAndTheRe
         boxes.reset(new zemMessageRecorder);
     }
 }
+
+TEST_F(zemSetupWindowEndToEnd, Close_DiscardedEditsStayGoneOnTheNextReadOfTheConnection)
+{
+    // Regression: with no cached image (a read that found the unit changed
+    // and then failed drops it) the close kept the edits, and the next read
+    // of the same connection, keeping every block whose checksum the unit
+    // still had, showed them again.
+    struct Row
+    {
+        const char* road;
+        bool cacheDropped;
+    };
+    const Row rows[] = {{"cached image kept", false}, {"cached image dropped", true}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.road);
+        zemSetupTabWnd* setupWnd = window ? ReadSetup() : ReadWholeSetup();
+        ASSERT_NE(nullptr, setupWnd);
+        zemFlowComputer* unit = setupWnd->GetUnit();
+        const wxString asRead = unit->GetSetupData()->GetContentDigest();
+        wxTextCtrl* name = ShowUnitIdentification(setupWnd);
+        ASSERT_NE(nullptr, name);
+        const wxString before = name->GetValue();
+        name->ChangeValue("Depot 9");
+        if (row.cacheDropped)
+            unit->GetCachedSetup()->DropImage();
+
+        answers.messageAnswer = wxID_YES;
+        Tool(window, zemID_TOOL_CLOSE_TAB);
+        Settle();
+        ASSERT_EQ(nullptr, SetupWindow(window));
+        EXPECT_EQ(asRead, unit->GetSetupData()->GetContentDigest()) << "the setup is the unit's again";
+
+        setupWnd = ReadSetup();
+        ASSERT_NE(nullptr, setupWnd);
+        name = ShowUnitIdentification(setupWnd);
+        ASSERT_NE(nullptr, name);
+        EXPECT_EQ(before, name->GetValue());
+        answers.messageAnswer = wxID_YES;
+        Tool(window, zemID_TOOL_CLOSE_TAB);
+        Settle();
+        ASSERT_EQ(nullptr, SetupWindow(window));
+    }
+}
