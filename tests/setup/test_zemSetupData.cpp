@@ -339,6 +339,17 @@ TEST_F(SetupDataTest, RevertToReference_DropsEveryEditAndNoRefreshBringsOneBack)
     dropped.ReadTheSetup(changedImage.data(), changedImage.size(), false);
     EXPECT_EQ((std::vector<int>{1, -1, 7, 3}), values(dropped));
     EXPECT_EQ(changedImage, Build(dropped));
+
+    // A setup loaded from a file has no reference blocks: dropping its edits
+    // empties it, so that the next read is a fresh one and not a refresh
+    // that skips every slot.
+    zemSetupData loaded(&m_unit);
+    Add(loaded, TAG_NAME, 9);
+    Add(loaded, TAG_TIME, 8);
+    loaded.RevertToReference();
+    EXPECT_EQ(0, loaded.GetSlotCount());
+    loaded.ReadTheSetup(changedImage.data(), changedImage.size(), false);
+    EXPECT_EQ(changedImage, Build(loaded));
 }
 
 TEST_F(SetupDataTest, ReadTheSetup_CorruptImagesChangeNothing)
