@@ -844,6 +844,24 @@ void zemSetupData::RefreshReference()
     free(image);
 }
 
+void zemSetupData::RevertToReference()
+{
+    // A setup never read from the unit (loaded from a file) has nothing to go
+    // back to: emptied, the next read is a fresh one.
+    if (std::none_of(m_reference.begin(), m_reference.end(), [](zemSetupBlock* block) { return block != nullptr; }))
+    {
+        DeleteAllBlocks();
+        return;
+    }
+    std::vector<zemSetupBlock*> copies;
+    copies.reserve(m_reference.size());
+    for (zemSetupBlock* reference : m_reference)
+        copies.push_back(reference ? reference->Clone() : nullptr);
+    for (zemSetupBlock* block : m_current)
+        delete block;
+    m_current.swap(copies);
+}
+
 void zemSetupData::RefreshAfterStore()
 {
     RefreshReference();

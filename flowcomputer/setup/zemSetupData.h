@@ -103,6 +103,12 @@ public:
     // The reference copies made again from the setup as it is now; the blocks
     // themselves stay as they are.
     void RefreshReference();
+    // Drops every edit: each slot's current block becomes a copy of its
+    // reference block (the setup as last read from or stored on the unit)
+    // and slots added since go. The copies carry no checksum of the unit's,
+    // so the next read of the unit replaces each of them. A setup whose
+    // reference holds no block (loaded from a file) is emptied.
+    void RevertToReference();
     // The unit stored an image of this setup, built from it as it is now: the
     // reference copies become that setup and every block keeps what it sent
     // (zemSetupBlock::KeepSentValues).

@@ -289,6 +289,69 @@ TEST_F(SetupDataTest, ReadTheSetup_RefreshReplacesOnlyChangedBlocks)
     EXPECT_EQ(static_cast<zemTestBlock*>(read.GetBlock(1))->value, 3u);
 }
 
+TEST_F(SetupDataTest, RevertToReference_DropsEveryEditAndNoRefreshBringsOneBack)
+{
+    // Regression: edits that were dropped without the cached image stayed in
+    // the blocks, and the next read kept them as its checksums still matched.
+    zemSetupData unitSetup(&m_unit);
+    Add(unitSetup, TAG_NAME, 1);
+    std::unique_ptr<zemSetupBlock> gone(Add(unitSetup, TAG_NET1));
+    Add(unitSetup, TAG_TIME, 2);
+    Add(unitSetup, TAG_HARD, 3);
+    unitSetup.RemoveBlock(gone.get()); // an empty slot in the image
+    const Bytes image = Build(unitSetup);
+
+    const auto edit = [&](zemSetupData& setup) {
+        static_cast<zemTestBlock*>(setup.GetBlock(0))->value = 9;
+        zemSetupBlock* removed = setup.GetBlock(3);
+        setup.RemoveBlock(removed);
+        delete removed;
+        Add(setup, TAG_MBMA, 5);
+    };
+    const auto values = [](zemSetupData& setup) {
+        std::vector<int> found;
+        for (int i = 0; i < setup.GetSlotCount(); ++i)
+            found.push_back(setup.GetBlock(i) ? int(static_cast<zemTestBlock*>(setup.GetBlock(i))->value) : -1);
+        return found;
+    };
+
+    // Edits kept (an open window's): a refresh keeps the edited block whose
+    // checksum the unit still has.
+    zemSetupData kept(&m_unit);
+    kept.ReadTheSetup(image.data(), image.size(), false);
+    edit(kept);
+    kept.ReadTheSetup(image.data(), image.size(), false);
+    EXPECT_EQ((std::vector<int>{9, 5, 2, -1}), values(kept)) << "the added block took the empty slot";
+
+    zemSetupData dropped(&m_unit);
+    dropped.ReadTheSetup(image.data(), image.size(), false);
+    edit(dropped);
+    dropped.RevertToReference();
+    EXPECT_EQ((std::vector<int>{1, -1, 2, 3}), values(dropped)) << "edited, removed and added slots";
+    EXPECT_EQ((std::vector<uint32_t>{TAG_NAME, ZEM_TAG_NULL, TAG_TIME, TAG_HARD}), Tags(dropped));
+    const std::vector<bool> changed = dropped.GetChangedSlots();
+    EXPECT_EQ(std::vector<bool>(changed.size(), false), changed);
+    EXPECT_EQ(image, Build(dropped));
+
+    // The unit changed one block meanwhile: the next read shows the unit's.
+    static_cast<zemTestBlock*>(unitSetup.GetBlock(2))->value = 7;
+    const Bytes changedImage = Build(unitSetup);
+    dropped.ReadTheSetup(changedImage.data(), changedImage.size(), false);
+    EXPECT_EQ((std::vector<int>{1, -1, 7, 3}), values(dropped));
+    EXPECT_EQ(changedImage, Build(dropped));
+
+    // A setup loaded from a file has no reference blocks: dropping its edits
+    // empties it, so that the next read is a fresh one and not a refresh
+    // that skips every slot.
+    zemSetupData loaded(&m_unit);
+    Add(loaded, TAG_NAME, 9);
+    Add(loaded, TAG_TIME, 8);
+    loaded.RevertToReference();
+    EXPECT_EQ(0, loaded.GetSlotCount());
+    loaded.ReadTheSetup(changedImage.data(), changedImage.size(), false);
+    EXPECT_EQ(changedImage, Build(loaded));
+}
+
 TEST_F(SetupDataTest, ReadTheSetup_CorruptImagesChangeNothing)
 {
     zemSetupData setup(&m_unit);

@@ -150,15 +150,20 @@ zemSetupTabWnd::~zemSetupTabWnd()
     if (m_mode != MODE_CONNECTED || !m_unit || !m_unit->GetSetupData())
         return;
     zemCachedSetup* kept = m_unit->GetCachedSetup();
-    if (!kept->hasImage)
-        return;
     zemSetupData* setup = m_unit->GetSetupData();
     setup->ClearError();
     // Other windows of the unit show its custom ids.
     zemIdChangeScope change(m_unit->GetIdManager());
-    // Blocks added since the read are not in the image: they go too.
-    setup->DeleteAllBlocks();
-    setup->ReadTheSetup(kept->image.data(), kept->image.size(), false);
+    // The edits go on every road: a later read keeps each block whose
+    // checksum the unit still has, so an edit left here would show again.
+    if (kept->hasImage)
+    {
+        // Blocks added since the read are not in the image: they go too.
+        setup->DeleteAllBlocks();
+        setup->ReadTheSetup(kept->image.data(), kept->image.size(), false);
+    }
+    else
+        setup->RevertToReference();
     setup->ApplyIdValues();
 }
 

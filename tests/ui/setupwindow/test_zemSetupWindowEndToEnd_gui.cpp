@@ -856,3 +856,65 @@ TEST_F(zemSetupWindowEndToEnd, LockedFolder_AChildsEditIsKeptOnNoRoadOutAndTheRe
         boxes.reset(new zemMessageRecorder);
     }
 }
+
+TEST_F(zemSetupWindowEndToEnd, Close_DiscardedEditsStayGoneOnTheNextReadOfTheConnection)
+{
+    // Regression: with no cached image (a read that found the unit changed
+    // and then failed drops it) the close kept the edits, and the next read
+    // of the same connection, keeping every block whose checksum the unit
+    // still had, showed them again.
+    // Every road that drops the edits ends in the window's close (Close Tab,
+    // log off, the unit window's close and Exit close it); every road that
+    // reads the setup afterwards refreshes it from the unit's image.
+    struct Row
+    {
+        const char* road;
+        bool cacheDropped;
+        const char* readFirst; // a tool that reads the setup before Read Setup does
+    };
+    const Row rows[] = {{"cached image kept", false, nullptr},
+                        {"cached image dropped", true, nullptr},
+                        {"cached image dropped, the audit log read first", true, "Read Audit Log"},
+                        {"cached image kept, the power log read first", false, "Read Power Log"}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.road);
+        zemSetupTabWnd* setupWnd = window ? ReadSetup() : ReadWholeSetup();
+        ASSERT_NE(nullptr, setupWnd);
+        zemFlowComputer* unit = setupWnd->GetUnit();
+        const std::vector<uint8_t> asRead = ImageOf(unit->GetSetupData());
+        wxTextCtrl* name = ShowUnitIdentification(setupWnd);
+        ASSERT_NE(nullptr, name);
+        const wxString before = name->GetValue();
+        name->ChangeValue("Depot 9");
+        if (row.cacheDropped)
+            unit->GetCachedSetup()->DropImage();
+
+        answers.messageAnswer = wxID_YES;
+        Tool(window, zemID_TOOL_CLOSE_TAB);
+        Settle();
+        ASSERT_EQ(nullptr, SetupWindow(window));
+        EXPECT_EQ(asRead, ImageOf(unit->GetSetupData())) << "the setup is the unit's again";
+        if (row.readFirst)
+        {
+            ASSERT_TRUE(RunUnitTool(menu, row.readFirst));
+            Settle();
+            EXPECT_EQ(asRead, ImageOf(unit->GetSetupData())) << row.readFirst;
+            for (int i = 0; i < 4 && window->GetActiveRecord() && window->GetActiveRecord()->page != menu; ++i)
+            {
+                Tool(window, zemID_TOOL_CLOSE_TAB);
+                Settle();
+            }
+        }
+
+        setupWnd = ReadSetup();
+        ASSERT_NE(nullptr, setupWnd);
+        name = ShowUnitIdentification(setupWnd);
+        ASSERT_NE(nullptr, name);
+        EXPECT_EQ(before, name->GetValue());
+        answers.messageAnswer = wxID_YES;
+        Tool(window, zemID_TOOL_CLOSE_TAB);
+        Settle();
+        ASSERT_EQ(nullptr, SetupWindow(window));
+    }
+}
