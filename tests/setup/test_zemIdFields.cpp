@@ -205,10 +205,10 @@ TEST_F(IdReferenceFileRoads, EveryWriter_GivesBackTheReferenceItWrote)
         const char* back; // null: the reference is gone
     } cases[] = {
         {"a named element", {258, 2}, "258/2"},
-        // FAULT: written under no name, so the reference is gone.
-        {"an element past the array", {258, 7}, nullptr},
-        // FAULT: written as element 0's name, so it comes back as element 0.
-        {"an element of a plain id", {10, 2}, "10/0"},
+        // Regression: written under no name, so the reference was gone.
+        {"an element past the array", {258, 7}, "258/7"},
+        // Regression: written as element 0's name, so it came back as element 0.
+        {"an element of a plain id", {10, 2}, "10/2"},
         {"an id the dictionary does not hold", {999, 0}, nullptr},
     };
     for (const Road& road : Roads())
