@@ -82,10 +82,11 @@ zemIdReference zemIdReferenceNamed(zemFCIdManager* ids, const wxString& name)
     uint16_t element = 0;
     if (!ids || !SplitElementName(name, arrayName, element))
         return zemIdReference();
+    // The writer names an array by its whole id or its element 0.
     zemIdType* array = zemIdNamed(ids, arrayName);
-    if (!array)
+    if (!array || array->GetElementIndex() != 0)
         array = zemIdNamed(ids, arrayName + "[0]");
-    return array ? zemIdReference(array->GetIdNumber(), element) : zemIdReference();
+    return array && array->GetElementIndex() == 0 ? zemIdReference(array->GetIdNumber(), element) : zemIdReference();
 }
 
 zemIdType* zemIdNamed(zemFCIdManager* ids, const wxString& name)

@@ -7,6 +7,7 @@
 #include "setup/zemAuditBlock.h"
 #include "setup/zemCustomStatsBlock.h"
 #include "setup/zemHardwareBlock.h"
+#include "setup/zemIdFields.h"
 #include "setup/zemIdFormatModule.h"
 #include "setup/zemLogBlock.h"
 #include "setup/zemModbusSlaveBlock.h"
@@ -220,4 +221,46 @@ TEST_F(IdReferenceFileRoads, EveryWriter_GivesBackTheReferenceItWrote)
                 SCOPED_TRACE(wxString::Format("%s, %s, mode %d", road.name, c.what, mode).ToStdString());
                 EXPECT_EQ(Through(road, c.ref, mode), c.back ? c.back : road.dropsGone ? "-" : "0/0");
             }
+}
+
+// Names the file holds for elements the dictionary registers stay as they
+// were; the others carry their index after the array's name.
+TEST(IdFileNames, BuiltInDictionary_ElementsComeBackFromTheirNames)
+{
+    zemBlockTest::DictionaryUnit unit;
+    zemFCIdManager* ids = &unit.ids;
+    const wxString plain = ids->FindById(44, 0)->GetUniqueName();
+    const wxString none = ids->GetNoneId()->GetUniqueName();
+    ASSERT_FALSE(plain.empty());
+    ASSERT_FALSE(plain.EndsWith("]"));
+    const struct
+    {
+        zemIdReference ref;
+        wxString name;
+        zemIdReference back;
+    } cases[] = {
+        {{1228, 0}, "id_min_id_ch[0]", {1228, 0}},
+        {{1228, 19}, "id_min_id_ch[19]", {1228, 19}},
+        // Regression: written as "id_min_id_ch[0]", so it came back as element 0.
+        {{1228, 20}, "id_min_id_ch[20]", {1228, 20}},
+        {{1228, 65535}, "id_min_id_ch[65535]", {1228, 65535}},
+        {{44, 0}, plain, {44, 0}},
+        {{44, 3}, plain + "[3]", {44, 3}},
+        {{6500, 0}, none, {}},
+        {{6500, 2}, none, {}},
+        {{0, 0}, none, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name.ToStdString());
+        EXPECT_EQ(zemIdNameOf(ids, c.ref), c.name);
+        EXPECT_EQ(zemIdReferenceNamed(ids, c.name), c.back);
+    }
+    // Only the form the writer gives reads as an element.
+    for (const wxString odd :
+         {"id_min_id_ch[020]", "id_min_id_ch[]", "id_min_id_ch[x]", "id_min_id_ch[65536]", "id_min_id_ch[-1]",
+          "id_min_id_ch[+1]", "id_min_id_ch[1] ", "[3]", "id_not_there[2]", "id_min_id_ch[1][2]"})
+        EXPECT_EQ(zemIdReferenceNamed(ids, odd), zemIdReference()) << odd;
+    EXPECT_EQ(zemIdNameOf(nullptr, {44, 3}), "");
+    EXPECT_EQ(zemIdReferenceNamed(nullptr, plain), zemIdReference());
 }
