@@ -64,6 +64,17 @@ protected:
         return road.get(*back);
     }
 
+    // A block's list of references, of which the road fills and reads the first.
+    template <class B> static Road ListRoad(const char* name, uint32_t tag, std::vector<zemIdReference> B::*list)
+    {
+        return {name, tag, [list](zemSetupBlock& b, const zemIdReference& r) { dynamic_cast<B&>(b).*list = {r}; },
+                [list](zemSetupBlock& b) {
+                    return FirstShown<zemIdReference>(dynamic_cast<B&>(b).*list,
+                                                      [](const zemIdReference& r) { return r; });
+                },
+                true};
+    }
+
     static std::vector<Road> Roads()
     {
         auto entry = [](const zemIdReference& ref) {
@@ -83,27 +94,9 @@ protected:
             {"log on-change id", zemMakeTag("LOGS"),
              [](zemSetupBlock& b, const zemIdReference& r) { static_cast<zemLogBlock&>(b).onChangeId = r; },
              [](zemSetupBlock& b) { return Shown(static_cast<zemLogBlock&>(b).onChangeId); }, false},
-            {"logged id", zemMakeTag("LOGS"),
-             [](zemSetupBlock& b, const zemIdReference& r) { static_cast<zemLogBlock&>(b).ids = {r}; },
-             [](zemSetupBlock& b) {
-                 return FirstShown<zemIdReference>(static_cast<zemLogBlock&>(b).ids,
-                                                   [](const zemIdReference& r) { return r; });
-             },
-             true},
-            {"audit id", zemMakeTag("AUD "),
-             [](zemSetupBlock& b, const zemIdReference& r) { static_cast<zemAuditBlock&>(b).m_ids = {r}; },
-             [](zemSetupBlock& b) {
-                 return FirstShown<zemIdReference>(static_cast<zemAuditBlock&>(b).m_ids,
-                                                   [](const zemIdReference& r) { return r; });
-             },
-             true},
-            {"power log id", zemMakeTag("POW "),
-             [](zemSetupBlock& b, const zemIdReference& r) { static_cast<zemPowerBlock&>(b).m_ids = {r}; },
-             [](zemSetupBlock& b) {
-                 return FirstShown<zemIdReference>(static_cast<zemPowerBlock&>(b).m_ids,
-                                                   [](const zemIdReference& r) { return r; });
-             },
-             true},
+            ListRoad("logged id", zemMakeTag("LOGS"), &zemLogBlock::ids),
+            ListRoad("audit id", zemMakeTag("AUD "), &zemFixedLogBlock::m_ids),
+            ListRoad("power log id", zemMakeTag("POW "), &zemFixedLogBlock::m_ids),
             {"alarm details trigger", zemMakeTag("ADET"),
              [](zemSetupBlock& b, const zemIdReference& r) {
                  static_cast<zemAlarmDetailsBlock&>(b).SetAlarms({new zemAlarmTrigger{r, 4}});
