@@ -342,6 +342,29 @@ done < <(
   fi
 )
 
+# An id reference is named in the setup file through zemIdNameOf
+# (flowcomputer/setup/zemIdFields.h): the name of the id a reference resolves
+# to is element 0's when the dictionary does not register the element, so a
+# writer that takes it straight turns the element into element 0. The files
+# below write the names of dictionary ids or of custom id records, which are
+# no references.
+declare -A id_name_writers=([flowcomputer/setup/zemIdFields.cpp]=1 [flowcomputer/setup/zemPresetDataBlock.cpp]=1
+  [flowcomputer/setup/zemCustomIdsBlock.cpp]=1)
+id_names='GetId[[:space:]]*\([^;]*\)[[:space:]]*->[[:space:]]*GetUniqueName|Write(Key)?String[[:space:]]*\(.*GetUniqueName[[:space:]]*\('
+while IFS= read -r entry; do
+  file=${entry%%:*}
+  window_free "${file%/*}" || continue
+  [[ -n ${id_name_writers[$file]+set} ]] && continue
+  rest=${entry#*:}
+  line=${rest#*:}
+  [[ $line =~ ^[[:space:]]*// ]] && continue
+  report "$file:${rest%%:*}: names an id reference by the unique name of the id it resolves to; name it with zemIdNameOf, which keeps its element"
+done < <(
+  if [[ -n $files ]]; then
+    xargs -d '\n' grep -HnE "$id_names" <<<"$files" 2>/dev/null || true
+  fi
+)
+
 if ((problems)); then
   echo "layering check: $problems include(s) or call(s) break the floors or bring windows where there are none" >&2
   exit 1

@@ -19,6 +19,7 @@
 #include "customcalc/zemCustomCalcFields.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemStatusBits.h"
+#include "setup/zemIdFields.h"
 #include "setup/zemKeptBlock.h"
 #include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
@@ -620,15 +621,12 @@ zemIdReference zemCustomCalcBlock::Resolve(const zemIdReference& ref) const
 
 wxString zemCustomCalcBlock::UniqueName(const zemIdReference& ref) const
 {
-    zemFCIdManager* ids = GetIdManager();
-    return ids ? ref.GetId(*ids)->GetUniqueName() : wxString();
+    return zemIdNameOf(GetIdManager(), ref);
 }
 
 zemIdReference zemCustomCalcBlock::ByName(const wxString& text) const
 {
-    zemFCIdManager* ids = GetIdManager();
-    zemIdType* id = ids ? ids->FindByName(text, true) : nullptr;
-    return zemIdType::IsEmptyId(id) ? zemIdReference() : zemIdReference(id->GetIdNumber(), id->GetElementIndex());
+    return zemIdReferenceNamed(GetIdManager(), text);
 }
 
 void zemCustomCalcBlock::MarkRepaired()

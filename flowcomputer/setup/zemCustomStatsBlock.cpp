@@ -28,8 +28,7 @@ bool ReadReferenceByName(zemFileIn& file, zemFCIdManager* ids, zemIdReference& r
     wxString name;
     if (!file.ReadString(name))
         return false;
-    const zemIdType* id = zemIdNamed(ids, name);
-    ref = id ? id->GetReference() : zemIdReference();
+    ref = zemIdReferenceNamed(ids, name);
     return true;
 }
 } // namespace

@@ -9,6 +9,7 @@
 #include "ids/zemFCIdManager.h"
 #include "setup/zemDataBlock.h"
 #include "setup/zemFieldRecords.h"
+#include "setup/zemIdFields.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupFields.h"
 
@@ -35,22 +36,23 @@ bool ReadReference(zemDataBlock& block, zemIdReference& id)
 
 wxString NameOf(const zemIdReference& id, zemFCIdManager* ids)
 {
-    return ids ? id.GetId(*ids)->GetUniqueName() : wxString();
+    return zemIdNameOf(ids, id);
 }
 
 zemIdReference ReadReferenceByName(zemFileIn& file, zemFCIdManager* ids)
 {
     wxString name;
     file.ReadString(name);
-    return ids ? ids->FindByName(name, true)->GetReference() : zemIdReference();
+    return zemIdReferenceNamed(ids, name);
 }
 
-// An alarm entry is kept only when its id exists.
+// An alarm entry is kept only when its id exists; an element past a custom
+// array's registered ones is of an id that exists.
 bool NamesAnId(const zemIdReference& id, zemFCIdManager* ids)
 {
     if (id.GetIdNumber() == 0)
         return false;
-    return !ids || !zemIdType::IsEmptyId(id.GetId(*ids));
+    return !ids || !zemIdType::IsEmptyId(id.GetId(*ids)) || !zemIdType::IsEmptyId(ids->FindById(id.GetIdNumber(), 0));
 }
 
 // A reference by name in the file; in the image it keeps its value where

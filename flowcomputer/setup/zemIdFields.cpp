@@ -12,6 +12,38 @@ bool IsEmpty(const zemIdReference& ref)
 {
     return ref.GetIdNumber() == 0 && ref.GetElementIndex() == 0;
 }
+
+// Splits "<array>[n]" (n in plain decimal, no leading zero) into its parts.
+bool SplitElementName(const wxString& name, wxString& array, uint16_t& element)
+{
+    const size_t open = name.rfind('[');
+    if (name.empty() || name.Last() != ']' || open == wxString::npos || open == 0)
+        return false;
+    const wxString digits = name.Mid(open + 1, name.length() - open - 2);
+    if (digits.empty() || digits.length() > 5 || (digits.length() > 1 && digits[0] == '0'))
+        return false;
+    unsigned long n = 0;
+    for (wxUniChar c : digits)
+    {
+        if (c < '0' || c > '9')
+            return false;
+        n = n * 10 + (c.GetValue() - '0');
+    }
+    if (n > 0xFFFF)
+        return false;
+    array = name.Left(open);
+    element = uint16_t(n);
+    return true;
+}
+
+// An array's name without the "[n]" its element ids carry.
+wxString ArrayName(const zemIdType& id)
+{
+    wxString array;
+    uint16_t element = 0;
+    const wxString name = id.GetUniqueName();
+    return SplitElementName(name, array, element) ? array : name;
+}
 } // namespace
 
 zemIdReference zemReadIdReference(zemDataBlock& image)
@@ -30,7 +62,31 @@ void zemWriteIdReference(zemDataBlock& image, const zemIdReference& ref)
 
 wxString zemIdNameOf(zemFCIdManager* ids, const zemIdReference& ref)
 {
-    return ids ? ref.GetId(*ids)->GetUniqueName() : wxString();
+    if (!ids)
+        return wxString();
+    zemIdType* id = ref.GetId(*ids);
+    if (ref.GetIdNumber() == 0 || id->GetReference() == ref)
+        return id->GetUniqueName();
+    // A custom array registers its elements only.
+    zemIdType* array = zemIdType::IsEmptyId(id) ? ids->FindById(ref.GetIdNumber(), 0) : id;
+    if (zemIdType::IsEmptyId(array) || array->GetIdNumber() != ref.GetIdNumber())
+        return id->GetUniqueName();
+    return wxString::Format("%s[%d]", ArrayName(*array), int(ref.GetElementIndex()));
+}
+
+zemIdReference zemIdReferenceNamed(zemFCIdManager* ids, const wxString& name)
+{
+    if (zemIdType* id = zemIdNamed(ids, name))
+        return id->GetReference();
+    wxString arrayName;
+    uint16_t element = 0;
+    if (!ids || !SplitElementName(name, arrayName, element))
+        return zemIdReference();
+    // The writer names an array by its whole id or its element 0.
+    zemIdType* array = zemIdNamed(ids, arrayName);
+    if (!array || array->GetElementIndex() != 0)
+        array = zemIdNamed(ids, arrayName + "[0]");
+    return array && array->GetElementIndex() == 0 ? zemIdReference(array->GetIdNumber(), element) : zemIdReference();
 }
 
 zemIdType* zemIdNamed(zemFCIdManager* ids, const wxString& name)
@@ -55,8 +111,9 @@ bool zemFieldIdName::ReadFile(zemFileIn& file, zemIdReference& v) const
     wxString name;
     if (!file.ReadString(name))
         return false;
-    if (zemIdType* id = zemIdNamed(ids, name))
-        v = id->GetReference();
+    const zemIdReference ref = zemIdReferenceNamed(ids, name);
+    if (!IsEmpty(ref))
+        v = ref;
     else if (unknownIsNone)
         v = zemIdReference();
     return true;
@@ -97,8 +154,9 @@ bool zemFieldIdSlots::ReadFile(zemFileIn& file, std::vector<zemIdReference>& v) 
     wxString name;
     if (!file.ReadString(name))
         return false;
-    if (zemIdType* id = zemIdNamed(ids, name))
-        v.push_back(id->GetReference());
+    const zemIdReference ref = zemIdReferenceNamed(ids, name);
+    if (!IsEmpty(ref))
+        v.push_back(ref);
     return true;
 }
 

@@ -95,7 +95,13 @@ struct zemFieldIdUnits : zemFieldKind<zemFieldIdUnits, zemIdUnits>
 // A reference in the image: its id number and element, u16 each.
 zemIdReference zemReadIdReference(zemDataBlock& image);
 void zemWriteIdReference(zemDataBlock& image, const zemIdReference& ref);
-// The reference's name, empty without a dictionary.
+// The name a reference is written under in the setup file, empty without a
+// dictionary: the id's unique name, or for an element the dictionary does not
+// register (past the array, or of a plain id) its array's name and "[n]", so
+// the element comes back. Every writer of a reference's name goes through it.
 wxString zemIdNameOf(zemFCIdManager* ids, const zemIdReference& ref);
+// The reference a name of the setup file gives: the id of that name, or
+// element n of the id named before "[n]"; empty when it names no id.
+zemIdReference zemIdReferenceNamed(zemFCIdManager* ids, const wxString& name);
 // The id a file's name gives; null when it names none or there is no dictionary.
 zemIdType* zemIdNamed(zemFCIdManager* ids, const wxString& name);

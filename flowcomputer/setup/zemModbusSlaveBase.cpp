@@ -50,7 +50,7 @@ template <size_t N> int CodeOf(const char* const (&names)[N], const wxString& na
 
 wxString UniqueName(zemFCIdManager* ids, const zemIdReference& ref)
 {
-    return ids ? ref.GetId(*ids)->GetUniqueName() : wxString();
+    return zemIdNameOf(ids, ref);
 }
 
 // A whole decimal field: an optional minus sign and digits, nothing else.
@@ -447,10 +447,8 @@ bool zemModbusSlaveBase::ImportCsv(const wxString& path, ImportStatus* status)
         bool valid = true;
         if (!fields[1].empty())
         {
-            zemIdType* id = ids ? ids->FindByName(fields[1], true) : nullptr;
-            valid = id && id->GetIdNumber() != 0;
-            if (valid)
-                reference = id->GetReference();
+            reference = zemIdReferenceNamed(ids, fields[1]);
+            valid = reference.GetIdNumber() != 0;
         }
         // Member and size are bytes of the record: a larger number is no
         // value the map can hold.

@@ -67,6 +67,12 @@ cases=(
   "src/views/zemA.cpp|    refused = zemSecurityRefusal(zemUnitAction::MeterRouting, switches);|flowcomputer/ids/zemB.h|src/views/zemA.cpp:2: judges the security switches"
   "flowcomputer/pages/general/zemA.cpp|if (!zemSecurityRefusal (a, unit->GetSecuritySwitches()).empty())|flowcomputer/ids/zemB.h|flowcomputer/pages/general/zemA.cpp:2: judges the security switches"
   "flowcomputer/unit/zemA.cpp|    // zemSecurityRefusal(a, s) once lived here|flowcomputer/ids/zemB.h|ok"
+  # A reference's name in the setup file is written through zemIdNameOf only.
+  "flowcomputer/setup/zemA.cpp|    return ids ? ref.GetId(*ids)->GetUniqueName() : wxString();|flowcomputer/ids/zemB.h|flowcomputer/setup/zemA.cpp:2: names an id reference"
+  "flowcomputer/customcalc/zemA.cpp|f.WriteString(b->FindById(r.idNumber, r.element)->GetUniqueName());|flowcomputer/ids/zemB.h|flowcomputer/customcalc/zemA.cpp:2: names an id reference"
+  "flowcomputer/modbus/zemA.cpp|line.file.WriteKeyString(line.key, id->GetUniqueName());|flowcomputer/ids/zemB.h|flowcomputer/modbus/zemA.cpp:2: names an id reference"
+  "flowcomputer/setup/zemA.cpp|file.WriteString(zemIdNameOf(ids, ref));|flowcomputer/ids/zemB.h|ok"
+  "flowcomputer/pages/general/zemA.cpp|label = ref.GetId(*ids)->GetUniqueName();|flowcomputer/ids/zemB.h|ok"
   # The settings are reached through the host's callback, under its lock.
   "flowcomputer/setup/zemA.cpp|    wxString user = wxConfigBase::Get()->Read(\"web/user\");|flowcomputer/ids/zemB.h|flowcomputer/setup/zemA.cpp:2: reaches the program's settings directly"
   "src/views/zemA.cpp|zemSaveWindowGeometry(this, wxConfig::Get (false));|flowcomputer/ids/zemB.h|src/views/zemA.cpp:2: reaches the program's settings directly"
