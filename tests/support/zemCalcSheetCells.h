@@ -10,6 +10,7 @@
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcCell.h"
 #include "setup/zemBuffersBlock.h"
+#include "setup/zemLogBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "unit/zemFlowComputer.h"
@@ -87,4 +88,17 @@ inline zemBuffersBlock* zemAddSetupBuffer(zemSetupData& setup, const wxString& n
     for (size_t c = 0; c < columns.size(); ++c)
         columns[c].name = columnNames[c];
     return zemAddTypedSetupBuffer(setup, name, number, rows, columns);
+}
+
+// A data log of one id, logged daily at six, added to the setup.
+inline void zemAddDailyLog(zemSetupData& setup, zemFlowComputer& unit, const wxString& name, uint32_t records,
+                           const wxString& idName)
+{
+    auto* log = static_cast<zemLogBlock*>(setup.CreateBlock(zemMakeTag("LOGS")));
+    log->setupName = name;
+    log->numberOfRecords = records;
+    log->intervalType = 15; // daily at the hour of the option
+    log->intervalOption = 6;
+    log->ids = {unit.GetIdManager()->GetReferenceByName(idName, true)};
+    setup.AddBlock(log);
 }

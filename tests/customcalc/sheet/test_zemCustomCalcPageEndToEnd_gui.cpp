@@ -46,7 +46,6 @@ extern "C"
 #include "ids/zemIdType.h"
 #include "ids/zemIdValue.h"
 #include "setup/zemBuffersBlock.h"
-#include "setup/zemLogBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "ui/idwidgets/zemIDTree.h"
@@ -145,13 +144,7 @@ std::vector<uint8_t> ImageWithBufferAndDailyLog()
             columns[c].size = 8;
         }
         zemAddTypedSetupBuffer(*data, "Tank Buffer", 0, kBufferRows, columns);
-        auto* log = static_cast<zemLogBlock*>(data->CreateBlock(zemMakeTag("LOGS")));
-        log->setupName = kDailyLog;
-        log->numberOfRecords = 3;
-        log->intervalType = 15; // daily at the hour of the option
-        log->intervalOption = 6;
-        log->ids = {unit.GetIdManager()->GetReferenceByName(kId, true)};
-        data->AddBlock(log);
+        zemAddDailyLog(*data, unit, kDailyLog, 3, kId);
     });
 }
 

@@ -31,7 +31,6 @@
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcTsv.h"
-#include "setup/zemLogBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "ui/idwidgets/zemIDTree.h"
@@ -112,12 +111,7 @@ protected:
     // The key pressed on the grid with the modifiers (wxMOD_CONTROL, wxMOD_SHIFT).
     void Press(int code, int modifiers)
     {
-        wxKeyEvent event(wxEVT_KEY_DOWN);
-        event.m_keyCode = code;
-        event.m_controlDown = (modifiers & wxMOD_CONTROL) != 0;
-        event.m_shiftDown = (modifiers & wxMOD_SHIFT) != 0;
-        event.SetEventObject(grid);
-        grid->OnKeyDown(event);
+        PressKey(grid, code, modifiers);
         Settle();
     }
     wxString Shown(int row, int column) const { return CellShown(grid, row, column); }
@@ -181,13 +175,7 @@ std::vector<uint8_t> RoadsImage(std::vector<zemCustomCalcCell> cells)
         sheet->name = "Roads";
         sheet->cells = std::move(cells);
         data->AddBlock(sheet);
-        auto* log = static_cast<zemLogBlock*>(data->CreateBlock(zemMakeTag("LOGS")));
-        log->setupName = kRoadsLog;
-        log->numberOfRecords = 1;
-        log->intervalType = 15; // daily at the hour of the option
-        log->intervalOption = 6;
-        log->ids = {unit.GetIdManager()->GetReferenceByName(kRoadsId, true)};
-        data->AddBlock(log);
+        zemAddDailyLog(*data, unit, kRoadsLog, 1, kRoadsId);
     });
 }
 } // namespace

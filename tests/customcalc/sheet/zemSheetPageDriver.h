@@ -283,6 +283,19 @@ inline std::vector<wxString> ChooseFromCellMenu(zemCustomCalcGrid* grid, int row
 
 // What the cell renderer writes into the cell: in emulation mode the value
 // of a formula, of a Log Data or R/W buffer cell what its block holds.
+// The key pressed on the grid with the modifiers (wxMOD_CONTROL, wxMOD_SHIFT),
+// as the grid's own handler takes it; whether the grid used it.
+inline bool PressKey(zemCustomCalcGrid* grid, int code, int modifiers)
+{
+    wxKeyEvent event(wxEVT_KEY_DOWN);
+    event.m_keyCode = code;
+    event.m_controlDown = (modifiers & wxMOD_CONTROL) != 0;
+    event.m_shiftDown = (modifiers & wxMOD_SHIFT) != 0;
+    event.SetEventObject(grid);
+    grid->OnKeyDown(event);
+    return !event.GetSkipped();
+}
+
 inline wxString CellShown(zemCustomCalcGrid* grid, int row, int column)
 {
     const zemCustomCalcCell* cell = grid->CellAt(row, column);
