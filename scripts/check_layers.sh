@@ -123,6 +123,28 @@ report() {
   problems=$((problems + 1))
 }
 
+# Reports each line of the files checked that matches the pattern (grep -E),
+# outside comments and the files of the allowed array (named), with the
+# message; with "window-free", only in folders without windows.
+refuse_outside() {
+  local pattern=$1 message=$3 only=${4:-}
+  local -n allowed_files=$2
+  local entry file rest line
+  while IFS= read -r entry; do
+    file=${entry%%:*}
+    [[ -n $only ]] && ! window_free "${file%/*}" && continue
+    [[ -n ${allowed_files[$file]+set} ]] && continue
+    rest=${entry#*:}
+    line=${rest#*:}
+    [[ $line =~ ^[[:space:]]*// ]] && continue
+    report "$file:${rest%%:*}: $message"
+  done < <(
+    if [[ -n $files ]]; then
+      xargs -d '\n' grep -HnE "$pattern" <<<"$files" 2>/dev/null || true
+    fi
+  )
+}
+
 # The include graph, as far as the chains need it: per file its quoted
 # includes found in the tree ("line<TAB>spelling<TAB>target" rows), and the
 # first wx header it includes that is not listed ("line<TAB>header").
@@ -292,18 +314,7 @@ done < <(
 # gate and by the early refusal before a choice (zemRefusedBySwitches).
 declare -A switch_rule_users=([src/common/plugin/zemActionRights.cpp]=1 [src/common/plugin/zemActionRights.h]=1
   [flowcomputer/unit/zemUnitTools.cpp]=1)
-while IFS= read -r entry; do
-  file=${entry%%:*}
-  [[ -n ${switch_rule_users[$file]+set} ]] && continue
-  rest=${entry#*:}
-  line=${rest#*:}
-  [[ $line =~ ^[[:space:]]*// ]] && continue
-  report "$file:${rest%%:*}: judges the security switches with zemSecurityRefusal; judge through zemActionGate where the action runs"
-done < <(
-  if [[ -n $files ]]; then
-    xargs -d '\n' grep -HnE 'zemSecurityRefusal[[:space:]]*\(' <<<"$files" 2>/dev/null || true
-  fi
-)
+refuse_outside 'zemSecurityRefusal[[:space:]]*\(' switch_rule_users "judges the security switches with zemSecurityRefusal; judge through zemActionGate where the action runs"
 
 # Workers read the program's settings too, and wxFileConfig changes its state
 # even to read: the settings are reached only through the host's callback
@@ -311,36 +322,14 @@ done < <(
 # zemConfigLock (common/zemCommon.h) around every access.
 declare -A config_users=([src/host/zemCallbackImplementation.cpp]=1 [src/host/zemSettingsDlg.cpp]=1
   [src/host/zemConfigApp.cpp]=1 [src/comms/zemSelectConnectionDlg.cpp]=1)
-while IFS= read -r entry; do
-  file=${entry%%:*}
-  [[ -n ${config_users[$file]+set} ]] && continue
-  rest=${entry#*:}
-  line=${rest#*:}
-  [[ $line =~ ^[[:space:]]*// ]] && continue
-  report "$file:${rest%%:*}: reaches the program's settings directly; read them through the host's callback, which takes zemConfigLock"
-done < <(
-  if [[ -n $files ]]; then
-    xargs -d '\n' grep -HnE 'wxConfig(Base)?::(Get|Set)[[:space:]]*\(' <<<"$files" 2>/dev/null || true
-  fi
-)
+refuse_outside 'wxConfig(Base)?::(Get|Set)[[:space:]]*\(' config_users "reaches the program's settings directly; read them through the host's callback, which takes zemConfigLock"
 
 # A run that fails after a changing command went ends with the note of what
 # went as well as one that is aborted: a note is made of two parts
 # (zemSentNote) and worded for the run's end in one place, so no text says
 # "before the abort" but that place's.
 declare -A note_wording=([src/common/threads/zemSentNote.cpp]=1)
-while IFS= read -r entry; do
-  file=${entry%%:*}
-  [[ -n ${note_wording[$file]+set} ]] && continue
-  rest=${entry#*:}
-  line=${rest#*:}
-  [[ $line =~ ^[[:space:]]*// ]] && continue
-  report "$file:${rest%%:*}: words a note of what went for an Abort alone; make it with zemSentNote, which words it for the run's end"
-done < <(
-  if [[ -n $files ]]; then
-    xargs -d '\n' grep -HnE '"[^"]*before the abort' <<<"$files" 2>/dev/null || true
-  fi
-)
+refuse_outside '"[^"]*before the abort' note_wording "words a note of what went for an Abort alone; make it with zemSentNote, which words it for the run's end"
 
 # An id reference is named in the setup file through zemIdNameOf
 # (flowcomputer/setup/zemIdFields.h): the name of the id a reference resolves
@@ -351,19 +340,7 @@ done < <(
 declare -A id_name_writers=([flowcomputer/setup/zemIdFields.cpp]=1 [flowcomputer/setup/zemPresetDataBlock.cpp]=1
   [flowcomputer/setup/zemCustomIdsBlock.cpp]=1)
 id_names='GetId[[:space:]]*\([^;]*\)[[:space:]]*->[[:space:]]*GetUniqueName|Write(Key)?String[[:space:]]*\(.*GetUniqueName[[:space:]]*\('
-while IFS= read -r entry; do
-  file=${entry%%:*}
-  window_free "${file%/*}" || continue
-  [[ -n ${id_name_writers[$file]+set} ]] && continue
-  rest=${entry#*:}
-  line=${rest#*:}
-  [[ $line =~ ^[[:space:]]*// ]] && continue
-  report "$file:${rest%%:*}: names an id reference by the unique name of the id it resolves to; name it with zemIdNameOf, which keeps its element"
-done < <(
-  if [[ -n $files ]]; then
-    xargs -d '\n' grep -HnE "$id_names" <<<"$files" 2>/dev/null || true
-  fi
-)
+refuse_outside "$id_names" id_name_writers "names an id reference by the unique name of the id it resolves to; name it with zemIdNameOf, which keeps its element" window-free
 
 if ((problems)); then
   echo "layering check: $problems include(s) or call(s) break the floors or bring windows where there are none" >&2

@@ -105,6 +105,7 @@ protected:
             }
             wxMilliSleep(20);
         }
+        const wxString sent = zemTranslate("The calibration data were sent: the unit may hold them.");
         if (m_outcome.cancelled)
         {
             // The user's Abort is told once by the run; a worker that ended
@@ -115,13 +116,13 @@ protected:
                 SetStatus(zemTranslate("Aborted!"), true);
             // What reached the unit stays there: the run's end says so.
             if (m_outcome.reached)
-                NoteSent(zemTranslate("The calibration data were sent: the unit may hold them."));
+                NoteSent(sent);
         }
         else if (m_outcome.error && m_outcome.reached)
         {
             // Failed once the data had gone (the unit lost): the run fails
             // with the write's text, and what went follows it.
-            NoteSent(zemTranslate("The calibration data were sent: the unit may hold them."));
+            NoteSent(sent);
             SetError(m_outcome.status);
         }
         return nullptr;

@@ -158,12 +158,7 @@ class StartThread : public zemRecordThread
 {
 public:
     using zemRecordThread::zemRecordThread;
-    enum class Outcome
-    {
-        NoBuffer,
-        NoThreads,
-        Started
-    } outcome = Outcome::NoBuffer;
+    bool allocated = false; // the block the start records into
     zemThreadMap names;
     uint32_t capacity = 0;
 
@@ -173,7 +168,7 @@ protected:
         zemMemoryHandle* block = AllocateBlock(zemProcessMonRing::BLOCK_BYTES);
         if (!block)
             return false;
-        outcome = Outcome::NoThreads;
+        allocated = true;
         if (!m_channel->ProcMonThreads(block, &names) ||
             !zemNoteSending(this, zemSentNote(zemTranslate("The start of the process monitor was sent to the unit"),
                                               zemTranslate("the unit may be recording."))))
@@ -183,10 +178,7 @@ protected:
             if (c.ProcMonFinish() && c.GetProgressMonitor())
                 c.GetProgressMonitor()->NoteSent(wxString());
         });
-        if (!m_channel->ProcMonStart(block, &capacity))
-            return false;
-        outcome = Outcome::Started;
-        return true;
+        return m_channel->ProcMonStart(block, &capacity);
     }
 };
 } // namespace
@@ -203,14 +195,9 @@ void zemProcessMonitorWnd::OnStart(wxCommandEvent&)
     // Only a start that ran to its end lends the block: every other end has
     // given it back on the thread.
     zemMemoryHandle* handle = thread.TakeLentBlock();
-    if (!ran && thread.BodyRan() && !thread.IsCancelled() && thread.outcome == StartThread::Outcome::NoBuffer)
-    {
-        Tell("Unable to allocate buffer!");
-        return;
-    }
     if (!ran && thread.BodyRan() && !thread.IsCancelled())
     {
-        Tell("Unable to obtain thread information!");
+        Tell(thread.allocated ? "Unable to obtain thread information!" : "Unable to allocate buffer!");
         return;
     }
     if (!ran || !handle)

@@ -34,11 +34,6 @@ bool ReadReference(zemDataBlock& block, zemIdReference& id)
     return block.GetOffset() - before == REFERENCE_SIZE;
 }
 
-wxString NameOf(const zemIdReference& id, zemFCIdManager* ids)
-{
-    return zemIdNameOf(ids, id);
-}
-
 zemIdReference ReadReferenceByName(zemFileIn& file, zemFCIdManager* ids)
 {
     wxString name;
@@ -71,7 +66,7 @@ struct NamedId : zemFieldKind<NamedId, zemIdReference>
         v = ReadReferenceByName(file, ids);
         return true;
     }
-    void WriteValue(zemFileOut& file, const zemIdReference& v) const { file.WriteString(NameOf(v, ids)); }
+    void WriteValue(zemFileOut& file, const zemIdReference& v) const { file.WriteString(zemIdNameOf(ids, v)); }
 
     zemFCIdManager* ids;
 };
@@ -105,7 +100,7 @@ template <size_t N> struct NamedIds : zemFieldKind<NamedIds<N>, std::array<zemId
         for (const zemIdReference& id : v)
         {
             line.file.WriteKey(line.key);
-            line.file.WriteString(NameOf(id, ids));
+            line.file.WriteString(zemIdNameOf(ids, id));
             line.End();
         }
     }

@@ -48,11 +48,6 @@ template <size_t N> int CodeOf(const char* const (&names)[N], const wxString& na
     return -1;
 }
 
-wxString UniqueName(zemFCIdManager* ids, const zemIdReference& ref)
-{
-    return zemIdNameOf(ids, ref);
-}
-
 // A whole decimal field: an optional minus sign and digits, nothing else.
 bool ParseWhole(const wxString& field, long long low, long long high, long long& value)
 {
@@ -332,7 +327,7 @@ bool zemModbusSlaveBase::ExportCsv(const wxString& path)
         char numbers[64];
         text += "MBREC2,";
         snprintf(numbers, sizeof numbers, "\"%d\",", int(r->addr));
-        text += numbers + Quoted(UniqueName(ids, r->id)) + ",";
+        text += numbers + Quoted(zemIdNameOf(ids, r->id)) + ",";
         snprintf(numbers, sizeof numbers, "\"%d\",", int(r->member));
         text += numbers + Quoted(zemModbusEntry::TypeName(r->type)) + ",";
         snprintf(numbers, sizeof numbers, "\"%d\",", int(r->size));

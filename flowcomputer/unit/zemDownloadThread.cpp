@@ -66,28 +66,29 @@ wxString BlockName(zemSetupBlock* block)
 
 zemDownloadThread::~zemDownloadThread()
 {
-    for (zemSendAuditRecord* record : m_records)
-        delete record;
-    m_records.clear();
-    for (zemSendAuditRecord* record : m_owed)
-        delete record;
+    zemDeleteAuditRecords(m_records);
+    zemDeleteAuditRecords(m_owed);
 }
+
+namespace
+{
+void ReplaceRecords(zemAuditRecordList& into, zemAuditRecordList records)
+{
+    zemDeleteAuditRecords(into);
+    into = std::move(records);
+    // Sent and owed by their place in one list: no gaps in it.
+    into.erase(std::remove(into.begin(), into.end(), nullptr), into.end());
+}
+} // namespace
 
 void zemDownloadThread::SetAuditRecords(zemAuditRecordList records)
 {
-    for (zemSendAuditRecord* record : m_records)
-        delete record;
-    m_records = std::move(records);
-    // Sent and owed by their place in one list: no gaps in it.
-    m_records.erase(std::remove(m_records.begin(), m_records.end(), nullptr), m_records.end());
+    ReplaceRecords(m_records, std::move(records));
 }
 
 void zemDownloadThread::SetOwedAuditRecords(zemAuditRecordList records)
 {
-    for (zemSendAuditRecord* record : m_owed)
-        delete record;
-    m_owed = std::move(records);
-    m_owed.erase(std::remove(m_owed.begin(), m_owed.end(), nullptr), m_owed.end());
+    ReplaceRecords(m_owed, std::move(records));
 }
 
 zemAuditRecordList zemDownloadThread::TakeOwedAuditRecords()
@@ -120,7 +121,7 @@ void zemDownloadThread::ReportChannelError()
 wxThread::ExitCode zemDownloadThread::Work()
 {
     m_success = m_sent = false;
-    if (m_unit && m_channel && (!m_openFirst || (m_gate && OpenFirst())))
+    if (m_unit && m_channel && (!m_gate || OpenFirst()))
         Run();
     m_success = !IsCancelled() && !HasError() && m_refusal.empty();
     return nullptr;

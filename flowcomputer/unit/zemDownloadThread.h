@@ -65,11 +65,7 @@ public:
     // setup also needs no switch set and a USB channel). The gate keeps the
     // switches read in the unit. Nothing is sent when they refuse; the caller
     // shows the refusal after the run.
-    void SetOpenFirst(zemActionGate gate)
-    {
-        m_openFirst = true;
-        m_gate = std::move(gate);
-    }
+    void SetOpenFirst(zemActionGate gate) { m_gate = std::move(gate); }
     // Whether the channel was opened (by the run or before it).
     bool IsOpened() const { return m_opened; }
     // Empty unless the opening refused.
@@ -119,7 +115,6 @@ private:
     size_t m_taken = 0;
     bool m_success = false;
     bool m_sent = false;
-    bool m_openFirst = false;
     std::optional<zemActionGate> m_gate;
     bool m_opened = true;
     wxString m_refusal;

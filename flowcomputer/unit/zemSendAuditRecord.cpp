@@ -144,6 +144,13 @@ bool SendBatch(zemComms* channel, const std::vector<zemSendAuditRecord*>& entrie
 }
 } // namespace
 
+void zemDeleteAuditRecords(zemAuditRecordList& records)
+{
+    for (zemSendAuditRecord* record : records)
+        delete record;
+    records.clear();
+}
+
 bool zemSendAuditRecords(zemComms* channel, std::vector<zemSendAuditRecord*> entries, const wxString& sentNote,
                          size_t* taken)
 {

@@ -68,6 +68,9 @@ private:
     std::vector<uint8_t> m_bytes; // head and payload
 };
 
+// Deletes the records of the list and empties it.
+void zemDeleteAuditRecords(zemAuditRecordList& records);
+
 // Sends the entries in list order as one batch (allocate, write, add events,
 // wait, release). The entries stay the caller's. False names its cause in the
 // channel's last error. `sentNote`, when given, is noted with the channel's

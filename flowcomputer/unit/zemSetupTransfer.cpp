@@ -39,12 +39,6 @@ zemFCIdManager* IdsOf(zemSetupTransferUnit* unit)
     return setup && setup->GetUnit() ? setup->GetUnit()->GetIdManager() : nullptr;
 }
 
-void DeleteRecords(zemAuditRecordList& records)
-{
-    for (zemSendAuditRecord* record : records)
-        delete record;
-    records.clear();
-}
 } // namespace
 
 void zemCachedSetup::Store(std::vector<uint8_t>&& fullImage, uint32_t checksum)
@@ -64,8 +58,7 @@ void zemCachedSetup::Store(std::vector<uint8_t>&& fullImage, uint32_t checksum)
 
 zemSetupTransferUnit::~zemSetupTransferUnit()
 {
-    for (zemSendAuditRecord* record : m_owedRecords)
-        delete record;
+    zemDeleteAuditRecords(m_owedRecords);
 }
 
 void zemSetupTransferUnit::OweAuditRecords(zemAuditRecordList records)
@@ -168,7 +161,7 @@ bool zemDownloadSetup(zemSetupTransferUnit* unit, zemComms* channel, const std::
     if (!unit || !channel || !host)
     {
         zemReleaseChannel(channel);
-        DeleteRecords(auditRecords);
+        zemDeleteAuditRecords(auditRecords);
         return false;
     }
     bool ok = false;
@@ -217,13 +210,13 @@ bool zemWriteSetupToUnit(zemSetupTransferUnit* unit, const std::vector<bool>& ch
     // The upload's rights: the setup changes and the unit is reached.
     if (!zemCheckUserMay(zemUnitAction::UploadSetup) || !zemCheckUserMay(zemUnitAction::Connect))
     {
-        DeleteRecords(auditRecords);
+        zemDeleteAuditRecords(auditRecords);
         return false;
     }
     zemComms* channel = zemGetMainCallback() ? zemTakeUploadChannel(unit) : nullptr;
     if (!channel)
     {
-        DeleteRecords(auditRecords);
+        zemDeleteAuditRecords(auditRecords);
         return false;
     }
     return zemDownloadSetup(unit, channel, changedSlots, std::move(auditRecords), parent);

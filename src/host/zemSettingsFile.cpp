@@ -61,6 +61,12 @@ zemSettingsFile::zemSettingsFile(const wxString& appName, const wxString& path, 
 {
 }
 
+zemSettingsFile::~zemSettingsFile()
+{
+    wxCountingOutputStream sink;
+    wxFileConfig::Save(sink);
+}
+
 bool zemSettingsFile::Flush(bool)
 {
     return true;
@@ -85,9 +91,6 @@ bool zemSettingsFile::WriteThrough(const std::function<bool(wxFileConfig& file)>
             }
         }
     }
-    // This store's copy is written: the end of the program writes nothing.
-    wxCountingOutputStream sink;
-    wxFileConfig::Save(sink);
     return written;
 }
 

@@ -18,6 +18,9 @@ public:
     // `appName` names the global file as wxFileConfig does; `path` is the
     // local file every change is written to.
     zemSettingsFile(const wxString& appName, const wxString& path, long style);
+    // Marks this store's copy as written, so that wxFileConfig's own end
+    // (which reaches its Flush, not this one's) writes nothing.
+    ~zemSettingsFile() override;
 
     // Every change is in the file already.
     bool Flush(bool currentOnly = false) override;
@@ -34,7 +37,7 @@ protected:
 
 private:
     // Makes the change on the file as it is now, at this store's current
-    // path, and marks this store's own copy as written.
+    // path.
     bool WriteThrough(const std::function<bool(wxFileConfig& file)>& change);
 
     wxString m_path;

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include <wx/arrstr.h>
 #include <wx/filename.h>
 
 #include "common/plugin/zemMainCallback.h"
@@ -94,13 +95,15 @@ const std::vector<zemSaveFileType>& ReportFileTypes()
     return types;
 }
 
-// Whether the name ends in an extension a report is written in.
+// Whether the name ends in an extension a report is written in: one of
+// the types' patterns.
 bool IsReportName(const wxString& path)
 {
     const wxString extension = wxFileName(path).GetExt().Lower();
-    for (const char* known : {"pdf", "htm", "html", "rtf", "txt", "xls", "csv"})
-        if (extension == known)
-            return true;
+    for (const zemSaveFileType& type : ReportFileTypes())
+        for (const wxString& pattern : wxSplit(type.patterns, ';', '\0'))
+            if (pattern == "*." + extension)
+                return true;
     return false;
 }
 } // namespace

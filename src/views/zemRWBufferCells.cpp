@@ -2,7 +2,6 @@
 
 #include <locale.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -73,7 +72,6 @@ bool ParseInteger(const std::string& s, long long& value)
 {
     const char* begin = s.c_str();
     char* end = nullptr;
-    errno = 0;
     value = strtoll_l(begin, &end, 10, CLocale());
     return end != begin && end == begin + s.size();
 }

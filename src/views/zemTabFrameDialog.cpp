@@ -32,6 +32,13 @@ bool ConfirmClose()
     return zemMessageBox(zemTranslate("Are you sure you wish to close this view?"), zemTranslate("Confirm..."),
                          wxYES_NO) == wxYES;
 }
+
+// A tool moves no focus: what the page's cell editors hold goes in first.
+void TakeEditsBeforeTool(const wxEvent& event, wxToolBar* toolBar, zemTabPageWnd* page)
+{
+    if (event.GetEventType() == wxEVT_TOOL && page && toolBar && toolBar->FindById(event.GetId()))
+        page->TakeOpenEdits();
+}
 } // namespace
 
 void zemDisposeUnitPage(zemTabPageWnd* page, zemUnit* unit)
@@ -280,9 +287,7 @@ bool zemTabFrameDialog::CloseSelectedTab(bool force)
 
 bool zemTabFrameDialog::TryBefore(wxEvent& event)
 {
-    // A tool moves no focus: what the page's cell editors hold goes in first.
-    if (event.GetEventType() == wxEVT_TOOL && m_active && m_toolBar && m_toolBar->FindById(event.GetId()))
-        m_active->page->TakeOpenEdits();
+    TakeEditsBeforeTool(event, m_toolBar, m_active ? m_active->page : nullptr);
     return wxFrame::TryBefore(event);
 }
 
@@ -376,8 +381,7 @@ void zemUndockedFrame::DetachFromTabFrame()
 
 bool zemUndockedFrame::TryBefore(wxEvent& event)
 {
-    if (event.GetEventType() == wxEVT_TOOL && m_page && m_toolBar && m_toolBar->FindById(event.GetId()))
-        m_page->TakeOpenEdits();
+    TakeEditsBeforeTool(event, m_toolBar, m_page);
     return wxFrame::TryBefore(event);
 }
 

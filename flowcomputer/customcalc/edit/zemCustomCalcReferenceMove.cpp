@@ -61,13 +61,9 @@ public:
     }
     void Add(int32_t row, int32_t column, uint32_t index)
     {
-        if (zemCustomCalcCell::IsOnSheet(row, column))
-            AddAt(Slot(row, column), row, column, index);
-    }
-    // The same for a position on the sheet whose slot is known: two
-    // indexes whose offsets take their positions to one place share it.
-    void AddAt(size_t slot, int32_t row, int32_t column, uint32_t index)
-    {
+        if (!zemCustomCalcCell::IsOnSheet(row, column))
+            return;
+        const size_t slot = Slot(row, column);
         if (slot >= m_slots.size())
             m_entries.push_back({Key(row, column), index});
         else if (m_slots[slot] == NONE)
@@ -105,6 +101,7 @@ public:
             f(key / zemCustomCalcCell::SHEET_COLUMNS, key % zemCustomCalcCell::SHEET_COLUMNS);
     }
 
+private:
     // The used-cell index of the record at the position's place; past the
     // slots when there are none or the place holds no record.
     size_t Slot(int32_t row, int32_t column) const
@@ -115,7 +112,6 @@ public:
         return record ? m_sheet.GetUsedIndex(record) : m_slots.size();
     }
 
-private:
     static constexpr size_t TABLE_FROM = 4096;
     struct Entry
     {
@@ -650,7 +646,7 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(const std::vector<zem
         }
     std::vector<bool> refreshedMark(refreshed ? newRecords.size() : 0, false);
     Update(
-        moved, &newRecords,
+        moved, newRecords,
         [&](uint32_t self, const zemCustomCalcCell& y) {
             newRecords[self].Assign(y);
             if (refreshed)
@@ -724,7 +720,7 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(const std::vector<zem
 
 template <class Refresh>
 void zemCustomCalcReferenceMove::Update(const std::vector<zemCustomCalcCell>& moved,
-                                        const std::vector<zemCustomCalcCell>* newRecords, Refresh refresh,
+                                        const std::vector<zemCustomCalcCell>& newRecords, Refresh refresh,
                                         int32_t columnOffset, int32_t rowOffset, zemCustomCalcUndoEntry& undo)
 {
     if (m_view)
@@ -742,36 +738,15 @@ void zemCustomCalcReferenceMove::Update(const std::vector<zemCustomCalcCell>& mo
     // a sum table of moved positions that tells at once whether every cell
     // of a range moved. This keeps the update linear in the references.
     // Text cells are numbered out, as if not in the list.
-    // The records at the new places by position, too. Shifted records stand
-    // where the offsets take them, so one look-up places a record in both.
-    const size_t newCount = newRecords ? newRecords->size() : moved.size();
+    // The records at the new places by position, too.
     PositionIndex movedAt(moved.size(), m_sheet, rowOffset, columnOffset);
-    PositionIndex newAt(newCount, m_sheet, 0, 0);
+    PositionIndex newAt(newRecords.size(), m_sheet, 0, 0);
     uint32_t movers = 0;
-    for (size_t i = 0; i < moved.size(); ++i)
-    {
-        const zemCustomCalcCell& cell = moved[i];
-        if (newRecords)
-        {
-            if (cell.kind != zemCustomCalcCell::KIND_TEXT)
-                movedAt.Add(cell.row, cell.column, movers++);
-            continue;
-        }
-        const int32_t newRow = int32_t(cell.row) + rowOffset, newColumn = int32_t(cell.column) + columnOffset;
-        const bool newOnSheet = zemCustomCalcCell::IsOnSheet(newRow, newColumn);
-        const bool moverOnSheet =
-            cell.kind != zemCustomCalcCell::KIND_TEXT && zemCustomCalcCell::IsOnSheet(cell.row, cell.column);
-        const size_t slot = newOnSheet || moverOnSheet ? newAt.Slot(newRow, newColumn) : 0;
-        if (newOnSheet)
-            newAt.AddAt(slot, newRow, newColumn, uint32_t(i));
-        if (moverOnSheet)
-            movedAt.AddAt(slot, cell.row, cell.column, movers);
+    for (const zemCustomCalcCell& cell : moved)
         if (cell.kind != zemCustomCalcCell::KIND_TEXT)
-            ++movers;
-    }
-    if (newRecords)
-        for (size_t i = 0; i < newCount; ++i)
-            newAt.Add((*newRecords)[i].row, (*newRecords)[i].column, uint32_t(i));
+            movedAt.Add(cell.row, cell.column, movers++);
+    for (size_t i = 0; i < newRecords.size(); ++i)
+        newAt.Add(newRecords[i].row, newRecords[i].column, uint32_t(i));
     movedAt.Seal();
     newAt.Seal();
     constexpr int W = zemCustomCalcCell::SHEET_COLUMNS + 1;

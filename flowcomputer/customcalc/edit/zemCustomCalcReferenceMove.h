@@ -98,11 +98,11 @@ public:
     static void ParseRowPart(const wxString& text, int& position, bool& absolute, int32_t& row);
 
 private:
-    // The update for the records at the new places, `newRecords` or, when
-    // null, those of `moved` moved by the offsets; refresh(i, cell) tells
-    // that a rewrite changed the cell standing at the i-th new place.
+    // The update for the records at the new places, `newRecords`;
+    // refresh(i, cell) tells that a rewrite changed the cell standing at the
+    // i-th new place.
     template <class Refresh>
-    void Update(const std::vector<zemCustomCalcCell>& moved, const std::vector<zemCustomCalcCell>* newRecords,
+    void Update(const std::vector<zemCustomCalcCell>& moved, const std::vector<zemCustomCalcCell>& newRecords,
                 Refresh refresh, int32_t columnOffset, int32_t rowOffset, zemCustomCalcUndoEntry& undo);
 
     zemCustomCalcSheet& m_sheet;

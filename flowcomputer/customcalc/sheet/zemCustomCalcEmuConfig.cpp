@@ -899,11 +899,8 @@ zemCustomCalcEmuRWBuffer* zemCustomCalcEmuConfig::ShownBuffer()
 
 zemGTabBase* zemCustomCalcEmuConfig::MakeBufferTable()
 {
-    if (m_shownBuffer < 0)
-        return new zemGTabBase(nullptr);
-    zemCustomCalcEmuConfigHost* host = m_host;
-    const uint16_t number = uint16_t(m_shownBuffer);
-    return new zemGTabBase([host, number] { return R::FindBuffer(host->GetTestMode().EmulatedRWBuffers(), number); });
+    // Looked up on every use: the emulated buffers may change meanwhile.
+    return new zemGTabBase([this] { return ShownBuffer(); });
 }
 
 std::vector<size_t> zemCustomCalcEmuConfig::UsedLogs() const

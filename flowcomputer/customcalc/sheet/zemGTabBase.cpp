@@ -41,9 +41,8 @@ bool zemGTabBase::IsEmptyCell(int, int)
     return true;
 }
 
-double* zemGTabBase::ShownValue(int row, int col)
+double* zemGTabBase::ShownValue(zemCustomCalcEmuRWBuffer* buffer, int row, int col)
 {
-    zemCustomCalcEmuRWBuffer* buffer = m_find();
     if (!buffer || row < 0 || col < 0)
         return nullptr;
     // Values by column, each column by buffer row.
@@ -58,10 +57,10 @@ double* zemGTabBase::ShownValue(int row, int col)
 
 wxString zemGTabBase::GetValue(int row, int col)
 {
-    const zemCustomCalcEmuRWBuffer* buffer = m_find();
+    zemCustomCalcEmuRWBuffer* buffer = m_find();
     if (!buffer)
         return wxString();
-    const double* value = ShownValue(row, col);
+    const double* value = ShownValue(buffer, row, col);
     if (!value)
         return "ERROR";
     // A column without a description shows its number as a floating-point value.
@@ -81,8 +80,8 @@ wxString zemGTabBase::GetValue(int row, int col)
 
 void zemGTabBase::SetValue(int row, int col, const wxString& text)
 {
-    const zemCustomCalcEmuRWBuffer* buffer = m_find();
-    double* value = ShownValue(row, col);
+    zemCustomCalcEmuRWBuffer* buffer = m_find();
+    double* value = ShownValue(buffer, row, col);
     if (!value)
         return;
     const bool described = size_t(col) < buffer->columns.size();

@@ -40,8 +40,8 @@ public:
     zemCustomCalcEmuRWBuffer* GetBuffer() const { return m_find(); }
 
 private:
-    // The shown value at a position, null outside the shown set.
-    double* ShownValue(int row, int col);
+    // The buffer's shown value at a position, null outside the shown set.
+    double* ShownValue(zemCustomCalcEmuRWBuffer* buffer, int row, int col);
     bool Notify(int message, int first, int second);
 
     std::function<zemCustomCalcEmuRWBuffer*()> m_find;

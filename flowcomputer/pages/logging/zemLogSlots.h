@@ -34,12 +34,12 @@ wxString zemLogIntervalText(uint8_t code, uint8_t option);
 bool zemParseAccessLevel(const wxString& text, uint16_t& level);
 // Digits only, at most 32 bits; false leaves `value` as it is.
 bool zemParseUnsigned32(const wxString& text, uint32_t& value);
-// The read, then the write text; on a refusal the box of the fixed-log
-// pages is shown and nothing is changed.
 // Tells the user why an access level text was refused: "... is not an
 // integer." for a text that is no integer, the range for an integer outside
 // it.
 void zemShowAccessLevelRefusal(const wxString& text, bool write);
+// The read, then the write text; on a refusal the box of the fixed-log
+// pages is shown and nothing is changed.
 bool zemValidateAccessLevels(const wxString& readText, const wxString& writeText, uint16_t& read, uint16_t& write);
 
 // The leading decimal digits of a text as a 32-bit count (0 without any).

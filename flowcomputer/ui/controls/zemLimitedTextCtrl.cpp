@@ -21,7 +21,6 @@ void zemLimitedTextCtrl::SetMaxLength(unsigned long limit)
 void zemLimitedTextCtrl::ShowStored(const wxString& value)
 {
     m_stored = value;
-    m_shown = value;
     ChangeValue(value);
     // GTK may show less than it was given (a line end, a zero character).
     m_shown = wxTextCtrl::GetValue();

@@ -16,7 +16,6 @@ public:
 
     // The typing limit in characters; 0 for none.
     void SetMaxLength(unsigned long limit) override;
-    unsigned long GetTypingLimit() const { return m_limit; }
     // Shows a stored value, without a text event.
     void ShowStored(const wxString& value);
     // Whether the text differs from what ShowStored (or the constructor) showed.

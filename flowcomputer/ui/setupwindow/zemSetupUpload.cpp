@@ -10,6 +10,7 @@
 #include "setup/zemSetupBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
+#include "ui/page/zemStoreSizeBound.h"
 #include "unit/zemSendAuditRecord.h"
 #include "unit/zemSetupSize.h"
 #include "unit/zemSetupTransfer.h"
@@ -20,13 +21,6 @@ const uint32_t kTagTime = zemMakeTag("TIME");
 const uint32_t kTagAddd = zemMakeTag("ADDD");
 const uint32_t kTagLogs = zemMakeTag("LOGS");
 const uint32_t kTagEnd = zemMakeTag("END ");
-
-void DeleteRecords(zemAuditRecordList& records)
-{
-    for (zemSendAuditRecord* record : records)
-        delete record;
-    records.clear();
-}
 
 void ShowError(const wxString& message)
 {
@@ -170,7 +164,7 @@ bool zemUploadSetup(zemSetupTransferUnit* unit, zemUnit* hostUnit, wxWindow* par
     }
 
     auto cancel = [&](const wxString& message) {
-        DeleteRecords(records);
+        zemDeleteAuditRecords(records);
         zemReleaseChannel(channel);
         ShowNote(message);
         return false;
@@ -198,12 +192,14 @@ bool zemUploadSetup(zemSetupTransferUnit* unit, zemUnit* hostUnit, wxWindow* par
     return zemDownloadSetup(unit, channel, changed, std::move(records), parent, sentThenAborted);
 }
 
-bool zemUploadTooBigBeforeStore(zemSetupTransferUnit* unit, uint64_t leastImageSize)
+bool zemUploadTooBigBeforeStore(zemSetupTransferUnit* unit, zemStoreSizeBound& page)
 {
     const uint32_t limit = unit ? unit->GetSetupSizeLimit() : 0;
-    if (limit == 0 || leastImageSize < limit)
+    if (limit == 0 || !zemUserMay(zemUnitAction::UploadSetup) || !zemUserMay(zemUnitAction::Connect))
         return false;
-    if (!zemUserMay(zemUnitAction::UploadSetup) || !zemUserMay(zemUnitAction::Connect))
+    // Measured only where it can refuse: it reads the whole setup.
+    const uint64_t leastImageSize = page.GetImageSizeBeforeStore();
+    if (leastImageSize < limit)
         return false;
     ShowTooBig(leastImageSize, limit, true);
     return true;

@@ -4,6 +4,7 @@
 
 class wxWindow;
 class zemSetupTransferUnit;
+class zemStoreSizeBound;
 class zemUnit;
 
 // Upload of the unit's setup, after the setup window stored its page: the
@@ -17,8 +18,8 @@ class zemUnit;
 bool zemUploadSetup(zemSetupTransferUnit* unit, zemUnit* hostUnit, wxWindow* parent, bool* sentThenAborted = nullptr);
 
 // Before the setup window stores a page whose store takes long: true (the
-// user told) when what the setup will take at least, `leastImageSize`,
+// user told) when what the setup will take at least, as the page tells it,
 // already exceeds what the unit holds, so that the upload ends before that
 // store. False when it may fit, or the user may not upload (the upload
 // itself then says why).
-bool zemUploadTooBigBeforeStore(zemSetupTransferUnit* unit, uint64_t leastImageSize);
+bool zemUploadTooBigBeforeStore(zemSetupTransferUnit* unit, zemStoreSizeBound& page);

@@ -597,7 +597,7 @@ void zemSetupTabWnd::Upload(wxCommandEvent&)
     // A sheet's store checks and compiles it whole: a setup too big for the
     // unit without what that store adds is refused before it.
     if (auto* bounded = IsEditable() ? dynamic_cast<zemStoreSizeBound*>(m_currentPage.get()) : nullptr)
-        if (zemUploadTooBigBeforeStore(m_unit, bounded->GetImageSizeBeforeStore()))
+        if (zemUploadTooBigBeforeStore(m_unit, *bounded))
             return;
     if (!LeaveCurrentPage())
     {

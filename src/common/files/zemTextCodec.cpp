@@ -225,37 +225,56 @@ size_t MarkSize(zemTextFileForm form, const unsigned char* bytes, size_t size)
     }
     return 0;
 }
+
+// The form named by a mark whose content is checked before it is read;
+// NotText for a file without one of those marks.
+zemTextFileForm CheckedMark(const unsigned char* bytes, size_t size)
+{
+    if (HasUtf8Mark(bytes, size))
+        return zemTextFileForm::Utf8;
+    // FF FE 00 00 is the UTF-32LE mark before it is the UTF-16LE one.
+    if (Starts(bytes, size, {0xFF, 0xFE, 0, 0}))
+        return zemTextFileForm::Utf32LE;
+    if (Starts(bytes, size, {0, 0, 0xFE, 0xFF}))
+        return zemTextFileForm::Utf32BE;
+    return zemTextFileForm::NotText;
+}
+
+const char* MarkName(const unsigned char* bytes, size_t size)
+{
+    switch (CheckedMark(bytes, size))
+    {
+    case zemTextFileForm::Utf8:
+        return "UTF-8";
+    case zemTextFileForm::Utf32LE:
+        return "UTF-32LE";
+    case zemTextFileForm::Utf32BE:
+        return "UTF-32BE";
+    default:
+        return nullptr;
+    }
+}
 } // namespace
 
 zemTextFileForm zemTextFileFormOf(const unsigned char* bytes, size_t size)
 {
-    if (HasUtf8Mark(bytes, size))
+    switch (CheckedMark(bytes, size))
+    {
+    case zemTextFileForm::Utf8:
         return Utf8Length(bytes + 3, size - 3) != wxString::npos ? zemTextFileForm::Utf8 : zemTextFileForm::NotText;
-    // FF FE 00 00 is the UTF-32LE mark before it is the UTF-16LE one.
-    if (Starts(bytes, size, {0xFF, 0xFE, 0, 0}))
+    case zemTextFileForm::Utf32LE:
         return Utf32Valid<false>(bytes + 4, (size - 4) / 4) ? zemTextFileForm::Utf32LE : zemTextFileForm::NotText;
-    if (Starts(bytes, size, {0, 0, 0xFE, 0xFF}))
+    case zemTextFileForm::Utf32BE:
         return Utf32Valid<true>(bytes + 4, (size - 4) / 4) ? zemTextFileForm::Utf32BE : zemTextFileForm::NotText;
+    default:
+        break;
+    }
     if (Starts(bytes, size, {0xFE, 0xFF}))
         return zemTextFileForm::Utf16BE;
     if (Starts(bytes, size, {0xFF, 0xFE}) || (size > 0 && std::memchr(bytes, 0, size)))
         return zemTextFileForm::Utf16LE;
     return Utf8Length(bytes, size) != wxString::npos ? zemTextFileForm::Utf8 : zemTextFileForm::NotText;
 }
-
-namespace
-{
-const char* MarkName(const unsigned char* bytes, size_t size)
-{
-    if (HasUtf8Mark(bytes, size))
-        return "UTF-8";
-    if (Starts(bytes, size, {0xFF, 0xFE, 0, 0}))
-        return "UTF-32LE";
-    if (Starts(bytes, size, {0, 0, 0xFE, 0xFF}))
-        return "UTF-32BE";
-    return nullptr;
-}
-} // namespace
 
 bool zemDecodeTextFile(const unsigned char* bytes, size_t size, wxString& text)
 {

@@ -56,7 +56,6 @@ wxThread::ExitCode zemProgressThread::Entry()
         // which; a run that ended well has nothing to own up to.
         if ((m_cancelled || m_error) && !m_sentNote.empty())
         {
-            m_sentTold = true;
             m_toldNote = zemSentNoteTold(m_sentNote, m_error);
             m_messages.push_back(new zemProgressMessage{ZEM_MSG_WARN, m_toldNote, zemGetClock().Now()});
         }
@@ -156,8 +155,6 @@ void zemProgressThread::SetError(wxString text)
             TellCancelledLocked();
             return;
         }
-        if (m_cancelled && !m_error)
-            m_failedAfterCancel = true;
         if (!m_error)
         {
             m_failedStep = m_statusSet ? m_status : wxString();

@@ -93,13 +93,11 @@ private:
     bool m_statusSet = false;
     bool m_cancelled = false;
     bool m_cancelSettled = false;
-    bool m_failedAfterCancel = false;
     bool m_cancelTold = false;
-    // The last note of what had gone to the unit, and whether the run's end
-    // has told it.
+    // The last note of what had gone to the unit, and the note as the run's
+    // end told it (empty until it did).
     wxString m_sentNote;
-    bool m_sentTold = false;
-    wxString m_toldNote; // as the end told it
+    wxString m_toldNote;
     // Workers that want no Abort button turn it off themselves.
     bool m_abortEnabled = true;
     std::vector<zemProgressMessage*> m_messages;

@@ -257,7 +257,7 @@ void zemProgressWindow::OnTimer(wxTimerEvent&)
         failedStep = Unshared(m_worker->m_failedStep);
         failure = Unshared(m_worker->m_firstErrorText);
     }
-    if (ended && m_worker->m_sentTold)
+    if (ended && !m_worker->m_toldNote.empty())
         sent = Unshared(m_worker->m_toldNote);
     m_worker->m_lock.Post();
 
