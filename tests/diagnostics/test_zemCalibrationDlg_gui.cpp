@@ -42,6 +42,7 @@ class GatedComms : public zemRecordingComms
 public:
     std::function<void(const std::string& code)> at;
     std::atomic<bool> lost{false};
+    std::atomic<bool> refuseWrites{false}; // the unit answers each preset write with an error
 
     zemMemoryHandle* Allocate(uint32_t size) override { return lost ? nullptr : zemRecordingComms::Allocate(size); }
     bool MemWrite(zemMemoryHandle* b, uint32_t offset, uint32_t length, const uint8_t* data, uint32_t* n) override
@@ -63,7 +64,7 @@ public:
     {
         if (at)
             at("CW");
-        return !lost && zemRecordingComms::WriteCalibratePresets(b);
+        return !lost && !refuseWrites && zemRecordingComms::WriteCalibratePresets(b);
     }
     bool WriteDACValue(zemMemoryHandle* b) override { return !lost && zemRecordingComms::WriteDACValue(b); }
     bool CalibrateControl(uint8_t mode, uint8_t index, uint8_t state) override
@@ -743,29 +744,30 @@ TEST_F(CalibrationDlgTest, EveryWriteRoadByItsEnd_TheMapIsTheUnitsAndThePageSays
     };
     // The unit holds a written calibration of 11000 and 54000; the page moves
     // its 4 mA point to 11100 and then takes its road.
-    // FAULT rows: the map took what the unit never did.
+    // Where the write went and its end was not seen, the page says so and
+    // sends what it shows.
     const Row rows[] = {
         {WRITE, WELL, 11100, "", true, 11100, "", false},
-        {WRITE, REFUSED, 11100, "", false, 11100, "", false},        // FAULT
-        {WRITE, SWITCHES, 11100, "", false, 11100, "", false},       // FAULT
-        {WRITE, LOST_BEFORE, 11100, "", false, 11100, "", false},    // FAULT
-        {WRITE, LOST_AFTER, 11100, "", false, 11100, "", false},     // FAULT
-        {WRITE, ABORTED_BEFORE, 11100, "", false, 11100, "", false}, // FAULT
-        {WRITE, ABORTED_AFTER, 11100, "", false, 11100, "", false},  // FAULT
+        {WRITE, REFUSED, 11100, mayHold, true, 11000, mayHold, true},
+        {WRITE, SWITCHES, 11100, "", true, 11000, "", false},
+        {WRITE, LOST_BEFORE, 11100, "", true, 11000, "", false},
+        {WRITE, LOST_AFTER, 11100, mayHold, true, 11000, mayHold, true},
+        {WRITE, ABORTED_BEFORE, 11100, "", true, 11000, "", false},
+        {WRITE, ABORTED_AFTER, 11100, mayHold, true, 11000, mayHold, true},
         {DEFAULT, WELL, 10922, defaults, true, 10922, defaults, false},
-        {DEFAULT, REFUSED, 11100, "", false, 10922, defaults, false},        // FAULT
-        {DEFAULT, SWITCHES, 11100, "", false, 10922, defaults, false},       // FAULT
-        {DEFAULT, LOST_BEFORE, 11100, "", false, 10922, defaults, false},    // FAULT
-        {DEFAULT, LOST_AFTER, 11100, "", false, 10922, defaults, false},     // FAULT
-        {DEFAULT, ABORTED_BEFORE, 11100, "", false, 10922, defaults, false}, // FAULT
-        {DEFAULT, ABORTED_AFTER, 11100, "", false, 10922, defaults, false},  // FAULT
+        {DEFAULT, REFUSED, 11100, mayHold, true, 11000, mayHold, true},
+        {DEFAULT, SWITCHES, 11100, "", true, 11000, "", false},
+        {DEFAULT, LOST_BEFORE, 11100, "", true, 11000, "", false},
+        {DEFAULT, LOST_AFTER, 11100, mayHold, true, 11000, mayHold, true},
+        {DEFAULT, ABORTED_BEFORE, 11100, "", true, 11000, "", false},
+        {DEFAULT, ABORTED_AFTER, 11100, mayHold, true, 11000, mayHold, true},
         {RESET, WELL, 10922, defaults, true, 10922, defaults, false},
-        {RESET, REFUSED, 11100, "", false, 10922, defaults, false},        // FAULT
-        {RESET, SWITCHES, 11100, "", false, 10922, defaults, false},       // FAULT
-        {RESET, LOST_BEFORE, 11100, "", false, 10922, defaults, false},    // FAULT
-        {RESET, LOST_AFTER, 11100, "", false, 10922, defaults, false},     // FAULT
-        {RESET, ABORTED_BEFORE, 11100, "", false, 10922, defaults, false}, // FAULT
-        {RESET, ABORTED_AFTER, 11100, "", false, 10922, defaults, false},  // FAULT
+        {RESET, REFUSED, 11100, mayHold, true, 11000, mayHold, true},
+        {RESET, SWITCHES, 11100, "", true, 11000, "", false},
+        {RESET, LOST_BEFORE, 11100, "", true, 11000, "", false},
+        {RESET, LOST_AFTER, 11100, mayHold, true, 11000, mayHold, true},
+        {RESET, ABORTED_BEFORE, 11100, "", true, 11000, "", false},
+        {RESET, ABORTED_AFTER, 11100, mayHold, true, 11000, mayHold, true},
     };
     const auto shownStatus = [](zemDACCalibrationPage* page) {
         return page->GetStatusLabel()->IsShown() ? page->GetStatusLabel()->GetLabel() : wxString();
@@ -860,5 +862,64 @@ TEST_F(CalibrationDlgTest, EveryWriteRoadByItsEnd_TheMapIsTheUnitsAndThePageSays
         Parked parked(*this);
         EXPECT_EQ(row.sends, size_t(std::count(comms.log.begin(), comms.log.end(), "CW")) > writes)
             << "Write after Discard";
+        EXPECT_NE(mayHold, shownStatus(output)) << "once a write ended well, or had nothing to send";
+    }
+}
+
+// Beyond the named roads: every button of the dialog and its pages, the
+// digits and the HART page's included, with the timer's tick after each, as
+// a unit that refuses every preset write, one lost as the first block goes,
+// and with every run aborted at once. The preset map stays what the unit
+// holds whatever is pressed.
+TEST_F(CalibrationDlgTest, EveryButtonOfTheDialog_ThePresetMapStaysWhatTheUnitHolds)
+{
+    host.rights = 0x5000;
+    enum Unit
+    {
+        REFUSES,
+        LOST,
+        ABORTED
+    };
+    for (Unit unit : {REFUSES, LOST, ABORTED})
+    {
+        SCOPED_TRACE(unit == REFUSES ? "refusing" : unit == LOST ? "lost" : "aborted");
+        LoadDefaultCalibration();
+        comms.presets[16] = 1; // written, not the defaults
+        std::unique_ptr<zemCalibrationDlg> dialog = Open();
+        ASSERT_NE(nullptr, dialog->GetThread());
+        comms.refuseWrites = unit == REFUSES;
+        comms.at = [&](const std::string&) { comms.lost = unit == LOST; };
+        host.cancelWhen = unit == ABORTED ? std::function<bool()>([] { return true; }) : nullptr;
+        // Every button below the dialog, in window order; Start Calibrate
+        // first, so that the others have an edit to take.
+        std::vector<wxWindow*> buttons{OutputPage(*dialog)->FindWindow(zemDACCalibrationPage::ID_START)};
+        std::function<void(wxWindow*)> collect = [&](wxWindow* parent) {
+            for (wxWindow* child : parent->GetChildren())
+            {
+                if (dynamic_cast<wxAnyButton*>(child) && child->GetId() != wxID_CANCEL)
+                    buttons.push_back(child);
+                collect(child);
+            }
+        };
+        collect(dialog.get());
+        ASSERT_GT(buttons.size(), 30u) << "both pages, the digits and RESET";
+        for (wxWindow* button : buttons)
+        {
+            boxes.SetAnswer(
+                button->GetId() == zemCalibrationDlg::ID_RESET && button->GetParent() == dialog.get() ? wxOK : wxYES);
+            Click(button);
+            wxTimerEvent tick;
+            dialog->OnTimer(tick);
+            Settle(*dialog);
+            Parked parked(*this);
+            const uint8_t* map = dialog->GetThread()->GetPresetMap()->GetDataPointer(0);
+            EXPECT_TRUE(std::equal(comms.presets.begin(), comms.presets.end(), map))
+                << "after " << button->GetLabel() << " (" << button->GetId() << ")";
+        }
+        host.cancelWhen = nullptr;
+        comms.at = nullptr;
+        comms.lost = false;
+        comms.refuseWrites = false;
+        boxes.SetAnswer(wxYES);
     }
 }
