@@ -908,7 +908,7 @@ TEST_F(CalibrationDlgTest, EveryButtonOfTheDialog_ThePresetMapStaysWhatTheUnitHo
             boxes.SetAnswer(
                 button->GetId() == zemCalibrationDlg::ID_RESET && button->GetParent() == dialog.get() ? wxOK : wxYES);
             Click(button);
-            wxTimerEvent tick;
+            wxTimerEvent tick(dialog->GetTimer());
             dialog->OnTimer(tick);
             Settle(*dialog);
             Parked parked(*this);

@@ -117,18 +117,18 @@ TEST_F(zemUnitWindowCloseEndToEnd, EveryCloseRoadByPage_TheUnitsBlocksGoBackAndT
         bool blocksHeld;             // the monitors' blocks still on the unit at the end
         std::vector<wxString> asked; // every box, in order
     };
-    // FAULT rows: the blocks stay on the unit.
+    // Every road gives the monitors' blocks back.
     const Row rows[] = {
         {"Close Tab", {monitor}, Road::CLOSE_TAB, false, false, {}},
         {"the window's close box", {monitor}, Road::CLOSE_BOX, false, false, {sure}},
-        {"Log off and close", {rw, monitor}, Road::LOG_OFF, false, true, {discard}}, // FAULT
+        {"Log off and close", {rw, monitor}, Road::LOG_OFF, false, false, {discard}},
         {"the frame's close box", {undocked}, Road::FRAME_CLOSE, false, false, {sure}},
         {"Log off and close, then the frame's close box", {undocked}, Road::LOG_OFF_FRAME, false, false, {sure}},
         {"Close Tab, R/W buffer", {rw}, Road::CLOSE_TAB, false, false, {discard}},
         {"the window's close box, R/W buffer", {rw}, Road::CLOSE_BOX, false, false, {discard}},
-        {"Exit", {undocked, rw, monitor}, Road::EXIT, false, true, {exit, discard}},                        // FAULT
-        {"the main window's close box", {undocked, rw, monitor}, Road::MAIN_CLOSE, false, true, {discard}}, // FAULT
-        {"Log off and close, then Exit", {undocked}, Road::LOG_OFF_EXIT, false, true, {exit}},              // FAULT
+        {"Exit", {undocked, rw, monitor}, Road::EXIT, false, false, {exit, discard}},
+        {"the main window's close box", {undocked, rw, monitor}, Road::MAIN_CLOSE, false, false, {discard}},
+        {"Log off and close, then Exit", {undocked}, Road::LOG_OFF_EXIT, false, false, {exit}},
         // The unit gone: its blocks cannot come back, and nobody is told.
         {"the unit lost, Close Tab", {monitor}, Road::CLOSE_TAB, true, true, {}},
         {"the unit lost, Exit", {undocked, monitor}, Road::EXIT, true, true, {exit}},
