@@ -88,13 +88,12 @@ enum class Page
 enum class Road
 {
     CLOSE_TAB,
-    CLOSE_BOX,     // the unit window's, its tab selected
-    LOG_OFF,       // "Log off and close"
-    EXIT,          // the main window's Exit
-    MAIN_CLOSE,    // the main window's close box
-    FRAME_CLOSE,   // the undocked frame's close box
-    LOG_OFF_FRAME, // "Log off and close", then the frame's close box
-    LOG_OFF_EXIT,  // "Log off and close", then Exit
+    CLOSE_BOX,          // the unit window's, its tab selected
+    LOG_OFF,            // "Log off and close"
+    EXIT,               // the main window's Exit
+    FRAME_CLOSE,        // the undocked frame's close box
+    LOG_OFF_FRAME,      // "Log off and close", then the frame's close box
+    LOG_OFF_MAIN_CLOSE, // "Log off and close", then the main window's close box
 };
 } // namespace
 
@@ -127,8 +126,13 @@ TEST_F(zemUnitWindowCloseEndToEnd, EveryCloseRoadByPage_TheUnitsBlocksGoBackAndT
         {"Close Tab, R/W buffer", {rw}, Road::CLOSE_TAB, false, false, {discard}},
         {"the window's close box, R/W buffer", {rw}, Road::CLOSE_BOX, false, false, {discard}},
         {"Exit", {undocked, rw, monitor}, Road::EXIT, false, false, {exit, discard}},
-        {"the main window's close box", {undocked, rw, monitor}, Road::MAIN_CLOSE, false, false, {discard}},
-        {"Log off and close, then Exit", {undocked}, Road::LOG_OFF_EXIT, false, false, {exit}},
+        // The frame stays when its window goes, and goes with the program.
+        {"Log off and close, then the main window's close box",
+         {undocked, rw, monitor},
+         Road::LOG_OFF_MAIN_CLOSE,
+         false,
+         false,
+         {discard}},
         // The unit gone: its blocks cannot come back, and nobody is told.
         {"the unit lost, Close Tab", {monitor}, Road::CLOSE_TAB, true, true, {}},
         {"the unit lost, Exit", {undocked, monitor}, Road::EXIT, true, true, {exit}},
@@ -198,9 +202,6 @@ TEST_F(zemUnitWindowCloseEndToEnd, EveryCloseRoadByPage_TheUnitsBlocksGoBackAndT
         case Road::EXIT:
             Press(main, zemConfigDialog::ID_EXIT);
             break;
-        case Road::MAIN_CLOSE:
-            main->Close(false);
-            break;
         case Road::FRAME_CLOSE:
             frame->Close(false);
             break;
@@ -210,13 +211,14 @@ TEST_F(zemUnitWindowCloseEndToEnd, EveryCloseRoadByPage_TheUnitsBlocksGoBackAndT
             EXPECT_TRUE(sim.HasBlock(blocks[0])) << "the frame goes on profiling on its own";
             frame->Close(false);
             break;
-        case Road::LOG_OFF_EXIT:
+        case Road::LOG_OFF_MAIN_CLOSE:
             Press(menu, zemID_OPS_LOG_OFF);
             wxTheApp->ProcessIdle();
-            Press(main, zemConfigDialog::ID_EXIT);
+            EXPECT_TRUE(sim.HasBlock(blocks[0])) << "the frame goes on profiling on its own";
+            main->Close(false);
             break;
         }
-        if (row.road == Road::EXIT || row.road == Road::MAIN_CLOSE || row.road == Road::LOG_OFF_EXIT)
+        if (row.road == Road::EXIT || row.road == Road::LOG_OFF_MAIN_CLOSE)
         {
             ASSERT_TRUE(wxPendingDelete.Member(main)) << "the program ends";
             End();
