@@ -206,16 +206,14 @@ TEST_F(zemUnitWindowCloseEndToEnd, EveryCloseRoadByPage_TheUnitsBlocksGoBackAndT
             frame->Close(false);
             break;
         case Road::LOG_OFF_FRAME:
-            Press(menu, zemID_OPS_LOG_OFF);
-            wxTheApp->ProcessIdle();
-            EXPECT_TRUE(sim.HasBlock(blocks[0])) << "the frame goes on profiling on its own";
-            frame->Close(false);
-            break;
         case Road::LOG_OFF_MAIN_CLOSE:
             Press(menu, zemID_OPS_LOG_OFF);
             wxTheApp->ProcessIdle();
             EXPECT_TRUE(sim.HasBlock(blocks[0])) << "the frame goes on profiling on its own";
-            main->Close(false);
+            if (row.road == Road::LOG_OFF_FRAME)
+                frame->Close(false);
+            else
+                main->Close(false);
             break;
         }
         if (row.road == Road::EXIT || row.road == Road::LOG_OFF_MAIN_CLOSE)
