@@ -278,6 +278,11 @@ void zemConfigDialog::OnClose(wxCloseEvent& event)
         event.Veto();
         return;
     }
+    // They go before this one, so that each page ends its work on the unit
+    // while the unit is there (the window's children would otherwise go
+    // with it, their pages unasked).
+    if (windows)
+        windows->CloseAll();
     // Withdraw what this program put on the clipboard; others' data stays.
     if (wxTheClipboard->IsOpened() || wxTheClipboard->Open())
     {

@@ -59,6 +59,10 @@ public:
     // Asks for every open unit window that holds unsent or unsaved changes
     // whether to drop them; false as soon as the user keeps one.
     virtual bool ConfirmDiscardAll() = 0;
+    // Closes every unit window and every page undocked from one with force,
+    // as the main window goes: each page's close step runs while its unit is
+    // there, asking nothing.
+    virtual void CloseAll() = 0;
 };
 
 // Not owned; null removes it.

@@ -26,6 +26,8 @@ zemTabPageWnd::zemTabPageWnd(zemUnit* dataSource, wxWindow* parent, wxWindowID i
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
         TakeOpenEdits();
         CloseView(e);
+        if (!e.GetVeto())
+            m_closed = true;
     });
     Bind(wxEVT_CHILD_FOCUS, [this](wxChildFocusEvent& e) { OnChildFocus(e); });
 }
@@ -172,6 +174,12 @@ bool zemTabPageWnd::MayGo()
 {
     TakeOpenEdits();
     return ConfirmDiscard();
+}
+
+void zemTabPageWnd::RunCloseStep()
+{
+    if (!m_closed)
+        Close(true);
 }
 
 void zemTabPageWnd::OnChildFocus(wxChildFocusEvent& event)

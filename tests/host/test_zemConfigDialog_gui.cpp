@@ -673,8 +673,9 @@ TEST_F(zemConfigDialogRoads, ExitAndTheCloseBoxAskTheUnitWindowsFirst)
     } const cases[] = {
         {true, false, false, {"discard asked"}},
         {false, false, false, {"discard asked"}},
-        {false, true, true, {"discard asked"}},
-        {true, true, true, {"discard asked"}},
+        // The unit windows go first, their pages closed while their units are there.
+        {false, true, true, {"discard asked", "windows closed"}},
+        {true, true, true, {"discard asked", "windows closed"}},
     };
     zemRecordingWindows windows(log);
     for (const Case& c : cases)
