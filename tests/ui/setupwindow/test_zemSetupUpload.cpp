@@ -4,6 +4,7 @@
 #include <wx/app.h>
 
 #include "common/plugin/zemUserRights.h"
+#include "setup/zemUnitNameBlock.h"
 #include "ui/setupwindow/zemSetupSummary.h"
 #include "ui/setupwindow/zemSetupUpload.h"
 #include "unit/zemDownloadThread.h"
@@ -213,6 +214,9 @@ wxString CaptionOf(const wxString& message)
 }
 
 const std::vector<std::string> kClosed = {"Open", "WG", "Close", "Release"};
+const std::string kOfflineWarning =
+    "WARNING: Any existing Log Data present in the VELTRANOX T36 Diagnostics Board will be reset.\n"
+    "Are you sure you want to continue?";
 // A channel taken and given back unopened: nothing reached the unit.
 const std::vector<std::string> kUntouched = {"Release"};
 
@@ -581,5 +585,59 @@ TEST_F(zemSetupUploadTest, Upload_NeedsTheRightToEditSetups)
         EXPECT_TRUE(journal.empty()) << "no channel was opened";
         EXPECT_EQ(0, host.selections) << "no connection was asked for";
         fc.setup.DeleteAllBlocks();
+    }
+}
+
+// The unit keeps a tag name's first 31 UTF-16 units; the setup and its file
+// keep it whole.
+TEST_F(zemSetupUploadTest, Upload_ATagNameLongerThanTheUnitKeepsIsToldBeforeItIsSent)
+{
+    const wxString emoji = wxString::FromUTF8("\xF0\x9F\x98\x80"); // two UTF-16 units
+    struct Case
+    {
+        const char* what;
+        bool offline;
+        wxString name;
+        bool renamed; // the name differs from the unit's copy
+        int answer;
+        std::vector<std::string> messages;
+        bool sends;
+    } cases[] = {
+        {"31 characters", false, wxString('a', 31), true, wxYES, {}, true},
+        {"31 UTF-16 units, one character outside the BMP", false, wxString('a', 29) + emoji, true, wxYES, {}, true},
+        // FAULT: sent without a word.
+        {"32 characters", false, wxString('a', 32), true, wxYES, {}, true},
+        // FAULT: as above.
+        {"32 UTF-16 units in 31 characters", false, wxString('a', 30) + emoji, true, wxYES, {}, true},
+        // FAULT: as above.
+        {"32 characters, answered No", false, wxString('a', 32), true, wxNO, {}, true},
+        {"40 characters, as the unit's copy holds it", false, wxString('b', 40), false, wxYES, {}, true},
+        // FAULT: as above.
+        {"offline, 32 characters", true, wxString('a', 32), false, wxYES, {kOfflineWarning}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        fc.setup.DeleteAllBlocks();
+        fc.offline = c.offline;
+        Read({{kTagUnit, 1, "Station"}});
+        auto* name = dynamic_cast<zemUnitNameBlock*>(fc.setup.CreateBlock(zemMakeTag("NAME")));
+        ASSERT_NE(nullptr, name);
+        name->m_unitName = c.renamed ? wxString("Depot") : c.name;
+        ASSERT_TRUE(fc.setup.AddBlock(name));
+        fc.setup.RefreshReference();
+        name->m_unitName = c.name;
+        Slot(0)->label = "Depot"; // something to send in every case
+        UseChannel(Channel::Works, 0, true);
+        host.runs.clear();
+        host.selections = 0;
+        boxes.SetAnswer(c.answer);
+        const size_t seen = boxes.Boxes().size();
+        zemUploadSetup(&fc, nullptr, nullptr);
+        std::vector<std::string> shown = Messages();
+        shown.erase(shown.begin(), shown.begin() + long(seen));
+        EXPECT_EQ(c.messages, shown);
+        EXPECT_EQ(c.sends ? 1u : 0u, host.runs.size());
+        EXPECT_EQ(c.name, name->m_unitName) << "the setup keeps the name whole";
     }
 }
