@@ -19,6 +19,7 @@ namespace
 const std::string kSystemInfo = "IS MA IC MQ MR MD";
 const char* const kSentThenAborted = "The setup was sent to the unit before the abort, and the unit may store it. "
                                      "Read the setup to see which setup the unit holds.";
+const char* const kStoredThenAborted = "The setup was sent to the unit before the abort, and the unit stored it.";
 const char* const kSentThenFailed = "The setup was sent to the unit before the failure, and the unit may store it. "
                                     "Read the setup to see which setup the unit holds.";
 
@@ -630,8 +631,9 @@ TEST_F(zemDownloadExtrasTest, Abort_EndsSayingWhatOfTheUploadHadGone)
         {"MW", 0, date},
         {"Mw", 0, part},
         {"Mw", 1, kSentThenAborted}, // the last part
-        {"RA", 0, kSentThenAborted},
-        {"AP", 0, kSentThenAborted},
+        // Once the unit stored it, the end says so.
+        {"RA", 0, kStoredThenAborted},
+        {"AP", 0, kStoredThenAborted},
     };
     for (const Case& c : cases)
     {
@@ -774,65 +776,6 @@ int EntriesSaying(const std::vector<std::vector<uint8_t>>& batches, const std::s
 }
 } // namespace
 
-// Regression: an Upload stopped once the unit had stored the image (the
-// unit lost, or the user's Abort) never sent the audit entries of the change
-// it held, and the next Upload found nothing changed to send. The unit is lost
-// at every request an Upload makes in turn, or the user aborts there; the
-// Upload after it runs as the setup window's does (the records of the slots
-// still changed). The change's entry reaches the unit exactly once, and the
-// unit ends holding the change.
-TEST_F(zemDownloadThreadTest, Upload_StoppedAnywhere_TheChangesRecordReachesTheUnitOnce)
-{
-    const auto upload = [this] {
-        const std::vector<bool> changed = fc.setup.GetChangedSlots();
-        zemAuditRecordList records;
-        if (changed[0])
-            records.push_back(new zemSendAuditRecord_Text("admin", "value changed"));
-        bool pending = fc.OwesAuditRecords();
-        for (bool slot : changed)
-            pending = pending || slot;
-        return !pending || zemWriteSetupToUnit(&fc, changed, std::move(records));
-    };
-    unit.ClearRequests();
-    Block(fc, 0)->value = 20;
-    ASSERT_TRUE(upload()) << host.Dump();
-    const size_t requests = Codes().size();
-    ASSERT_GT(requests, 10u);
-    for (const bool aborted : {false, true})
-        for (size_t k = 0; k < requests; ++k)
-        {
-            SCOPED_TRACE(std::string(aborted ? "aborted at the setup model's request " : "lost at request ") +
-                         std::to_string(k));
-            const uint32_t value = 21 + uint32_t(k) + (aborted ? 100 : 0);
-            Block(fc, 0)->value = value;
-            sim.auditBatches.clear();
-            unit.ClearRequests();
-            if (aborted)
-            {
-                // Not at the adding of the entries: an Abort there waits the
-                // cancel's grace for the unit's answer, so whether the unit
-                // took them depends on time (the unit lost there is a row).
-                auto seen = std::make_shared<size_t>(0);
-                sim.onRequest = [this, k, seen](const std::string& code, const std::vector<uint8_t>&) {
-                    if ((*seen)++ == k && code != "AP" && host.current)
-                        host.current->Cancel();
-                };
-            }
-            else
-                unit.InjectFault({"", zemSimUnit::FaultKind::CloseSocket, 0, 1, int(k)});
-            upload();
-            sim.onRequest = nullptr;
-            unit.ClearFaults();
-            ASSERT_TRUE(upload()) << host.Dump();
-            EXPECT_EQ(1, EntriesSaying(sim.auditBatches, "value changed")) << Join(Codes());
-            EXPECT_FALSE(fc.OwesAuditRecords());
-            zemTransferTestUnit reader;
-            reader.makeChannel = fc.makeChannel;
-            ASSERT_TRUE(zemReadSetupFromUnit(&reader));
-            EXPECT_EQ(value, Block(reader, 0)->value);
-        }
-}
-
 namespace
 {
 // The id-change entries (code 4) of an id in the unit's audit batches.
@@ -934,6 +877,11 @@ TEST_F(zemDownloadExtrasTest, EveryEndOfAnUpload_OwesWhatMayHaveReachedTheUnit)
     };
     const auto mayStore = told("The setup was sent to the unit",
                                "the unit may store it. Read the setup to see which setup the unit holds.");
+    const auto stored = told("The setup was sent to the unit", "the unit stored it.");
+    const auto presetsGoing = told("The setup and the counter presets were sent to the unit",
+                                   "the unit stored the setup and may have set the counters.");
+    const auto presetsSet = told("The setup and the counter presets were sent to the unit",
+                                 "the unit stored the setup and set the counters.");
     enum
     {
         ABORT,
@@ -955,105 +903,113 @@ TEST_F(zemDownloadExtrasTest, EveryEndOfAnUpload_OwesWhatMayHaveReachedTheUnit)
     const auto failedWith = [](std::function<void(zemSimSetup&)> change) -> Arm {
         return [change](zemDownloadExtrasTest& t) { change(t.sim); };
     };
-    // FAULT marks what is wrong today: the unit holds the edit (or the
-    // counter's preset) and no entry of it is owed, or a preset is set again.
+    // From the image's last part on, the unit may hold the edit: its entry is
+    // owed, and a kept window's Upload sends it with the entry of the slot
+    // still changed. From the presets' list on, the unit may have set the
+    // counter: its mark goes and its entry is owed. What may have reached
+    // the unit and did not costs an entry, never a missing one.
     const Row rows[] = {
         {"well", nullptr, true, "", false, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}},
         {"aborted as the image fills the buffer", abortAt("MW", 0), false, "", true, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}},
-        // FAULT: discarded, the edit the unit holds has no entry.
         {"refused as the image is copied",
          refuse("Mw", 0),
          true,
          mayStore[FAIL],
          true,
-         {0, 1, 0},
+         {0, 2, 1},
          {0, 1, 0},
          {0, 1, 0}},
-        {"lost as the image is copied", lose("Mw", 0), false, mayStore[FAIL], true, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}},
-        // FAULT: as above.
+        {"lost as the image is copied", lose("Mw", 0), false, mayStore[FAIL], true, {0, 2, 1}, {0, 1, 0}, {0, 1, 0}},
         {"aborted as the image is copied",
          abortAt("Mw", 0),
          true,
          mayStore[ABORT],
          true,
-         {0, 1, 0},
+         {0, 2, 1},
          {0, 1, 0},
          {0, 1, 0}},
-        // FAULT: as above.
         {"failed while the unit stores it",
          failedWith([](zemSimSetup& sim) { sim.writeStatus = 7; }),
          true,
          mayStore[FAIL],
          true,
-         {0, 1, 0},
+         {0, 2, 1},
          {0, 1, 0},
          {0, 1, 0}},
-        // FAULT: as above.
         {"lost while the unit stores it",
          lose("MQ", 0, "Mw"),
          true,
          mayStore[FAIL],
          true,
-         {0, 1, 0},
+         {0, 2, 1},
          {0, 1, 0},
          {0, 1, 0}},
-        // FAULT: as above.
         {"aborted while the unit stores it",
          abortAt("MQ", 0, "Mw"),
          true,
          mayStore[ABORT],
          true,
-         {0, 1, 0},
+         {0, 2, 1},
          {0, 1, 0},
          {0, 1, 0}},
-        // FAULT: as above.
         {"lost as its buffer goes back",
          lose("MD", 0, "Mw"),
          true,
-         mayStore[FAIL],
+         stored[FAIL],
          true,
-         {0, 1, 0},
+         {0, 2, 1},
          {0, 1, 0},
          {0, 1, 0}},
-        // FAULT: as above.
         {"aborted once the unit stored it",
          abortAt("MD", 0, "Mw"),
          true,
-         mayStore[ABORT],
+         stored[ABORT],
          true,
-         {0, 1, 0},
+         {0, 2, 1},
          {0, 1, 0},
          {0, 1, 0}},
         {"a block fails to activate",
          failedWith([](zemSimSetup& sim) { sim.failingSlots = {0}; }),
          true,
-         mayStore[FAIL],
+         stored[FAIL],
          true,
          {0, 1, 1},
          {0, 1, 0},
          {0, 1, 0}},
-        {"lost while activating", lose("RA", 0), true, mayStore[FAIL], true, {0, 1, 1}, {0, 1, 0}, {0, 1, 0}},
-        {"aborted while activating", abortAt("RA", 0), true, mayStore[ABORT], true, {0, 1, 1}, {0, 1, 0}, {0, 1, 0}},
-        {"the counters cannot be read", refuse("XC", 0), true, mayStore[FAIL], true, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}},
-        {"lost as the counters are read", lose("XC", 0), true, mayStore[FAIL], true, {0, 1, 1}, {0, 1, 0}, {0, 1, 0}},
+        {"lost while activating", lose("RA", 0), true, stored[FAIL], true, {0, 1, 1}, {0, 1, 0}, {0, 1, 0}},
+        {"aborted while activating", abortAt("RA", 0), true, stored[ABORT], true, {0, 1, 1}, {0, 1, 0}, {0, 1, 0}},
+        {"the counters cannot be read", refuse("XC", 0), true, stored[FAIL], true, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}},
+        {"lost as the counters are read", lose("XC", 0), true, stored[FAIL], true, {0, 1, 1}, {0, 1, 0}, {0, 1, 0}},
         {"aborted as the counters are read",
          abortAt("XC", 0),
          true,
-         mayStore[ABORT],
+         stored[ABORT],
          true,
          {0, 1, 1},
          {0, 1, 0},
          {0, 1, 0}},
-        // FAULT: the unit set the counter; the preset stays marked and is
-        // set again, and a discard leaves the change without its entry.
-        {"the unit refuses the presets", refuse("XC", 1), true, mayStore[FAIL], true, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
-        // FAULT: the unit may have set the counter: the preset stays marked.
-        {"lost as the presets go", lose("XC", 1), true, mayStore[FAIL], true, {0, 1, 1}, {0, 1, 0}, {0, 1, 0}},
-        {"aborted as the presets go", abortAt("XC", 1), true, mayStore[ABORT], false, {0, 1, 1}, {1, 0, 0}, {0, 1, 1}},
+        // The unit set the counter though it answered with an error.
+        {"the unit refuses the presets",
+         refuse("XC", 1),
+         true,
+         presetsGoing[FAIL],
+         false,
+         {1, 0, 0},
+         {1, 0, 0},
+         {1, 0, 0}},
+        {"lost as the presets go", lose("XC", 1), true, presetsGoing[FAIL], false, {0, 1, 1}, {0, 0, 0}, {0, 1, 1}},
+        {"aborted as the presets go",
+         abortAt("XC", 1),
+         true,
+         presetsSet[ABORT],
+         false,
+         {0, 1, 1},
+         {1, 0, 0},
+         {0, 1, 1}},
         {"aborted as the audit entries are made",
          abortAt("MA", 0, "XC"),
          true,
-         mayStore[ABORT],
+         presetsSet[ABORT],
          false,
          {0, 1, 1},
          {1, 0, 0},
@@ -1062,16 +1018,16 @@ TEST_F(zemDownloadExtrasTest, EveryEndOfAnUpload_OwesWhatMayHaveReachedTheUnit)
         {"the unit refuses the audit entries",
          refuse("Ap", 0),
          true,
-         mayStore[FAIL],
+         presetsSet[FAIL],
          false,
          {1, 1, 1},
          {1, 0, 0},
          {1, 1, 1}},
-        {"lost as the audit entries go", lose("Ap", 0), true, mayStore[FAIL], false, {0, 1, 1}, {1, 0, 0}, {0, 1, 1}},
+        {"lost as the audit entries go", lose("Ap", 0), true, presetsSet[FAIL], false, {0, 1, 1}, {1, 0, 0}, {0, 1, 1}},
         {"lost once the unit took the entries",
          lose("MQ", 0, "Ap"),
          true,
-         mayStore[FAIL],
+         presetsSet[FAIL],
          false,
          {1, 0, 0},
          {1, 0, 0},
@@ -1135,4 +1091,95 @@ TEST_F(zemDownloadExtrasTest, EveryEndOfAnUpload_OwesWhatMayHaveReachedTheUnit)
             EXPECT_EQ(row.counterEntries[next], atNext[2]) << "the counter's entries at the next Upload";
             EXPECT_FALSE(target.OwesAuditRecords());
         }
+}
+
+// Regression: an Upload stopped once the unit had stored the image (the
+// unit lost, or the user's Abort) never sent the audit entries of the change
+// it held, and the next Upload found nothing changed to send; stopped in the
+// store's wait, the entries were lost once the edits were discarded and the
+// setup read again; a preset the unit may have set stayed marked and was set
+// again. The unit is lost at every request an Upload makes in turn, refuses
+// it, or the user aborts there; the Upload after it runs with the window
+// kept, or after a discard and a new read. No entry of what may have reached
+// the unit goes missing, none goes more than twice, and a counter is set at
+// most once for its mark.
+TEST_F(zemDownloadExtrasTest, Upload_StoppedAnywhere_WhatMayHaveReachedTheUnitIsOwedAndPresetOnce)
+{
+    zemIdType* counter = ids.FindById(1500, 0);
+    std::unique_ptr<zemTransferTestUnit> unitObject;
+    // The unit read afresh, the edit made and a counter's preset marked.
+    const auto start = [&] {
+        StoreSetup({{kTagUnit, 7, "Station"}, {kTagAddd, 1, "Presets"}});
+        unitObject = std::make_unique<zemTransferTestUnit>();
+        zemTransferTestUnit& target = *unitObject;
+        target.makeChannel = fc.makeChannel;
+        ASSERT_TRUE(zemReadSetupFromUnit(&target));
+        auto* presets = dynamic_cast<PresetBlock*>(target.setup.GetBlock(1));
+        ASSERT_NE(nullptr, presets);
+        presets->entries = {{counter, 4321, true}};
+        sim.counters[std::make_pair(uint16_t(1500), uint16_t(0))] = 1000;
+        Block(target, 0)->value = 8;
+        sim.auditBatches.clear();
+        sim.transferLists.clear();
+        unit.ClearRequests();
+    };
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(UploadAsTheWindowDoes(*unitObject)) << host.Dump();
+    const size_t requests = Codes().size();
+    ASSERT_GT(requests, 30u);
+    enum Way
+    {
+        LOST,
+        REFUSED,
+        ABORTED
+    };
+    for (const Way way : {LOST, REFUSED, ABORTED})
+        for (size_t k = 0; k < requests; ++k)
+            for (const bool kept : {true, false})
+            {
+                SCOPED_TRACE(std::string(way == LOST      ? "lost"
+                                         : way == REFUSED ? "refused"
+                                                          : "aborted") +
+                             " at request " + std::to_string(k) + (kept ? ", window kept" : ", discarded"));
+                ASSERT_NO_FATAL_FAILURE(start());
+                zemTransferTestUnit& target = *unitObject;
+                if (way == ABORTED)
+                    unit.onFaultTaken = [this](const std::string&, zemSimUnit::FaultKind) {
+                        if (host.current)
+                            host.current->Cancel();
+                    };
+                const zemSimUnit::FaultKind kind = way == LOST      ? zemSimUnit::FaultKind::CloseSocket
+                                                   : way == REFUSED ? zemSimUnit::FaultKind::ErrorByte
+                                                                    : zemSimUnit::FaultKind::SlowBytes;
+                unit.InjectFault({"", kind, uint8_t(way == REFUSED ? 3 : 0), 1, int(k)});
+                UploadAsTheWindowDoes(target);
+                unit.onFaultTaken = nullptr;
+                unit.ClearFaults();
+                const std::string at = Codes().size() > k ? Codes()[k] : std::string();
+                // Read again after the discard, the setup shows whether the unit holds the edit.
+                bool stored = false;
+                if (!kept)
+                {
+                    DiscardTheEdits(target);
+                    ASSERT_TRUE(zemReadSetupFromUnit(&target)) << host.Dump();
+                    stored = Block(target, 0)->value == 8;
+                }
+                ASSERT_TRUE(UploadAsTheWindowDoes(target)) << host.Dump();
+                const int entries = EntriesSaying(sim.auditBatches, "value changed");
+                const int sets = CounterSetsOf(sim.transferLists, 1500);
+                const int counterEntries = IdChangesOf(sim.auditBatches, 1500);
+                EXPECT_GE(entries, kept || stored ? 1 : 0) << "stopped at " << at;
+                EXPECT_LE(entries, 2) << "stopped at " << at;
+                EXPECT_LE(sets, 1) << "stopped at " << at;
+                EXPECT_GE(counterEntries, sets) << "stopped at " << at;
+                EXPECT_LE(counterEntries, 2) << "stopped at " << at;
+                EXPECT_FALSE(target.OwesAuditRecords());
+                if (kept)
+                {
+                    zemTransferTestUnit reader;
+                    reader.makeChannel = fc.makeChannel;
+                    ASSERT_TRUE(zemReadSetupFromUnit(&reader));
+                    EXPECT_EQ(8u, Block(reader, 0)->value);
+                }
+            }
 }

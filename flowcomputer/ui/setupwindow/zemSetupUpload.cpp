@@ -100,10 +100,10 @@ wxString ChangedLogsText(const std::vector<wxString>& names)
 }
 } // namespace
 
-bool zemUploadSetup(zemSetupTransferUnit* unit, zemUnit* hostUnit, wxWindow* parent, bool* sentThenAborted)
+bool zemUploadSetup(zemSetupTransferUnit* unit, zemUnit* hostUnit, wxWindow* parent, zemDownloadEnd* end)
 {
-    if (sentThenAborted)
-        *sentThenAborted = false;
+    if (end)
+        *end = zemDownloadEnd();
     zemMainCallback* host = zemGetMainCallback();
     zemSetupData* setup = unit ? unit->GetSetupData() : nullptr;
     if (!host || !setup)
@@ -189,7 +189,7 @@ bool zemUploadSetup(zemSetupTransferUnit* unit, zemUnit* hostUnit, wxWindow* par
                                           ChangedLogsText(logs))))
             return cancel(zemTranslate("Update cancelled."));
     }
-    return zemDownloadSetup(unit, channel, changed, std::move(records), parent, sentThenAborted);
+    return zemDownloadSetup(unit, channel, changed, std::move(records), parent, end);
 }
 
 bool zemUploadTooBigBeforeStore(zemSetupTransferUnit* unit, zemStoreSizeBound& page)

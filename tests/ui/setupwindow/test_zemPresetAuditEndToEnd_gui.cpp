@@ -175,7 +175,6 @@ TEST_F(zemPresetAuditEndToEnd, EveryRoadThatBuildsAnImage_LeavesTheEditsRecordTo
     // was set, and its records, on the road and at the next Upload, which
     // runs with the window kept or after Close Tab discarded the edits and
     // Read Setup read the unit again.
-    // FAULT marks what is wrong today.
     const struct
     {
         Road road;
@@ -188,16 +187,17 @@ TEST_F(zemPresetAuditEndToEnd, EveryRoadThatBuildsAnImage_LeavesTheEditsRecordTo
         bool marked; // the setup marks it
     } cases[] = {
         {UPLOAD, false, "Upload", 1, 0, 1, 0, 1, 0, false, false},
-        {UPLOAD_FAILS, false, "an Upload the unit fails", 0, 1, 0, 1, 0, 1, true, true},
-        {ABORT_SENDING, false, "an Upload aborted while sending", 0, 1, 0, 1, 0, 1, true, true},
-        {ABORT_STORING, false, "an Upload aborted before the unit stored it", 0, 1, 0, 1, 0, 1, true, true},
-        // FAULT: the unit holds the edit, and after the discard no record of
-        // it is owed.
-        {ABORT_STORING, true, "an Upload aborted before the unit stored it, then discarded", 0, 0, 0, 0, 0, 0, true,
+        // Once the image's last part has gone the unit may store it: the
+        // records of the change are owed until the unit takes them. Stopped
+        // before the unit's store was confirmed, the slots stay changed, and
+        // a kept window's next Upload sends their records beside.
+        {UPLOAD_FAILS, false, "an Upload the unit fails", 0, 2, 0, 1, 0, 1, true, true},
+        {ABORT_SENDING, false, "an Upload aborted while sending", 0, 2, 0, 1, 0, 1, true, true},
+        {ABORT_STORING, false, "an Upload aborted before the unit stored it", 0, 2, 0, 1, 0, 1, true, true},
+        // The unit holds the edit; the discard took the tick.
+        {ABORT_STORING, true, "an Upload aborted before the unit stored it, then discarded", 0, 1, 0, 0, 0, 0, true,
          true},
-        // Once the unit stored the image, the records of the change are owed
-        // to the next Upload until the unit takes them (the unit held the
-        // edit, and the next Upload found nothing to send).
+        // Confirmed, the store makes the sent setup the reference.
         {ABORT_ACTIVATING, false, "an Upload aborted once the unit stored it", 0, 1, 0, 1, 0, 1, true, true},
         // Saved without the tool, the tick is the page's own yet: the setup
         // takes it as the page is left (the tool's Save leaves it first).
@@ -207,16 +207,13 @@ TEST_F(zemPresetAuditEndToEnd, EveryRoadThatBuildsAnImage_LeavesTheEditsRecordTo
         {IMPORT_NOTHING_OK, false, "Import, OK with nothing chosen", 0, 1, 0, 1, 0, 1, true, true},
         {LOST_ACTIVATING, false, "an Upload that loses the unit once it stored it", 0, 1, 0, 1, 0, 1, true, true},
         {ABORT_PRESETTING, false, "an Upload aborted while presetting", 0, 1, 0, 1, 0, 1, true, true},
-        {LOST_PRESETTING, false, "an Upload that loses the unit while presetting", 0, 1, 0, 1, 0, 1, true, true},
-        // FAULT: the counter was set, its mark cleared, but the page shows it
-        // ticked: leaving the page marks it again, and the next Upload sets
-        // the counter a second time.
-        {ABORT_AUDITING, false, "an Upload aborted as the audit entries go", 0, 1, 1, 1, 0, 2, true, false},
-        // FAULT: as above.
-        {LOST_AUDITING, false, "an Upload that loses the unit as the audit entries go", 0, 1, 1, 1, 0, 2, true, false},
+        // Once the presets' list went the unit may have set the counter: its
+        // mark goes, on the page shown too, and its record is owed.
+        {LOST_PRESETTING, false, "an Upload that loses the unit while presetting", 0, 1, 0, 0, 0, 1, false, false},
+        {ABORT_AUDITING, false, "an Upload aborted as the audit entries go", 0, 1, 1, 0, 0, 1, false, false},
+        {LOST_AUDITING, false, "an Upload that loses the unit as the audit entries go", 0, 1, 1, 0, 0, 1, false, false},
         // The unit took the entries before it was lost: none goes twice.
-        // FAULT: as above.
-        {LOST_AFTER_AUDITING, false, "an Upload that loses the unit once it took the entries", 1, 0, 1, 1, 1, 1, true,
+        {LOST_AFTER_AUDITING, false, "an Upload that loses the unit once it took the entries", 1, 0, 1, 0, 1, 0, false,
          false},
     };
     PresetRoadAnswers roads;
