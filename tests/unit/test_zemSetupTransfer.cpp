@@ -78,8 +78,10 @@ TEST_F(zemGetSetupThreadTest, ReadSetup_CacheIsBypassedWhenAnythingDiffers)
     EXPECT_EQ(8u, Block(fc, 0)->value) << "a changed unit is read again";
 }
 
-// A unit may report a setup area of any size: a setup it claims larger than
-// any unit holds is refused from its header, and the user reads both sizes.
+// Regression: a unit that reported an area of almost 4 GiB and claimed a
+// setup as large was read for as long as it sent. A unit may report an area
+// of any size: a setup claimed larger than any unit holds is refused from its
+// header, and the user reads both sizes.
 TEST_F(zemGetSetupThreadTest, ReadSetup_ASetupClaimedLargerThanAnyUnitHoldsIsNeverRead)
 {
     const std::vector<uint8_t> good = sim.StoredImage();
@@ -90,13 +92,20 @@ TEST_F(zemGetSetupThreadTest, ReadSetup_ASetupClaimedLargerThanAnyUnitHoldsIsNev
         uint32_t claimed;
         const char* told; // the information line of a refusal; none: the header passes
     } cases[] = {
-        // FAULT: read on for as long as the unit sends.
-        {"almost 4 GiB in an area as large", 0xFFFFFFFFu, 0xFFFFFF00u, nullptr},
-        // FAULT: as above.
-        {"one byte over the capacity", 0xFFFFFFFFu, 16700001, nullptr},
+        {"almost 4 GiB in an area as large", 0xFFFFFFFFu, 0xFFFFFF00u,
+         "The setup in the unit claims 4096.000 MB (4294967040 bytes); the unit holds at most 15.926 MB (16700000 "
+         "bytes)."},
+        {"one byte over the capacity", 0xFFFFFFFFu, 16700001,
+         "The setup in the unit claims 15.926 MB (16700001 bytes); the unit holds at most 15.926 MB (16700000 "
+         "bytes)."},
         {"the capacity", 0xFFFFFFFFu, 16700000, nullptr},
-        // FAULT: as above.
-        {"one byte over the capacity, in an area as large", 16700001, 16700001, nullptr},
+        {"one byte over the capacity, in an area larger", 20000000, 16700001,
+         "The setup in the unit claims 15.926 MB (16700001 bytes); the unit holds at most 15.926 MB (16700000 "
+         "bytes)."},
+        // The unit's own area, smaller, is the limit the line names.
+        {"one byte over the unit's area", 0x20000, 0x20001,
+         "The setup in the unit claims 128.001 KB (131073 bytes); the unit holds at most 128.000 KB (131072 "
+         "bytes)."},
     };
     for (const Case& c : cases)
     {
