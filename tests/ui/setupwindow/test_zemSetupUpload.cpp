@@ -588,8 +588,19 @@ TEST_F(zemSetupUploadTest, Upload_NeedsTheRightToEditSetups)
     }
 }
 
-// The unit keeps a tag name's first 31 UTF-16 units; the setup and its file
-// keep it whole.
+// The question before a tag name goes shortened.
+std::string Shortened(const wxString& name, const wxString& kept)
+{
+    return ("WARNING: The tag name \"" + name +
+            "\" has more than 31 characters.\nThe VELTRANOX T36 Diagnostics "
+            "Board keeps its first 31: \"" +
+            kept + "\".\nAre you sure you want to continue?")
+        .utf8_string();
+}
+
+// Regression: a tag name longer than the unit keeps went shortened without a
+// word. The unit keeps a tag name's first 31 UTF-16 units; the setup and its
+// file keep it whole, and the Upload asks before it sends.
 TEST_F(zemSetupUploadTest, Upload_ATagNameLongerThanTheUnitKeepsIsToldBeforeItIsSent)
 {
     const wxString emoji = wxString::FromUTF8("\xF0\x9F\x98\x80"); // two UTF-16 units
@@ -605,15 +616,44 @@ TEST_F(zemSetupUploadTest, Upload_ATagNameLongerThanTheUnitKeepsIsToldBeforeItIs
     } cases[] = {
         {"31 characters", false, wxString('a', 31), true, wxYES, {}, true},
         {"31 UTF-16 units, one character outside the BMP", false, wxString('a', 29) + emoji, true, wxYES, {}, true},
-        // FAULT: sent without a word.
-        {"32 characters", false, wxString('a', 32), true, wxYES, {}, true},
-        // FAULT: as above.
-        {"32 UTF-16 units in 31 characters", false, wxString('a', 30) + emoji, true, wxYES, {}, true},
-        // FAULT: as above.
-        {"32 characters, answered No", false, wxString('a', 32), true, wxNO, {}, true},
-        {"40 characters, as the unit's copy holds it", false, wxString('b', 40), false, wxYES, {}, true},
-        // FAULT: as above.
-        {"offline, 32 characters", true, wxString('a', 32), false, wxYES, {kOfflineWarning}, true},
+        {"32 characters",
+         false,
+         wxString('a', 32),
+         true,
+         wxYES,
+         {Shortened(wxString('a', 32), wxString('a', 31))},
+         true},
+        // The unit's image takes the first unit of the pair alone.
+        {"32 UTF-16 units in 31 characters",
+         false,
+         wxString('a', 30) + emoji,
+         true,
+         wxYES,
+         {Shortened(wxString('a', 30) + emoji, wxString('a', 30) + wxUniChar(0xFFFD))},
+         true},
+        {"32 characters, answered No",
+         false,
+         wxString('a', 32),
+         true,
+         wxNO,
+         {Shortened(wxString('a', 32), wxString('a', 31)), "Update cancelled."},
+         false},
+        // Unedited, the name differs from the first 31 the unit holds: it goes again, and is told again.
+        {"40 characters, unedited",
+         false,
+         wxString('b', 40),
+         false,
+         wxYES,
+         {Shortened(wxString('b', 40), wxString('b', 31))},
+         true},
+        // Every slot of an offline setup goes as changed.
+        {"offline, 40 characters",
+         true,
+         wxString('b', 40),
+         false,
+         wxYES,
+         {kOfflineWarning, Shortened(wxString('b', 40), wxString('b', 31))},
+         true},
     };
     for (const Case& c : cases)
     {
@@ -634,9 +674,13 @@ TEST_F(zemSetupUploadTest, Upload_ATagNameLongerThanTheUnitKeepsIsToldBeforeItIs
         boxes.SetAnswer(c.answer);
         const size_t seen = boxes.Boxes().size();
         zemUploadSetup(&fc, nullptr, nullptr);
-        std::vector<std::string> shown = Messages();
-        shown.erase(shown.begin(), shown.begin() + long(seen));
+        std::vector<std::string> shown;
+        for (size_t i = seen; i < boxes.Boxes().size(); ++i)
+            shown.push_back(boxes.Boxes()[i].message.utf8_string());
         EXPECT_EQ(c.messages, shown);
+        for (size_t i = seen; i < boxes.Boxes().size(); ++i)
+            if (boxes.Boxes()[i].message.StartsWith("WARNING: The tag name"))
+                EXPECT_EQ("WARNING: Tag name shortened:", boxes.Boxes()[i].caption);
         EXPECT_EQ(c.sends ? 1u : 0u, host.runs.size());
         EXPECT_EQ(c.name, name->m_unitName) << "the setup keeps the name whole";
     }
