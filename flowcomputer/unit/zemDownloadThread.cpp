@@ -211,11 +211,11 @@ void zemDownloadThread::Run()
         // The first entry fills the unit's transfer buffer; every later one
         // copies a part of the image into the unit's setup memory. The last
         // copy carries the rest of the image: once it goes, all of it has.
-        if (index > 0 && index < count)
-            zemNoteSending(this, index + 1 < count ? partSent : allSent);
         // From the last copy on the unit may store the image, whatever ends
-        // the run: the change's records are owed until the unit takes them.
-        if (index > 0 && index + 1 == count)
+        // the run: the change's records are owed until the unit takes them
+        // (a cancelled channel sends no copy).
+        const bool last = index > 0 && index + 1 == count;
+        if (index > 0 && index < count && zemNoteSending(this, last ? allSent : partSent) && last)
             m_reached.insert(m_records.begin(), m_records.end());
         if (!packet.Step(m_channel, index, handle, done))
         {
