@@ -468,6 +468,24 @@ public:
         zemRegisterSetupBlock(kTagTime, m_savedTime);
     }
 
+    // The unit's setup of a block and a counter preset table read afresh
+    // into `target`, the block's value edited to 8 and a preset of 4321 due
+    // for the counter that stands at 1000; the unit's lists emptied.
+    void ReadEditedWithPresetDue(zemTransferTestUnit& target)
+    {
+        StoreSetup({{kTagUnit, 7, "Station"}, {kTagAddd, 1, "Presets"}});
+        target.makeChannel = fc.makeChannel;
+        ASSERT_TRUE(zemReadSetupFromUnit(&target));
+        auto* presets = dynamic_cast<PresetBlock*>(target.setup.GetBlock(1));
+        ASSERT_NE(nullptr, presets);
+        presets->entries = {{ids.FindById(1500, 0), 4321, true}};
+        sim.counters[std::make_pair(uint16_t(1500), uint16_t(0))] = 1000;
+        Block(target, 0)->value = 8;
+        sim.auditBatches.clear();
+        sim.transferLists.clear();
+        unit.ClearRequests();
+    }
+
     zemIdRows rows;
     zemFCIdManager ids;
 
@@ -1033,22 +1051,12 @@ TEST_F(zemDownloadExtrasTest, EveryEndOfAnUpload_OwesWhatMayHaveReachedTheUnit)
          {1, 0, 0},
          {1, 0, 0}},
     };
-    zemIdType* counter = ids.FindById(1500, 0);
     for (const Row& row : rows)
         for (const bool kept : {true, false})
         {
             SCOPED_TRACE(std::string(row.what) + (kept ? ", window kept" : ", edits discarded"));
-            StoreSetup({{kTagUnit, 7, "Station"}, {kTagAddd, 1, "Presets"}});
             zemTransferTestUnit target;
-            target.makeChannel = fc.makeChannel;
-            ASSERT_TRUE(zemReadSetupFromUnit(&target));
-            auto* presets = dynamic_cast<PresetBlock*>(target.setup.GetBlock(1));
-            ASSERT_NE(nullptr, presets);
-            presets->entries = {{counter, 4321, true}};
-            sim.counters[std::make_pair(uint16_t(1500), uint16_t(0))] = 1000;
-            Block(target, 0)->value = 8;
-            sim.auditBatches.clear();
-            sim.transferLists.clear();
+            ASSERT_NO_FATAL_FAILURE(ReadEditedWithPresetDue(target));
             if (row.arm)
                 row.arm(*this);
             UploadAsTheWindowDoes(target);
@@ -1068,7 +1076,7 @@ TEST_F(zemDownloadExtrasTest, EveryEndOfAnUpload_OwesWhatMayHaveReachedTheUnit)
             reader.makeChannel = fc.makeChannel;
             ASSERT_TRUE(zemReadSetupFromUnit(&reader));
             EXPECT_EQ(row.note, note) << host.Dump();
-            presets = dynamic_cast<PresetBlock*>(target.setup.GetBlock(1));
+            auto* presets = dynamic_cast<PresetBlock*>(target.setup.GetBlock(1));
             const bool due = presets && !presets->entries.empty() && presets->entries[0].pending;
             EXPECT_EQ(row.presetDue, due);
             EXPECT_EQ(row.stored, Block(reader, 0)->value == 8);
@@ -1105,25 +1113,8 @@ TEST_F(zemDownloadExtrasTest, EveryEndOfAnUpload_OwesWhatMayHaveReachedTheUnit)
 // most once for its mark.
 TEST_F(zemDownloadExtrasTest, Upload_StoppedAnywhere_WhatMayHaveReachedTheUnitIsOwedAndPresetOnce)
 {
-    zemIdType* counter = ids.FindById(1500, 0);
-    std::unique_ptr<zemTransferTestUnit> unitObject;
-    // The unit read afresh, the edit made and a counter's preset marked.
-    const auto start = [&] {
-        StoreSetup({{kTagUnit, 7, "Station"}, {kTagAddd, 1, "Presets"}});
-        unitObject = std::make_unique<zemTransferTestUnit>();
-        zemTransferTestUnit& target = *unitObject;
-        target.makeChannel = fc.makeChannel;
-        ASSERT_TRUE(zemReadSetupFromUnit(&target));
-        auto* presets = dynamic_cast<PresetBlock*>(target.setup.GetBlock(1));
-        ASSERT_NE(nullptr, presets);
-        presets->entries = {{counter, 4321, true}};
-        sim.counters[std::make_pair(uint16_t(1500), uint16_t(0))] = 1000;
-        Block(target, 0)->value = 8;
-        sim.auditBatches.clear();
-        sim.transferLists.clear();
-        unit.ClearRequests();
-    };
-    ASSERT_NO_FATAL_FAILURE(start());
+    std::unique_ptr<zemTransferTestUnit> unitObject(new zemTransferTestUnit);
+    ASSERT_NO_FATAL_FAILURE(ReadEditedWithPresetDue(*unitObject));
     ASSERT_TRUE(UploadAsTheWindowDoes(*unitObject)) << host.Dump();
     const size_t requests = Codes().size();
     ASSERT_GT(requests, 30u);
@@ -1141,8 +1132,9 @@ TEST_F(zemDownloadExtrasTest, Upload_StoppedAnywhere_WhatMayHaveReachedTheUnitIs
                                          : way == REFUSED ? "refused"
                                                           : "aborted") +
                              " at request " + std::to_string(k) + (kept ? ", window kept" : ", discarded"));
-                ASSERT_NO_FATAL_FAILURE(start());
+                unitObject.reset(new zemTransferTestUnit);
                 zemTransferTestUnit& target = *unitObject;
+                ASSERT_NO_FATAL_FAILURE(ReadEditedWithPresetDue(target));
                 if (way == ABORTED)
                     unit.onFaultTaken = [this](const std::string&, zemSimUnit::FaultKind) {
                         if (host.current)
