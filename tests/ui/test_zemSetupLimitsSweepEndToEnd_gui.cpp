@@ -755,15 +755,17 @@ TEST_P(zemSetupLimitsSweepEndToEnd, OpeningTabbingAndLeavingEveryPageStoresWhatW
         ASSERT_NE(nullptr, setupWnd);
         data = setupWnd->GetUnit()->GetSetupData();
         // An upload sends what only the file brought, and the setup is then
-        // what the unit's image holds: the file form of those blocks changes
-        // and the upload says that the logs changed.
+        // what the unit's image holds: the file form of those blocks changes,
+        // and the upload says that the logs changed and that the tag name
+        // goes shortened.
         const bool sentFileOnly = leave == Road::Upload && fileOnly != FileOnly::None;
         wxString changed = sentFileOnly ? Changed(loaded, PartsOf(*data)) : changes(*data);
         // A page that refuses to be left with what is stored, or warns, says
         // so; an upload that finds nothing changed says so too, as it should.
         for (size_t m = said; m < answers.messagesShown.size(); ++m)
             if (answers.messagesShown[m] != "Setup not changed, nothing to do!" &&
-                !(sentFileOnly && answers.messagesShown[m].StartsWith("WARNING: The following Log Data module(s)")))
+                !(sentFileOnly && (answers.messagesShown[m].StartsWith("WARNING: The following Log Data module(s)") ||
+                                   answers.messagesShown[m].StartsWith("WARNING: The tag name"))))
             {
                 changed += (changed.empty() ? "" : " ") + wxString("says: ") + answers.messagesShown[m].Left(60);
                 break;

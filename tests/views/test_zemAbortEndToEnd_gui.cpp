@@ -610,6 +610,11 @@ TEST_F(zemAbortEndToEnd, Abort_EndsEveryRoadWithOneAbortedLineNoBoxAndTheWindows
     const std::string sent = std::string("WARN ") + kSentSetup;
     const std::string failedAfterImage = "WARN The setup was sent to the unit before the failure, and the unit may "
                                          "store it. Read the setup to see which setup the unit holds.";
+    // Once the unit stored the image, the end says so.
+    const std::string storedThenAborted =
+        "WARN The setup was sent to the unit before the abort, and the unit stored it.";
+    const std::string storedThenFailed =
+        "WARN The setup was sent to the unit before the failure, and the unit stored it.";
     struct Road
     {
         const char* name;
@@ -758,11 +763,11 @@ TEST_F(zemAbortEndToEnd, Abort_EndsEveryRoadWithOneAbortedLineNoBoxAndTheWindows
              EXPECT_TRUE(ImageHoldsText(setup->StoredImage(), m_edited)) << "the unit stored it";
              if (fails)
              {
-                 EXPECT_EQ((Lines{"INFO Finished with errors.", failedAfterImage}),
+                 EXPECT_EQ((Lines{"INFO Finished with errors.", storedThenFailed}),
                            Lines(lines.end() - std::min<long>(2, long(lines.size())), lines.end()));
                  return;
              }
-             EXPECT_EQ(sent, lines.empty() ? "" : lines.back());
+             EXPECT_EQ(storedThenAborted, lines.empty() ? "" : lines.back());
              EXPECT_FALSE(uploaded->HasUnsavedChanges());
          },
          {}},
@@ -1290,6 +1295,7 @@ TEST_F(zemAbortEndToEnd, Lost_AfterAChangingCommandTheFailureSaysWhatTheUnitMayH
     // The note told after the failure, worded for it; empty: none.
     const std::string setupSent = "The setup was sent to the unit before the failure, and the unit may store it. Read "
                                   "the setup to see which setup the unit holds.";
+    const std::string setupStored = "The setup was sent to the unit before the failure, and the unit stored it.";
     const std::string clockSent =
         "The date and time were sent to the unit before the failure, and the unit may hold them.";
     const std::string buffersCleared = "The clearing of these R/W buffers was sent to the unit before the failure, "
@@ -1383,7 +1389,7 @@ TEST_F(zemAbortEndToEnd, Lost_AfterAChangingCommandTheFailureSaysWhatTheUnitMayH
          upload,
          true,
          "(zemNetworkComms::ModuleActivate[Ctrl-R]) Error: Input/Output error",
-         setupSent},
+         setupStored},
         {"Clear Data, lost before the clearing",
          {},
          {"WG", 2},

@@ -37,6 +37,7 @@
 #include "ui/setupwindow/zemSetupSummaryPage.h"
 #include "ui/setupwindow/zemSetupUpload.h"
 #include "unit/zemFlowComputer.h"
+#include "unit/zemSetupTransfer.h"
 
 namespace
 {
@@ -610,31 +611,29 @@ void zemSetupTabWnd::Upload(wxCommandEvent&)
                           zemTranslate("Upload"), wxOK | wxICON_WARNING | wxCENTRE, this);
         return;
     }
-    bool sentThenAborted = false;
-    const bool uploaded = zemUploadSetup(m_unit, m_unit, this, &sentThenAborted);
-    if (sentThenAborted)
+    zemDownloadEnd end;
+    const bool uploaded = zemUploadSetup(m_unit, m_unit, this, &end);
+    if (end.ran)
     {
-        // The unit may hold the edit: it counts as sent, and closing asks
-        // nothing. The blocks stay marked changed where the unit did not
-        // confirm them, so a second Upload sends them again.
-        MarkSaved();
-        return;
-    }
-    if (uploaded)
-    {
-        // The upload clears the counter presets it has set: the page shown
-        // reads the setup again, so leaving it does not set them anew.
-        // The user stays on the page shown: a folder's own Extract would
-        // show its first child again, so the child reads the setup (a button
-        // folder showing none reads it itself).
+        // However the run ended, it may have changed the setup: read back
+        // from the sent image, counter presets unmarked once they may have
+        // been set. The page shown reads the setup again, so leaving it
+        // marks no preset anew. The user stays on the page shown: a folder's
+        // own Extract would show its first child again, so the child reads
+        // the setup (a button folder showing none reads it itself).
         zemPage* shown = m_currentPage.get();
         if (auto* folder = dynamic_cast<zemPageWithList*>(shown))
             if (folder->GetChildPage() || dynamic_cast<zemSetupWindowPage*>(shown))
                 shown = folder->GetChildPage();
         if (shown)
             shown->Extract();
-        MarkSaved();
     }
+    // After an Abort once the image had gone the unit may hold the edit: it
+    // counts as sent, and closing asks nothing. The blocks stay marked
+    // changed where the unit did not confirm them, so a second Upload sends
+    // them again.
+    if (uploaded || end.sentThenAborted)
+        MarkSaved();
 }
 
 // --- zemFlowComputerSetupWnd ---------------------------------------------------
