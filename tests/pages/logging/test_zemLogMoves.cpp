@@ -7,12 +7,10 @@
 
 #include "common/files/zemFileOut.h"
 #include "common/threads/zemMessageSeam.h"
-#include "customcalc/zemCustomCalcBlock.h"
 #include "pages/logging/zemLogSlots.h"
-#include "setup/zemEthernetMbslBlock.h"
-#include "setup/zemModbusSlaveBlock.h"
 #include "ui/idwidgets/zemGridRules.h"
 #include "ui/import/zemImportParts.h"
+#include "zemListHolders.h"
 #include "zemLoggingTestUnit.h"
 #include "zemTestSupport.h"
 
@@ -21,35 +19,8 @@
 
 namespace zemLogMovesTest
 {
-constexpr uint32_t TAG_CCAL = zemMakeTag("CCAL");
 constexpr uint32_t TAG_MBSL = zemMakeTag("MBSL");
 constexpr uint16_t GONE = 0xFFFF;
-
-// Every register map of the setup: the serial slave blocks and the Modbus
-// TCP slaves of every port, found by what they are.
-std::vector<zemModbusSlaveBase*> SlaveMaps(zemSetupData& setup)
-{
-    std::vector<zemModbusSlaveBase*> maps;
-    for (int slot = 0; slot < setup.GetSlotCount(); ++slot)
-    {
-        zemSetupBlock* block = setup.GetBlock(slot);
-        if (auto* map = dynamic_cast<zemModbusSlaveBase*>(block))
-            maps.push_back(map);
-        if (auto* port = dynamic_cast<zemEthernetBlock*>(block))
-            for (size_t i = 0; i < port->GetInnerBlockCount(); ++i)
-                if (auto* map = dynamic_cast<zemModbusSlaveBase*>(port->GetInnerBlock(i)))
-                    maps.push_back(map);
-    }
-    return maps;
-}
-
-std::vector<zemCustomCalcBlock*> Sheets(zemSetupData& setup)
-{
-    std::vector<zemCustomCalcBlock*> sheets;
-    for (zemSetupBlock* block : setup.FindBlocks({TAG_CCAL}))
-        sheets.push_back(dynamic_cast<zemCustomCalcBlock*>(block));
-    return sheets;
-}
 
 zemModbusEntry* Row(uint32_t flags, uint8_t logRef)
 {
@@ -96,9 +67,7 @@ struct LogMoves
         serial->GetRecords().push_back(Row(0, 0));                          // an id row
         serial->GetRecords().push_back(Row(zemModbusEntry::STATUS_BIT, 0)); // a status bit
         EXPECT_TRUE(t.Setup().AddBlock(serial));
-        auto* port = dynamic_cast<zemEthernetBlock*>(t.Setup().CreateBlock(zemMakeTag("NET1")));
-        EXPECT_TRUE(t.Setup().AddBlock(port));
-        tcp = dynamic_cast<zemEthernetBlock::zemMbslBlock*>(port->FindInnerBlock("MBSL", 1));
+        tcp = zemAddTcpSlave(t.Setup(), 1);
         EXPECT_NE(nullptr, tcp);
         if (tcp)
         {
@@ -106,7 +75,7 @@ struct LogMoves
             tcp->GetRecords().push_back(Row(zemModbusEntry::LOG_RECORD, 0));
         }
 
-        s1 = AddSheet("S1");
+        s1 = zemAddSheet(t.Setup(), "S1");
         s1->logBlocks = {LogData("Hourly", {0, 1, 2}), LogData("Hourly", {2}, true), LogData("Daily", {1}),
                          LogData("Nope", {0})};
         zemCustomCalcEmuLog emulated;
@@ -118,36 +87,10 @@ struct LogMoves
             emulated.columnSettings.push_back(s);
         }
         s1->emuLogs = {emulated};
-        s2 = AddSheet("S2");
+        s2 = zemAddSheet(t.Setup(), "S2");
         s2->logBlocks = {LogData("Daily", {0, 1})};
-        AddKeptSheet();
+        zemAddKeptSheet(t.Setup());
         Load();
-    }
-
-    zemCustomCalcBlock* AddSheet(const wxString& name)
-    {
-        auto* sheet = dynamic_cast<zemCustomCalcBlock*>(t.Setup().CreateBlock(TAG_CCAL));
-        sheet->name = name;
-        EXPECT_TRUE(t.Setup().AddBlock(sheet));
-        return sheet;
-    }
-    // An image whose Log Data blocks it cannot hold: kept byte for byte.
-    void AddKeptSheet()
-    {
-        std::unique_ptr<zemCustomCalcBlock> made(dynamic_cast<zemCustomCalcBlock*>(t.Setup().CreateBlock(TAG_CCAL)));
-        made->ResetCachedSize();
-        std::vector<uint8_t> image(made->GetCachedSize());
-        made->WriteImage(image.data());
-        t.Setup().ClearFixups();
-        const size_t at = 16 + 39;
-        for (int k = 0; k < 4; ++k)
-            image[at + size_t(k)] = uint8_t(0x10000000u >> (24 - 8 * k));
-        std::fill(image.begin() + 8, image.begin() + 12, 0);
-        auto* kept = dynamic_cast<zemCustomCalcBlock*>(t.Setup().CreateBlock(TAG_CCAL));
-        kept->ReadImage(image.data(), image.size());
-        t.Setup().ClearError();
-        EXPECT_TRUE(kept->IsKeptImage());
-        EXPECT_TRUE(t.Setup().AddBlock(kept));
     }
 
     void Load()
