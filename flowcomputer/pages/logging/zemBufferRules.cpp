@@ -1,6 +1,7 @@
 #include "pages/logging/zemBufferRules.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "pages/logging/zemLogSlots.h"
 #include "setup/zemSetupData.h"
@@ -76,13 +77,21 @@ uint64_t zemStoredBuffersBytes(const zemSetupData& setup, bool ram, const zemBuf
 
 // ---------------------------------------------------------------------------
 
-void zemBufferColumnList::Load(const std::vector<zemRWColumn>& columns, bool timeIndex)
+void zemBufferColumnList::Load(const std::vector<zemRWColumn>& columns, bool timeIndex, bool fixedTexts)
 {
     m_columns = columns;
     m_selection.Reset(m_columns.size());
     m_anchor = -1;
     m_timeIndex = timeIndex;
-    m_fixedTexts = false;
+    m_fixedTexts = timeIndex && fixedTexts;
+    KeepAsStored();
+}
+
+void zemBufferColumnList::KeepAsStored()
+{
+    m_loadedCount = m_columns.size();
+    m_origins.resize(m_columns.size());
+    std::iota(m_origins.begin(), m_origins.end(), 0);
 }
 
 bool zemBufferColumnList::IsSizeEditable(int row) const
@@ -149,6 +158,7 @@ void zemBufferColumnList::Insert(size_t at, const zemRWColumn& column, bool sele
     for (size_t row = 0; row < m_columns.size(); ++row)
         bits.push_back(m_selection.IsSelected(int(row)));
     m_columns.insert(m_columns.begin() + long(at), column);
+    m_origins.insert(m_origins.begin() + long(at), -1);
     bits.insert(bits.begin() + long(at), selected);
     m_selection.Reset(m_columns.size());
     for (size_t row = 0; row < bits.size(); ++row)
@@ -162,6 +172,7 @@ void zemBufferColumnList::Erase(size_t at)
         if (row != at)
             bits.push_back(m_selection.IsSelected(int(row)));
     m_columns.erase(m_columns.begin() + long(at));
+    m_origins.erase(m_origins.begin() + long(at));
     m_selection.Reset(m_columns.size());
     for (size_t row = 0; row < bits.size(); ++row)
         m_selection.Set(int(row), bits[row]);
@@ -172,6 +183,7 @@ void zemBufferColumnList::Erase(size_t at)
 void zemBufferColumnList::Swap(size_t a, size_t b)
 {
     std::swap(m_columns[a], m_columns[b]);
+    std::swap(m_origins[a], m_origins[b]);
     m_selection.SwapRows(int(a), int(b));
 }
 

@@ -17,7 +17,8 @@ class zemSetupData;
 
 // The "R/W Buffers" page: one of the 40 buffer definitions at a time, its
 // 'RWBF' block present exactly while "Enable buffer" is checked. The
-// columns live in a window-free list that the grid only shows.
+// columns live in a window-free list that the grid only shows; a store
+// moves what sheets hold of them with them.
 class zemBuffersPage : public zemPrintedPage
 {
 public:
@@ -93,6 +94,8 @@ private:
     zemSetupData* Setup();
     zemBuffersBlock* FindBlock(int number);
     zemBufferForm ReadForm() const;
+    // The sheets' places in the stored columns follow the list's edits.
+    void FollowColumns(zemSetupData& setup, const zemBuffersBlock& stored, const zemBufferForm& form);
     // The checks, then the block: nothing is written unless all pass.
     bool StoreShown();
     void ShowCheckMessage(zemBufferCheck check);
@@ -121,6 +124,9 @@ private:
     // setup replaces blocks.
     int m_number = 0;
     zemBufferColumnList m_columns;
+    // The list's loaded places are those of a stored block of this name.
+    bool m_fromBlock = false;
+    wxString m_storedName;
     bool m_inClick = false;
     bool m_syncing = false;
     std::function<void(wxMenu&, const wxPoint&)> m_presentMenu;
