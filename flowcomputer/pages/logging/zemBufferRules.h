@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include <wx/string.h>
@@ -136,6 +137,18 @@ struct zemBufferForm
     bool timeIndex = false;
     std::vector<zemRWColumn> columns;
 };
+
+// What the page showed of a buffer that is not enabled: it stays on the
+// page while the setup window lives, and ticking "Enable buffer" stores it.
+struct zemBufferDraft
+{
+    zemBufferForm form;
+    bool fixedTexts = false; // the box put the Time and Index columns there
+};
+// The drafts by buffer number as a page view's text, and back; a text that
+// is not one gives none.
+wxString zemBufferDraftsView(const std::map<int, zemBufferDraft>& drafts);
+std::map<int, zemBufferDraft> zemBufferDraftsOfView(const wxString& view);
 
 enum class zemBufferCheck
 {

@@ -241,18 +241,31 @@ zemBufferForm FormOf(const zemBuffersBlock& block, int number)
 }
 } // namespace
 
+zemBufferForm zemBuffersPage::UnstoredForm(zemSetupData& setup, bool& fixedTexts) const
+{
+    fixedTexts = false;
+    const auto draft = m_drafts.find(m_number);
+    if (draft != m_drafts.end())
+    {
+        fixedTexts = draft->second.fixedTexts;
+        return draft->second.form;
+    }
+    std::unique_ptr<zemSetupBlock> fresh(setup.CreateBlock(TAG_RWBF));
+    auto* shown = dynamic_cast<zemBuffersBlock*>(fresh.get());
+    return shown ? FormOf(*shown, m_number) : zemBufferForm();
+}
+
 void zemBuffersPage::Extract()
 {
     zemSetupData* setup = Setup();
     if (!m_grid || !setup)
         return;
     zemBuffersBlock* block = FindBlock(m_number);
-    // A number without a block shows what a new block holds, without one.
-    std::unique_ptr<zemSetupBlock> fresh(block ? nullptr : setup->CreateBlock(TAG_RWBF));
-    const auto* shown = block ? block : dynamic_cast<zemBuffersBlock*>(fresh.get());
-    if (!shown)
-        return;
-    const zemBufferForm form = FormOf(*shown, m_number);
+    // A number without a block shows its draft or what a new block holds, without one.
+    bool fixedTexts = false;
+    if (block)
+        m_drafts.erase(m_number);
+    const zemBufferForm form = block ? FormOf(*block, m_number) : UnstoredForm(*setup, fixedTexts);
     m_fromBlock = block != nullptr;
     m_storedName = block ? block->GetBufferName() : wxString();
     m_syncing = true;
@@ -266,7 +279,7 @@ void zemBuffersPage::Extract()
     ShowCount(m_columnsList, block ? block->GetColumns() : uint32_t(form.columns.size()));
     m_typeList->SetSelection(form.ram ? 1 : 0);
     m_timeIndex->SetValue(form.timeIndex);
-    m_columns.Load(form.columns, form.timeIndex);
+    m_columns.Load(form.columns, form.timeIndex, fixedTexts);
     m_syncing = false;
     SyncGrid();
     RedrawGrid();
@@ -274,6 +287,26 @@ void zemBuffersPage::Extract()
     // printed page stores nothing and so says nothing.
     if (!IsReadOnly())
         Store();
+}
+
+void zemBuffersPage::KeepDraft()
+{
+    if (m_grid && !IsReadOnly() && !m_enable->GetValue() && !FindBlock(m_number))
+        m_drafts[m_number] = {ReadForm(), m_columns.HasFixedTexts()};
+}
+
+wxString zemBuffersPage::SaveView()
+{
+    KeepDraft();
+    return zemBufferDraftsView(m_drafts);
+}
+
+void zemBuffersPage::RestoreView(const wxString& view)
+{
+    for (auto& [number, draft] : zemBufferDraftsOfView(view))
+        m_drafts[number] = std::move(draft);
+    if (m_drafts.count(m_number) && !FindBlock(m_number))
+        Extract();
 }
 
 zemBufferForm zemBuffersPage::ReadForm() const
@@ -355,6 +388,7 @@ bool zemBuffersPage::StoreShown()
         ShowCheckMessage(check);
         return false;
     }
+    const bool existed = current != nullptr;
     if (!current)
     {
         auto* block = dynamic_cast<zemBuffersBlock*>(setup->CreateBlock(TAG_RWBF));
@@ -372,6 +406,8 @@ bool zemBuffersPage::StoreShown()
         current = block;
     }
     zemWriteBufferForm(form, *current);
+    if (!existed)
+        m_drafts.erase(m_number);
     FollowColumns(*setup, *current, form);
     return true;
 }
@@ -440,6 +476,7 @@ bool zemBuffersPage::SwitchTo(int number)
         m_numberList->SetSelection(m_number);
         return false;
     }
+    KeepDraft();
     m_number = number;
     m_numberList->SetSelection(number);
     Extract();

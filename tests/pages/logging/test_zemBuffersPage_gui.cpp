@@ -381,7 +381,7 @@ TEST_F(zemBuffersPageFolderTest, Disabled_WhatIsTypedStaysUntilTheWindowClosesAn
         std::function<zemBuffersPage*(zemBuffersPageFolderTest&, zemLoggingTab*&, zemBuffersPage*)> away;
         Shown back;
     };
-    // The fault: every road back loses what was typed.
+    // Every road back shows what was typed until the setup window closes.
     const Road roads[] = {
         {"another number and back",
          [](zemBuffersPageFolderTest&, zemLoggingTab*&, zemBuffersPage* page) {
@@ -389,19 +389,19 @@ TEST_F(zemBuffersPageFolderTest, Disabled_WhatIsTypedStaysUntilTheWindowClosesAn
              EXPECT_TRUE(page->SwitchTo(2));
              return page;
          },
-         fresh},
+         typed},
         {"another page of the folder and back",
          [](zemBuffersPageFolderTest&, zemLoggingTab*& folder, zemBuffersPage*) {
              Show(folder, 6000);
              return OpenBuffers(folder);
          },
-         fresh},
+         typed},
         {"another page of the setup window and back",
          [](zemBuffersPageFolderTest& test, zemLoggingTab*& folder, zemBuffersPage*) {
              folder = test.Reopen(folder, true);
              return OpenBuffers(folder);
          },
-         fresh},
+         typed},
         {"a setup window opened anew",
          [](zemBuffersPageFolderTest& test, zemLoggingTab*& folder, zemBuffersPage*) {
              folder = test.Reopen(folder, false);
