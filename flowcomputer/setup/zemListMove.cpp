@@ -74,13 +74,13 @@ wxString zemListChange::Describe() const
     switch (list)
     {
     case List::LogIds:
-        return wxString::Format(zemTranslate("the data log \"%s\""), name);
+        return wxString::Format(zemTranslate("the ids of the data log \"%s\""), name);
     case List::BufferColumns:
-        return wxString::Format(zemTranslate("the R/W buffer \"%s\""), name);
+        return wxString::Format(zemTranslate("the columns of the R/W buffer \"%s\""), name);
     case List::DataLogs:
         break;
     }
-    return zemTranslate("the data logs");
+    return zemTranslate("the data logs' numbers");
 }
 
 std::vector<zemSetupBlock*> zemFollowListChangesQuietly(zemSetupData& setup, const std::vector<zemListChange>& changes)
@@ -109,8 +109,8 @@ void zemFollowListChanges(zemSetupData& setup, const std::vector<zemListChange>&
     for (const zemListChange& change : changes)
         if (change.move.ChangesPlaces())
             lists += (lists.empty() ? wxString() : wxString(", ")) + change.Describe();
-    zemMessageBox(wxString::Format(zemTranslate("Entries of %s changed places. A calculation sheet this program "
-                                                "cannot read is kept as it came and could not follow them: its "
+    zemMessageBox(wxString::Format(zemTranslate("These changed places: %s. A calculation sheet this program cannot "
+                                                "read is kept as the unit sent it and could not follow them: its "
                                                 "blocks may now read other values."),
                                    lists),
                   wxMessageBoxCaptionStr, wxOK | wxICON_WARNING);

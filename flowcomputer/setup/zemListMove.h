@@ -109,7 +109,7 @@ struct zemListChange
 
     // Whether a holder naming a log or buffer so names this list.
     bool Names(const wxString& holderName, uint16_t holderNumber) const;
-    // "the data log "Hourly"" and its kin, for the user.
+    // "the ids of the data log "Hourly"" and its kin, for the user.
     wxString Describe() const;
 };
 

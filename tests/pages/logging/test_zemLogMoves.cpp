@@ -311,6 +311,12 @@ TEST(zemLogMoves, Table_WhereEveryHolderPointsAfterEachStore)
         EXPECT_EQ(c.emulated, Starts(m.s1->emuLogs[0])) << c.road;
         EXPECT_EQ(c.s2, Ids(m.s2)) << c.road;
         EXPECT_EQ(c.told, boxes.Boxes().size()) << c.road;
+        if (c.told)
+            EXPECT_EQ("These changed places: the ids of the data log \"Hourly\". A calculation sheet this program "
+                      "cannot read is kept as the unit sent it and could not follow them: its blocks may now read "
+                      "other values.",
+                      boxes.Boxes()[0].message)
+                << c.road;
     }
 }
 
