@@ -103,12 +103,13 @@ std::vector<zemSetupBlock*> zemFollowListChangesQuietly(zemSetupData& setup, con
 
 void zemFollowListChanges(zemSetupData& setup, const std::vector<zemListChange>& changes)
 {
-    if (zemFollowListChangesQuietly(setup, changes).empty())
-        return;
+    // Named are the lists some block could not follow.
     wxString lists;
     for (const zemListChange& change : changes)
-        if (change.move.ChangesPlaces())
+        if (!zemFollowListChangesQuietly(setup, {change}).empty())
             lists += (lists.empty() ? wxString() : wxString(", ")) + change.Describe();
+    if (lists.empty())
+        return;
     zemMessageBox(wxString::Format(zemTranslate("These changed places: %s. A calculation sheet this program cannot "
                                                 "read is kept as the unit sent it and could not follow them: its "
                                                 "blocks may now read other values."),
