@@ -867,14 +867,14 @@ TEST_F(zemDownloadExtrasTest, EveryEndOfAnUpload_OwesWhatMayHaveReachedTheUnit)
     using Arm = std::function<void(zemDownloadExtrasTest&)>;
     // The user aborts as the unit takes the request of `code` after `skip`
     // of them (counted once the unit took `after`): a fault that changes
-    // nothing marks it.
-    const auto abortAt = [](std::string code, int skip, std::string after = "") -> Arm {
-        return [code, skip, after](zemDownloadExtrasTest& t) {
+    // nothing but the pace of the answer, a byte every `pace` ms, marks it.
+    const auto abortAt = [](std::string code, int skip, std::string after = "", uint8_t pace = 0) -> Arm {
+        return [code, skip, after, pace](zemDownloadExtrasTest& t) {
             t.unit.onFaultTaken = [&t](const std::string&, zemSimUnit::FaultKind) {
                 if (t.host.current)
                     t.host.current->Cancel();
             };
-            t.unit.InjectFault({code, zemSimUnit::FaultKind::SlowBytes, 0, 1, skip, after});
+            t.unit.InjectFault({code, zemSimUnit::FaultKind::SlowBytes, pace, 1, skip, after});
         };
     };
     const auto fault = [](zemSimUnit::FaultKind kind, std::string code, int skip, std::string after = "",
@@ -1016,10 +1016,12 @@ TEST_F(zemDownloadExtrasTest, EveryEndOfAnUpload_OwesWhatMayHaveReachedTheUnit)
          {1, 0, 0},
          {1, 0, 0}},
         {"lost as the presets go", lose("XC", 1), true, presetsGoing[FAIL], false, {0, 1, 1}, {0, 0, 0}, {0, 1, 1}},
+        // The list's answer cannot arrive within the cancel's grace: an
+        // answer that could made the note depend on the machine's load.
         {"aborted as the presets go",
-         abortAt("XC", 1),
+         abortAt("XC", 1, "", 250),
          true,
-         presetsSet[ABORT],
+         presetsGoing[ABORT],
          false,
          {0, 1, 1},
          {1, 0, 0},
