@@ -25,6 +25,15 @@ wxString zemWithChosenExtension(const wxString& path, int typeIndex, const std::
     return (path.EndsWith(".") ? path : path + ".") + types[size_t(typeIndex)].extension;
 }
 
+bool zemIsReportName(const wxString& path)
+{
+    const wxString extension = wxFileName(path).GetExt().Lower();
+    for (const char* report : {"pdf", "htm", "html", "rtf", "txt", "xls", "csv", "tab"})
+        if (extension == report)
+            return true;
+    return false;
+}
+
 wxString zemChooseSavePath(wxWindow* parent, const std::vector<zemSaveFileType>& types)
 {
     wxFileDialog dialog(parent, zemTranslate("Save as..."), wxString(), wxString(), zemSaveFilter(types),

@@ -330,10 +330,8 @@ TEST_F(zemSetupWindowTest, SaveAs_BothRoadsWriteEveryReportExtensionInItsForm)
         const wxString cases[] = {"data." + extension, "DATA." + upper, "Data." + upper.Left(1) + extension.Mid(1)};
         for (int c = 0; c < 3; ++c)
         {
-            // Today .tab in any case is refused on both roads.
-            const bool refused = extension == "tab";
-            rows.push_back({cases[c], extension == "pdf" ? "htm" : "pdf", refused ? wxString() : cases[c], form, true,
-                            c == turn % 3});
+            // Regression: .tab in any case was refused on both roads.
+            rows.push_back({cases[c], extension == "pdf" ? "htm" : "pdf", cases[c], form, true, c == turn % 3});
         }
         ++turn;
     }
@@ -341,10 +339,10 @@ TEST_F(zemSetupWindowTest, SaveAs_BothRoadsWriteEveryReportExtensionInItsForm)
     rows.push_back({"bare", "xls", "bare.xls", 5, false, true});
     rows.push_back({"notes.doc", "pdf", wxString(), -1, true, true});
     const std::map<wxString, wxString> refusals = {
-        {"view", " was not saved: choose a file type, or end the name with .pdf, .htm, .html, .rtf, .txt, .xls or "
-                 ".csv."},
+        {"view", " was not saved: choose a file type, or end the name with .pdf, .htm, .html, .rtf, .txt, .xls, .csv "
+                 "or .tab."},
         {"setup window", " was not saved: choose a file type, or end the name with .t36, .ZemTxt, .pdf, .htm, .html, "
-                         ".rtf, .txt, .xls or .csv."},
+                         ".rtf, .txt, .xls, .csv or .tab."},
     };
 
     zemDialogAnswer<zemPrintSelectDialog> select([](zemPrintSelectDialog&) { return int(wxID_OK); });
