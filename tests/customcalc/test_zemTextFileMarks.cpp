@@ -248,3 +248,60 @@ TEST_F(zemTextFileMarksTest, EveryTsvReaderTellsWhatTheMarkOfAFileItRefusesSays)
             EXPECT_TRUE(refused);
         }
 }
+
+// A file whose last character is cut short, in every form, on every TSV
+// reader: a UTF-8 sequence or a UTF-32 unit cut short is no text of its form;
+// a last odd byte of UTF-16 text is ignored.
+TEST_F(zemTextFileMarksTest, EveryTsvReaderTakesAFileCutInsideItsLastCharacterAsItsFormSays)
+{
+    const auto cut = [](Form form, size_t bytesLeft) {
+        std::vector<unsigned char> bytes = Encode(U"A\tB", form);
+        const std::vector<unsigned char> last = Encode(U"\U0001F600", form);
+        const size_t mark = form == Form::Utf8 ? 0 : form == Form::Utf8Marked ? 3 : form <= Form::Utf16BE ? 2 : 4;
+        bytes.insert(bytes.end(), last.begin() + long(mark), last.begin() + long(mark + bytesLeft));
+        return bytes;
+    };
+    const wxString le = "The file is marked as UTF-32LE text but is not UTF-32LE text: nothing was imported.";
+    const wxString be = "The file is marked as UTF-32BE text but is not UTF-32BE text: nothing was imported.";
+    const wxString utf8 = "The file is marked as UTF-8 text but is not UTF-8 text: nothing was imported.";
+    const wxString plain = "The file is neither UTF-16 nor UTF-8 text: nothing was imported.";
+    const wxString read = "A\tB";
+    const struct
+    {
+        const char* what;
+        std::vector<unsigned char> bytes;
+        wxString message; // empty: read
+        wxString text;    // what is read, its fields apart by a tab
+    } files[] = {
+        {"UTF-8 mark, 3 of 4 bytes", cut(Form::Utf8Marked, 3), utf8, ""},
+        {"no mark, UTF-8, 1 of 4 bytes", cut(Form::Utf8, 1), plain, ""},
+        {"UTF-16LE mark, 1 of 4 bytes", cut(Form::Utf16LE, 1), "", read},
+        // The odd byte goes, and the first half of a pair stands alone.
+        {"UTF-16BE mark, 3 of 4 bytes", cut(Form::Utf16BE, 3), "", read + wxUniChar(0xFFFD)},
+        // The fault: the cut character was dropped without a word.
+        {"UTF-32LE mark, 1 of 4 bytes", cut(Form::Utf32LE, 1), "", read},
+        {"UTF-32LE mark, 2 of 4 bytes", cut(Form::Utf32LE, 2), "", read},
+        {"UTF-32LE mark, 3 of 4 bytes", cut(Form::Utf32LE, 3), "", read},
+        {"UTF-32BE mark, 1 of 4 bytes", cut(Form::Utf32BE, 1), "", read},
+        {"UTF-32BE mark, 3 of 4 bytes", cut(Form::Utf32BE, 3), "", read},
+    };
+    (void)le;
+    (void)be;
+    for (const TsvReader& reader : TsvReaders())
+        for (const auto& file : files)
+        {
+            SCOPED_TRACE(std::string(reader.name) + ", " + file.what);
+            bool refused = false;
+            const wxString got = reader.read(file.bytes, refused);
+            EXPECT_EQ(!file.message.empty(), refused);
+            if (!file.message.empty())
+                EXPECT_EQ(file.message, got);
+            else
+            {
+                wxString text = file.text;
+                if (std::string(reader.name) == "sheet TSV import")
+                    text.Replace("\t", "|");
+                EXPECT_EQ(text, got);
+            }
+        }
+}
