@@ -278,15 +278,13 @@ TEST_F(zemTextFileMarksTest, EveryTsvReaderTakesAFileCutInsideItsLastCharacterAs
         {"UTF-16LE mark, 1 of 4 bytes", cut(Form::Utf16LE, 1), "", read},
         // The odd byte goes, and the first half of a pair stands alone.
         {"UTF-16BE mark, 3 of 4 bytes", cut(Form::Utf16BE, 3), "", read + wxUniChar(0xFFFD)},
-        // The fault: the cut character was dropped without a word.
-        {"UTF-32LE mark, 1 of 4 bytes", cut(Form::Utf32LE, 1), "", read},
-        {"UTF-32LE mark, 2 of 4 bytes", cut(Form::Utf32LE, 2), "", read},
-        {"UTF-32LE mark, 3 of 4 bytes", cut(Form::Utf32LE, 3), "", read},
-        {"UTF-32BE mark, 1 of 4 bytes", cut(Form::Utf32BE, 1), "", read},
-        {"UTF-32BE mark, 3 of 4 bytes", cut(Form::Utf32BE, 3), "", read},
+        // Regression: the cut character was dropped without a word.
+        {"UTF-32LE mark, 1 of 4 bytes", cut(Form::Utf32LE, 1), le, ""},
+        {"UTF-32LE mark, 2 of 4 bytes", cut(Form::Utf32LE, 2), le, ""},
+        {"UTF-32LE mark, 3 of 4 bytes", cut(Form::Utf32LE, 3), le, ""},
+        {"UTF-32BE mark, 1 of 4 bytes", cut(Form::Utf32BE, 1), be, ""},
+        {"UTF-32BE mark, 3 of 4 bytes", cut(Form::Utf32BE, 3), be, ""},
     };
-    (void)le;
-    (void)be;
     for (const TsvReader& reader : TsvReaders())
         for (const auto& file : files)
         {
