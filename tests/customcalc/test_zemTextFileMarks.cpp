@@ -266,25 +266,33 @@ TEST_F(zemTextFileMarksTest, EveryTsvReaderTakesAFileCutInsideItsLastCharacterAs
     const wxString utf8 = "The file is marked as UTF-8 text but is not UTF-8 text: nothing was imported.";
     const wxString plain = "The file is neither UTF-16 nor UTF-8 text: nothing was imported.";
     const wxString read = "A\tB";
-    const struct
+    struct File
     {
-        const char* what;
+        std::string what;
         std::vector<unsigned char> bytes;
         wxString message; // empty: read
         wxString text;    // what is read, its fields apart by a tab
-    } files[] = {
-        {"UTF-8 mark, 3 of 4 bytes", cut(Form::Utf8Marked, 3), utf8, ""},
-        {"no mark, UTF-8, 1 of 4 bytes", cut(Form::Utf8, 1), plain, ""},
-        {"UTF-16LE mark, 1 of 4 bytes", cut(Form::Utf16LE, 1), "", read},
-        // The odd byte goes, and the first half of a pair stands alone.
-        {"UTF-16BE mark, 3 of 4 bytes", cut(Form::Utf16BE, 3), "", read + wxUniChar(0xFFFD)},
-        // Regression: the cut character was dropped without a word.
-        {"UTF-32LE mark, 1 of 4 bytes", cut(Form::Utf32LE, 1), le, ""},
-        {"UTF-32LE mark, 2 of 4 bytes", cut(Form::Utf32LE, 2), le, ""},
-        {"UTF-32LE mark, 3 of 4 bytes", cut(Form::Utf32LE, 3), le, ""},
-        {"UTF-32BE mark, 1 of 4 bytes", cut(Form::Utf32BE, 1), be, ""},
-        {"UTF-32BE mark, 3 of 4 bytes", cut(Form::Utf32BE, 3), be, ""},
     };
+    // Every form, cut after each byte of its last character, by the rule of
+    // the form: UTF-8 and UTF-32 refuse what they hold part of; UTF-16 drops
+    // an odd byte and reads a half pair left alone as U+FFFD.
+    // Regression: a UTF-32 file's cut character was dropped without a word.
+    std::vector<File> files;
+    const struct
+    {
+        const char* name;
+        Form form;
+        wxString message;
+    } forms[] = {{"no mark, UTF-8", Form::Utf8, plain}, {"UTF-8 mark", Form::Utf8Marked, utf8},
+                 {"UTF-16LE mark", Form::Utf16LE, ""},  {"UTF-16BE mark", Form::Utf16BE, ""},
+                 {"UTF-32LE mark", Form::Utf32LE, le},  {"UTF-32BE mark", Form::Utf32BE, be}};
+    for (const auto& form : forms)
+        for (size_t left = 1; left < 4; ++left)
+        {
+            const bool utf16 = form.form == Form::Utf16LE || form.form == Form::Utf16BE;
+            files.push_back({std::string(form.name) + ", " + std::to_string(left) + " of 4 bytes", cut(form.form, left),
+                             form.message, utf16 ? (left < 2 ? read : read + wxUniChar(0xFFFD)) : wxString()});
+        }
     for (const TsvReader& reader : TsvReaders())
         for (const auto& file : files)
         {
