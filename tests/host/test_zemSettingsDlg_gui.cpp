@@ -282,3 +282,86 @@ TEST_F(zemSettingsDlgPages, EachActionAsksForItsRightWhenItRuns)
         EXPECT_EQ(2u, zemUserManager::GetInstance()->GetUserNames().size());
     }
 }
+
+namespace
+{
+// The value the settings file holds for a key now, as a program starting reads it.
+wxString FileHolds(const wxString& path, const char* key)
+{
+    wxFileInputStream in(path);
+    if (!in.IsOk())
+        return "(no file)";
+    return wxFileConfig(in).Read(key, "(none)");
+}
+} // namespace
+
+// Two program instances under one home: the other one changes settings
+// before this one's dialog opens or while it is open, and the dialog is left
+// by each of its roads, edited here or not. What the dialog shows when it
+// opens and what the file holds afterwards.
+TEST_F(zemSettingsDlgPages, EveryRoadOut_StoresOnlyWhatTheUserChangedHere)
+{
+    const wxString path = dir.File("config.ini");
+    LogOnFirstOf({{"service", 0xFFFFFFFF}, {"op", ZEM_ROLE_OPERATOR | ZEM_RIGHT_EDIT_USERS}});
+    const std::vector<std::pair<const char*, std::function<void(zemSettingsDlg&)>>> roads = {
+        {"OK", [](zemSettingsDlg& d) { PressOK(d); }},
+        {"Cancel",
+         [](zemSettingsDlg& d) {
+             wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+             d.GetEventHandler()->ProcessEvent(cancel);
+         }},
+        {"Escape",
+         [](zemSettingsDlg& d) {
+             wxKeyEvent escape(wxEVT_CHAR_HOOK);
+             escape.m_keyCode = WXK_ESCAPE;
+             escape.SetEventObject(&d);
+             d.GetEventHandler()->ProcessEvent(escape);
+         }},
+        // The box closes a dialog on the screen, as the modal one is.
+        {"close box",
+         [](zemSettingsDlg& d) {
+             d.Show();
+             d.Close();
+         }},
+    };
+    struct Case
+    {
+        const char* what;
+        bool elsewhereBeforeOpening; // else while the dialog is open
+        const char* typedHere;       // the font typed in the dialog; null: no edit
+        const char* shownFont;       // what the dialog shows when it opens
+        const char* font;            // what the file holds afterwards
+        const char* showAllIds;
+    } const cases[] = {
+        // The fault: the dialog shows this instance's old copy and every road
+        // writes it back over the other instance's change.
+        {"changed elsewhere before opening, no edit", true, nullptr, "", "", "0"},
+        {"changed elsewhere while open, no edit", false, nullptr, "", "", "0"},
+        {"changed elsewhere while open, the font edited here", false, "Mono 9", "", "Mono 9", "0"},
+    };
+    for (const auto& [road, leave] : roads)
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(road) + ": " + c.what);
+            wxRemoveFile(path);
+            delete wxConfigBase::Set(zemCreateSettings(path));
+            std::unique_ptr<wxConfigBase> other(zemCreateSettings(path));
+            const auto changeElsewhere = [&] {
+                other->Write(ZEM_KEY_FONT_OVERRIDE, wxString("Serif 14"));
+                other->Write(ZEM_KEY_SHOW_ALL_IDS, true);
+            };
+            if (c.elsewhereBeforeOpening)
+                changeElsewhere();
+            zemSettingsDlg dialog(nullptr);
+            wxTextCtrl* font = Find<zemAppearancePage>(dialog)->FontField();
+            EXPECT_EQ(c.shownFont, font->GetValue());
+            if (!c.elsewhereBeforeOpening)
+                changeElsewhere();
+            if (c.typedHere)
+                font->ChangeValue(c.typedHere);
+            leave(dialog);
+            EXPECT_EQ(wxID_OK, dialog.GetReturnCode());
+            EXPECT_EQ(c.font, FileHolds(path, ZEM_KEY_FONT_OVERRIDE));
+            EXPECT_EQ(c.showAllIds, FileHolds(path, ZEM_KEY_SHOW_ALL_IDS));
+        }
+}
