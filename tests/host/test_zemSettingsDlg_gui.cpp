@@ -1,8 +1,11 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/config.h>
 #include <wx/fileconf.h>
+#include <wx/filename.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
@@ -11,6 +14,7 @@
 #include "common/files/zemFileOut.h"
 #include "common/files/zemMD5.h"
 #include "common/plugin/zemUserRights.h"
+#include "comms/zemSelectConnectionDlg.h"
 #include "host/zemAdmin.h"
 #include "host/zemSettingsDlg.h"
 #include "host/zemSettingsFile.h"
@@ -364,4 +368,62 @@ TEST_F(zemSettingsDlgPages, EveryRoadOut_StoresOnlyWhatTheUserChangedHere)
             EXPECT_EQ(c.font, FileHolds(path, ZEM_KEY_FONT_OVERRIDE));
             EXPECT_EQ(c.showAllIds, FileHolds(path, ZEM_KEY_SHOW_ALL_IDS));
         }
+}
+
+// A settings write that cannot reach the file (its folder is gone) on every
+// road that writes settings: the dialog's OK after each kind of edit, twice,
+// and the connection list's window place, which nobody asks for. The user
+// asked for the first and is told by a box each time; the other is logged
+// once, with no box.
+TEST_F(zemSettingsDlgPages, AWriteThatFails_IsToldWhereTheUserAskedAndLoggedOnceElsewhere)
+{
+    LogOnFirstOf({{"service", 0xFFFFFFFF}, {"op", ZEM_ROLE_OPERATOR | ZEM_RIGHT_EDIT_USERS}});
+    const wxString folder = dir.File("home");
+    const wxString path = folder + "/config.ini";
+    const auto editFont = [](zemSettingsDlg& d) { Find<zemAppearancePage>(d)->FontField()->ChangeValue("Mono 9"); };
+    const auto tickShowAll = [](zemSettingsDlg& d) { Find<zemDebugPage>(d)->ShowAllIds()->SetValue(true); };
+    const auto windowPlace = [](zemSettingsDlg&) { delete new zemSelectConnectionDlg(nullptr); };
+    struct Road
+    {
+        const char* what;
+        std::vector<std::function<void(zemSettingsDlg&)>> steps; // each in a dialog of its own, then OK
+        size_t boxes, logLines;
+    } const roads[] = {
+        // The fault: every failed write went without a word.
+        {"OK after the font was edited", {editFont}, 0, 0},
+        {"OK after the box was ticked", {tickShowAll}, 0, 0},
+        {"OK after an edit, twice", {editFont, tickShowAll}, 0, 0},
+        {"window places, twice", {windowPlace, windowPlace}, 0, 0},
+    };
+    for (const Road& road : roads)
+    {
+        SCOPED_TRACE(road.what);
+        ASSERT_TRUE(wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+        delete wxConfigBase::Set(zemCreateSettings(path));
+        ASSERT_TRUE(wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE));
+        const size_t before = messages.Boxes().size();
+        testing::internal::CaptureStderr();
+        for (const auto& step : road.steps)
+        {
+            zemSettingsDlg dialog(nullptr);
+            step(dialog);
+            PressOK(dialog);
+            EXPECT_EQ(wxID_OK, dialog.GetReturnCode()) << "the dialog closes";
+        }
+        const std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(road.boxes, messages.Boxes().size() - before) << log;
+        for (size_t i = before; i < messages.Boxes().size(); ++i)
+            EXPECT_EQ("The settings were not saved: the settings file " + path + " cannot be written.",
+                      messages.Boxes()[i].message);
+        size_t lines = 0;
+        for (size_t at = log.find("Settings not saved: "); at != std::string::npos;
+             at = log.find("Settings not saved: ", at + 1))
+            ++lines;
+        EXPECT_EQ(road.logLines, lines) << log;
+        if (road.logLines)
+            EXPECT_NE(std::string::npos,
+                      log.find("Settings not saved: the settings file " + path.ToStdString() + " cannot be written."))
+                << log;
+        EXPECT_FALSE(wxDirExists(folder));
+    }
 }
