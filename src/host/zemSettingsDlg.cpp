@@ -15,6 +15,7 @@
 #include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
 #include "host/zemAdmin.h"
+#include "host/zemSettingsFile.h"
 #include "host/zemUserManager.h"
 
 const char* const ZEM_KEY_FONT_OVERRIDE = "Appearance/FontOverride";
@@ -27,15 +28,19 @@ wxConfigBase* Config()
     return wxConfigBase::Get(true);
 }
 
+// What the file holds now: another instance may have stored it since this
+// one read the file.
 wxString ReadText(const char* key)
 {
     wxMutexLocker held(zemConfigLock());
+    zemTakeSettingFromFile(Config(), key);
     return Config()->Read(key, wxString());
 }
 
 bool ReadFlag(const char* key)
 {
     wxMutexLocker held(zemConfigLock());
+    zemTakeSettingFromFile(Config(), key);
     return Config()->ReadBool(key, false);
 }
 
@@ -93,17 +98,21 @@ zemAppearancePage::zemAppearancePage(wxWindow* parent) : zemSettingsPage(parent)
 
 void zemAppearancePage::LoadSettings()
 {
-    m_font->ChangeValue(ReadText(ZEM_KEY_FONT_OVERRIDE));
+    m_loaded = ReadText(ZEM_KEY_FONT_OVERRIDE);
+    m_font->ChangeValue(m_loaded);
 }
 
 bool zemAppearancePage::Changed() const
 {
-    return m_font->GetValue() != ReadText(ZEM_KEY_FONT_OVERRIDE);
+    return m_font->GetValue() != m_loaded;
 }
 
 void zemAppearancePage::SaveSettings()
 {
-    WriteSetting(ZEM_KEY_FONT_OVERRIDE, m_font->GetValue());
+    if (!Changed())
+        return;
+    m_loaded = m_font->GetValue();
+    WriteSetting(ZEM_KEY_FONT_OVERRIDE, m_loaded);
 }
 
 zemDebugPage::zemDebugPage(wxWindow* parent) : zemSettingsPage(parent)
@@ -114,12 +123,21 @@ zemDebugPage::zemDebugPage(wxWindow* parent) : zemSettingsPage(parent)
 
 void zemDebugPage::LoadSettings()
 {
-    m_showAll->SetValue(ReadFlag(ZEM_KEY_SHOW_ALL_IDS));
+    m_loaded = ReadFlag(ZEM_KEY_SHOW_ALL_IDS);
+    m_showAll->SetValue(m_loaded);
+}
+
+bool zemDebugPage::Changed() const
+{
+    return m_showAll->GetValue() != m_loaded;
 }
 
 void zemDebugPage::SaveSettings()
 {
-    WriteSetting(ZEM_KEY_SHOW_ALL_IDS, m_showAll->GetValue());
+    if (!Changed())
+        return;
+    m_loaded = m_showAll->GetValue();
+    WriteSetting(ZEM_KEY_SHOW_ALL_IDS, m_loaded);
 }
 
 zemUsersSettingPage::zemUsersSettingPage(wxWindow* parent) : zemSettingsPage(parent)

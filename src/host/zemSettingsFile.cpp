@@ -4,7 +4,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <new>
+#include <optional>
 #include <vector>
 
 #include <wx/ffile.h>
@@ -54,6 +58,41 @@ std::vector<char> FileBytes(const wxString& path)
     }
     return bytes;
 }
+// The file's bytes; none for a file that is not there, and no value for one
+// that is there but cannot be opened or read whole (an empty file is empty).
+std::optional<std::vector<char>> ReadWhole(const wxString& path)
+{
+    const int fd = ::open(path.fn_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? std::optional<std::vector<char>>(std::vector<char>()) : std::nullopt;
+    std::optional<std::vector<char>> whole;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+    {
+        try
+        {
+            // One byte more than the size: a file that reads longer or
+            // shorter than it says is not read whole.
+            std::vector<char> bytes(size_t(st.st_size) + 1);
+            size_t got = 0;
+            ssize_t n = 0;
+            while (got < bytes.size() &&
+                   ((n = ::read(fd, bytes.data() + got, bytes.size() - got)) > 0 || (n < 0 && errno == EINTR)))
+                got += n > 0 ? size_t(n) : 0;
+            if (n >= 0 && got == size_t(st.st_size))
+            {
+                bytes.resize(got);
+                whole = std::move(bytes);
+            }
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
+    }
+    ::close(fd);
+    return whole;
+}
+
 } // namespace
 
 zemSettingsFile::zemSettingsFile(const wxString& appName, const wxString& path, long style)
@@ -92,6 +131,25 @@ bool zemSettingsFile::WriteThrough(const std::function<bool(wxFileConfig& file)>
         }
     }
     return written;
+}
+
+void zemSettingsFile::TakeFromFile(const wxString& key)
+{
+    std::optional<std::vector<char>> bytes;
+    {
+        FileLock lock(m_path);
+        bytes = ReadWhole(m_path);
+    }
+    if (!bytes)
+        return;
+    wxMemoryInputStream in(bytes->data(), bytes->size());
+    wxFileConfig file(in);
+    file.SetPath(GetPath());
+    wxString value;
+    if (file.Read(key, &value))
+        wxFileConfig::DoWriteString(key, value);
+    else
+        wxFileConfig::DeleteEntry(key, false);
 }
 
 bool zemSettingsFile::DoWriteString(const wxString& key, const wxString& value)
@@ -164,6 +222,12 @@ bool zemSettingsFile::DeleteAll()
         all = DeleteEntry(entry) && all;
     SetPath(path);
     return all;
+}
+
+void zemTakeSettingFromFile(wxConfigBase* config, const wxString& key)
+{
+    if (auto* settings = dynamic_cast<zemSettingsFile*>(config))
+        settings->TakeFromFile(key);
 }
 
 wxConfigBase* zemCreateSettings(const wxString& path, const wxString& appName)

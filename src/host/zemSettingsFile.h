@@ -22,6 +22,12 @@ public:
     // (which reaches its Flush, not this one's) writes nothing.
     ~zemSettingsFile() override;
 
+    // The key's value as the file holds it now replaces this store's copy (a
+    // key the file lacks goes from the copy too), so that what another
+    // instance stored since is read. A file that cannot be read changes
+    // nothing.
+    void TakeFromFile(const wxString& key);
+
     // Every change is in the file already.
     bool Flush(bool currentOnly = false) override;
     bool RenameEntry(const wxString& oldName, const wxString& newName) override;
@@ -48,3 +54,7 @@ private:
 // wxFileConfig reads it; an empty path is then that name's file in the home
 // folder. The caller owns the result.
 wxConfigBase* zemCreateSettings(const wxString& path, const wxString& appName = wxString());
+
+// The key as the file holds it now, for a settings store over a file
+// (zemSettingsFile::TakeFromFile); any other store is its own truth.
+void zemTakeSettingFromFile(wxConfigBase* config, const wxString& key);

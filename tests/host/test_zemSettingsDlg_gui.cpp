@@ -146,9 +146,10 @@ TEST_F(zemSettingsDlgPages, OkSavesThePagesInOrderAndNeedsSomeoneWhoEditsUsers)
     EXPECT_EQ(1u, messages.Boxes().size());
     EXPECT_EQ(wxID_OK, dialog.GetReturnCode());
     EXPECT_EQ("", wxConfigBase::Get()->Read(ZEM_KEY_FONT_OVERRIDE, "x"));
-    // Loaded before the write above, the cleared box stores false.
+    // Loaded before the write above and left as it was, the box stores
+    // nothing: the value written meanwhile stays.
     ASSERT_TRUE(wxConfigBase::Get()->HasEntry(ZEM_KEY_SHOW_ALL_IDS));
-    EXPECT_FALSE(wxConfigBase::Get()->ReadBool(ZEM_KEY_SHOW_ALL_IDS, true));
+    EXPECT_TRUE(wxConfigBase::Get()->ReadBool(ZEM_KEY_SHOW_ALL_IDS, false));
 }
 
 TEST_F(zemSettingsDlgPages, UsersPageActsOnlyForAdministrators)
@@ -337,11 +338,11 @@ TEST_F(zemSettingsDlgPages, EveryRoadOut_StoresOnlyWhatTheUserChangedHere)
         const char* font;            // what the file holds afterwards
         const char* showAllIds;
     } const cases[] = {
-        // The fault: the dialog shows this instance's old copy and every road
-        // writes it back over the other instance's change.
-        {"changed elsewhere before opening, no edit", true, nullptr, "", "", "0"},
-        {"changed elsewhere while open, no edit", false, nullptr, "", "", "0"},
-        {"changed elsewhere while open, the font edited here", false, "Mono 9", "", "Mono 9", "0"},
+        // Regression: the dialog showed this instance's old copy and every road
+        // wrote it back over the other instance's change.
+        {"changed elsewhere before opening, no edit", true, nullptr, "Serif 14", "Serif 14", "1"},
+        {"changed elsewhere while open, no edit", false, nullptr, "", "Serif 14", "1"},
+        {"changed elsewhere while open, the font edited here", false, "Mono 9", "", "Mono 9", "1"},
     };
     for (const auto& [road, leave] : roads)
         for (const Case& c : cases)
