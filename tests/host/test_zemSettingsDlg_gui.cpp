@@ -1,4 +1,6 @@
 #include <functional>
+#include <map>
+#include <memory>
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -427,4 +429,93 @@ TEST_F(zemSettingsDlgPages, AWriteThatFails_IsToldWhereTheUserAskedAndLoggedOnce
                 << log;
         EXPECT_FALSE(wxDirExists(folder));
     }
+}
+
+namespace
+{
+// A settings store that notes every key read and whether it was read as a
+// number (flags too) or as a text.
+class ReadingSettings : public zemSettingsFile
+{
+public:
+    explicit ReadingSettings(const wxString& path) : zemSettingsFile(wxString(), path, wxCONFIG_USE_LOCAL_FILE) {}
+    std::map<wxString, bool> read; // key: whether as a number
+
+protected:
+    bool DoReadString(const wxString& key, wxString* value) const override
+    {
+        Note(key, false);
+        return zemSettingsFile::DoReadString(key, value);
+    }
+    bool DoReadLong(const wxString& key, long* value) const override
+    {
+        Note(key, true);
+        return zemSettingsFile::DoReadLong(key, value);
+    }
+
+private:
+    void Note(const wxString& key, bool number) const
+    {
+        const wxString full = key.StartsWith("/") ? key : GetPath() + "/" + key;
+        const_cast<ReadingSettings*>(this)->read[full] = number;
+    }
+};
+} // namespace
+
+// Every key any page of the dialog reads (for a user who sees every page),
+// changed by another instance before the dialog opens or while it is open,
+// and every road out without an edit: the dialog reads each as the file
+// holds it when it opens, and the file is left byte for byte as the other
+// instance wrote it.
+TEST_F(zemSettingsDlgPages, EveryKeyOfEveryPage_ReadAsTheFileHoldsItAndLeftAsTheOtherInstanceWroteIt)
+{
+    const wxString path = dir.File("config.ini");
+    LogOnFirstOf({{"service", 0xFFFFFFFF}, {"op", ZEM_ROLE_OPERATOR | ZEM_RIGHT_EDIT_USERS}});
+    std::map<wxString, bool> keys;
+    {
+        auto* reading = new ReadingSettings(path);
+        delete wxConfigBase::Set(reading);
+        zemSettingsDlg dialog(nullptr);
+        keys = reading->read;
+    }
+    ASSERT_TRUE(keys.count(wxString("/") + ZEM_KEY_FONT_OVERRIDE));
+    ASSERT_TRUE(keys.count(wxString("/") + ZEM_KEY_SHOW_ALL_IDS));
+    const std::vector<std::pair<const char*, std::function<void(zemSettingsDlg&)>>> roads = {
+        {"OK", [](zemSettingsDlg& d) { PressOK(d); }},
+        {"Cancel",
+         [](zemSettingsDlg& d) {
+             wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+             d.GetEventHandler()->ProcessEvent(cancel);
+         }},
+        {"close box",
+         [](zemSettingsDlg& d) {
+             d.Show();
+             d.Close();
+         }},
+    };
+    for (const auto& [road, leave] : roads)
+        for (const bool beforeOpening : {true, false})
+        {
+            SCOPED_TRACE(std::string(road) + (beforeOpening ? ", changed before opening" : ", changed while open"));
+            ::unlink(path.fn_str());
+            delete wxConfigBase::Set(zemCreateSettings(path));
+            std::unique_ptr<wxConfigBase> other(zemCreateSettings(path));
+            const auto changeEveryKey = [&] {
+                for (const auto& [key, number] : keys)
+                    number ? other->Write(key, 1L) : other->Write(key, wxString("elsewhere"));
+                return zemReadBytes(path);
+            };
+            std::vector<unsigned char> written;
+            if (beforeOpening)
+                written = changeEveryKey();
+            zemSettingsDlg dialog(nullptr);
+            if (beforeOpening)
+                for (const auto& key : keys)
+                    EXPECT_EQ(FileHolds(path, key.first.c_str()), wxConfigBase::Get()->Read(key.first, "(none)"))
+                        << key.first;
+            if (!beforeOpening)
+                written = changeEveryKey();
+            leave(dialog);
+            EXPECT_EQ(written, zemReadBytes(path));
+        }
 }
