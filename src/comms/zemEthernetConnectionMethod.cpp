@@ -87,7 +87,7 @@ uint16_t zemEthernetConnectionMethod::ConfiguredUdpPort()
 
 wxString zemEthernetConnectionMethod::ConfiguredBroadcastAddress()
 {
-    const wxString fallback = "255.255.255.255";
+    const wxString fallback = kDefaultBroadcastAddress;
     zemMainCallback* callback = zemGetMainCallback();
     return callback ? callback->ReadConfigString("communications/broadcast_address", fallback) : fallback;
 }

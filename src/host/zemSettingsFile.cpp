@@ -11,11 +11,12 @@
 #include <optional>
 #include <vector>
 
-#include <wx/ffile.h>
 #include <wx/mstream.h>
 #include <wx/stream.h>
 
 #include "common/files/zemSaveFile.h"
+#include "common/zemCommon.h"
+#include "comms/zemEthernetConnectionMethod.h"
 
 namespace
 {
@@ -43,21 +44,6 @@ private:
     int m_fd;
 };
 
-std::vector<char> FileBytes(const wxString& path)
-{
-    std::vector<char> bytes;
-    if (!wxFileExists(path))
-        return bytes;
-    wxFFile in(path, "rb");
-    const wxFileOffset length = in.IsOpened() ? in.Length() : 0;
-    if (length > 0)
-    {
-        bytes.resize(size_t(length));
-        if (in.Read(bytes.data(), bytes.size()) != bytes.size())
-            bytes.clear();
-    }
-    return bytes;
-}
 // The file's bytes; none for a file that is not there, and no value for one
 // that is there but cannot be opened or read whole (an empty file is empty).
 std::optional<std::vector<char>> ReadWhole(const wxString& path)
@@ -96,7 +82,16 @@ std::optional<std::vector<char>> ReadWhole(const wxString& path)
 } // namespace
 
 zemSettingsFile::zemSettingsFile(const wxString& appName, const wxString& path, long style)
-    : wxFileConfig(appName, wxString(), path, wxString(), style), m_path(path)
+    : zemSettingsFile(appName, path, style, ReadWhole(path).has_value())
+{
+}
+
+// A file that cannot be read is left out of wxFileConfig's own reading: the
+// store starts on the defaults, and wxFileConfig shows no warning of its own.
+zemSettingsFile::zemSettingsFile(const wxString& appName, const wxString& path, long style, bool readable)
+    : wxFileConfig(appName, wxString(), readable ? path : wxString(), wxString(),
+                   readable ? style : style & ~long(wxCONFIG_USE_LOCAL_FILE)),
+      m_path(path), m_readAtStart(readable)
 {
 }
 
@@ -113,24 +108,19 @@ bool zemSettingsFile::Flush(bool)
 
 bool zemSettingsFile::WriteThrough(const std::function<bool(wxFileConfig& file)>& change)
 {
-    bool written = false;
-    {
-        FileLock lock(m_path);
-        const std::vector<char> bytes = FileBytes(m_path);
-        wxMemoryInputStream in(bytes.data(), bytes.size());
-        wxFileConfig file(in);
-        file.SetPath(GetPath());
-        if (change(file))
-        {
-            wxMemoryOutputStream out;
-            if (file.Save(out))
-            {
-                const wxStreamBuffer* buffer = out.GetOutputStreamBuffer();
-                written = zemSaveBytes(m_path, buffer->GetBufferStart(), size_t(out.GetLength()));
-            }
-        }
-    }
-    return written;
+    FileLock lock(m_path);
+    // Only a file read whole is written over: the rest of it is kept.
+    const std::optional<std::vector<char>> bytes = ReadWhole(m_path);
+    if (!bytes)
+        return false;
+    wxMemoryInputStream in(bytes->data(), bytes->size());
+    wxFileConfig file(in);
+    file.SetPath(GetPath());
+    if (!change(file))
+        return false;
+    wxMemoryOutputStream out;
+    return file.Save(out) &&
+           zemSaveBytes(m_path, out.GetOutputStreamBuffer()->GetBufferStart(), size_t(out.GetLength()));
 }
 
 void zemSettingsFile::TakeFromFile(const wxString& key)
@@ -228,6 +218,17 @@ void zemTakeSettingFromFile(wxConfigBase* config, const wxString& key)
 {
     if (auto* settings = dynamic_cast<zemSettingsFile*>(config))
         settings->TakeFromFile(key);
+}
+
+wxString zemUnreadSettingsText(wxConfigBase* config)
+{
+    const auto* settings = dynamic_cast<const zemSettingsFile*>(config);
+    if (!settings || settings->ReadAtStart())
+        return wxString();
+    return wxString::Format(zemTranslate("The settings file %s cannot be read. The program runs on its default "
+                                         "settings for this session and does not write over the file. Discovery of "
+                                         "units on the network therefore sends to the default broadcast address %s."),
+                            settings->GetFilePath(), zemEthernetConnectionMethod::kDefaultBroadcastAddress);
 }
 
 wxConfigBase* zemCreateSettings(const wxString& path, const wxString& appName)

@@ -217,10 +217,10 @@ TEST_F(zemConfigAppStartUp, SettingsFile_ThatCannotBeReadIsToldOnceAndNeverWritt
              return true;
          },
          false, 0},
-        // The fault: taken as empty, and replaced by a file of the one key
-        // written first: every other key of the user's file is lost.
-        {"no read permission", [&] { return zemMakeUnreadableFile(path); }, false, 0},
-        {"read short", [&] { return zemMakeShortReadFile(path); }, false, 0},
+        // Regression: taken as empty, and replaced by a file of the one key
+        // written first: every other key of the user's file was lost.
+        {"no read permission", [&] { return zemMakeUnreadableFile(path); }, true, 1},
+        {"read short", [&] { return zemMakeShortReadFile(path); }, true, 1},
     };
     for (const Case& c : cases)
     {
@@ -236,9 +236,14 @@ TEST_F(zemConfigAppStartUp, SettingsFile_ThatCannotBeReadIsToldOnceAndNeverWritt
         SetUp();
         hook.passwords = {"secret"};
         ASSERT_TRUE(app->StartUp());
-        std::vector<wxString> told;
-        for (const auto& box : messages->Boxes())
-            told.push_back(box.message);
+        const size_t atStart = messages->Boxes().size();
+        ASSERT_EQ(c.kept ? 1u : 0u, atStart);
+        if (c.kept)
+            EXPECT_EQ("The settings file " + path +
+                          " cannot be read. The program runs on its default settings for this session and does not "
+                          "write over the file. Discovery of units on the network therefore sends to the default "
+                          "broadcast address 255.255.255.255.",
+                      messages->Boxes()[0].message);
         {
             zemSettingsDlg settings(nullptr);
             ASSERT_FALSE(settings.GetPages().empty());

@@ -1,6 +1,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -350,7 +351,7 @@ TEST_F(zemSettingsDlgPages, EveryRoadOut_StoresOnlyWhatTheUserChangedHere)
         for (const Case& c : cases)
         {
             SCOPED_TRACE(std::string(road) + ": " + c.what);
-            wxRemoveFile(path);
+            ::unlink(path.fn_str());
             delete wxConfigBase::Set(zemCreateSettings(path));
             std::unique_ptr<wxConfigBase> other(zemCreateSettings(path));
             const auto changeElsewhere = [&] {

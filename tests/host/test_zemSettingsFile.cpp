@@ -1,5 +1,8 @@
+#include <functional>
+#include <iostream>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -117,4 +120,97 @@ TEST(zemSettingsFile, EveryKindOfChange_GoesIntoTheFileAsItIsMade)
     std::unique_ptr<wxConfigBase> next(zemCreateSettings(path));
     EXPECT_TRUE(next->ReadBool("Debug/ShowAllIds", false));
     EXPECT_EQ(640, next->ReadLong("/WindowSizePos/zemSelectConnectionDlg/w", 0));
+}
+
+namespace
+{
+// What a path is: the target of a link, or a file's bytes.
+std::string WhatIsAt(const wxString& path)
+{
+    char target[512];
+    const ssize_t n = ::readlink(path.fn_str(), target, sizeof target);
+    if (n >= 0)
+        return "link to " + std::string(target, size_t(n));
+    const std::vector<unsigned char> bytes = zemReadBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Every kind of change a store makes, each as one call.
+const std::vector<std::pair<const char*, std::function<bool(wxConfigBase&)>>>& EveryKindOfChange()
+{
+    static const std::vector<std::pair<const char*, std::function<bool(wxConfigBase&)>>> changes = {
+        {"text", [](wxConfigBase& c) { return c.Write("Appearance/FontOverride", wxString("Mono 9")); }},
+        {"number", [](wxConfigBase& c) { return c.Write("/WindowSizePos/x/w", 640L); }},
+        {"flag", [](wxConfigBase& c) { return c.Write("Debug/ShowAllIds", true); }},
+        {"double", [](wxConfigBase& c) { return c.Write("Some/Ratio", 2.5); }},
+        {"binary",
+         [](wxConfigBase& c) {
+             wxMemoryBuffer buffer;
+             buffer.AppendByte(7);
+             return c.Write("Some/Bytes", buffer);
+         }},
+        {"entry renamed", [](wxConfigBase& c) { return c.RenameEntry("Kept", "Renamed"); }},
+        {"group renamed", [](wxConfigBase& c) { return c.RenameGroup("Group", "Other"); }},
+        {"entry deleted", [](wxConfigBase& c) { return c.DeleteEntry("Kept"); }},
+        {"group deleted", [](wxConfigBase& c) { return c.DeleteGroup("Group"); }},
+        {"all deleted", [](wxConfigBase& c) { return c.DeleteAll(); }},
+    };
+    return changes;
+}
+} // namespace
+
+// A settings file that is there but cannot be read whole (no read permission,
+// a read shorter than its size), so when the store is made or only later:
+// no kind of change writes over it, and the store made over it holds the
+// defaults. An empty file is empty and takes the change.
+TEST(zemSettingsFile, EveryKindOfChange_LeavesAFileThatCannotBeReadWhole)
+{
+    const struct
+    {
+        const char* what;
+        bool (*make)(const wxString& path);
+    } forms[] = {{"no read permission", zemMakeUnreadableFile}, {"read short", zemMakeShortReadFile}};
+    for (const auto& form : forms)
+        for (const bool fromTheStart : {true, false})
+            for (const auto& [change, make] : EveryKindOfChange())
+            {
+                SCOPED_TRACE(std::string(form.what) + (fromTheStart ? ", from the start, " : ", later, ") + change);
+                zemTempDir dir;
+                const wxString path = dir.File("settings");
+                {
+                    std::unique_ptr<wxConfigBase> earlier(zemCreateSettings(path));
+                    earlier->Write("Kept", wxString("yes"));
+                    earlier->Write("Group/Inside", wxString("yes"));
+                }
+                std::unique_ptr<wxConfigBase> store;
+                if (!fromTheStart)
+                    store.reset(zemCreateSettings(path));
+                if (!form.make(path))
+                {
+                    std::cout << "not made here: " << form.what << "\n";
+                    break;
+                }
+                if (fromTheStart)
+                {
+                    store.reset(zemCreateSettings(path));
+                    EXPECT_FALSE(store->HasEntry("Kept")) << "the defaults";
+                    EXPECT_NE("", zemUnreadSettingsText(store.get()));
+                }
+                else
+                    EXPECT_EQ("", zemUnreadSettingsText(store.get()));
+                const std::string before = WhatIsAt(path);
+                testing::internal::CaptureStderr();
+                make(*store);
+                store.reset();
+                testing::internal::GetCapturedStderr();
+                EXPECT_EQ(before, WhatIsAt(path));
+            }
+
+    zemTempDir dir;
+    const wxString path = dir.File("settings");
+    zemWriteBytes(path, {});
+    std::unique_ptr<wxConfigBase> store(zemCreateSettings(path));
+    EXPECT_EQ("", zemUnreadSettingsText(store.get()));
+    EXPECT_TRUE(store->Write("Appearance/FontOverride", wxString("Mono 9")));
+    EXPECT_EQ("Mono 9", FileValue(path, "Appearance/FontOverride"));
 }
