@@ -44,10 +44,12 @@ bool ReadFlag(const char* key)
     return Config()->ReadBool(key, false);
 }
 
+// Under the dialog's zemAskedSettingsWrites, which tells why a write failed.
 template <typename Value> void WriteSetting(const char* key, const Value& value)
 {
     wxMutexLocker held(zemConfigLock());
-    Config()->Write(key, value);
+    if (!Config()->Write(key, value))
+        zemAskedSettingsWrites::Note(wxString::Format(zemTranslate("the setting %s cannot be stored"), key));
 }
 
 // The logged-on user's right, asked now; false after telling the user.
@@ -303,6 +305,7 @@ void zemSettingsDlg::AddPage(zemSettingsPage* page, const wxString& title, std::
 
 void zemSettingsDlg::OnOK(wxCommandEvent&)
 {
+    zemAskedSettingsWrites asked;
     for (zemSettingsPage* page : m_pages)
     {
         if (!page->Validate())
@@ -312,6 +315,10 @@ void zemSettingsDlg::OnOK(wxCommandEvent&)
             continue;
         page->SaveSettings();
     }
+    // The dialog closes all the same: its every road out would fail again.
+    if (!asked.Failure().empty())
+        zemMessageBox(wxString::Format(zemTranslate("The settings were not saved: %s."), asked.Failure()), "Error",
+                      wxOK | wxICON_ERROR | wxCENTRE, this);
     if (IsModal())
         EndModal(wxID_OK);
     else

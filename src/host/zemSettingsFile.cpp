@@ -2,15 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <unistd.h>
-
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <new>
 #include <optional>
 #include <vector>
 
+#include <wx/msgout.h>
 #include <wx/mstream.h>
 #include <wx/stream.h>
 
@@ -79,7 +79,28 @@ std::optional<std::vector<char>> ReadWhole(const wxString& path)
     return whole;
 }
 
+thread_local zemAskedSettingsWrites* t_asked = nullptr;
+
 } // namespace
+
+zemAskedSettingsWrites::zemAskedSettingsWrites() : m_outer(t_asked)
+{
+    t_asked = this;
+}
+
+zemAskedSettingsWrites::~zemAskedSettingsWrites()
+{
+    t_asked = m_outer;
+}
+
+bool zemAskedSettingsWrites::Note(const wxString& why)
+{
+    if (!t_asked)
+        return false;
+    if (t_asked->m_failure.empty())
+        t_asked->m_failure = why;
+    return true;
+}
 
 zemSettingsFile::zemSettingsFile(const wxString& appName, const wxString& path, long style)
     : zemSettingsFile(appName, path, style, ReadWhole(path).has_value())
@@ -106,21 +127,34 @@ bool zemSettingsFile::Flush(bool)
     return true;
 }
 
+bool zemSettingsFile::NotWritten(const wxString& why)
+{
+    if (!zemAskedSettingsWrites::Note(why) && !m_logged)
+    {
+        m_logged = true;
+        wxMessageOutputStderr().Printf("Settings not saved: %s. Later failures of this session are not logged.\n", why);
+    }
+    return false;
+}
+
 bool zemSettingsFile::WriteThrough(const std::function<bool(wxFileConfig& file)>& change)
 {
     FileLock lock(m_path);
     // Only a file read whole is written over: the rest of it is kept.
     const std::optional<std::vector<char>> bytes = ReadWhole(m_path);
     if (!bytes)
-        return false;
+        return NotWritten(
+            wxString::Format(zemTranslate("the settings file %s cannot be read, and it is not written over"), m_path));
     wxMemoryInputStream in(bytes->data(), bytes->size());
     wxFileConfig file(in);
     file.SetPath(GetPath());
     if (!change(file))
         return false;
     wxMemoryOutputStream out;
-    return file.Save(out) &&
-           zemSaveBytes(m_path, out.GetOutputStreamBuffer()->GetBufferStart(), size_t(out.GetLength()));
+    if (!file.Save(out) ||
+        !zemSaveBytes(m_path, out.GetOutputStreamBuffer()->GetBufferStart(), size_t(out.GetLength())))
+        return NotWritten(wxString::Format(zemTranslate("the settings file %s cannot be written"), m_path));
+    return true;
 }
 
 void zemSettingsFile::TakeFromFile(const wxString& key)

@@ -52,9 +52,37 @@ private:
     // Makes the change on the file as it is now, at this store's current
     // path.
     bool WriteThrough(const std::function<bool(wxFileConfig& file)>& change);
+    // A write that did not reach the file: said to the one who asked for it,
+    // or logged once. False.
+    bool NotWritten(const wxString& why);
 
     wxString m_path;
     bool m_readAtStart;
+    bool m_logged = false;
+};
+
+// The writes the user asked for (the settings dialog's OK): while one of
+// these lives on a thread, a write of the store there that fails is not
+// logged but noted here, and the one who asked tells the user. Writes made
+// without the user asking (window places) are logged once, with no box.
+class zemAskedSettingsWrites
+{
+public:
+    zemAskedSettingsWrites();
+    ~zemAskedSettingsWrites();
+    zemAskedSettingsWrites(const zemAskedSettingsWrites&) = delete;
+    zemAskedSettingsWrites& operator=(const zemAskedSettingsWrites&) = delete;
+
+    // Why the first write that failed did ("the settings file ... cannot be
+    // written"); empty while every write went in.
+    const wxString& Failure() const { return m_failure; }
+    // Notes why a write failed on the innermost one of this thread; false
+    // when none lives.
+    static bool Note(const wxString& why);
+
+private:
+    wxString m_failure;
+    zemAskedSettingsWrites* m_outer;
 };
 
 // The program's settings store over the settings file at `path`. With the

@@ -219,8 +219,8 @@ TEST_F(zemConfigAppStartUp, SettingsFile_ThatCannotBeReadIsToldOnceAndNeverWritt
          false, 0},
         // Regression: taken as empty, and replaced by a file of the one key
         // written first: every other key of the user's file was lost.
-        {"no read permission", [&] { return zemMakeUnreadableFile(path); }, true, 1},
-        {"read short", [&] { return zemMakeShortReadFile(path); }, true, 1},
+        {"no read permission", [&] { return zemMakeUnreadableFile(path); }, true, 2},
+        {"read short", [&] { return zemMakeShortReadFile(path); }, true, 2},
     };
     for (const Case& c : cases)
     {
@@ -254,7 +254,11 @@ TEST_F(zemConfigAppStartUp, SettingsFile_ThatCannotBeReadIsToldOnceAndNeverWritt
             settings.GetEventHandler()->ProcessEvent(ok);
         }
         delete new zemSelectConnectionDlg(nullptr);
-        EXPECT_EQ(c.boxes, messages->Boxes().size());
+        ASSERT_EQ(c.boxes, messages->Boxes().size());
+        if (c.kept)
+            EXPECT_EQ("The settings were not saved: the settings file " + path +
+                          " cannot be read, and it is not written over.",
+                      messages->Boxes().back().message);
         EXPECT_EQ(c.kept, before == WhatIsAt(path)) << WhatIsAt(path);
         if (!c.kept)
         {

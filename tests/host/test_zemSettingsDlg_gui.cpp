@@ -393,11 +393,11 @@ TEST_F(zemSettingsDlgPages, AWriteThatFails_IsToldWhereTheUserAskedAndLoggedOnce
         std::vector<std::function<void(zemSettingsDlg&)>> steps; // each in a dialog of its own, then OK
         size_t boxes, logLines;
     } const roads[] = {
-        // The fault: every failed write went without a word.
-        {"OK after the font was edited", {editFont}, 0, 0},
-        {"OK after the box was ticked", {tickShowAll}, 0, 0},
-        {"OK after an edit, twice", {editFont, tickShowAll}, 0, 0},
-        {"window places, twice", {windowPlace, windowPlace}, 0, 0},
+        // Regression: every failed write went without a word.
+        {"OK after the font was edited", {editFont}, 1, 0},
+        {"OK after the box was ticked", {tickShowAll}, 1, 0},
+        {"OK after an edit, twice", {editFont, tickShowAll}, 2, 0},
+        {"window places, twice", {windowPlace, windowPlace}, 0, 1},
     };
     for (const Road& road : roads)
     {

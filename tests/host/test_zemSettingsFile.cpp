@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <wx/config.h>
 #include <wx/fileconf.h>
+#include <wx/filename.h>
 #include <wx/wfstream.h>
 
 #include "host/zemSettingsFile.h"
@@ -213,4 +214,69 @@ TEST(zemSettingsFile, EveryKindOfChange_LeavesAFileThatCannotBeReadWhole)
     EXPECT_EQ("", zemUnreadSettingsText(store.get()));
     EXPECT_TRUE(store->Write("Appearance/FontOverride", wxString("Mono 9")));
     EXPECT_EQ("Mono 9", FileValue(path, "Appearance/FontOverride"));
+}
+
+namespace
+{
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+} // namespace
+
+// Every kind of change a store cannot write (its folder gone; its file not
+// readable): asked for, it is noted for the one who asked and not logged;
+// made without anyone asking, the first is logged, once for them all.
+TEST(zemSettingsFile, EveryKindOfChange_ThatCannotBeWrittenIsNotedForWhoAskedOrLoggedOnce)
+{
+    const struct
+    {
+        const char* what;
+        std::function<bool(const zemTempDir& dir, wxString& path)> make; // after the store is made
+        const char* why;
+        bool entriesStay; // else the file has no entry left to rename
+    } failures[] = {
+        {"the folder gone",
+         [](const zemTempDir&, wxString& path) {
+             return wxFileName::Rmdir(wxFileName(path).GetPath(), wxPATH_RMDIR_RECURSIVE);
+         },
+         "cannot be written", false},
+        {"the file not readable", [](const zemTempDir&, wxString& path) { return zemMakeUnreadableFile(path); },
+         "cannot be read, and it is not written over", true},
+    };
+    for (const auto& failure : failures)
+    {
+        SCOPED_TRACE(failure.what);
+        zemTempDir dir;
+        wxString path = dir.Path() + "/home/settings";
+        ASSERT_TRUE(wxFileName::Mkdir(dir.File("home"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+        std::unique_ptr<wxConfigBase> store(zemCreateSettings(path));
+        store->Write("Kept", wxString("yes"));
+        store->Write("Group/Inside", wxString("yes"));
+        ASSERT_TRUE(failure.make(dir, path));
+        const std::string why = "the settings file " + path.ToStdString() + " " + failure.why;
+
+        const auto renames = [](const std::string& change) { return change.find("renamed") != std::string::npos; };
+        testing::internal::CaptureStderr();
+        for (const auto& [change, make] : EveryKindOfChange())
+        {
+            if (!failure.entriesStay && renames(change))
+                continue;
+            zemAskedSettingsWrites asked;
+            EXPECT_FALSE(make(*store)) << change;
+            EXPECT_EQ(why, asked.Failure()) << change;
+        }
+        EXPECT_EQ("", testing::internal::GetCapturedStderr());
+
+        testing::internal::CaptureStderr();
+        for (const auto& [change, make] : EveryKindOfChange())
+            if (failure.entriesStay || !renames(change))
+                EXPECT_FALSE(make(*store)) << change;
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(1u, Count(log, "Settings not saved: ")) << log;
+        EXPECT_EQ(1u, Count(log, why)) << log;
+    }
 }
