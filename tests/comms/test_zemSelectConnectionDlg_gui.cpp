@@ -113,6 +113,39 @@ protected:
         return items;
     }
 
+    // What another instance of the program writes into the shared file.
+    void WriteElsewhere(const std::vector<std::pair<uint32_t, std::string>>& records)
+    {
+        zemTypedBytes bytes;
+        bytes.Key("_CONN").String("zemEthernetConnectionMethod");
+        for (const auto& record : records)
+            zemAppendEnetRecord(bytes, record.first, record.second, "127.0.0.1", 0x01090000, 0x42, 50000);
+        bytes.Key("ENET_END_LIST").Key("_END_LIST");
+        const std::vector<unsigned char> data = bytes.Bytes();
+        wxFile file(dir.File("connections.lst"), wxFile::write);
+        ASSERT_TRUE(file.IsOpened());
+        ASSERT_EQ(file.Write(data.data(), data.size()), data.size());
+    }
+    // The saved connection's row of that name.
+    wxTreeItemId SavedRow(const wxString& name)
+    {
+        for (const wxTreeItemId& method : Children(list->GetRootItem()))
+            for (const wxTreeItemId& row : Children(method))
+                if (list->GetItemText(row) == zemEscapeHtmlText(name))
+                    return row;
+        return wxTreeItemId();
+    }
+    // Names of the saved connections by id, as the file holds them.
+    std::map<uint32_t, wxString> FileRecords()
+    {
+        zemEthernetConnectionMethod reread;
+        EXPECT_TRUE(zemLoadConnectionList(dir.File("connections.lst"), {&reread}));
+        std::map<uint32_t, wxString> names;
+        for (const zemNetworkConnection& c : reread.GetConnections())
+            names[c.id] = c.name;
+        return names;
+    }
+
     zemTestClock clock; // the broadcast's 2 s wait passes at once
     zemFakeMainCallback callback;
     zemScopedMainCallback scoped{&callback};
@@ -343,19 +376,6 @@ protected:
         link.Detach();
         zemSelectConnectionDlgTest::TearDown();
     }
-    // What another instance of the program writes into the shared file.
-    void WriteElsewhere(const std::vector<std::pair<uint32_t, std::string>>& records)
-    {
-        zemTypedBytes bytes;
-        bytes.Key("_CONN").String("zemEthernetConnectionMethod");
-        for (const auto& record : records)
-            zemAppendEnetRecord(bytes, record.first, record.second, "127.0.0.1", 0x01090000, 0x42, 50000);
-        bytes.Key("ENET_END_LIST").Key("_END_LIST");
-        const std::vector<unsigned char> data = bytes.Bytes();
-        wxFile file(dir.File("connections.lst"), wxFile::write);
-        ASSERT_TRUE(file.IsOpened());
-        ASSERT_EQ(file.Write(data.data(), data.size()), data.size());
-    }
     // A device arrives; the list has reloaded the file once the method holds `count` records.
     void ArriveAndAwait(size_t count)
     {
@@ -368,26 +388,6 @@ protected:
         }
         ASSERT_EQ(ethernet->GetConnections().size(), count);
     }
-    // The saved connection's row of that name.
-    wxTreeItemId SavedRow(const wxString& name)
-    {
-        for (const wxTreeItemId& method : Children(list->GetRootItem()))
-            for (const wxTreeItemId& row : Children(method))
-                if (list->GetItemText(row) == zemEscapeHtmlText(name))
-                    return row;
-        return wxTreeItemId();
-    }
-    // Names of the saved connections by id, as the file holds them.
-    std::map<uint32_t, wxString> FileRecords()
-    {
-        zemEthernetConnectionMethod reread;
-        EXPECT_TRUE(zemLoadConnectionList(dir.File("connections.lst"), {&reread}));
-        std::map<uint32_t, wxString> names;
-        for (const zemNetworkConnection& c : reread.GetConnections())
-            names[c.id] = c.name;
-        return names;
-    }
-
     zemFakeUsbLink link;
     zemUsbPipeEvents* events = nullptr; // the service's
     zemUsb* service = nullptr;
@@ -476,6 +476,96 @@ TEST_F(zemConnectionListUsbTest, EditAndNew_KeepTheUsersEntryWhenUsbReloadsTheLi
         dialog->Destroy();
         dialog = nullptr;
         wxTheApp->Yield(true);
+        manager.ClearResults();
+    }
+}
+
+// Two program instances and the connection list: the other one changes
+// connections.lst while this one's Edit or New dialog is open, or before this
+// one's Delete, and no USB device arrives to reload the list here. Each change
+// made here lands on the file as the other instance left it, found by its id.
+TEST_F(zemSelectConnectionDlgTest, EditNewAndDelete_AreMadeOnTheFileAsAnotherInstanceLeftIt)
+{
+    ZEM_REQUIRE_GUI();
+    struct Case
+    {
+        const char* what;
+        const char* command; // "Edit", "New" or "Delete"
+        const char* row;     // the row Edit or Delete is chosen on
+        std::vector<std::pair<uint32_t, std::string>> elsewhere;
+        std::map<uint32_t, wxString> after; // the file afterwards
+        wxString box;                       // the one box, if any
+    };
+    const wxString refused = "The connections list was changed by another instance of the program. It is kept as it "
+                             "is, and the change made here is not saved: " +
+                             dir.File("connections.lst");
+    const Case cases[] = {
+        // The fault: the typed entry or the deletion was dropped with this
+        // box, whatever the other instance had done.
+        {"Edit, the connection removed and another added elsewhere",
+         "Edit",
+         "<b>Plant</b> & co",
+         {{2, "Second"}, {3, "Stored2"}},
+         {{2, "Second"}, {3, "Stored2"}},
+         refused},
+        {"Edit, the same connection renamed and another added elsewhere",
+         "Edit",
+         "Second",
+         {{1, "<b>Plant</b> & co"}, {2, "Renamed"}, {3, "Stored2"}},
+         {{1, "<b>Plant</b> & co"}, {2, "Renamed"}, {3, "Stored2"}},
+         refused},
+        {"New, another connection added elsewhere",
+         "New",
+         "",
+         {{1, "<b>Plant</b> & co"}, {2, "Second"}, {3, "Far"}},
+         {{1, "<b>Plant</b> & co"}, {2, "Second"}, {3, "Far"}},
+         refused},
+        {"Delete, another connection added elsewhere",
+         "Delete",
+         "Second",
+         {{1, "<b>Plant</b> & co"}, {2, "Second"}, {3, "Far"}},
+         {{1, "<b>Plant</b> & co"}, {2, "Second"}, {3, "Far"}},
+         refused},
+        {"Delete, the connection removed elsewhere already",
+         "Delete",
+         "<b>Plant</b> & co",
+         {{2, "Second"}},
+         {{2, "Second"}},
+         refused},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        zemEthernetConnectionMethod::ResetConnectionCounterForTests();
+        WriteElsewhere({{1, "<b>Plant</b> & co"}, {2, "Second"}});
+        Open();
+        const size_t boxes = recorder.Boxes().size();
+        const std::string command = c.command;
+        const auto elsewhere = [&] { WriteElsewhere(c.elsewhere); };
+        zemDialogAnswer<zemNewNetworkConnDlg> user([&](zemNewNetworkConnDlg& entry) {
+            elsewhere();
+            entry.GetNameField()->ChangeValue("Edited");
+            if (entry.GetAddressField()->IsEmpty())
+                entry.GetAddressField()->ChangeValue("127.0.0.1");
+            return int(wxID_OK);
+        });
+        std::unique_ptr<wxMenu> menu(dialog->BuildContextMenu(command == "New" ? wxTreeItemId() : SavedRow(c.row)));
+        if (command == "Delete")
+            elsewhere();
+        wxCommandEvent event(wxEVT_MENU, command == "Edit"     ? zemSelectConnectionDlg::ID_EDIT
+                                         : command == "Delete" ? zemSelectConnectionDlg::ID_DELETE
+                                                               : zemSelectConnectionDlg::ID_NEW_FIRST);
+        dialog->ProcessWindowEvent(event);
+        EXPECT_EQ(command == "Delete" ? 0u : 1u, user.titles.size());
+        EXPECT_EQ(FileRecords(), c.after);
+        ASSERT_EQ(recorder.Boxes().size() - boxes, c.box.empty() ? 0u : 1u);
+        if (!c.box.empty())
+            EXPECT_EQ(c.box, recorder.Boxes().back().message);
+        // The list shows the file as it is now.
+        for (const auto& [id, name] : c.after)
+            EXPECT_TRUE(SavedRow(name).IsOk()) << name;
+        dialog->Destroy();
+        dialog = nullptr;
         manager.ClearResults();
     }
 }
