@@ -496,42 +496,42 @@ TEST_F(zemSelectConnectionDlgTest, EditNewAndDelete_AreMadeOnTheFileAsAnotherIns
         std::map<uint32_t, wxString> after; // the file afterwards
         wxString box;                       // the one box, if any
     };
-    const wxString refused = "The connections list was changed by another instance of the program. It is kept as it "
-                             "is, and the change made here is not saved: " +
-                             dir.File("connections.lst");
+    const wxString removed = "Another instance of the program removed the connection \"<b>Plant</b> & co\" while it "
+                             "was being edited here. What you entered is saved as a new connection.";
     const Case cases[] = {
-        // The fault: the typed entry or the deletion was dropped with this
-        // box, whatever the other instance had done.
+        // Regression: the typed entry or the deletion was dropped with "The
+        // connections list was changed by another instance of the program.",
+        // whatever the other instance had done.
         {"Edit, the connection removed and another added elsewhere",
          "Edit",
          "<b>Plant</b> & co",
          {{2, "Second"}, {3, "Stored2"}},
-         {{2, "Second"}, {3, "Stored2"}},
-         refused},
+         {{2, "Second"}, {3, "Stored2"}, {4, "Edited"}},
+         removed},
         {"Edit, the same connection renamed and another added elsewhere",
          "Edit",
          "Second",
          {{1, "<b>Plant</b> & co"}, {2, "Renamed"}, {3, "Stored2"}},
-         {{1, "<b>Plant</b> & co"}, {2, "Renamed"}, {3, "Stored2"}},
-         refused},
+         {{1, "<b>Plant</b> & co"}, {2, "Edited"}, {3, "Stored2"}},
+         ""},
         {"New, another connection added elsewhere",
          "New",
          "",
          {{1, "<b>Plant</b> & co"}, {2, "Second"}, {3, "Far"}},
-         {{1, "<b>Plant</b> & co"}, {2, "Second"}, {3, "Far"}},
-         refused},
+         {{1, "<b>Plant</b> & co"}, {2, "Second"}, {3, "Far"}, {4, "Edited"}},
+         ""},
         {"Delete, another connection added elsewhere",
          "Delete",
          "Second",
          {{1, "<b>Plant</b> & co"}, {2, "Second"}, {3, "Far"}},
-         {{1, "<b>Plant</b> & co"}, {2, "Second"}, {3, "Far"}},
-         refused},
+         {{1, "<b>Plant</b> & co"}, {3, "Far"}},
+         ""},
         {"Delete, the connection removed elsewhere already",
          "Delete",
          "<b>Plant</b> & co",
          {{2, "Second"}},
          {{2, "Second"}},
-         refused},
+         ""},
     };
     for (const Case& c : cases)
     {
