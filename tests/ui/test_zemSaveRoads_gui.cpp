@@ -1,0 +1,268 @@
+#include <functional>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+
+#include "common/plugin/zemRWBuffer.h"
+#include "common/threads/zemProgressWindow.h"
+#include "customcalc/sheet/zemCustomCalcEmuConfig.h"
+#include "customcalc/testmode/zemCustomCalcEmuData.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
+#include "customcalc/zemCustomCalcSheet.h"
+#include "pages/general/zemLanguagePage.h"
+#include "report/zemReport.h"
+#include "report/zemTabPageWnd.h"
+#include "ui/idwidgets/zemIDFilterDlg.h"
+#include "ui/setupwindow/zemSetupWindow.h"
+#include "views/zemRAWCellDialog.h"
+#include "views/zemSDCardDialog.h"
+#include "zemDialogAnswer.h"
+#include "zemFileDialogPath.h"
+#include "zemGeneralPagesFixture.h"
+
+namespace
+{
+// A view's page with a report of one text.
+class ReportView : public zemTabPageWnd
+{
+public:
+    explicit ReportView(wxWindow* parent) : zemTabPageWnd(nullptr, parent) {}
+    ~ReportView() override { zemReport::Delete(report); }
+    zemReport* BuildReport() override
+    {
+        if (!report)
+        {
+            report = zemReport::Create();
+            report->AddText("content");
+        }
+        return report;
+    }
+    zemReport* report = nullptr;
+};
+
+// A progress window's worker that is never run.
+class IdleWorker : public zemProgressThread
+{
+public:
+    ExitCode Work() override { return nullptr; }
+};
+
+// The emulation window over one emulated R/W buffer, no unit.
+class EmulationHost : public zemCustomCalcEmuConfigHost
+{
+public:
+    EmulationHost()
+    {
+        sheet.SetEmulationMode(true);
+        testMode.SetEmuData(&data);
+        zemCustomCalcEmuRWBuffer buffer;
+        buffer.bufferName = "Tank";
+        buffer.bufferNumber = 3;
+        buffer.referenceCount = 1;
+        buffer.columns = {{"Level", 1}};
+        buffer.initialValues = {{1.5, 2.25}};
+        buffer.usedValues = {{0, 0}};
+        testMode.EmulatedRWBuffers().push_back(buffer);
+    }
+    zemCustomCalcTestMode& GetTestMode() override { return testMode; }
+    zemCustomCalcEmuData& GetEmuData() override { return data; }
+    zemFlowComputer* GetUnit() override { return nullptr; }
+    bool IsEmulationMode() override { return true; }
+    bool IsEmulationRunning() override { return false; }
+    void SetStatusText(const wxString&) override {}
+    void SyncLogData() override {}
+    void ClearLogBlockRecords(size_t) override {}
+
+    zemCustomCalcSheet sheet;
+    zemCustomCalcTestMode testMode{&sheet};
+    zemCustomCalcEmuData data{&testMode};
+};
+
+void Press(wxWindow* window, int id)
+{
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(window);
+    window->GetEventHandler()->ProcessEvent(event);
+}
+
+// What a path is: the target of a link, or a file's bytes.
+std::string WhatIsAt(const wxString& path)
+{
+    char target[1024];
+    const ssize_t n = ::readlink(path.fn_str(), target, sizeof target);
+    if (n >= 0)
+        return "link to " + std::string(target, size_t(n));
+    if (!wxFileExists(path))
+        return "(nothing)";
+    const std::vector<unsigned char> bytes = zemReadBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class zemSaveRoadsTest : public zemGeneralPagesFixture
+{
+};
+} // namespace
+
+// Every road that saves under a name the user picks in a save dialog, the
+// name a symbolic link: to a file, into a folder that is not there, and one
+// of a loop of links. A link is written where it points and stays a link; a
+// name that cannot be written there is refused with a message.
+TEST_F(zemSaveRoadsTest, EveryRoadThatSavesUnderAPickedName_WritesWhereALinkPoints)
+{
+    zemTempDir dir;
+    bool idWindowOpen = false;
+    std::unique_ptr<zemRWBuffer> buffer;
+    EmulationHost emulation;
+    bool emulationOpen = false;
+    struct Road
+    {
+        const char* name;
+        const char* extension;
+        std::function<void()> save;   // runs the road; the save dialog is answered
+        std::function<wxString()> to; // where the road will write, for a road that only keeps the name
+    };
+    auto* view = new ReportView(t->frame);
+    zemSDCardDialog* card = nullptr;
+    const Road roads[] = {
+        {"a view's Save as",
+         "htm",
+         [&] {
+             wxCommandEvent event;
+             view->SaveAs(event);
+         },
+         {}},
+        {"the setup window's Save as",
+         "t36",
+         [&] {
+             auto* window = new zemFlowComputerSetupWnd(t->unit, zemSetupTabWnd::MODE_OFFLINE, t->frame);
+             wxCommandEvent event;
+             window->SaveAs(event);
+             window->Destroy();
+         },
+         {}},
+        {"the progress window's Save messages",
+         "txt",
+         [&] {
+             IdleWorker worker;
+             zemProgressWindow window(t->frame, wxID_ANY, "lines", &worker, 0x0F);
+             wxCommandEvent event(wxEVT_MENU, ZEM_ID_PROGRESS_SAVE);
+             window.GetEventHandler()->ProcessEvent(event);
+         },
+         {}},
+        {"the ID list's Save",
+         "tsv",
+         [&] {
+             auto* window = new zemIDFilterDlg(t->frame, wxID_ANY, "ID Information", t->unit, &idWindowOpen);
+             window->SaveList(window->GetColumns(), true, false, false);
+             window->Destroy();
+         },
+         {}},
+        {"the RAW cell's Export",
+         "bin",
+         [&] {
+             buffer.reset(new zemRWBuffer(4, "Batches", 8, 1, 1, 8, 0));
+             buffer->SetColumns({{"tag", "", ZEM_RW_RAW, 8}});
+             const std::vector<uint8_t> bytes = {'r', 'a', 'w', 0, 0, 0, 0, 0};
+             buffer->SetData(bytes.data());
+             zemRAWCellViewEditDlg dialog(t->frame, buffer.get(), 0, 0);
+             Press(&dialog, 6003);
+         },
+         {}},
+        {"the translation's Export",
+         "csv",
+         [&] {
+             zemMessageRecorder builtIn(wxYES);
+             Press(Host<zemLanguagePage>(6, "zemLanguagePage", "Translation"), zemLanguagePage::ID_EXPORT);
+         },
+         {}},
+        {"the emulation window's Export",
+         "tsv",
+         [&] {
+             emulationOpen = false;
+             zemCustomCalcEmuConfig* window =
+                 zemCustomCalcEmuConfig::Toggle(t->frame, &emulation, &emulationOpen, nullptr);
+             Press(window, zemCustomCalcEmuConfig::ID_RW_BUFFERS);
+             Press(window, zemCustomCalcEmuConfig::ID_RW_EXPORT);
+             window->Destroy();
+         },
+         {}},
+        {"the SD card's backup file", "zip",
+         [&] {
+             card = new zemSDCardDialog(t->frame);
+             Press(card, zemSDCardDialog::ID_BACKUP_OUTPUT);
+         },
+         [&] {
+             const wxString to = card->GetOptions().backupToWrite;
+             card->Destroy();
+             return to;
+         }},
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(const wxString& picked, const wxString& target)> make;
+        bool written;     // the target holds the road's bytes afterwards
+        bool refused;     // a box says why nothing was written
+        bool replaced;    // the picked link became a file
+        const char* kept; // the name a road that keeps it holds: "picked", "target", "gone" or ""
+    };
+    const Case cases[] = {
+        // The fault: the link was replaced by a plain file, the file it
+        // pointed to kept its old contents, and the save said it succeeded.
+        {"a link to a file",
+         [](const wxString& picked, const wxString& target) {
+             zemWriteBytes(target, {'o', 'l', 'd'});
+             ASSERT_EQ(0, ::symlink(target.fn_str(), picked.fn_str()));
+         },
+         false, false, true, "picked"},
+        {"a link into a folder that is not there",
+         [](const wxString& picked, const wxString& target) {
+             ASSERT_EQ(0, ::symlink((target + ".gone/target").fn_str(), picked.fn_str()));
+         },
+         false, false, true, "picked"},
+        {"a link of a loop",
+         [](const wxString& picked, const wxString&) {
+             ASSERT_EQ(0, ::symlink((picked + ".other").fn_str(), picked.fn_str()));
+             ASSERT_EQ(0, ::symlink(picked.fn_str(), (picked + ".other").fn_str()));
+         },
+         false, false, true, "picked"},
+    };
+    int n = 0;
+    for (const Road& road : roads)
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(road.name) + ", " + c.what);
+            const wxString folder = dir.Path() + wxString::Format("/%d", ++n);
+            ASSERT_TRUE(wxMkdir(folder));
+            ASSERT_TRUE(wxMkdir(folder + "/real"));
+            const wxString picked = folder + "/picked." + road.extension;
+            const wxString target = folder + "/real/target." + road.extension;
+            c.make(picked, target);
+            const std::string link = WhatIsAt(picked), before = WhatIsAt(target);
+            zemDialogAnswer<wxFileDialog> files([&](wxFileDialog& d) {
+                zemFillFileDialog(d, picked);
+                return wxID_OK;
+            });
+            zemMessageRecorder boxes;
+            road.save();
+            ASSERT_EQ(1u, files.titles.size()) << "the save dialog";
+            if (road.to)
+            {
+                // The name kept is where the run writes.
+                const std::string kept = c.kept;
+                EXPECT_EQ(kept == "picked"   ? picked
+                          : kept == "target" ? target
+                          : kept == "gone"   ? target + ".gone/target"
+                                             : wxString(),
+                          road.to());
+                EXPECT_EQ(c.refused, !boxes.Boxes().empty());
+                continue;
+            }
+            EXPECT_EQ(c.refused, !boxes.Boxes().empty());
+            EXPECT_EQ(c.replaced, WhatIsAt(picked) != link) << WhatIsAt(picked);
+            EXPECT_EQ(c.written, WhatIsAt(target) != before) << WhatIsAt(target);
+        }
+}
