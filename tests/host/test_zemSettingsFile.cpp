@@ -2,6 +2,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -11,7 +12,11 @@
 #include <wx/filename.h>
 #include <wx/wfstream.h>
 
+#include "comms/zemConnectionList.h"
+#include "comms/zemEthernetConnectionMethod.h"
 #include "host/zemSettingsFile.h"
+#include "host/zemUserManager.h"
+#include "zemTestProgram.h"
 #include "zemTestSupport.h"
 
 namespace
@@ -278,5 +283,53 @@ TEST(zemSettingsFile, EveryKindOfChange_ThatCannotBeWrittenIsNotedForWhoAskedOrL
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(1u, Count(log, "Settings not saved: ")) << log;
         EXPECT_EQ(1u, Count(log, why)) << log;
+    }
+}
+
+// The program's own files (the settings, users.lst, connections.lst) are
+// saved under their own names: a symbolic link in their place is replaced
+// by the file, and the file it pointed to is left alone.
+TEST(zemSettingsFile, TheProgramsOwnFiles_ReplaceALinkInTheirPlace)
+{
+    zemTempDir dir;
+    const std::vector<std::pair<const char*, std::function<bool(const wxString& path)>>> files = {
+        {"settings",
+         [](const wxString& path) {
+             std::unique_ptr<wxConfigBase> store(zemCreateSettings(path));
+             return store->Write("Appearance/FontOverride", wxString("Mono 9"));
+         }},
+        {"users.lst",
+         [](const wxString& path) {
+             zemUserManager::DeleteInstance();
+             zemUserManager* users = zemUserManager::GetInstance();
+             users->SetListPathForTests(path);
+             const bool saved = users->Load() && users->Save();
+             zemUserManager::DeleteInstance();
+             return saved;
+         }},
+        {"connections.lst",
+         [](const wxString& path) {
+             zemEthernetConnectionMethod ethernet;
+             zemForgetConnectionListFiles();
+             return zemSaveConnectionList(path, {&ethernet});
+         }},
+    };
+    for (const auto& [name, save] : files)
+    {
+        SCOPED_TRACE(name);
+        const wxString path = dir.File(name), elsewhere = dir.File(wxString(name) + ".elsewhere");
+        if (std::string(name) == "users.lst")
+            zemWriteTestUsers(elsewhere); // read before the list is saved
+        else
+            zemWriteBytes(elsewhere, {'K', '=', '1', '\n'});
+        const std::string before = WhatIsAt(elsewhere);
+        ASSERT_EQ(0, ::symlink(elsewhere.fn_str(), path.fn_str()));
+        zemMessageRecorder boxes;
+        ASSERT_TRUE(save(path));
+        EXPECT_TRUE(boxes.Boxes().empty());
+        EXPECT_EQ(before, WhatIsAt(elsewhere));
+        struct stat st;
+        ASSERT_EQ(0, ::lstat(path.fn_str(), &st));
+        EXPECT_TRUE(S_ISREG(st.st_mode));
     }
 }

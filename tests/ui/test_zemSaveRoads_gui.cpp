@@ -173,10 +173,7 @@ TEST_F(zemSaveRoadsTest, EveryRoadThatSavesUnderAPickedName_WritesWhereALinkPoin
          {}},
         {"the translation's Export",
          "csv",
-         [&] {
-             zemMessageRecorder builtIn(wxYES);
-             Press(Host<zemLanguagePage>(6, "zemLanguagePage", "Translation"), zemLanguagePage::ID_EXPORT);
-         },
+         [&] { Press(Host<zemLanguagePage>(6, "zemLanguagePage", "Translation"), zemLanguagePage::ID_EXPORT); },
          {}},
         {"the emulation window's Export",
          "tsv",
@@ -204,31 +201,31 @@ TEST_F(zemSaveRoadsTest, EveryRoadThatSavesUnderAPickedName_WritesWhereALinkPoin
     {
         const char* what;
         std::function<void(const wxString& picked, const wxString& target)> make;
-        bool written;     // the target holds the road's bytes afterwards
-        bool refused;     // a box says why nothing was written
-        bool replaced;    // the picked link became a file
-        const char* kept; // the name a road that keeps it holds: "picked", "target", "gone" or ""
+        bool written;        // the target holds the road's bytes afterwards
+        bool refused;        // a box says why nothing was written
+        bool toldOnChoosing; // a road that keeps the name says so as it is chosen
+        const char* kept;    // the name such a road keeps: "target", "gone" or ""
     };
     const Case cases[] = {
-        // The fault: the link was replaced by a plain file, the file it
+        // Regression: the link was replaced by a plain file, the file it
         // pointed to kept its old contents, and the save said it succeeded.
         {"a link to a file",
          [](const wxString& picked, const wxString& target) {
              zemWriteBytes(target, {'o', 'l', 'd'});
              ASSERT_EQ(0, ::symlink(target.fn_str(), picked.fn_str()));
          },
-         false, false, true, "picked"},
+         true, false, false, "target"},
         {"a link into a folder that is not there",
          [](const wxString& picked, const wxString& target) {
              ASSERT_EQ(0, ::symlink((target + ".gone/target").fn_str(), picked.fn_str()));
          },
-         false, false, true, "picked"},
+         false, true, false, "gone"},
         {"a link of a loop",
          [](const wxString& picked, const wxString&) {
              ASSERT_EQ(0, ::symlink((picked + ".other").fn_str(), picked.fn_str()));
              ASSERT_EQ(0, ::symlink(picked.fn_str(), (picked + ".other").fn_str()));
          },
-         false, false, true, "picked"},
+         false, true, true, ""},
     };
     int n = 0;
     for (const Road& road : roads)
@@ -246,23 +243,23 @@ TEST_F(zemSaveRoadsTest, EveryRoadThatSavesUnderAPickedName_WritesWhereALinkPoin
                 zemFillFileDialog(d, picked);
                 return wxID_OK;
             });
-            zemMessageRecorder boxes;
+            // Yes to a question on the way (the translation's "the built-in texts?").
+            zemMessageRecorder boxes(wxYES);
             road.save();
+            size_t told = 0;
+            for (const auto& box : boxes.Boxes())
+                told += (box.style & wxYES_NO) ? 0 : 1;
             ASSERT_EQ(1u, files.titles.size()) << "the save dialog";
             if (road.to)
             {
                 // The name kept is where the run writes.
                 const std::string kept = c.kept;
-                EXPECT_EQ(kept == "picked"   ? picked
-                          : kept == "target" ? target
-                          : kept == "gone"   ? target + ".gone/target"
-                                             : wxString(),
-                          road.to());
-                EXPECT_EQ(c.refused, !boxes.Boxes().empty());
+                EXPECT_EQ(kept == "target" ? target : kept == "gone" ? target + ".gone/target" : wxString(), road.to());
+                EXPECT_EQ(c.toldOnChoosing ? 1u : 0u, told);
                 continue;
             }
-            EXPECT_EQ(c.refused, !boxes.Boxes().empty());
-            EXPECT_EQ(c.replaced, WhatIsAt(picked) != link) << WhatIsAt(picked);
+            EXPECT_EQ(c.refused ? 1u : 0u, told);
+            EXPECT_EQ(link, WhatIsAt(picked)) << "the link stays";
             EXPECT_EQ(c.written, WhatIsAt(target) != before) << WhatIsAt(target);
         }
 }
