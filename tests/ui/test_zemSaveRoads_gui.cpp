@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -113,10 +114,21 @@ class zemSaveRoadsTest : public zemGeneralPagesFixture
 TEST_F(zemSaveRoadsTest, EveryRoadThatSavesUnderAPickedName_WritesWhereALinkPoints)
 {
     zemTempDir dir;
+    // Each road's window is made once, on the road's first save.
+    zemFlowComputerSetupWnd* setupWindow = nullptr;
+    IdleWorker worker;
+    std::unique_ptr<zemProgressWindow> progress;
+    zemIDFilterDlg* idWindow = nullptr;
     bool idWindowOpen = false;
-    std::unique_ptr<zemRWBuffer> buffer;
+    zemRWBuffer buffer(4, "Batches", 8, 1, 1, 8, 0);
+    buffer.SetColumns({{"tag", "", ZEM_RW_RAW, 8}});
+    const std::vector<uint8_t> raw = {'r', 'a', 'w', 0, 0, 0, 0, 0};
+    buffer.SetData(raw.data());
+    std::unique_ptr<zemRAWCellViewEditDlg> rawCell;
+    zemLanguagePage* translation = nullptr;
     EmulationHost emulation;
     bool emulationOpen = false;
+    zemCustomCalcEmuConfig* emulationWindow = nullptr;
     struct Road
     {
         const char* name;
@@ -137,55 +149,57 @@ TEST_F(zemSaveRoadsTest, EveryRoadThatSavesUnderAPickedName_WritesWhereALinkPoin
         {"the setup window's Save as",
          "t36",
          [&] {
-             auto* window = new zemFlowComputerSetupWnd(t->unit, zemSetupTabWnd::MODE_OFFLINE, t->frame);
+             if (!setupWindow)
+                 setupWindow = new zemFlowComputerSetupWnd(t->unit, zemSetupTabWnd::MODE_OFFLINE, t->frame);
              wxCommandEvent event;
-             window->SaveAs(event);
-             window->Destroy();
+             setupWindow->SaveAs(event);
          },
          {}},
         {"the progress window's Save messages",
          "txt",
          [&] {
-             IdleWorker worker;
-             zemProgressWindow window(t->frame, wxID_ANY, "lines", &worker, 0x0F);
+             if (!progress)
+                 progress.reset(new zemProgressWindow(t->frame, wxID_ANY, "lines", &worker, 0x0F));
              wxCommandEvent event(wxEVT_MENU, ZEM_ID_PROGRESS_SAVE);
-             window.GetEventHandler()->ProcessEvent(event);
+             progress->GetEventHandler()->ProcessEvent(event);
          },
          {}},
         {"the ID list's Save",
          "tsv",
          [&] {
-             auto* window = new zemIDFilterDlg(t->frame, wxID_ANY, "ID Information", t->unit, &idWindowOpen);
-             window->SaveList(window->GetColumns(), true, false, false);
-             window->Destroy();
+             if (!idWindow)
+                 idWindow = new zemIDFilterDlg(t->frame, wxID_ANY, "ID Information", t->unit, &idWindowOpen);
+             idWindow->SaveList(idWindow->GetColumns(), true, false, false);
          },
          {}},
         {"the RAW cell's Export",
          "bin",
          [&] {
-             buffer.reset(new zemRWBuffer(4, "Batches", 8, 1, 1, 8, 0));
-             buffer->SetColumns({{"tag", "", ZEM_RW_RAW, 8}});
-             const std::vector<uint8_t> bytes = {'r', 'a', 'w', 0, 0, 0, 0, 0};
-             buffer->SetData(bytes.data());
-             zemRAWCellViewEditDlg dialog(t->frame, buffer.get(), 0, 0);
-             Press(&dialog, 6003);
+             if (!rawCell)
+                 rawCell.reset(new zemRAWCellViewEditDlg(t->frame, &buffer, 0, 0));
+             Press(rawCell.get(), 6003);
          },
          {}},
         {"the translation's Export",
          "csv",
-         [&] { Press(Host<zemLanguagePage>(6, "zemLanguagePage", "Translation"), zemLanguagePage::ID_EXPORT); },
+         [&] {
+             if (!translation)
+                 translation = Host<zemLanguagePage>(6, "zemLanguagePage", "Translation");
+             Press(translation, zemLanguagePage::ID_EXPORT);
+         },
          {}},
         {"the emulation window's Export",
          "tsv",
          [&] {
-             emulationOpen = false;
-             zemCustomCalcEmuConfig* window =
-                 zemCustomCalcEmuConfig::Toggle(t->frame, &emulation, &emulationOpen, nullptr);
-             Press(window, zemCustomCalcEmuConfig::ID_RW_BUFFERS);
-             Press(window, zemCustomCalcEmuConfig::ID_RW_EXPORT);
-             window->Destroy();
+             if (!emulationWindow)
+             {
+                 emulationWindow = zemCustomCalcEmuConfig::Toggle(t->frame, &emulation, &emulationOpen, nullptr);
+                 Press(emulationWindow, zemCustomCalcEmuConfig::ID_RW_BUFFERS);
+             }
+             Press(emulationWindow, zemCustomCalcEmuConfig::ID_RW_EXPORT);
          },
          {}},
+        // A dialog of its own each time: it keeps the last name chosen.
         {"the SD card's backup file", "zip",
          [&] {
              card = new zemSDCardDialog(t->frame);
@@ -262,4 +276,9 @@ TEST_F(zemSaveRoadsTest, EveryRoadThatSavesUnderAPickedName_WritesWhereALinkPoin
             EXPECT_EQ(link, WhatIsAt(picked)) << "the link stays";
             EXPECT_EQ(c.written, WhatIsAt(target) != before) << WhatIsAt(target);
         }
+    // They go while the flags they clear as they go are there.
+    for (wxWindow* window : std::vector<wxWindow*>{setupWindow, idWindow, emulationWindow})
+        if (window)
+            window->Destroy();
+    wxTheApp->ProcessIdle();
 }
