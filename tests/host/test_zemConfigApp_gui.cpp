@@ -181,22 +181,6 @@ TEST_F(zemConfigAppStartUp, AutomaticLogOnCentresTheMainWindowOnTheStartDisplay)
     EXPECT_TRUE(messages->Boxes().empty());
 }
 
-namespace
-{
-// What a path is: the target of a link, or a file's bytes.
-std::string WhatIsAt(const wxString& path)
-{
-    char target[512];
-    const ssize_t n = ::readlink(path.fn_str(), target, sizeof target);
-    if (n >= 0)
-        return "link to " + std::string(target, size_t(n));
-    if (!wxFileExists(path))
-        return "(nothing)";
-    const std::vector<unsigned char> bytes = zemReadBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-} // namespace
-
 // The settings file as the program finds it at its start, then a change in
 // the settings dialog and a window place: what the user is told, and what
 // becomes of the file.
@@ -232,7 +216,7 @@ TEST_F(zemConfigAppStartUp, SettingsFile_ThatCannotBeReadIsToldOnceAndNeverWritt
             std::cout << "not made here: " << c.what << "\n";
             continue;
         }
-        const std::string before = WhatIsAt(path);
+        const std::string before = zemWhatIsAt(path);
         SetUp();
         hook.passwords = {"secret"};
         ASSERT_TRUE(app->StartUp());
@@ -259,7 +243,7 @@ TEST_F(zemConfigAppStartUp, SettingsFile_ThatCannotBeReadIsToldOnceAndNeverWritt
             EXPECT_EQ("The settings were not saved: the settings file " + path +
                           " cannot be read, and it is not written over.",
                       messages->Boxes().back().message);
-        EXPECT_EQ(c.kept, before == WhatIsAt(path)) << WhatIsAt(path);
+        EXPECT_EQ(c.kept, before == zemWhatIsAt(path)) << zemWhatIsAt(path);
         if (!c.kept)
         {
             wxFileInputStream in(path);

@@ -77,6 +77,32 @@ protected:
         wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
         dialog.GetEventHandler()->ProcessEvent(ok);
     }
+    // Every road out of the dialog: both its buttons are bound to the save.
+    using Road = std::pair<const char*, std::function<void(zemSettingsDlg&)>>;
+    static std::vector<Road> RoadsOut()
+    {
+        return {
+            {"OK", [](zemSettingsDlg& d) { PressOK(d); }},
+            {"Cancel",
+             [](zemSettingsDlg& d) {
+                 wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+                 d.GetEventHandler()->ProcessEvent(cancel);
+             }},
+            {"Escape",
+             [](zemSettingsDlg& d) {
+                 wxKeyEvent escape(wxEVT_CHAR_HOOK);
+                 escape.m_keyCode = WXK_ESCAPE;
+                 escape.SetEventObject(&d);
+                 d.GetEventHandler()->ProcessEvent(escape);
+             }},
+            // The box closes a dialog on the screen, as the modal one is.
+            {"close box",
+             [](zemSettingsDlg& d) {
+                 d.Show();
+                 d.Close();
+             }},
+        };
+    }
     template <typename Page> static Page* Find(const zemSettingsDlg& dialog)
     {
         for (zemValidatedPage* page : dialog.GetPages())
@@ -311,27 +337,7 @@ TEST_F(zemSettingsDlgPages, EveryRoadOut_StoresOnlyWhatTheUserChangedHere)
 {
     const wxString path = dir.File("config.ini");
     LogOnFirstOf({{"service", 0xFFFFFFFF}, {"op", ZEM_ROLE_OPERATOR | ZEM_RIGHT_EDIT_USERS}});
-    const std::vector<std::pair<const char*, std::function<void(zemSettingsDlg&)>>> roads = {
-        {"OK", [](zemSettingsDlg& d) { PressOK(d); }},
-        {"Cancel",
-         [](zemSettingsDlg& d) {
-             wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
-             d.GetEventHandler()->ProcessEvent(cancel);
-         }},
-        {"Escape",
-         [](zemSettingsDlg& d) {
-             wxKeyEvent escape(wxEVT_CHAR_HOOK);
-             escape.m_keyCode = WXK_ESCAPE;
-             escape.SetEventObject(&d);
-             d.GetEventHandler()->ProcessEvent(escape);
-         }},
-        // The box closes a dialog on the screen, as the modal one is.
-        {"close box",
-         [](zemSettingsDlg& d) {
-             d.Show();
-             d.Close();
-         }},
-    };
+    const auto roads = RoadsOut();
     struct Case
     {
         const char* what;
@@ -481,19 +487,7 @@ TEST_F(zemSettingsDlgPages, EveryKeyOfEveryPage_ReadAsTheFileHoldsItAndLeftAsThe
     }
     ASSERT_TRUE(keys.count(wxString("/") + ZEM_KEY_FONT_OVERRIDE));
     ASSERT_TRUE(keys.count(wxString("/") + ZEM_KEY_SHOW_ALL_IDS));
-    const std::vector<std::pair<const char*, std::function<void(zemSettingsDlg&)>>> roads = {
-        {"OK", [](zemSettingsDlg& d) { PressOK(d); }},
-        {"Cancel",
-         [](zemSettingsDlg& d) {
-             wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
-             d.GetEventHandler()->ProcessEvent(cancel);
-         }},
-        {"close box",
-         [](zemSettingsDlg& d) {
-             d.Show();
-             d.Close();
-         }},
-    };
+    const auto roads = RoadsOut();
     for (const auto& [road, leave] : roads)
         for (const bool beforeOpening : {true, false})
         {

@@ -130,17 +130,6 @@ TEST(zemSettingsFile, EveryKindOfChange_GoesIntoTheFileAsItIsMade)
 
 namespace
 {
-// What a path is: the target of a link, or a file's bytes.
-std::string WhatIsAt(const wxString& path)
-{
-    char target[512];
-    const ssize_t n = ::readlink(path.fn_str(), target, sizeof target);
-    if (n >= 0)
-        return "link to " + std::string(target, size_t(n));
-    const std::vector<unsigned char> bytes = zemReadBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 // Every kind of change a store makes, each as one call.
 const std::vector<std::pair<const char*, std::function<bool(wxConfigBase&)>>>& EveryKindOfChange()
 {
@@ -204,12 +193,12 @@ TEST(zemSettingsFile, EveryKindOfChange_LeavesAFileThatCannotBeReadWhole)
                 }
                 else
                     EXPECT_EQ("", zemUnreadSettingsText(store.get()));
-                const std::string before = WhatIsAt(path);
+                const std::string before = zemWhatIsAt(path);
                 testing::internal::CaptureStderr();
                 make(*store);
                 store.reset();
                 testing::internal::GetCapturedStderr();
-                EXPECT_EQ(before, WhatIsAt(path));
+                EXPECT_EQ(before, zemWhatIsAt(path));
             }
 
     zemTempDir dir;
@@ -322,12 +311,12 @@ TEST(zemSettingsFile, TheProgramsOwnFiles_ReplaceALinkInTheirPlace)
             zemWriteTestUsers(elsewhere); // read before the list is saved
         else
             zemWriteBytes(elsewhere, {'K', '=', '1', '\n'});
-        const std::string before = WhatIsAt(elsewhere);
+        const std::string before = zemWhatIsAt(elsewhere);
         ASSERT_EQ(0, ::symlink(elsewhere.fn_str(), path.fn_str()));
         zemMessageRecorder boxes;
         ASSERT_TRUE(save(path));
         EXPECT_TRUE(boxes.Boxes().empty());
-        EXPECT_EQ(before, WhatIsAt(elsewhere));
+        EXPECT_EQ(before, zemWhatIsAt(elsewhere));
         struct stat st;
         ASSERT_EQ(0, ::lstat(path.fn_str(), &st));
         EXPECT_TRUE(S_ISREG(st.st_mode));

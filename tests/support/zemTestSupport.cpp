@@ -336,6 +336,18 @@ bool zemMakeUnreadableFile(const wxString& path)
     return false;
 }
 
+std::string zemWhatIsAt(const wxString& path)
+{
+    char target[1024];
+    const ssize_t n = ::readlink(path.fn_str(), target, sizeof target);
+    if (n >= 0)
+        return "link to " + std::string(target, size_t(n));
+    if (!wxFileExists(path))
+        return "(nothing)";
+    const std::vector<unsigned char> bytes = zemReadBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 bool zemMakeShortReadFile(const wxString& path)
 {
     for (const char* attribute : {"/sys/devices/system/cpu/online", "/sys/kernel/uevent_seqnum"})

@@ -9,10 +9,6 @@
 
 #include "common/plugin/zemRWBuffer.h"
 #include "common/threads/zemProgressWindow.h"
-#include "customcalc/sheet/zemCustomCalcEmuConfig.h"
-#include "customcalc/testmode/zemCustomCalcEmuData.h"
-#include "customcalc/testmode/zemCustomCalcTestMode.h"
-#include "customcalc/zemCustomCalcSheet.h"
 #include "pages/general/zemLanguagePage.h"
 #include "report/zemReport.h"
 #include "report/zemTabPageWnd.h"
@@ -21,28 +17,13 @@
 #include "views/zemRAWCellDialog.h"
 #include "views/zemSDCardDialog.h"
 #include "zemDialogAnswer.h"
+#include "zemEmuConfigHostStandIn.h"
 #include "zemFileDialogPath.h"
 #include "zemGeneralPagesFixture.h"
+#include "zemReportViewStandIn.h"
 
 namespace
 {
-// A view's page with a report of one text.
-class ReportView : public zemTabPageWnd
-{
-public:
-    explicit ReportView(wxWindow* parent) : zemTabPageWnd(nullptr, parent) {}
-    ~ReportView() override { zemReport::Delete(report); }
-    zemReport* BuildReport() override
-    {
-        if (!report)
-        {
-            report = zemReport::Create();
-            report->AddText("content");
-        }
-        return report;
-    }
-    zemReport* report = nullptr;
-};
 
 // A progress window's worker that is never run.
 class IdleWorker : public zemProgressThread
@@ -51,14 +32,12 @@ public:
     ExitCode Work() override { return nullptr; }
 };
 
-// The emulation window over one emulated R/W buffer, no unit.
-class EmulationHost : public zemCustomCalcEmuConfigHost
+// The emulation window over one emulated R/W buffer.
+class EmulationHost : public zemEmuConfigHostStandIn
 {
 public:
     EmulationHost()
     {
-        sheet.SetEmulationMode(true);
-        testMode.SetEmuData(&data);
         zemCustomCalcEmuRWBuffer buffer;
         buffer.bufferName = "Tank";
         buffer.bufferNumber = 3;
@@ -68,18 +47,6 @@ public:
         buffer.usedValues = {{0, 0}};
         testMode.EmulatedRWBuffers().push_back(buffer);
     }
-    zemCustomCalcTestMode& GetTestMode() override { return testMode; }
-    zemCustomCalcEmuData& GetEmuData() override { return data; }
-    zemFlowComputer* GetUnit() override { return nullptr; }
-    bool IsEmulationMode() override { return true; }
-    bool IsEmulationRunning() override { return false; }
-    void SetStatusText(const wxString&) override {}
-    void SyncLogData() override {}
-    void ClearLogBlockRecords(size_t) override {}
-
-    zemCustomCalcSheet sheet;
-    zemCustomCalcTestMode testMode{&sheet};
-    zemCustomCalcEmuData data{&testMode};
 };
 
 void Press(wxWindow* window, int id)
@@ -87,19 +54,6 @@ void Press(wxWindow* window, int id)
     wxCommandEvent event(wxEVT_BUTTON, id);
     event.SetEventObject(window);
     window->GetEventHandler()->ProcessEvent(event);
-}
-
-// What a path is: the target of a link, or a file's bytes.
-std::string WhatIsAt(const wxString& path)
-{
-    char target[1024];
-    const ssize_t n = ::readlink(path.fn_str(), target, sizeof target);
-    if (n >= 0)
-        return "link to " + std::string(target, size_t(n));
-    if (!wxFileExists(path))
-        return "(nothing)";
-    const std::vector<unsigned char> bytes = zemReadBytes(path);
-    return std::string(bytes.begin(), bytes.end());
 }
 
 class zemSaveRoadsTest : public zemGeneralPagesFixture
@@ -136,7 +90,7 @@ TEST_F(zemSaveRoadsTest, EveryRoadThatSavesUnderAPickedName_WritesWhereALinkPoin
         std::function<void()> save;   // runs the road; the save dialog is answered
         std::function<wxString()> to; // where the road will write, for a road that only keeps the name
     };
-    auto* view = new ReportView(t->frame);
+    auto* view = new zemReportViewStandIn(t->frame);
     zemSDCardDialog* card = nullptr;
     const Road roads[] = {
         {"a view's Save as",
@@ -252,7 +206,7 @@ TEST_F(zemSaveRoadsTest, EveryRoadThatSavesUnderAPickedName_WritesWhereALinkPoin
             const wxString picked = folder + "/picked." + road.extension;
             const wxString target = folder + "/real/target." + road.extension;
             c.make(picked, target);
-            const std::string link = WhatIsAt(picked), before = WhatIsAt(target);
+            const std::string link = zemWhatIsAt(picked), before = zemWhatIsAt(target);
             zemDialogAnswer<wxFileDialog> files([&](wxFileDialog& d) {
                 zemFillFileDialog(d, picked);
                 return wxID_OK;
@@ -273,8 +227,8 @@ TEST_F(zemSaveRoadsTest, EveryRoadThatSavesUnderAPickedName_WritesWhereALinkPoin
                 continue;
             }
             EXPECT_EQ(c.refused ? 1u : 0u, told);
-            EXPECT_EQ(link, WhatIsAt(picked)) << "the link stays";
-            EXPECT_EQ(c.written, WhatIsAt(target) != before) << WhatIsAt(target);
+            EXPECT_EQ(link, zemWhatIsAt(picked)) << "the link stays";
+            EXPECT_EQ(c.written, zemWhatIsAt(target) != before) << zemWhatIsAt(target);
         }
     // They go while the flags they clear as they go are there.
     for (wxWindow* window : std::vector<wxWindow*>{setupWindow, idWindow, emulationWindow})

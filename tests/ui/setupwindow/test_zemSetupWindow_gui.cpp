@@ -21,6 +21,7 @@
 #include "zemDialogAnswer.h"
 #include "zemFileDialogPath.h"
 #include "zemPageTestSupport.h"
+#include "zemReportViewStandIn.h"
 
 namespace
 {
@@ -248,38 +249,6 @@ TEST_F(zemSetupWindowTest, SaveAs_ANameWithoutExtensionIsWrittenInTheChosenForm)
     EXPECT_TRUE(select.titles.empty()) << "no report was begun";
 }
 
-namespace
-{
-// A view's page with one report of its own: text and a row of two cells, so
-// that every text form differs from the others.
-class ReportView : public zemTabPageWnd
-{
-public:
-    explicit ReportView(wxWindow* parent) : zemTabPageWnd(nullptr, parent) {}
-    ~ReportView() override { zemReport::Delete(report); }
-    zemReport* BuildReport() override
-    {
-        if (!report)
-        {
-            report = zemReport::Create();
-            report->AddText("content");
-            report->BeginTable(*wxWHITE, 1);
-            report->BeginRow(*wxWHITE);
-            for (const char* cell : {"-1.5", "12"})
-            {
-                report->BeginCell(*wxWHITE);
-                report->AddText(cell);
-                report->EndCell();
-            }
-            report->EndRow();
-            report->EndTable();
-        }
-        return report;
-    }
-    zemReport* report = nullptr;
-};
-} // namespace
-
 // "Save as..." of a view and of the setup window: every extension a report is
 // written in, in any case, typed under the file type of another extension,
 // and a bare name under a type: the name written and the form of the file.
@@ -288,7 +257,7 @@ TEST_F(zemSetupWindowTest, SaveAs_BothRoadsWriteEveryReportExtensionInItsForm)
 {
     zemTestClock clock;
     zemFlowComputerSetupWnd* window = Open();
-    auto* view = new ReportView(t->frame);
+    auto* view = new zemReportViewStandIn(t->frame);
     struct Road
     {
         const char* name;
