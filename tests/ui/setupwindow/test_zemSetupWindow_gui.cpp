@@ -323,17 +323,20 @@ TEST_F(zemSetupWindowTest, SaveAs_BothRoadsWriteEveryReportExtensionInItsForm)
     for (const Road& road : roads)
     {
         // The forms differ from each other on this road's report, so the bytes
-        // tell them apart; the setup's report holds no number in a cell, where
-        // Excel text alone differs from tab-separated text.
-        std::map<std::vector<unsigned char>, int> distinct;
+        // tell them apart; Excel text differs from tab-separated text only
+        // by the numbers in its cells, which the setup's report may lack.
+        std::vector<std::vector<unsigned char>> forms;
         std::unique_ptr<zemReport, Delete> sample(road.report());
         ASSERT_TRUE(sample);
         for (int form = 0; form < 6; ++form)
         {
             ASSERT_TRUE(sample->SaveAs(form, dir.File("sample")));
-            distinct.emplace(zemReadBytes(dir.File("sample")), form);
+            forms.push_back(zemReadBytes(dir.File("sample")));
         }
-        ASSERT_EQ(road.isView ? 6u : 5u, distinct.size()) << road.name;
+        for (size_t a = 0; a < forms.size(); ++a)
+            for (size_t b = a + 1; b < forms.size(); ++b)
+                if (road.isView || a != 3 || b != 5)
+                    ASSERT_NE(forms[a], forms[b]) << road.name << ": forms " << a << " and " << b;
         for (const Row& row : rows)
         {
             if (!(road.isView ? row.view : row.setup))
