@@ -14,6 +14,7 @@
 #include "common/files/zemSaveFile.h"
 #include "common/plugin/zemRWBuffer.h"
 #include "common/threads/zemMessageSeam.h"
+#include "common/widgets/zemSaveDialog.h"
 #include "common/zemCommon.h"
 
 namespace
@@ -524,10 +525,9 @@ void zemRAWCellViewEditDlg::OnImportFile(wxCommandEvent&)
 
 void zemRAWCellViewEditDlg::OnExportFile(wxCommandEvent&)
 {
-    wxFileDialog dialog(this, zemTranslate("Export Data to File"), wxString(), wxString(), "All Files (*.*)|*.*",
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() == wxID_OK)
-        ExportTo(dialog.GetPath());
+    const wxString path = zemAskSaveTarget(this, zemTranslate("Export Data to File"), "All Files (*.*)|*.*");
+    if (!path.empty())
+        ExportTo(path);
 }
 
 void zemRAWCellViewEditDlg::OnReset(wxCommandEvent&)

@@ -22,6 +22,7 @@
 #include "common/threads/zemMessageSeam.h"
 #include "common/widgets/zemMenu.h"
 #include "common/widgets/zemOpenEditors.h"
+#include "common/widgets/zemSaveDialog.h"
 #include "common/zemCommon.h"
 #include "report/zemReport.h"
 #include "views/zemLogDataGrid.h"
@@ -668,11 +669,10 @@ bool zemRWBufferView::ExportTSVTo(const wxString& path)
 
 void zemRWBufferView::OnExportTSV(wxCommandEvent&)
 {
-    wxFileDialog dialog(this, zemTranslate("Export RW Buffer to TSV"), wxString(), wxString(),
-                        "TSV File (*.tsv)|*.tsv|All Files (*.*)|*.*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK)
-        return;
-    ExportTSVTo(dialog.GetPath());
+    const wxString path =
+        zemAskSaveTarget(this, zemTranslate("Export RW Buffer to TSV"), "TSV File (*.tsv)|*.tsv|All Files (*.*)|*.*");
+    if (!path.empty())
+        ExportTSVTo(path);
 }
 
 void zemRWBufferView::ImportTSVFrom(const wxString& path, bool skipFirstRow, bool skipFirstColumn)

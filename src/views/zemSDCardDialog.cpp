@@ -13,6 +13,7 @@
 
 #include "common/plugin/zemVersionNumber.h"
 #include "common/threads/zemMessageSeam.h"
+#include "common/widgets/zemSaveDialog.h"
 #include "common/zemCommon.h"
 #include "host/zemSDBackup.h"
 #include "host/zemWin32Drive.h"
@@ -281,8 +282,20 @@ zemSDCardOptions zemSDCardDialog::GetOptions() const
 
 bool zemSDCardDialog::ChooseFile(const wxString& caption, const wxString& filter, long style, wxString& path)
 {
+    const bool save = (style & wxFD_SAVE) != 0;
     if (g_chooser)
-        return g_chooser(this, caption, filter, style, path);
+    {
+        if (!g_chooser(this, caption, filter, style, path))
+            return false;
+        if (save)
+            path = zemSaveTargetFor(this, path);
+        return !path.empty();
+    }
+    if (save)
+    {
+        path = zemAskSaveTarget(this, caption, filter, path);
+        return !path.empty();
+    }
     wxFileDialog dialog(this, caption, wxString(), path, filter, style);
     if (dialog.ShowModal() != wxID_OK)
         return false;

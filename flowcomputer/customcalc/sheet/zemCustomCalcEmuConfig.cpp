@@ -23,6 +23,7 @@
 #include "common/threads/zemMessageSeam.h"
 #include "common/widgets/zemOpenEditors.h"
 #include "common/widgets/zemRWBufferImportOptions.h"
+#include "common/widgets/zemSaveDialog.h"
 #include "common/zemCommon.h"
 #include "customcalc/sheet/zemCustomCalcEmuConfigTable.h"
 #include "customcalc/sheet/zemGTabBase.h"
@@ -1173,10 +1174,10 @@ void zemCustomCalcEmuConfig::ImportTSVFrom(const wxString& path, bool skipFirstR
 
 void zemCustomCalcEmuConfig::OnExportTSV(wxCommandEvent&)
 {
-    wxFileDialog dialog(this, zemTranslate("Export RW Buffer to TSV"), wxString(), wxString(),
-                        "TSV File (*.tsv)|*.tsv|All Files (*.*)|*.*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() == wxID_OK)
-        ExportTSVTo(dialog.GetPath());
+    const wxString path =
+        zemAskSaveTarget(this, zemTranslate("Export RW Buffer to TSV"), "TSV File (*.tsv)|*.tsv|All Files (*.*)|*.*");
+    if (!path.empty())
+        ExportTSVTo(path);
 }
 
 void zemCustomCalcEmuConfig::OnImportTSV(wxCommandEvent&)

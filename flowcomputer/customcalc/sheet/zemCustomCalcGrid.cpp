@@ -12,6 +12,7 @@
 #include "common/plugin/zemMainCallback.h"
 #include "common/threads/zemMessageSeam.h"
 #include "common/widgets/zemMenu.h"
+#include "common/widgets/zemSaveDialog.h"
 #include "common/zemCommon.h"
 #include "customcalc/edit/zemCustomCalcClear.h"
 #include "customcalc/edit/zemCustomCalcClipboard.h"
@@ -1088,9 +1089,8 @@ void zemCustomCalcGrid::ExportTsvFile()
     wxString title;
     if (!zemCustomCalcClipboard::AskExportScope(wholePage, title))
         return;
-    wxFileDialog dialog(this, title, wxString(), wxString(), zemCustomCalcClipboard::TsvWildcard(),
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK)
+    const wxString path = zemAskSaveTarget(this, title, zemCustomCalcClipboard::TsvWildcard());
+    if (path.empty())
         return;
     wxString text;
     if (wholePage)
@@ -1100,7 +1100,7 @@ void zemCustomCalcGrid::ExportTsvFile()
         UpdateSelectedCells();
         text = zemCustomCalcTsv::GetTsvText(*m_sheet, m_selectedBlocks);
     }
-    m_ownCommands->GetClipboard().ExportTsv(dialog.GetPath(), text);
+    m_ownCommands->GetClipboard().ExportTsv(path, text);
 }
 
 void zemCustomCalcGrid::OnColSize(wxGridSizeEvent& event)

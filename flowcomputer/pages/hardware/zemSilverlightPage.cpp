@@ -15,6 +15,7 @@
 #include "common/files/zemSaveFile.h"
 #include "common/plugin/zemMainCallback.h"
 #include "common/threads/zemMessageSeam.h"
+#include "common/widgets/zemSaveDialog.h"
 #include "common/zemCommon.h"
 #include "report/zemReport.h"
 #include "setup/zemPackageVersion.h"
@@ -374,11 +375,11 @@ void zemSilverlightPage::OnSaveFile(wxCommandEvent&)
     const int n = m_files->GetSelection();
     if (!block || n == wxNOT_FOUND || block->GetFileName(n).empty())
         return;
-    wxFileDialog chooser(this, zemTranslate("Save file"), wxString(), zemSafeSaveName(block->GetFileName(n)),
-                         "(*.*)All Files (*.*)|*.*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (chooser.ShowModal() != wxID_OK)
+    const wxString path = zemAskSaveTarget(this, zemTranslate("Save file"), "(*.*)All Files (*.*)|*.*",
+                                           zemSafeSaveName(block->GetFileName(n)));
+    if (path.empty())
         return;
-    if (!zemSaveBytes(chooser.GetPath(), block->GetFileData(n), block->GetFileSize(n)))
+    if (!zemSaveBytes(path, block->GetFileData(n), block->GetFileSize(n)))
         Tell("Unable to create file!");
 }
 

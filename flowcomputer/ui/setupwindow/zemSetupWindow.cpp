@@ -78,10 +78,7 @@ SaveForm SaveFormOf(const wxString& path)
         return SaveForm::PackedSetup;
     if (extension == "ZEMTXT")
         return SaveForm::TextSetup;
-    for (const char* report : {"PDF", "HTM", "HTML", "RTF", "TXT", "XLS", "CSV"})
-        if (extension == report)
-            return SaveForm::Report;
-    return SaveForm::None;
+    return zemIsReportName(path) ? SaveForm::Report : SaveForm::None;
 }
 
 void NotAvailable()
@@ -557,10 +554,11 @@ bool zemSetupTabWnd::SaveTo(const wxString& path)
     if (form == SaveForm::None)
     {
         // Neither a setup file nor a report was chosen or named.
-        zemMessageBox(wxString::Format(zemTranslate("%s was not saved: choose a file type, or end the name with "
-                                                    ".t36, .ZemTxt, .pdf, .htm, .html, .rtf, .txt, .xls or .csv."),
-                                       path),
-                      "Error", wxOK | wxCENTRE);
+        zemMessageBox(
+            wxString::Format(zemTranslate("%s was not saved: choose a file type, or end the name with "
+                                          ".t36, .ZemTxt, .pdf, .htm, .html, .rtf, .txt, .xls, .csv or .tab."),
+                             path),
+            "Error", wxOK | wxCENTRE);
         return false;
     }
     if (form != SaveForm::Report)

@@ -28,6 +28,7 @@
 #include "customcalc/zemCustomCalcSheet.h"
 #include "zemCalcEmuTime.h"
 #include "zemDialogAnswer.h"
+#include "zemEmuConfigHostStandIn.h"
 #include "zemGridTyping.h"
 #include "zemSheetPageDriver.h"
 #include "zemTestSupport.h"
@@ -38,13 +39,11 @@ using zemSheetPageDriver::FieldBeside;
 
 // A sheet in emulation mode with one 1-minute log of two columns, one
 // status bit and one id, as the sheet page would hand them over.
-class TestHost : public zemCustomCalcEmuConfigHost
+class TestHost : public zemEmuConfigHostStandIn
 {
 public:
     TestHost()
     {
-        sheet.SetEmulationMode(true);
-        testMode.SetEmuData(&data);
         zemCustomCalcEmuLog log;
         log.logSetupName = "Minute Log";
         log.interval = 2;
@@ -60,30 +59,6 @@ public:
         testMode.EmulatedAlarms().push_back(alarm);
         data.SetTimeDate(zemEmuTime(24, 3, 31, 12));
     }
-    zemCustomCalcTestMode& GetTestMode() override { return testMode; }
-    zemCustomCalcEmuData& GetEmuData() override { return data; }
-    zemFlowComputer* GetUnit() override { return nullptr; }
-    bool IsEmulationMode() override { return sheet.IsEmulationMode(); }
-    bool IsEmulationRunning() override { return running; }
-    void SetStatusText(const wxString& text) override { status = text; }
-    // Linking makes the emulated log of a block that had none yet.
-    void SyncLogData() override
-    {
-        ++syncs;
-        if (!unlinked.empty())
-            testMode.EmulatedLogs().push_back(unlinked.front());
-        unlinked.clear();
-    }
-    void ClearLogBlockRecords(size_t logIndex) override { cleared.push_back(logIndex); }
-
-    zemCustomCalcSheet sheet;
-    zemCustomCalcTestMode testMode{&sheet};
-    zemCustomCalcEmuData data{&testMode};
-    bool running = false;
-    wxString status;
-    int syncs = 0;
-    std::vector<size_t> cleared;
-    std::vector<zemCustomCalcEmuLog> unlinked;
 };
 
 class EmuConfigTest : public testing::Test
