@@ -84,6 +84,26 @@ public:
     }
 };
 
+// A key as GTK delivers it: the key down, then its character when nothing took the key.
+void PressKey(wxStyledTextCtrl* hex, int key, int modifiers, int character)
+{
+    auto made = [&](wxEventType type, int code) {
+        wxKeyEvent event(type);
+        event.SetEventObject(hex);
+        event.m_keyCode = code;
+        event.m_uniChar = wxChar(code);
+        event.m_controlDown = (modifiers & wxMOD_CONTROL) != 0;
+        event.m_altDown = (modifiers & wxMOD_ALT) != 0;
+        event.m_shiftDown = (modifiers & wxMOD_SHIFT) != 0;
+        return event;
+    };
+    wxKeyEvent down = made(wxEVT_KEY_DOWN, key);
+    if (hex->GetEventHandler()->ProcessEvent(down))
+        return;
+    wxKeyEvent typed = made(wxEVT_CHAR, character);
+    hex->GetEventHandler()->ProcessEvent(typed);
+}
+
 class RWBufferViewTest : public zemViewsTest
 {
 protected:
@@ -329,24 +349,7 @@ TEST_F(RWBufferViewTest, RawCellDialog_TheHexViewShowsTheCopyOkWritesOnEveryRoad
     ASSERT_TRUE(view->SetBuffer(b));
     auto* buffer = const_cast<zemRWBuffer*>(view->GetBuffer());
 
-    // A key as GTK delivers it: the key down, then its character when nothing took the key.
-    auto press = [](wxStyledTextCtrl* hex, int key, int modifiers, int character) {
-        auto made = [&](wxEventType type, int code) {
-            wxKeyEvent event(type);
-            event.SetEventObject(hex);
-            event.m_keyCode = code;
-            event.m_uniChar = wxChar(code);
-            event.m_controlDown = (modifiers & wxMOD_CONTROL) != 0;
-            event.m_altDown = (modifiers & wxMOD_ALT) != 0;
-            event.m_shiftDown = (modifiers & wxMOD_SHIFT) != 0;
-            return event;
-        };
-        wxKeyEvent down = made(wxEVT_KEY_DOWN, key);
-        if (hex->GetEventHandler()->ProcessEvent(down))
-            return;
-        wxKeyEvent typed = made(wxEVT_CHAR, character);
-        hex->GetEventHandler()->ProcessEvent(typed);
-    };
+    auto press = PressKey;
     auto mouse = [](wxStyledTextCtrl* hex, wxEventType type, int position) {
         wxMouseEvent event(type);
         event.SetEventObject(hex);
@@ -453,6 +456,55 @@ TEST_F(RWBufferViewTest, RawCellDialog_TheHexViewShowsTheCopyOkWritesOnEveryRoad
         dialog.Show();
         EXPECT_FALSE(offersMenu(dialog.GetHexView())) << "the control's own Undo, Cut, Paste and Delete";
         EXPECT_EQ(nullptr, dialog.GetHexView()->GetDropTarget());
+        dialog.Hide();
+    }
+    view->Destroy();
+}
+
+TEST_F(RWBufferViewTest, RawCellDialog_OnlyKeysWithoutCtrlOrAltTypeIntoEitherPart)
+{
+    auto* view = new zemRWBufferView(buffers, 4, frame);
+    auto* b = new zemRWBuffer(4, "Tags", 12, 1, 1, 12, 0);
+    b->SetColumns({{"tag", "", ZEM_RW_RAW, 12}});
+    std::vector<uint8_t> bytes(12, 0);
+    const uint32_t used = 8;
+    std::memcpy(bytes.data(), &used, 4);
+    std::memcpy(bytes.data() + 4, "ABCDEFGH", 8);
+    b->SetData(bytes.data());
+    ASSERT_TRUE(view->SetBuffer(b));
+    auto* buffer = const_cast<zemRWBuffer*>(view->GetBuffer());
+
+    const int digit = zemRAWCellEdit::kFirstDigit, text = zemRAWCellEdit::kFirstText;
+    struct Case
+    {
+        const char* what;
+        int caret; // byte 0's first digit or its character
+        int key, modifiers, character;
+        uint8_t byte0; // the copy's byte 0 afterwards ('A' = 0x41 untouched)
+    } const cases[] = {
+        {"hex 5", digit, '5', 0, '5', 0x51},
+        {"hex keypad 5", digit, WXK_NUMPAD5, 0, '5', 0x51},
+        {"hex Shift+C", digit, 'C', wxMOD_SHIFT, 'C', 0xC1},
+        {"hex Ctrl+C", digit, 'C', wxMOD_CONTROL, 3, 0xC1},                     // fault: types C
+        {"hex Ctrl+A", digit, 'A', wxMOD_CONTROL, 1, 0xA1},                     // fault: types A
+        {"hex Alt+5", digit, '5', wxMOD_ALT, '5', 0x51},                        // fault: types 5
+        {"hex Ctrl+Shift+F", digit, 'F', wxMOD_CONTROL | wxMOD_SHIFT, 6, 0xF1}, // fault: types F
+        {"hex Ctrl+keypad 5", digit, WXK_NUMPAD5, wxMOD_CONTROL, '5', 0x51},    // fault: types 5
+        {"text x", text, 'X', 0, 'x', 'x'},
+        {"text Shift+X", text, 'X', wxMOD_SHIFT, 'X', 0x41}, // fault: a capital types nothing
+        {"text Ctrl+C", text, 'C', wxMOD_CONTROL, 3, 0x41},
+        {"text Alt+5", text, '5', wxMOD_ALT, '5', 0x41},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        zemRAWCellViewEditDlg dialog(view, buffer, 0, 0);
+        dialog.Show();
+        wxStyledTextCtrl* hex = dialog.GetHexView();
+        hex->SetSelection(c.caret, c.caret + 1);
+        PressKey(hex, c.key, c.modifiers, c.character);
+        EXPECT_EQ(c.byte0, dialog.GetEdit().GetCopy()[4]);
+        EXPECT_EQ(dialog.GetEdit().HexText(), hex->GetText());
         dialog.Hide();
     }
     view->Destroy();
