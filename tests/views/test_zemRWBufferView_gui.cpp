@@ -434,21 +434,33 @@ TEST_F(RWBufferViewTest, RawCellDialog_TheHexViewShowsTheCopyOkWritesOnEveryRoad
         dialog.Hide();
     }
     {
-        // Every other Ctrl or Alt letter too, whatever the control makes of it.
+        // Every other Ctrl or Alt letter and digit too, in the hex part and
+        // the text column, whatever the control makes of it.
         zemRAWCellViewEditDlg dialog(view, buffer, 0, 0);
         dialog.Show();
         wxStyledTextCtrl* hex = dialog.GetHexView();
         const std::vector<uint8_t> before = dialog.GetEdit().GetCopy();
-        for (int modifiers :
-             {int(wxMOD_CONTROL), int(wxMOD_ALT), wxMOD_CONTROL | wxMOD_SHIFT, wxMOD_CONTROL | wxMOD_ALT})
-            for (int letter = 'A'; letter <= 'Z'; ++letter)
-            {
-                hex->SetSelection(text, text + 1);
-                press(hex, letter, modifiers, modifiers & wxMOD_CONTROL ? letter - 'A' + 1 : letter + 32);
-                ASSERT_EQ(before, dialog.GetEdit().GetCopy()) << char(letter) << " with modifiers " << modifiers;
-                ASSERT_EQ(dialog.GetEdit().HexText(), hex->GetText())
-                    << char(letter) << " with modifiers " << modifiers;
-            }
+        std::vector<int> keys;
+        for (int key = 'A'; key <= 'Z'; ++key)
+            keys.push_back(key);
+        for (int key = '0'; key <= '9'; ++key)
+            keys.push_back(key);
+        for (int caret : {zemRAWCellEdit::kFirstDigit, zemRAWCellEdit::kFirstDigit + 1, text})
+            for (int modifiers :
+                 {int(wxMOD_CONTROL), int(wxMOD_ALT), wxMOD_CONTROL | wxMOD_SHIFT, wxMOD_CONTROL | wxMOD_ALT})
+                for (int key : keys)
+                {
+                    const bool letter = key >= 'A';
+                    hex->SetSelection(caret, caret + 1);
+                    press(hex, key, modifiers,
+                          modifiers & wxMOD_CONTROL && letter ? key - 'A' + 1
+                          : letter                            ? key + 32
+                                                              : key);
+                    ASSERT_EQ(before, dialog.GetEdit().GetCopy())
+                        << char(key) << " with modifiers " << modifiers << " at " << caret;
+                    ASSERT_EQ(dialog.GetEdit().HexText(), hex->GetText())
+                        << char(key) << " with modifiers " << modifiers << " at " << caret;
+                }
         dialog.Hide();
     }
     {
@@ -485,13 +497,13 @@ TEST_F(RWBufferViewTest, RawCellDialog_OnlyKeysWithoutCtrlOrAltTypeIntoEitherPar
         {"hex 5", digit, '5', 0, '5', 0x51},
         {"hex keypad 5", digit, WXK_NUMPAD5, 0, '5', 0x51},
         {"hex Shift+C", digit, 'C', wxMOD_SHIFT, 'C', 0xC1},
-        {"hex Ctrl+C", digit, 'C', wxMOD_CONTROL, 3, 0xC1},                     // fault: types C
-        {"hex Ctrl+A", digit, 'A', wxMOD_CONTROL, 1, 0xA1},                     // fault: types A
-        {"hex Alt+5", digit, '5', wxMOD_ALT, '5', 0x51},                        // fault: types 5
-        {"hex Ctrl+Shift+F", digit, 'F', wxMOD_CONTROL | wxMOD_SHIFT, 6, 0xF1}, // fault: types F
-        {"hex Ctrl+keypad 5", digit, WXK_NUMPAD5, wxMOD_CONTROL, '5', 0x51},    // fault: types 5
+        {"hex Ctrl+C", digit, 'C', wxMOD_CONTROL, 3, 0x41},
+        {"hex Ctrl+A", digit, 'A', wxMOD_CONTROL, 1, 0x41},
+        {"hex Alt+5", digit, '5', wxMOD_ALT, '5', 0x41},
+        {"hex Ctrl+Shift+F", digit, 'F', wxMOD_CONTROL | wxMOD_SHIFT, 6, 0x41},
+        {"hex Ctrl+keypad 5", digit, WXK_NUMPAD5, wxMOD_CONTROL, '5', 0x41},
         {"text x", text, 'X', 0, 'x', 'x'},
-        {"text Shift+X", text, 'X', wxMOD_SHIFT, 'X', 0x41}, // fault: a capital types nothing
+        {"text Shift+X", text, 'X', wxMOD_SHIFT, 'X', 'X'},
         {"text Ctrl+C", text, 'C', wxMOD_CONTROL, 3, 0x41},
         {"text Alt+5", text, '5', wxMOD_ALT, '5', 0x41},
     };
