@@ -539,11 +539,18 @@ zemReport* zemRWBufferView::BuildReport()
 
 void zemRWBufferView::OnCellRightClick(wxGridEvent& event)
 {
+    zemMenu menu;
+    BuildContextMenu(menu);
+    m_grid->PopupMenu(&menu, m_grid->ScreenToClient(wxGetMousePosition()));
+    event.Skip();
+}
+
+void zemRWBufferView::BuildContextMenu(zemMenu& menu)
+{
     const size_t c = GridSelection(*m_grid).Count();
     const wxString snippet = "<table border=\"0\" width=\"100%%\" cellspacing=\"0\" cellpadding=\"0\"><td "
                              "width=\"100%%\">%s</td><sub><td width=\"100%%\" valign=\"bottom\" "
                              "align=\"right\">%s</td></sub></table>";
-    zemMenu menu;
     menu.Append(zemID_RW_COPY, wxString::Format(snippet, zemTranslate("Copy Selected Cells"), wxString()));
     menu.Enable(zemID_RW_COPY, c <= 1);
     menu.Append(zemID_RW_PASTE, wxString::Format(snippet, zemTranslate("Paste at Cell Cursor"), wxString()));
@@ -556,8 +563,6 @@ void zemRWBufferView::OnCellRightClick(wxGridEvent& event)
     if (c == 0 && m_buffer && m_buffer->GetColumnType(uint32_t(m_grid->GetGridCursorCol())) == ZEM_RW_RAW &&
         m_grid->GetGridCursorCol() >= 0)
         menu.Append(zemID_RW_RAW_CELL, wxString::Format(snippet, zemTranslate("View/Edit Raw Data Cell"), wxString()));
-    m_grid->PopupMenu(&menu, m_grid->ScreenToClient(wxGetMousePosition()));
-    event.Skip();
 }
 
 wxString zemRWBufferView::CopySelectedCells()

@@ -15,6 +15,7 @@
 #include <wx/weakref.h>
 
 #include "common/plugin/zemRWBuffer.h"
+#include "common/widgets/zemMenu.h"
 #include "common/zemCommon.h"
 #include "report/CPDFBuilder.h"
 #include "report/zemReport.h"
@@ -302,6 +303,49 @@ TEST_F(RWBufferViewTest, Copy_TakesTheOneSelectionAsTabSeparatedText)
     grid->ClearSelection();
     grid->SelectRow(1);
     EXPECT_EQ("2\t-4\t\t", view->CopySelectedCells());
+    view->Destroy();
+}
+
+TEST_F(RWBufferViewTest, Copy_EverySelectionRoadGivesTheMenuAndTheTextOfOneRule)
+{
+    auto* view = new zemRWBufferView(buffers, 4, frame);
+    auto* b = new zemRWBuffer(4, "Grid", 9, 3, 3, 3, 0);
+    b->SetColumns({{"a", "", ZEM_RW_UINT8, 1}, {"b", "", ZEM_RW_UINT8, 1}, {"c", "", ZEM_RW_UINT8, 1}});
+    const uint8_t values[9] = {11, 12, 13, 21, 22, 23, 31, 32, 33};
+    b->SetData(values);
+    ASSERT_TRUE(view->SetBuffer(b));
+    wxGrid* grid = view->GetGrid();
+    struct Case
+    {
+        const char* what;
+        std::function<void()> select;
+        bool enabled;
+        const char* text;
+    } const cases[] = {
+        {"nothing", [] {}, true, ""},
+        {"one cell", [&] { grid->SelectBlock(1, 1, 1, 1); }, false, "22"}, // fault: greyed out
+        {"a block inside", [&] { grid->SelectBlock(0, 0, 1, 1); }, true, "11\t12\n21\t22"},
+        {"a block over every row", [&] { grid->SelectBlock(0, 1, 2, 2); }, false, ""},    // fault
+        {"a block over every column", [&] { grid->SelectBlock(1, 0, 2, 2); }, false, ""}, // fault
+        {"the whole grid", [&] { grid->SelectAll(); }, false, ""},                        // fault
+        {"two columns by their labels", [&] { grid->SelectCol(0), grid->SelectCol(1, true); }, false, ""},
+        {"columns by a label and Shift", [&] { grid->SelectBlock(0, 0, 2, 1); }, false, ""}, // fault
+        {"one column by its label", [&] { grid->SelectCol(1); }, true, "12\n22\n32\n"},
+        {"one row by its label", [&] { grid->SelectRow(2); }, true, "31\t32\t33\t"},
+        {"two cells apart", [&] { grid->SelectBlock(0, 0, 0, 0), grid->SelectBlock(2, 2, 2, 2, true); }, false, ""},
+        {"two columns apart", [&] { grid->SelectCol(0), grid->SelectCol(2, true); }, false, ""},
+        {"a row and a block", [&] { grid->SelectRow(0), grid->SelectBlock(2, 1, 2, 2, true); }, false, "32\t33"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        grid->ClearSelection();
+        c.select();
+        zemMenu menu;
+        view->BuildContextMenu(menu);
+        EXPECT_EQ(c.enabled, menu.IsEnabled(zemID_RW_COPY));
+        EXPECT_EQ(wxString(c.text), view->CopySelectedCells());
+    }
     view->Destroy();
 }
 
