@@ -323,13 +323,13 @@ TEST_F(RWBufferViewTest, Copy_EverySelectionRoadGivesTheMenuAndTheTextOfOneRule)
         const char* text;
     } const cases[] = {
         {"nothing", [] {}, true, ""},
-        {"one cell", [&] { grid->SelectBlock(1, 1, 1, 1); }, false, "22"}, // fault: greyed out
+        {"one cell", [&] { grid->SelectBlock(1, 1, 1, 1); }, true, "22"},
         {"a block inside", [&] { grid->SelectBlock(0, 0, 1, 1); }, true, "11\t12\n21\t22"},
-        {"a block over every row", [&] { grid->SelectBlock(0, 1, 2, 2); }, false, ""},    // fault
-        {"a block over every column", [&] { grid->SelectBlock(1, 0, 2, 2); }, false, ""}, // fault
-        {"the whole grid", [&] { grid->SelectAll(); }, false, ""},                        // fault
+        {"a block over every row", [&] { grid->SelectBlock(0, 1, 2, 2); }, true, "12\t13\n22\t23\n32\t33"},
+        {"a block over every column", [&] { grid->SelectBlock(1, 0, 2, 2); }, true, "21\t22\t23\n31\t32\t33"},
+        {"the whole grid", [&] { grid->SelectAll(); }, true, "11\t12\t13\n21\t22\t23\n31\t32\t33"},
         {"two columns by their labels", [&] { grid->SelectCol(0), grid->SelectCol(1, true); }, false, ""},
-        {"columns by a label and Shift", [&] { grid->SelectBlock(0, 0, 2, 1); }, false, ""}, // fault
+        {"columns by a label and Shift", [&] { grid->SelectBlock(0, 0, 2, 1); }, true, "11\t12\n21\t22\n31\t32"},
         {"one column by its label", [&] { grid->SelectCol(1); }, true, "12\n22\n32\n"},
         {"one row by its label", [&] { grid->SelectRow(2); }, true, "31\t32\t33\t"},
         {"two cells apart", [&] { grid->SelectBlock(0, 0, 0, 0), grid->SelectBlock(2, 2, 2, 2, true); }, false, ""},
@@ -347,6 +347,63 @@ TEST_F(RWBufferViewTest, Copy_EverySelectionRoadGivesTheMenuAndTheTextOfOneRule)
         EXPECT_EQ(wxString(c.text), view->CopySelectedCells());
     }
     view->Destroy();
+}
+
+TEST_F(RWBufferViewTest, Copy_Sweep_EveryOneRectangleOfEveryShapeCopiesItsCellsInReadingOrder)
+{
+    for (const auto& [rows, cols] : std::vector<std::pair<int, int>>{{1, 1}, {1, 3}, {3, 1}, {3, 3}, {4, 2}})
+    {
+        auto* view = new zemRWBufferView(buffers, 4, frame);
+        auto* b = new zemRWBuffer(4, "Grid", uint32_t(rows * cols), uint32_t(rows), uint32_t(cols), uint32_t(cols), 0);
+        std::vector<zemRWBufferColumn> columns;
+        std::vector<uint8_t> values;
+        for (int c = 0; c < cols; ++c)
+            columns.push_back({wxString::Format("c%d", c), "", ZEM_RW_UINT8, 1});
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c)
+                values.push_back(uint8_t(10 * (r + 1) + c + 1));
+        b->SetColumns(columns);
+        b->SetData(values.data());
+        ASSERT_TRUE(view->SetBuffer(b));
+        wxGrid* grid = view->GetGrid();
+        for (int top = 0; top < rows; ++top)
+            for (int bottom = top; bottom < rows; ++bottom)
+                for (int left = 0; left < cols; ++left)
+                    for (int right = left; right < cols; ++right)
+                    {
+                        SCOPED_TRACE(testing::Message() << rows << "x" << cols << " grid, block " << top << "," << left
+                                                        << "-" << bottom << "," << right);
+                        grid->ClearSelection();
+                        grid->SelectBlock(top, left, bottom, right);
+                        zemMenu menu;
+                        view->BuildContextMenu(menu);
+                        EXPECT_TRUE(menu.IsEnabled(zemID_RW_COPY));
+                        // Its cells, rows by line feeds, cells by tabs; a
+                        // whole column or row may end with its separator.
+                        std::vector<std::vector<wxString>> expected;
+                        for (int r = top; r <= bottom; ++r)
+                        {
+                            expected.emplace_back();
+                            for (int c = left; c <= right; ++c)
+                                expected.back().push_back(wxString::Format("%d", 10 * (r + 1) + c + 1));
+                        }
+                        std::vector<std::vector<wxString>> copied;
+                        wxString text = view->CopySelectedCells();
+                        if (text.EndsWith("\n"))
+                            text.RemoveLast();
+                        for (const wxString& line : wxSplit(text, '\n', 0))
+                        {
+                            wxString cells = line;
+                            if (cells.EndsWith("\t"))
+                                cells.RemoveLast();
+                            copied.emplace_back();
+                            for (const wxString& cell : wxSplit(cells, '\t', 0))
+                                copied.back().push_back(cell);
+                        }
+                        EXPECT_EQ(expected, copied);
+                    }
+        view->Destroy();
+    }
 }
 
 TEST_F(RWBufferViewTest, RawCellDialog_ChangesTheCellOnOkOnly)
