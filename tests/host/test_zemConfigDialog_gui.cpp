@@ -566,11 +566,10 @@ TEST_F(zemConfigDialogRoads, CardsAreReadThroughTheirOpenedDrive)
     };
     zemWin32Drive::SetRootsForTests(sys, dev);
 
-    // A card as the options dialog listed it: its drive's place then, its row.
+    // A card as the options dialog listed it: its drive, its row.
     struct Card
     {
         const char* name;
-        int driveIndex;
         int row;
     };
     struct Case
@@ -581,13 +580,13 @@ TEST_F(zemConfigDialogRoads, CardsAreReadThroughTheirOpenedDrive)
         int selectedRow;
         const char* read; // the chosen drive's first bytes; null: "could not access"
     } const cases[] = {
-        {"the card, where it was", {{"sdz", 0, 0}}, {{"sdz", 'Z'}}, 0, "ZZZZ"},
-        {"a reader added after it", {{"sdz", 0, 0}}, {{"sdz", 'Z'}, {"sdaa", 'A'}}, 0, "ZZZZ"},
-        {"a reader added before it", {{"sdz", 0, 0}}, {{"sdy", 'Y'}, {"sdz", 'Z'}}, 0, "YYYY"}, // fault: the other card
-        {"the reader before it removed", {{"sdy", 0, 0}, {"sdz", 1, 1}}, {{"sdz", 'Z'}}, 1, nullptr}, // fault
-        {"the card gone, another in its place", {{"sdz", 0, 0}}, {{"sdy", 'Y'}}, 0, "YYYY"}, // fault: the other card
-        {"the card gone", {{"sdz", 0, 0}}, {}, 0, nullptr},
-        {"a row without a card", {{"sdz", 0, 0}}, {{"sdz", 'Z'}}, 1, nullptr},
+        {"the card, where it was", {{"sdz", 0}}, {{"sdz", 'Z'}}, 0, "ZZZZ"},
+        {"a reader added after it", {{"sdz", 0}}, {{"sdz", 'Z'}, {"sdaa", 'A'}}, 0, "ZZZZ"},
+        {"a reader added before it", {{"sdz", 0}}, {{"sdy", 'Y'}, {"sdz", 'Z'}}, 0, "ZZZZ"},
+        {"the reader before it removed", {{"sdy", 0}, {"sdz", 1}}, {{"sdz", 'Z'}}, 1, "ZZZZ"},
+        {"the card gone, another in its place", {{"sdz", 0}}, {{"sdy", 'Y'}}, 0, nullptr},
+        {"the card gone", {{"sdz", 0}}, {}, 0, nullptr},
+        {"a row without a card", {{"sdz", 0}}, {{"sdz", 'Z'}}, 1, nullptr},
     };
     for (const Case& c : cases)
     {
@@ -598,7 +597,6 @@ TEST_F(zemConfigDialogRoads, CardsAreReadThroughTheirOpenedDrive)
         for (const Card& listed : c.listed)
         {
             zemSDCardEntry entry;
-            entry.driveIndex = listed.driveIndex;
             entry.rootPath = dev + "/" + listed.name;
             entry.row = listed.row;
             entry.readable = true;
@@ -633,7 +631,6 @@ TEST_F(zemConfigDialogRoads, CardsAreReadThroughTheirOpenedDrive)
     options.fromCard = true;
     options.selectedRow = 0;
     zemSDCardEntry entry;
-    entry.driveIndex = 0;
     entry.rootPath = dev + "/sdz";
     entry.row = 0;
     options.cards.push_back(entry);
