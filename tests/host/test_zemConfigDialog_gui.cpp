@@ -192,6 +192,27 @@ protected:
         return texts;
     }
     // Every unit and unit information made on the road is gone again.
+    // Removable disks whose devices are image files, each filled with its own
+    // letter, as the system lists them now; the folder of their devices.
+    wxString DiskFolder()
+    {
+        zemWin32Drive::SetRootsForTests(dir.Path() + "/sys", dir.Path() + "/dev");
+        return dir.Path() + "/dev";
+    }
+    void Disks(const std::vector<std::pair<wxString, char>>& names)
+    {
+        const wxString sys = dir.Path() + "/sys", dev = dir.Path() + "/dev";
+        wxFileName::Rmdir(sys, wxPATH_RMDIR_RECURSIVE);
+        wxFileName::Rmdir(dev, wxPATH_RMDIR_RECURSIVE);
+        wxFileName::Mkdir(dev, 0700, wxPATH_MKDIR_FULL);
+        for (const auto& [name, fill] : names)
+        {
+            wxFileName::Mkdir(sys + "/" + name + "/queue", 0700, wxPATH_MKDIR_FULL);
+            zemWriteBytes(sys + "/" + name + "/removable", {'1', '\n'});
+            zemWriteBytes(sys + "/" + name + "/size", {'8', '\n'});
+            zemWriteBytes(dev + "/" + name, std::vector<unsigned char>(4096, (unsigned char)fill));
+        }
+    }
     void ExpectNothingLeft()
     {
         EXPECT_EQ(0, log.unitsAlive);
@@ -550,21 +571,7 @@ TEST_F(zemConfigDialogRoads, ViewsOfTheDataGoToOneTabWindow)
 
 TEST_F(zemConfigDialogRoads, CardsAreReadThroughTheirOpenedDrive)
 {
-    // Removable disks whose devices are image files, each filled with its own letter.
-    const wxString sys = dir.Path() + "/sys", dev = dir.Path() + "/dev";
-    auto disks = [&](const std::vector<std::pair<wxString, char>>& names) {
-        wxFileName::Rmdir(sys, wxPATH_RMDIR_RECURSIVE);
-        wxFileName::Rmdir(dev, wxPATH_RMDIR_RECURSIVE);
-        wxFileName::Mkdir(dev, 0700, wxPATH_MKDIR_FULL);
-        for (const auto& [name, fill] : names)
-        {
-            wxFileName::Mkdir(sys + "/" + name + "/queue", 0700, wxPATH_MKDIR_FULL);
-            zemWriteBytes(sys + "/" + name + "/removable", {'1', '\n'});
-            zemWriteBytes(sys + "/" + name + "/size", {'8', '\n'});
-            zemWriteBytes(dev + "/" + name, std::vector<unsigned char>(4096, (unsigned char)fill));
-        }
-    };
-    zemWin32Drive::SetRootsForTests(sys, dev);
+    const wxString dev = DiskFolder();
 
     // A card as the options dialog listed it: its drive, its row.
     struct Card
@@ -603,7 +610,7 @@ TEST_F(zemConfigDialogRoads, CardsAreReadThroughTheirOpenedDrive)
             entry.firmware = 0x00090000;
             options.cards.push_back(entry);
         }
-        disks(c.disks);
+        Disks(c.disks);
         zemMessageRecorder recorder;
         log.calls.clear();
         log.driveBytes.clear();
@@ -625,7 +632,7 @@ TEST_F(zemConfigDialogRoads, CardsAreReadThroughTheirOpenedDrive)
     }
 
     // A drive that cannot be opened stops the road with the reason.
-    disks({{"sdz", 'Z'}});
+    Disks({{"sdz", 'Z'}});
     wxRemoveFile(dev + "/sdz");
     zemSDCardOptions options;
     options.fromCard = true;
@@ -641,6 +648,44 @@ TEST_F(zemConfigDialogRoads, CardsAreReadThroughTheirOpenedDrive)
     EXPECT_TRUE(recorder.Boxes()[0].message.StartsWith("Error, could not access selected drive.\n" + dev + "/sdz: "))
         << recorder.Boxes()[0].message;
     EXPECT_TRUE(log.calls.empty());
+}
+
+TEST_F(zemConfigDialogRoads, Sweep_EveryCardOfEveryListingIsReadOrToldGoneAfterEveryChangeOfTheReaders)
+{
+    const wxString dev = DiskFolder();
+    // The chosen card or, once it is gone, the message.
+    const std::vector<std::vector<std::pair<wxString, char>>> listings = {
+        {}, {{"sdy", 'Y'}}, {{"sdz", 'Z'}}, {{"sdy", 'Y'}, {"sdz", 'Z'}}};
+    for (const auto& before : listings)
+        for (size_t chosen = 0; chosen < before.size(); ++chosen)
+            for (const auto& after : listings)
+            {
+                wxString names;
+                for (const auto& disk : after)
+                    names << " " << disk.first;
+                SCOPED_TRACE(testing::Message()
+                             << before[chosen].first << " of " << before.size() << " readers, then:" << names);
+                zemSDCardOptions options;
+                options.fromCard = true;
+                options.selectedRow = int(chosen);
+                for (size_t i = 0; i < before.size(); ++i)
+                {
+                    zemSDCardEntry entry;
+                    entry.rootPath = dev + "/" + before[i].first;
+                    entry.row = int(i);
+                    entry.readable = true;
+                    entry.firmware = 0x00090000;
+                    options.cards.push_back(entry);
+                }
+                Disks(after);
+                zemMessageRecorder recorder;
+                log.calls.clear();
+                log.driveBytes.clear();
+                frame->ReadSDCard(options);
+                const bool there = std::find(after.begin(), after.end(), before[chosen]) != after.end();
+                EXPECT_EQ(there ? std::string(4, before[chosen].second) : std::string(), log.driveBytes);
+                EXPECT_EQ(there ? 0u : 1u, recorder.Boxes().size());
+            }
 }
 
 TEST_F(zemConfigDialogRoads, TheCardButtonNeedsAdministratorRights)
