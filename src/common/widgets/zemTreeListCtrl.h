@@ -79,6 +79,13 @@ public:
     operator wxTreeItemId() const { return Get(); }
     bool IsOk() const { return m_item != nullptr; }
 
+    friend bool operator==(const zemTreeItemRef& a, const zemTreeItemRef& b) { return a.m_item == b.m_item; }
+    friend bool operator==(const zemTreeItemRef& a, const wxTreeItemId& b) { return a.Get() == b; }
+    friend bool operator==(const wxTreeItemId& a, const zemTreeItemRef& b) { return a == b.Get(); }
+    friend bool operator!=(const zemTreeItemRef& a, const zemTreeItemRef& b) { return !(a == b); }
+    friend bool operator!=(const zemTreeItemRef& a, const wxTreeItemId& b) { return !(a == b); }
+    friend bool operator!=(const wxTreeItemId& a, const zemTreeItemRef& b) { return !(a == b); }
+
 private:
     friend class zemTreeListCtrl;
     void Link(const wxTreeItemId& item);

@@ -470,9 +470,9 @@ TEST_F(zemCustomIdPageTest, KeysAndMenu_AnIdNeverTakesChildrenAndTheOtherTargets
         {"A", {"A"}, false, "G/1", "G/1"},
         {"A", {"A"}, true, "G/1", nullptr},
         {"A", {}, false, "G/1", "G/1"},
-        {"A", {"G"}, false, "A/0", "G/1"},      // fault: into the id
-        {"A", {"G", "B"}, false, "A/0", "G/1"}, // fault: into the id
-        {"B", {"G"}, false, "B/0", "/2"},       // fault: into the id
+        {"A", {"G"}, false, "G/1", "G/1"},
+        {"A", {"G", "B"}, false, "G/1", "G/1"},
+        {"B", {"G"}, false, "/2", "/2"},
         {"B", {"G"}, true, "/2", nullptr},
     };
     const struct
@@ -549,16 +549,14 @@ TEST_F(zemCustomIdPageTest, TreeEvents_TheTargetFollowsItsRowAndEveryHolderReads
         P::Kind kind;
         const char* shown; // the display-name field
         const char* next;  // where Ctrl+I then puts its id, "" nowhere
-        const char* fault; // today the page reads a freed row: not run
     };
     const char* const none = "(No Valid Selection)";
     const Case cases[] = {
-        {"nothing", select({"A"}, "A"), "A", P::SINGLE_ID, "A", "G2/1", nullptr},
-        {"the target deleted", then(select({"A"}, "A"), {P::ID_DELETE}), "G2", P::NO_SELECTION, none, "G1/1", nullptr},
+        {"nothing", select({"A"}, "A"), "A", P::SINGLE_ID, "A", "G2/1"},
+        {"the target deleted", then(select({"A"}, "A"), {P::ID_DELETE}), "G2", P::NO_SELECTION, none, "G1/1"},
         {"a right click on a subfolder of the selected folder, Delete", then(select({"G1"}, "G2"), {P::ID_DELETE}),
-         "Custom IDs", P::NO_SELECTION, none, "/0", "reads the freed row"},
-        {"the same, Cut", then(select({"G1"}, "G2"), {P::ID_CUT}), "Custom IDs", P::NO_SELECTION, none, "/0",
-         "reads the freed row"},
+         "Custom IDs", P::NO_SELECTION, none, "/0"},
+        {"the same, Cut", then(select({"G1"}, "G2"), {P::ID_CUT}), "Custom IDs", P::NO_SELECTION, none, "/0"},
         {"an id Ctrl+clicked out of the selected folder, Delete",
          then(
              [this](zemCustomIdPage* page, Rows& rows) {
@@ -570,11 +568,11 @@ TEST_F(zemCustomIdPageTest, TreeEvents_TheTargetFollowsItsRowAndEveryHolderReads
                  page->OnTreeSelChanged(event);
              },
              {P::ID_DELETE}),
-         "G1", P::NO_SELECTION, none, "/1", "reads the freed row"},
+         "G1", P::NO_SELECTION, none, "/1"},
         {"nested folders both selected, the target deep inside", then(select({"G1", "G2"}, "A"), {P::ID_DELETE}),
-         "Custom IDs", P::NO_SELECTION, none, "/0", "reads the freed row"},
+         "Custom IDs", P::NO_SELECTION, none, "/0"},
         {"several selected, the target between them kept", then(select({"A", "C"}, "B"), {P::ID_DELETE}), "B",
-         P::NO_SELECTION, none, "G2/1", nullptr},
+         P::NO_SELECTION, none, "G2/1"},
         {"cut, then pasted after D",
          then(
              [&](zemCustomIdPage* page, Rows& rows) {
@@ -583,9 +581,9 @@ TEST_F(zemCustomIdPageTest, TreeEvents_TheTargetFollowsItsRowAndEveryHolderReads
                  page->SetTarget(rows["D"]);
              },
              {P::ID_PASTE_AFTER}),
-         "A", P::SINGLE_ID, "A", "/3", nullptr},
+         "A", P::SINGLE_ID, "A", "/3"},
         {"shown again (after an Upload)", [](zemCustomIdPage* page, Rows&) { page->Extract(); }, "", P::NO_SELECTION,
-         none, "", nullptr},
+         none, ""},
     };
     for (const Case& c : cases)
     {
@@ -593,8 +591,6 @@ TEST_F(zemCustomIdPageTest, TreeEvents_TheTargetFollowsItsRowAndEveryHolderReads
         ASSERT_NO_FATAL_FAILURE(NewUnitWithoutCustomIds());
         auto* page = Open();
         Rows rows = Build(page, {{"G1/", ""}, {"G2/", "G1"}, {"A", "G2"}, {"B", "G2"}, {"C", "G1"}, {"D", ""}});
-        if (c.fault)
-            continue; // fault: the page keeps a target its folder took along
         c.act(page, rows);
         zemIDTree* tree = page->GetTree();
         EXPECT_EQ(c.target, page->GetTarget().IsOk() ? tree->GetItemText(page->GetTarget()) : wxString());
