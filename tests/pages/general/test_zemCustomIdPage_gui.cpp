@@ -606,6 +606,88 @@ TEST_F(zemCustomIdPageTest, TreeEvents_TheTargetFollowsItsRowAndEveryHolderReads
     }
 }
 
+TEST_F(zemCustomIdPageTest, Sweep_EveryTargetSelectionAndCommand_TheTargetIsALiveRowAndNoIdTakesChildren)
+{
+    using P = zemCustomIdPage;
+    const std::vector<Row> shape = {{"G1/", ""}, {"G2/", "G1"}, {"A", "G2"}, {"B", "G2"}, {"C", "G1"}, {"D", ""}};
+    const std::vector<wxString> names = {"", "G1", "G2", "A", "B", "C", "D"};
+    // The rows of the shape above a row, nearest first, the top folder last.
+    const std::map<wxString, std::vector<wxString>> above = {
+        {"", {}},          {"G1", {""}}, {"G2", {"G1", ""}}, {"A", {"G2", "G1", ""}}, {"B", {"G2", "G1", ""}},
+        {"C", {"G1", ""}}, {"D", {""}}};
+    const struct
+    {
+        int letter;
+        bool shift;
+    } adds[] = {{'I', false}, {'I', true}, {'G', false}, {'G', true}, {'V', false}, {'V', true}};
+    auto* page = Open();
+    zemIDTree* tree = page->GetTree();
+    auto name = [&](const wxTreeItemId& item) {
+        return item == page->GetTopFolder() ? wxString() : tree->GetItemText(item);
+    };
+    auto rebuild = [&] {
+        page->Extract();
+        return Build(page, shape);
+    };
+    auto rows = rebuild();
+    Select(page, rows["D"]);
+    page->DoTreeCommand(P::ID_COPY);
+    // Every command on the rows as they are: nothing goes into an id (with
+    // Shift nothing goes into any row but the top folder).
+    for (const wxString& target : names)
+        for (const wxString& selected : names)
+            for (const auto& add : adds)
+            {
+                if (add.shift)
+                    continue;
+                SCOPED_TRACE(testing::Message() << "target \"" << target << "\", selected \"" << selected << "\", Ctrl+"
+                                                << (add.shift ? "Shift+" : "") << char(add.letter));
+                Deselect(page);
+                Select(page, rows[selected]);
+                page->SetTarget(rows[target]);
+                const size_t before = tree->GetCount();
+                Key(page, add.letter, true, add.shift);
+                ASSERT_EQ(before + 1, tree->GetCount());
+                EXPECT_EQ(nullptr, page->IdOf(tree->GetItemParent(page->GetTarget())));
+                tree->Delete(page->GetTarget());
+            }
+    // Delete or Cut the target, a row above it or a row beside it, then a
+    // command on the target: it is the target's row, or the nearest row
+    // above it the command left.
+    size_t turn = 0;
+    for (const wxString& target : names)
+    {
+        std::vector<wxString> chain = {target};
+        chain.insert(chain.end(), above.at(target).begin(), above.at(target).end());
+        std::vector<wxString> selections = chain;
+        selections.push_back(target == "C" ? "B" : "C");
+        for (const wxString& selected : selections)
+            for (int remove : {P::ID_DELETE, P::ID_CUT})
+            {
+                SCOPED_TRACE(testing::Message() << (remove == P::ID_CUT ? "Cut" : "Delete") << " \"" << selected
+                                                << "\" with the target \"" << target << "\"");
+                rows = rebuild();
+                Select(page, rows["D"]);
+                page->DoTreeCommand(P::ID_COPY);
+                Deselect(page);
+                Select(page, rows[selected]);
+                page->SetTarget(rows[target]);
+                page->DoTreeCommand(remove);
+                const auto gone = std::find(chain.begin(), chain.end(), selected);
+                const wxString expected = selected.empty() || gone == chain.end() ? target : *(gone + 1);
+                ASSERT_TRUE(page->GetTarget().IsOk());
+                EXPECT_EQ(expected, name(page->GetTarget()));
+                const auto& add = adds[turn++ % std::size(adds)];
+                const size_t before = tree->GetCount();
+                Key(page, add.letter, true, add.shift);
+                // Cutting the top folder alone copies nothing to paste.
+                const bool nothing = add.letter == 'V' && remove == P::ID_CUT && selected.empty();
+                ASSERT_EQ(before + (nothing ? 0 : 1), tree->GetCount()) << "Ctrl+" << char(add.letter);
+                EXPECT_EQ(nullptr, page->IdOf(tree->GetItemParent(page->GetTarget())));
+            }
+    }
+}
+
 TEST_F(zemCustomIdPageTest, Menu_OffersThePartsEntriesForTheTarget)
 {
     auto* page = Open();
