@@ -130,6 +130,20 @@ protected:
         zemViewsTest::TearDown();
     }
     std::vector<wxString> Boxes() const { return Texts(); }
+    // A view of one RAW cell of `size` bytes whose data is `text`, used as
+    // far as it goes; null when the view refused the buffer.
+    zemRWBufferView* RawCellView(uint32_t size, const std::string& text)
+    {
+        auto* view = new zemRWBufferView(buffers, 4, frame);
+        auto* b = new zemRWBuffer(4, "Tags", size, 1, 1, size, 0);
+        b->SetColumns({{"tag", "", ZEM_RW_RAW, size}});
+        std::vector<uint8_t> bytes(size, 0);
+        const uint32_t used = uint32_t(text.size());
+        std::memcpy(bytes.data(), &used, 4);
+        std::memcpy(bytes.data() + 4, text.data(), text.size());
+        b->SetData(bytes.data());
+        return view->SetBuffer(b) ? view : nullptr;
+    }
 
     BufferUnit* buffers = nullptr;
     wxFrame* frame = nullptr;
@@ -439,15 +453,8 @@ TEST_F(RWBufferViewTest, RawCellDialog_ChangesTheCellOnOkOnly)
 // the middle button's paste and dropped text.
 TEST_F(RWBufferViewTest, RawCellDialog_TheHexViewShowsTheCopyOkWritesOnEveryRoad)
 {
-    auto* view = new zemRWBufferView(buffers, 4, frame);
-    auto* b = new zemRWBuffer(4, "Tags", 36, 1, 1, 36, 0);
-    b->SetColumns({{"tag", "", ZEM_RW_RAW, 36}});
-    std::vector<uint8_t> bytes(36, 0);
-    const uint32_t used = 16;
-    std::memcpy(bytes.data(), &used, 4);
-    std::memcpy(bytes.data() + 4, "ABCDEFGHIJKLMNOP", 16);
-    b->SetData(bytes.data());
-    ASSERT_TRUE(view->SetBuffer(b));
+    zemRWBufferView* view = RawCellView(36, "ABCDEFGHIJKLMNOP");
+    ASSERT_NE(nullptr, view);
     auto* buffer = const_cast<zemRWBuffer*>(view->GetBuffer());
 
     auto press = PressKey;
@@ -576,15 +583,8 @@ TEST_F(RWBufferViewTest, RawCellDialog_TheHexViewShowsTheCopyOkWritesOnEveryRoad
 
 TEST_F(RWBufferViewTest, RawCellDialog_OnlyKeysWithoutCtrlOrAltTypeIntoEitherPart)
 {
-    auto* view = new zemRWBufferView(buffers, 4, frame);
-    auto* b = new zemRWBuffer(4, "Tags", 12, 1, 1, 12, 0);
-    b->SetColumns({{"tag", "", ZEM_RW_RAW, 12}});
-    std::vector<uint8_t> bytes(12, 0);
-    const uint32_t used = 8;
-    std::memcpy(bytes.data(), &used, 4);
-    std::memcpy(bytes.data() + 4, "ABCDEFGH", 8);
-    b->SetData(bytes.data());
-    ASSERT_TRUE(view->SetBuffer(b));
+    zemRWBufferView* view = RawCellView(12, "ABCDEFGH");
+    ASSERT_NE(nullptr, view);
     auto* buffer = const_cast<zemRWBuffer*>(view->GetBuffer());
 
     const int digit = zemRAWCellEdit::kFirstDigit, text = zemRAWCellEdit::kFirstText;
