@@ -609,12 +609,21 @@ bool zemConfigDialog::ReadSDCardData(const zemSDCardOptions& options, wxWindow* 
                 card = &entry;
                 break;
             }
-        if (!card || card->driveIndex < 0 || (size_t)card->driveIndex >= list.drives.size())
+        // The card is found by its drive's name: the list may have grown or
+        // shrunk since the dialog listed it, and another card is never read
+        // in its place.
+        if (card)
+            for (zemWin32Drive* listed : list.drives)
+                if (listed->GetName() == card->rootPath)
+                {
+                    drive = listed;
+                    break;
+                }
+        if (!drive)
         {
             zemMessageBox(zemTranslate("Error, could not access selected drive."), wxMessageBoxCaptionStr, box, over);
             return false;
         }
-        drive = list.drives[(size_t)card->driveIndex];
         if (!drive->Open())
         {
             zemMessageBox(zemTranslate("Error, could not access selected drive.") + "\n" + drive->GetLastError(),

@@ -14,10 +14,9 @@ class zemUnit;
 // What the options dialog of the SD-card road hands back after OK.
 struct zemSDCardEntry
 {
-    int driveIndex = -1;   // into zemWin32Drive::GetRemovableDrives()
+    wxString rootPath;     // the drive's name, which the read finds it by
     int row = -1;          // in the dialog's card list
     uint32_t firmware = 0; // the card's first four bytes, big-endian on the card
-    wxString rootPath;     // the drive's name
     bool readable = false; // its first four bytes were read
     wxString sizeText = "(0MB)";
     wxString versionText; // "major.minor.x.x" once read

@@ -33,6 +33,13 @@ wxUniChar Shown(uint8_t byte)
     return byte >= 32 && byte <= 126 ? wxUniChar(byte) : wxUniChar('.');
 }
 
+// Ctrl and Alt keys are the control's own commands, or control codes:
+// neither types a digit or a character into the cell. Shift types capitals.
+bool TypesIntoCell(const wxKeyEvent& event)
+{
+    return !event.HasModifiers() && !event.MetaDown();
+}
+
 int HexValue(int key)
 {
     if (key >= '0' && key <= '9')
@@ -434,6 +441,8 @@ void zemRAWCellViewEditDlg::OnKeyDown(wxKeyEvent& event)
     default:
         break;
     }
+    if (!TypesIntoCell(event))
+        return;
     if (key >= WXK_NUMPAD0 && key <= WXK_NUMPAD9)
         key = '0' + (key - WXK_NUMPAD0);
     const int x = caret % zemRAWCellEdit::kLineLength;
@@ -449,9 +458,7 @@ void zemRAWCellViewEditDlg::OnKeyDown(wxKeyEvent& event)
         }
         return;
     }
-    // Ctrl and Alt keys are the control's own commands, or control codes:
-    // neither is a character of the cell.
-    if (x >= zemRAWCellEdit::kFirstText && x <= 73 && !event.HasAnyModifiers())
+    if (x >= zemRAWCellEdit::kFirstText && x <= 73)
         event.Skip(); // comes back as a character
 }
 
@@ -459,7 +466,7 @@ void zemRAWCellViewEditDlg::OnChar(wxKeyEvent& event)
 {
     const int caret = m_hex->GetSelectionStart();
     const int x = caret % zemRAWCellEdit::kLineLength;
-    if (x < zemRAWCellEdit::kFirstText || x > 73 || event.HasAnyModifiers())
+    if (x < zemRAWCellEdit::kFirstText || x > 73 || !TypesIntoCell(event))
         return;
     const int next = m_edit.TypeChar(caret, unsigned(event.GetUnicodeKey()));
     FillHexView();

@@ -41,11 +41,9 @@ wxSizer* PathRow(wxWindow* parent, wxTextCtrl*& field, wxButton*& button, int id
 std::vector<zemSDCardEntry> zemProbeCards(const std::vector<zemWin32Drive*>& drives, std::vector<wxString>& refused)
 {
     std::vector<zemSDCardEntry> entries;
-    for (size_t i = 0; i < drives.size(); ++i)
+    for (zemWin32Drive* drive : drives)
     {
-        zemWin32Drive* drive = drives[i];
         zemSDCardEntry entry;
-        entry.driveIndex = (int)i;
         entry.rootPath = drive->GetName();
         if (drive->Open())
         {

@@ -236,10 +236,11 @@ void zemCustomIdPage::Extract()
     {
         ShowSelection(NO_SELECTION, wxTreeItemId());
         m_selection.clear();
-        m_target = m_current = wxTreeItemId();
+        m_target.Reset();
+        m_current.Reset();
         m_tree->UnselectAll();
         const wxTreeItemId old = m_top;
-        m_top = wxTreeItemId();
+        m_top.Reset();
         m_tree->Delete(old);
         // Cut slots name places of the index the store has renumbered.
         std::fill(m_cutSlots.begin(), m_cutSlots.end(), NONE);
@@ -255,7 +256,7 @@ void zemCustomIdPage::Extract()
     for (size_t n = 0; n < tree.nodes.size(); ++n)
     {
         const zemCustomIdNode& node = tree.nodes[n];
-        const wxTreeItemId parent = node.parent < 0 ? m_top : items[size_t(node.parent)];
+        const wxTreeItemId parent = node.parent < 0 ? m_top.Get() : items[size_t(node.parent)];
         if (node.group)
         {
             items[n] = m_tree->AppendItem(parent, node.groupName, zemIDTree::IMAGE_FOLDER, zemIDTree::IMAGE_FOLDER);
@@ -444,7 +445,7 @@ void zemCustomIdPage::NewId(bool into)
 
 void zemCustomIdPage::DeleteSelection()
 {
-    std::vector<std::pair<uint16_t, wxTreeItemId>> doomed;
+    std::vector<std::pair<uint16_t, zemTreeItemRef>> doomed;
     for (const wxTreeItemId item : m_tree->GetSelectedItems())
         if (item.IsOk() && item != m_top)
             doomed.emplace_back(Position(item), item);
@@ -452,9 +453,9 @@ void zemCustomIdPage::DeleteSelection()
     std::sort(doomed.begin(), doomed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (const auto& [p, item] : doomed)
     {
+        if (!item.IsOk())
+            continue;
         const uint16_t count = RecordCount(item);
-        if (m_target == item)
-            m_target = m_tree->GetItemParent(item);
         m_tree->Delete(item);
         m_model->WorkingCopy().Remove(p, count);
     }
@@ -507,7 +508,7 @@ void zemCustomIdPage::Paste(bool into)
         return;
     zemCustomIdIndexCopy& copy = m_model->WorkingCopy();
     const bool restore = copy.IsRestore(m_cutSlots);
-    std::vector<wxTreeItemId> parents{into ? m_target : m_tree->GetItemParent(m_target)};
+    std::vector<wxTreeItemId> parents{into ? m_target.Get() : m_tree->GetItemParent(m_target)};
     wxTreeItemId previous = m_target;
     std::vector<wxTreeItemId> pasted;
     for (size_t e = 0; e < m_clipboard.size(); ++e)
@@ -562,6 +563,17 @@ void zemCustomIdPage::DoTreeCommand(int command)
 {
     if (!m_model || !m_target.IsOk())
         return;
+    // An id never takes children: what would go into it goes after it, on
+    // every road (the keys' rule looks at the selection, not the target).
+    if (IdOf(m_target))
+    {
+        if (command == ID_NEW_ID_INTO)
+            command = ID_NEW_ID_AFTER;
+        else if (command == ID_NEW_GROUP_INTO)
+            command = ID_NEW_GROUP_AFTER;
+        else if (command == ID_PASTE_INTO)
+            command = ID_PASTE_AFTER;
+    }
     switch (command)
     {
     case ID_CUT:

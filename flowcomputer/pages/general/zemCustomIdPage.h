@@ -5,6 +5,7 @@
 
 #include <wx/treebase.h>
 
+#include "common/widgets/zemTreeListCtrl.h"
 #include "pages/zemPrintedPage.h"
 #include "setup/zemCustomIdsBlock.h"
 
@@ -134,9 +135,11 @@ private:
 
     std::unique_ptr<zemCustomIdModel> m_model;
     zemIDTree* m_tree = nullptr;
-    wxTreeItemId m_top, m_target, m_current;
+    // Rows held between events: a target its folder takes along moves up to
+    // the nearest ancestor still there; the others read as gone.
+    zemTreeItemRef m_top, m_target{zemTreeItemRef::Gone::ToAncestor}, m_current;
     Kind m_kind = NO_SELECTION;
-    std::vector<wxTreeItemId> m_selection;
+    std::vector<zemTreeItemRef> m_selection;
     std::vector<ClipEntry> m_clipboard;
     std::vector<uint16_t> m_cutSlots;
 

@@ -24,7 +24,7 @@ zemIdType* FallbackNoneId()
 
 wxBEGIN_EVENT_TABLE(TreeCtrlComboPopup, zemIDTree)
     EVT_MOTION(TreeCtrlComboPopup::OnPopupMotion)
-    EVT_LEFT_DOWN(TreeCtrlComboPopup::OnLeftDown) EVT_TREE_DELETE_ITEM(wxID_ANY, TreeCtrlComboPopup::OnPopupItemDeleted)
+    EVT_LEFT_DOWN(TreeCtrlComboPopup::OnLeftDown)
 wxEND_EVENT_TABLE()
 
 TreeCtrlComboPopup::TreeCtrlComboPopup(zemIDComboBox* owner) : m_owner(owner) {}
@@ -131,8 +131,8 @@ void TreeCtrlComboPopup::IdsReplacing()
     m_keptOwnerChoice = keep(m_owner ? m_owner->m_chosenId : nullptr);
     m_chosenId = nullptr;
     m_valueAtOpen = nullptr;
-    m_chosenItem = wxTreeItemId();
-    m_hoverItem = wxTreeItemId();
+    m_chosenItem.Reset();
+    m_hoverItem.Reset();
     if (m_owner)
         m_owner->m_chosenId = nullptr;
     zemIDTree::IdsReplacing();
@@ -180,15 +180,6 @@ void TreeCtrlComboPopup::OnLeftDown(wxMouseEvent& event)
     m_chosenId = GetSelectedId();
     MarkChosen(true);
     Dismiss();
-}
-
-void TreeCtrlComboPopup::OnPopupItemDeleted(wxTreeEvent& event)
-{
-    event.Skip();
-    if (event.GetItem() == m_chosenItem)
-        m_chosenItem = wxTreeItemId();
-    if (event.GetItem() == m_hoverItem)
-        m_hoverItem = wxTreeItemId();
 }
 
 // ---- the combo

@@ -53,7 +53,6 @@ protected:
 
     void OnPopupMotion(wxMouseEvent& event);
     void OnLeftDown(wxMouseEvent& event);
-    void OnPopupItemDeleted(wxTreeEvent& event);
 
 private:
     zemIdType* NoneId() const;
@@ -65,8 +64,9 @@ private:
     zemKeptId m_keptChosen;
     zemKeptId m_keptAtOpen;
     zemKeptId m_keptOwnerChoice;
-    wxTreeItemId m_chosenItem;
-    wxTreeItemId m_hoverItem;
+    // Read as gone once their rows are deleted.
+    zemTreeItemRef m_chosenItem;
+    zemTreeItemRef m_hoverItem;
     std::unique_ptr<zemHtmlHelper> m_html;
 
     wxDECLARE_EVENT_TABLE();

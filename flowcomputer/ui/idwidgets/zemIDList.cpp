@@ -68,7 +68,7 @@ int zemIDList::RowIndex(const wxTreeItemId& item) const
 wxTreeItemId zemIDList::GetIdRow(zemIdType* id) const
 {
     auto it = m_idRows.find(id);
-    return it == m_idRows.end() ? wxTreeItemId() : it->second;
+    return it == m_idRows.end() ? wxTreeItemId() : it->second.Get();
 }
 
 // ---- selection
@@ -188,7 +188,6 @@ void zemIDList::Clear()
         m_entries.clear();
     if (m_alarmOption)
         m_alarmTypes.clear();
-    m_marked = wxTreeItemId();
     if (GetRootItem().IsOk())
         DeleteChildren(GetRootItem());
 }
@@ -336,7 +335,7 @@ void zemIDList::RemoveStaleRows()
                 ++it;
                 continue;
             }
-            m_rowIndex.erase(it->second.GetID());
+            m_rowIndex.erase(it->second.Get().GetID());
             Delete(it->second);
             it = m_entryRows.erase(it);
         }
@@ -350,9 +349,7 @@ void zemIDList::RemoveStaleRows()
             ++it;
             continue;
         }
-        if (it->second == m_marked)
-            m_marked = wxTreeItemId();
-        m_rowIndex.erase(it->second.GetID());
+        m_rowIndex.erase(it->second.Get().GetID());
         Delete(it->second);
         it = m_idRows.erase(it);
     }
@@ -366,7 +363,6 @@ void zemIDList::IdsReplacing()
     m_ids.clear();
     m_idRows.clear();
     m_rowIndex.clear();
-    m_marked = wxTreeItemId();
     if (GetRootItem().IsOk() && !IsEntryList())
         DeleteChildren(GetRootItem());
 }
@@ -433,7 +429,7 @@ void zemIDList::Rebuild()
     {
         zemIdListEntry* entry = m_entries[i].get();
         auto it = m_entryRows.find(entry);
-        wxTreeItemId row = it == m_entryRows.end() ? wxTreeItemId() : it->second;
+        wxTreeItemId row = it == m_entryRows.end() ? wxTreeItemId() : it->second.Get();
         if (!row.IsOk())
         {
             int image = 0;
@@ -509,7 +505,7 @@ void zemIDList::ClearDropHighlight()
 {
     if (m_marked.IsOk())
         SetItemLineAbove(m_marked, false, *wxBLACK, 1);
-    m_marked = wxTreeItemId();
+    m_marked.Reset();
 }
 
 void zemIDList::OnDragBegin(zemIdDragEvent& event)

@@ -114,11 +114,12 @@ private:
     std::vector<std::unique_ptr<zemIdListEntry>> m_entries;
     std::vector<bool> m_ticks;
     std::vector<int> m_alarmTypes;
-    std::unordered_map<const zemIdListEntry*, wxTreeItemId> m_entryRows;
-    std::unordered_map<zemIdType*, wxTreeItemId> m_idRows;
+    // Rows and the drop mark read as gone once their row is deleted.
+    std::unordered_map<const zemIdListEntry*, zemTreeItemRef> m_entryRows;
+    std::unordered_map<zemIdType*, zemTreeItemRef> m_idRows;
     std::unordered_map<void*, int> m_rowIndex;
     zemIdListLimits m_limits;
-    wxTreeItemId m_marked;
+    zemTreeItemRef m_marked;
     bool m_tickOption;
     bool m_columnOption;
     bool m_alarmOption;

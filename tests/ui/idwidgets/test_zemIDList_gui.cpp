@@ -125,6 +125,64 @@ TEST_F(IdListTest, Drop_OnFirstRowInsertsBeforeIt)
     EXPECT_EQ(changes, 2);
 }
 
+TEST_F(IdListTest, DropMark_ReadsGoneOnceItsRowGoesWhateverTheListHolds)
+{
+    // The drop mark is a row held across the drag's events: whatever changes
+    // the list's rows meanwhile, the drag goes on and ends on rows that are there.
+    ZEM_REQUIRE_GUI();
+    Make();
+    auto* entries = new zemIDList(frame, 78, wxDefaultPosition, wxSize(300, 200), 0x8804, false, false, true);
+    sizer->Add(entries, 1, wxEXPAND);
+    ShowFrame();
+    auto over = [](zemIDList* target, const wxTreeItemId& row) {
+        zemIdDragEvent event(zemEVT_ID_DRAG_OVER, target->GetId());
+        event.SetEventObject(target);
+        event.SetPosition(target->ClientToScreen(RowPoint(target, row)));
+        target->GetEventHandler()->ProcessEvent(event);
+    };
+    auto cancel = [](zemIDList* target) {
+        zemIdDragEvent event(zemEVT_ID_DRAG_CANCEL, target->GetId());
+        event.SetEventObject(target);
+        target->GetEventHandler()->ProcessEvent(event);
+    };
+    struct Case
+    {
+        const char* what;
+        zemIDList* target;
+        std::function<void()> change; // what happens to the list during the drag
+        bool kept;                    // the marked row is still there
+    } const cases[] = {
+        {"ids, nothing", list, [] {}, true},
+        {"ids, another id received", list, [&] { list->ReceiveIds({Id("id_temp")}); }, true},
+        {"ids, the marked id taken out", list, [&] { list->SetIdTypes({Id("id_level")}); }, false},
+        {"ids, cleared", list, [&] { list->ClearAll(); }, false},
+        {"entries, nothing", entries, [] {}, true},
+        {"entries, replaced", entries,
+         [&] {
+             entries->SetEntriesWithData({{7, "g"}}, {0});
+         },
+         false},
+        {"entries, cleared", entries, [&] { entries->ClearAll(); }, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        list->SetIdTypes({Id("id_flow"), Id("id_level")});
+        entries->SetEntriesWithData({{1, "a"}, {2, "b"}}, {0, 1});
+        const wxTreeItemId first = c.target->GetFirstVisibleItem();
+        ASSERT_TRUE(first.IsOk());
+        over(c.target, first);
+        ASSERT_EQ(first, c.target->GetMarkedRow());
+        c.change();
+        EXPECT_EQ(c.kept, c.target->GetMarkedRow().IsOk());
+        // The drag goes on over the rows there are now, and ends.
+        if (const wxTreeItemId now = c.target->GetFirstVisibleItem(); now.IsOk())
+            over(c.target, now);
+        cancel(c.target);
+        EXPECT_FALSE(c.target->GetMarkedRow().IsOk());
+    }
+}
+
 TEST_F(IdListTest, Drop_OutsideTheTargetSendsOutsideThenCancel)
 {
     ZEM_REQUIRE_GUI();
