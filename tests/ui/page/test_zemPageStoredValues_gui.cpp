@@ -1,0 +1,199 @@
+// What a page's choices and check boxes show comes from what is stored: a
+// page opened and left, on every road a page is left by, gives back the
+// setup it was given, whatever codes the setup holds.
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "pages/general/zemDateTimePage.h"
+#include "pages/general/zemGeneralPageFactories.h"
+#include "pages/general/zemSimpleGeneralPages.h"
+#include "pages/general/zemWatchDogPage.h"
+#include "pages/general/zemWindowsSecurityPage.h"
+#include "pages/hardware/zemAnalogOutputPage.h"
+#include "pages/hardware/zemDigitalOutputPage.h"
+#include "pages/hardware/zemHardwarePageFactories.h"
+#include "pages/hardware/zemHartLoopPage.h"
+#include "pages/hardware/zemSerialPortSetupPage.h"
+#include "pages/logging/zemLoggingPage.h"
+#include "pages/logging/zemLoggingPageFactories.h"
+#include "pages/stream/zemDensityPages.h"
+#include "pages/stream/zemStreamPageFactories.h"
+#include "setup/zemDateTimeBlock.h"
+#include "setup/zemGenericIO.h"
+#include "setup/zemLogBlock.h"
+#include "setup/zemModbusMasterBlock.h"
+#include "setup/zemModbusSlaveBlock.h"
+#include "setup/zemUnitNameBlock.h"
+#include "setup/zemWindowsSecuityBlock.h"
+#include "ui/page/zemPageList.h"
+#include "ui/zemUiWindows.h"
+#include "zemHardwarePagesFixture.h"
+
+namespace
+{
+class zemPageStoredValuesTest : public zemHardwarePagesFixture
+{
+public:
+    using zemHardwarePagesFixture::Current;
+    using zemHardwarePagesFixture::Ids;
+    using zemHardwarePagesFixture::Stage;
+
+    void SetUp() override
+    {
+        zemHardwarePagesFixture::SetUp();
+        zemRegisterGeneralPageFactories();
+        zemRegisterHardwarePageFactories();
+        zemRegisterStreamPageFactories();
+        zemRegisterLoggingPageFactories();
+        zemInstallUiWindows();
+    }
+    void TearDown() override
+    {
+        zemHardwarePagesFixture::TearDown();
+        zemResetPageFactories();
+        zemSetIdChooserMaker(nullptr);
+    }
+    // The setup's image as the unit would get it.
+    std::vector<uint8_t> Image()
+    {
+        uint32_t size = 0;
+        uint8_t* image = Current().BuildImage(&size);
+        std::vector<uint8_t> bytes(image, image + size);
+        free(image);
+        return bytes;
+    }
+    zemIdValue& Preset(uint32_t number, uint16_t element = 0) { return *Ids().FindById(number, element)->GetValue(); }
+    template <class Block> Block& Made(const char (&tag)[5])
+    {
+        return *static_cast<Block*>(zemFindOrAddBlock(t->unit, zemMakeTag(tag)));
+    }
+    template <class Block> Block& PortBlock(const char (&tag)[5], uint8_t port)
+    {
+        auto* block = static_cast<Block*>(Current().CreateBlock(zemMakeTag(tag)));
+        block->SetPort(port);
+        block->SetDefaults();
+        EXPECT_TRUE(Current().AddBlock(block));
+        return *block;
+    }
+    template <class Page> zemBasePage* OpenAs(int number, const char* className, int value = 0)
+    {
+        records.emplace_back(
+            CPageClassInfo::Create(number, &Page::Create, className, className, wxBitmap(), wxString(), value, false));
+        zemBasePage* page = Page::Create();
+        zemHostPage(page, *t, records.back().get());
+        return page;
+    }
+};
+
+// A page with one stored value its control cannot show as one of its
+// entries: how to give the setup that value, open the page and read the value.
+struct StoredCase
+{
+    const char* name;
+    std::function<void(zemPageStoredValuesTest&)> prepare;
+    std::function<zemBasePage*(zemPageStoredValuesTest&)> open;
+    std::function<int64_t(zemPageStoredValuesTest&)> read;
+    int64_t stored;
+    // What the value is after the page was opened and left today.
+    int64_t left;
+};
+} // namespace
+
+TEST_F(zemPageStoredValuesTest, ChoicesAndCheckBoxes_OpenedAndLeftKeepCodesNoEntryCarries)
+{
+    using T = zemPageStoredValuesTest;
+    auto serial = [](const char* tag, uint8_t port) {
+        return [tag, port](T& f) -> zemSerialLineSettings& {
+            zemCommsBlock* block = zemCommsBlock::FindForPort(f.Current(), port);
+            if (!block)
+            {
+                if (std::string(tag) == "MBMA")
+                    block = &f.PortBlock<zemModbusMasterBlock>("MBMA", port);
+                else
+                {
+                    auto& own = f.PortBlock<zemModbusSlaveBlock>("MBSL", port);
+                    // A map the page takes: one double at address 1.
+                    auto* row = new zemModbusEntry();
+                    row->addr = 1;
+                    row->id = zemIdReference(44, 0);
+                    row->type = 1;
+                    row->size = 8;
+                    own.GetRecords().push_back(row);
+                    block = &own;
+                }
+            }
+            return *dynamic_cast<zemSerialLineSettings*>(block);
+        };
+    };
+    auto master = serial("MBMA", 1);
+    auto slave = serial("MBSL", 2);
+    auto openPort = [](int port) {
+        return [port](T& f) { return f.OpenAs<zemSerialPortSetupPage>(32, "zemSerialPortSetupPage", port); };
+    };
+    auto watchdog = [](T& f) -> zemWatchDogBlock& { return f.Made<zemWatchDogBlock>("WDOG"); };
+    auto clock = [](T& f) -> zemDateTimeBlock& { return f.Made<zemDateTimeBlock>("TIME"); };
+    const StoredCase cases[] = {
+        // Stream 1 > Line Density: the first density source (id 163) holds 8; the list has 0-5.
+        {"line density source", [](T& f) { f.Preset(163).SetInt(8); },
+         [](T& f) { return f.OpenAs<zemDensityPage>(3, "zemDensityPage"); },
+         [](T& f) { return int64_t(f.Preset(163).GetInt()); }, 8, 0 /* fault */},
+        {"maintenance choice", [](T& f) { f.Preset(58).SetInt(77); },
+         [](T& f) { return f.OpenAs<zemMaintenancePage>(51, "zemMaintenancePage"); },
+         [](T& f) { return int64_t(f.Preset(58).GetInt()); }, 77, 0 /* fault */},
+        {"maintenance check box", [](T& f) { f.Preset(53).SetUInt(2); },
+         [](T& f) { return f.OpenAs<zemMaintenancePage>(51, "zemMaintenancePage"); },
+         [](T& f) { return int64_t(f.Preset(53).GetUInt()); }, 2, 0 /* fault */},
+        {"watchdog timeout", [&](T& f) { watchdog(f).SetTimeout(45); },
+         [](T& f) { return f.OpenAs<zemWatchDogPage>(84, "zemWatchDogPage"); },
+         [&](T& f) { return int64_t(watchdog(f).GetTimeout()); }, 45, 5 /* fault */},
+        {"date format", [&](T& f) { clock(f).SetDateTimeFormat(99); },
+         [](T& f) { return f.OpenAs<zemDateTimePage>(5, "zemDateTimePage"); },
+         [&](T& f) { return int64_t(clock(f).GetDateTimeFormat()); }, 99, 0 /* fault */},
+        {"contract hour", [&](T& f) { clock(f).SetContractTime(30); },
+         [](T& f) { return f.OpenAs<zemDateTimePage>(5, "zemDateTimePage"); },
+         [&](T& f) { return int64_t(clock(f).GetContractTime()); }, 30, 0 /* fault */},
+        {"master baud rate", [&](T& f) { master(f).SetBaudRate(115200); }, openPort(1),
+         [&](T& f) { return int64_t(master(f).GetBaudRate()); }, 115200, 300 /* fault */},
+        {"master parity", [&](T& f) { master(f).SetParity(7); }, openPort(1),
+         [&](T& f) { return int64_t(master(f).GetParity()); }, 7, 0 /* fault */},
+        {"master stop bits", [&](T& f) { master(f).SetStopBits(2); }, openPort(1),
+         [&](T& f) { return int64_t(master(f).GetStopBits()); }, 2, 0 /* fault */},
+        {"master word size", [&](T& f) { master(f).SetWordSize(2); }, openPort(1),
+         [&](T& f) { return int64_t(master(f).GetWordSize()); }, 2, 0 /* fault */},
+        {"slave baud rate", [&](T& f) { slave(f).SetBaudRate(57600); }, openPort(2),
+         [&](T& f) { return int64_t(slave(f).GetBaudRate()); }, 57600, 300 /* fault */},
+        {"slave parity", [&](T& f) { slave(f).SetParity(9); }, openPort(2),
+         [&](T& f) { return int64_t(slave(f).GetParity()); }, 9, 0 /* fault */},
+        {"analogue output range", [](T& f) { f.Stage().GetAnalogueOutput()->SetCal(0x05); },
+         [](T& f) { return f.OpenAs<zemAnalogOutputPage>(7, "zemAnalogOutputPage"); },
+         [](T& f) { return int64_t(f.Stage().GetAnalogueOutput()->GetCal()); }, 0x05, 0 /* fault */},
+        {"digital output mode", [](T& f) { f.Stage().GetDigitalOutput()->SetMode(5); },
+         [](T& f) { return f.OpenAs<zemDigitalOutputPage>(3, "zemDigitalOutputPage"); },
+         [](T& f) { return int64_t(f.Stage().GetDigitalOutput()->GetMode()); }, 5, 0 /* fault */},
+        {"hart option", [](T& f) { f.Stage().GetHartLoop()->SetBurstMode(6); },
+         [](T& f) { return f.OpenAs<zemHartLoopPage>(16, "zemHartLoopPage"); },
+         [](T& f) { return int64_t(f.Stage().GetHartLoop()->GetBurstMode()); }, 6, 0 /* fault */},
+        {"page security level", [](T& f) { f.Made<zemWindowsSecuityBlock>("SECU").SetPageAccess(84, 5); },
+         [](T& f) { return f.OpenAs<zemWindowsSecurityPage>(27, "zemWindowsSecurityPage"); },
+         [](T& f) { return int64_t(f.Made<zemWindowsSecuityBlock>("SECU").GetPageAccess(84)); }, 5, 0 /* fault */},
+    };
+    zemMessageRecorder boxes;
+    for (const StoredCase& c : cases)
+    {
+        c.prepare(*this);
+        const std::vector<uint8_t> before = Image();
+        zemBasePage* page = c.open(*this);
+        EXPECT_TRUE(page->Validate()) << c.name << ": "
+                                      << (boxes.Boxes().empty() ? wxString() : boxes.Boxes().back().message);
+        page->Store();
+        EXPECT_EQ(c.read(*this), c.left) << c.name << ": left";
+        // Loaded again, as an import or a refresh does, and left once more.
+        page->Extract();
+        page->Store();
+        EXPECT_EQ(c.read(*this), c.left) << c.name << ": loaded again";
+        EXPECT_EQ(Image() == before, c.left == c.stored) << c.name;
+        page->DestroyPage();
+    }
+}
