@@ -224,12 +224,17 @@ TEST_F(zemGenericPageControlsTest, ComboBox_ChoicesWithGapsAndGivenItems)
         rd = p.AddComboBox(0, 1, d, "", 6, 2, items, wxID_ANY);
     });
     auto* combo = Of<Page::zemGenericComboBox>(rc);
-    ASSERT_EQ(combo->GetCount(), 2u);
+    // Value 1 has no item: it is shown as an entry of its own and stored as it is.
+    ASSERT_EQ(combo->GetCount(), 3u);
     EXPECT_EQ(intptr_t(combo->GetClientData(0)), 0);
     EXPECT_EQ(intptr_t(combo->GetClientData(1)), 2);
-    EXPECT_EQ(combo->GetSelection(), 0); // value 1 has no item
+    EXPECT_EQ(combo->GetSelection(), 2);
+    EXPECT_EQ(combo->GetText(), "1");
     page->Store();
-    EXPECT_EQ(c->GetValue()->GetInt(), 0);
+    EXPECT_EQ(c->GetValue()->GetInt(), 1);
+    page->Extract();
+    EXPECT_EQ(combo->GetCount(), 3u);
+    EXPECT_EQ(combo->GetSelection(), 2);
 
     auto* given = Of<Page::zemGenericComboBox>(rd);
     ASSERT_EQ(given->GetCount(), 2u);

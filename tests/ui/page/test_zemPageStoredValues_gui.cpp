@@ -96,7 +96,7 @@ struct StoredCase
     std::function<zemBasePage*(zemPageStoredValuesTest&)> open;
     std::function<int64_t(zemPageStoredValuesTest&)> read;
     int64_t stored;
-    // What the value is after the page was opened and left today.
+    // What the value is after the page was opened and left.
     int64_t left;
 };
 } // namespace
@@ -138,50 +138,56 @@ TEST_F(zemPageStoredValuesTest, ChoicesAndCheckBoxes_OpenedAndLeftKeepCodesNoEnt
         // Stream 1 > Line Density: the first density source (id 163) holds 8; the list has 0-5.
         {"line density source", [](T& f) { f.Preset(163).SetInt(8); },
          [](T& f) { return f.OpenAs<zemDensityPage>(3, "zemDensityPage"); },
-         [](T& f) { return int64_t(f.Preset(163).GetInt()); }, 8, 0 /* fault */},
+         [](T& f) { return int64_t(f.Preset(163).GetInt()); }, 8, 8},
         {"maintenance choice", [](T& f) { f.Preset(58).SetInt(77); },
          [](T& f) { return f.OpenAs<zemMaintenancePage>(51, "zemMaintenancePage"); },
-         [](T& f) { return int64_t(f.Preset(58).GetInt()); }, 77, 0 /* fault */},
+         [](T& f) { return int64_t(f.Preset(58).GetInt()); }, 77, 77},
         {"maintenance check box", [](T& f) { f.Preset(53).SetUInt(2); },
          [](T& f) { return f.OpenAs<zemMaintenancePage>(51, "zemMaintenancePage"); },
-         [](T& f) { return int64_t(f.Preset(53).GetUInt()); }, 2, 0 /* fault */},
+         [](T& f) { return int64_t(f.Preset(53).GetUInt()); }, 2, 2},
         {"watchdog timeout", [&](T& f) { watchdog(f).SetTimeout(45); },
          [](T& f) { return f.OpenAs<zemWatchDogPage>(84, "zemWatchDogPage"); },
-         [&](T& f) { return int64_t(watchdog(f).GetTimeout()); }, 45, 5 /* fault */},
+         [&](T& f) { return int64_t(watchdog(f).GetTimeout()); }, 45, 45},
         {"date format", [&](T& f) { clock(f).SetDateTimeFormat(99); },
          [](T& f) { return f.OpenAs<zemDateTimePage>(5, "zemDateTimePage"); },
-         [&](T& f) { return int64_t(clock(f).GetDateTimeFormat()); }, 99, 0 /* fault */},
+         [&](T& f) { return int64_t(clock(f).GetDateTimeFormat()); }, 99, 99},
         {"contract hour", [&](T& f) { clock(f).SetContractTime(30); },
          [](T& f) { return f.OpenAs<zemDateTimePage>(5, "zemDateTimePage"); },
-         [&](T& f) { return int64_t(clock(f).GetContractTime()); }, 30, 0 /* fault */},
+         [&](T& f) { return int64_t(clock(f).GetContractTime()); }, 30, 30},
         {"master baud rate", [&](T& f) { master(f).SetBaudRate(115200); }, openPort(1),
-         [&](T& f) { return int64_t(master(f).GetBaudRate()); }, 115200, 300 /* fault */},
+         [&](T& f) { return int64_t(master(f).GetBaudRate()); }, 115200, 115200},
         {"master parity", [&](T& f) { master(f).SetParity(7); }, openPort(1),
-         [&](T& f) { return int64_t(master(f).GetParity()); }, 7, 0 /* fault */},
+         [&](T& f) { return int64_t(master(f).GetParity()); }, 7, 7},
         {"master stop bits", [&](T& f) { master(f).SetStopBits(2); }, openPort(1),
-         [&](T& f) { return int64_t(master(f).GetStopBits()); }, 2, 0 /* fault */},
+         [&](T& f) { return int64_t(master(f).GetStopBits()); }, 2, 2},
         {"master word size", [&](T& f) { master(f).SetWordSize(2); }, openPort(1),
-         [&](T& f) { return int64_t(master(f).GetWordSize()); }, 2, 0 /* fault */},
+         [&](T& f) { return int64_t(master(f).GetWordSize()); }, 2, 2},
         {"slave baud rate", [&](T& f) { slave(f).SetBaudRate(57600); }, openPort(2),
-         [&](T& f) { return int64_t(slave(f).GetBaudRate()); }, 57600, 300 /* fault */},
+         [&](T& f) { return int64_t(slave(f).GetBaudRate()); }, 57600, 57600},
         {"slave parity", [&](T& f) { slave(f).SetParity(9); }, openPort(2),
-         [&](T& f) { return int64_t(slave(f).GetParity()); }, 9, 0 /* fault */},
+         [&](T& f) { return int64_t(slave(f).GetParity()); }, 9, 9},
         {"analogue output range", [](T& f) { f.Stage().GetAnalogueOutput()->SetCal(0x05); },
          [](T& f) { return f.OpenAs<zemAnalogOutputPage>(7, "zemAnalogOutputPage"); },
-         [](T& f) { return int64_t(f.Stage().GetAnalogueOutput()->GetCal()); }, 0x05, 0 /* fault */},
+         [](T& f) { return int64_t(f.Stage().GetAnalogueOutput()->GetCal()); }, 0x05, 0x05},
         {"digital output mode", [](T& f) { f.Stage().GetDigitalOutput()->SetMode(5); },
          [](T& f) { return f.OpenAs<zemDigitalOutputPage>(3, "zemDigitalOutputPage"); },
-         [](T& f) { return int64_t(f.Stage().GetDigitalOutput()->GetMode()); }, 5, 0 /* fault */},
+         [](T& f) { return int64_t(f.Stage().GetDigitalOutput()->GetMode()); }, 5, 5},
         {"hart option", [](T& f) { f.Stage().GetHartLoop()->SetBurstMode(6); },
          [](T& f) { return f.OpenAs<zemHartLoopPage>(16, "zemHartLoopPage"); },
-         [](T& f) { return int64_t(f.Stage().GetHartLoop()->GetBurstMode()); }, 6, 0 /* fault */},
+         [](T& f) { return int64_t(f.Stage().GetHartLoop()->GetBurstMode()); }, 6, 6},
         {"page security level", [](T& f) { f.Made<zemWindowsSecuityBlock>("SECU").SetPageAccess(84, 5); },
          [](T& f) { return f.OpenAs<zemWindowsSecurityPage>(27, "zemWindowsSecurityPage"); },
-         [](T& f) { return int64_t(f.Made<zemWindowsSecuityBlock>("SECU").GetPageAccess(84)); }, 5, 0 /* fault */},
+         [](T& f) { return int64_t(f.Made<zemWindowsSecuityBlock>("SECU").GetPageAccess(84)); }, 5, 5},
     };
     zemMessageRecorder boxes;
     for (const StoredCase& c : cases)
     {
+        // Shown and left once first with the values it shows (reading makes
+        // the block): what a page adds on its first store is not measured.
+        c.read(*this);
+        zemBasePage* first = c.open(*this);
+        first->Store();
+        first->DestroyPage();
         c.prepare(*this);
         const std::vector<uint8_t> before = Image();
         zemBasePage* page = c.open(*this);
