@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pages/general/zemCustomStatsPage.h"
 #include "pages/general/zemDateTimePage.h"
 #include "pages/general/zemGeneralPageFactories.h"
 #include "pages/general/zemSimpleGeneralPages.h"
@@ -16,10 +17,13 @@
 #include "pages/hardware/zemHardwarePageFactories.h"
 #include "pages/hardware/zemHartLoopPage.h"
 #include "pages/hardware/zemSerialPortSetupPage.h"
+#include "pages/logging/zemFixedLogPages.h"
 #include "pages/logging/zemLoggingPage.h"
 #include "pages/logging/zemLoggingPageFactories.h"
 #include "pages/stream/zemDensityPages.h"
 #include "pages/stream/zemStreamPageFactories.h"
+#include "setup/zemAuditBlock.h"
+#include "setup/zemCustomStatsBlock.h"
 #include "setup/zemDateTimeBlock.h"
 #include "setup/zemGenericIO.h"
 #include "setup/zemLogBlock.h"
@@ -200,6 +204,143 @@ TEST_F(zemPageStoredValuesTest, ChoicesAndCheckBoxes_OpenedAndLeftKeepCodesNoEnt
         page->Store();
         EXPECT_EQ(c.read(*this), c.left) << c.name << ": loaded again";
         EXPECT_EQ(Image() == before, c.left == c.stored) << c.name;
+        page->DestroyPage();
+    }
+}
+
+namespace
+{
+// An id list or chooser given one stored reference: how to store it, open
+// the page and read back what the page then holds.
+struct ReferenceCase
+{
+    const char* name;
+    std::function<void(zemPageStoredValuesTest&, const zemIdReference&)> give;
+    std::function<zemBasePage*(zemPageStoredValuesTest&)> open;
+    std::function<zemIdReference(zemPageStoredValuesTest&)> read;
+};
+} // namespace
+
+TEST_F(zemPageStoredValuesTest, IdListsAndChoosers_OpenedAndLeftGiveBackTheReferencesTheyWereGiven)
+{
+    using T = zemPageStoredValuesTest;
+    // A plain id (no elements) and a second one the log can record.
+    t->AddIdWith(9001, "id_kept_plain", [](zemIdDefinition& d) { d.flagsLow = 0x8002 | 0x1000 | 0x2000; });
+    t->AddIdWith(9002, "id_kept_other", [](zemIdDefinition& d) { d.flagsLow = 0x8002 | 0x1000 | 0x2000; });
+    auto log = [](T& f) -> zemLogBlock& {
+        for (int slot = 0; slot < f.Current().GetMaxBlocks(); ++slot)
+            if (auto* found = dynamic_cast<zemLogBlock*>(f.Current().GetBlock(slot)))
+                return *found;
+        auto* made = static_cast<zemLogBlock*>(f.Current().CreateBlock(zemMakeTag("LOGS")));
+        made->reference = 0;
+        made->setupName = "Kept";
+        made->numberOfRecords = 10;
+        made->intervalType = 9;
+        made->ids = {zemIdReference(9002, 0)};
+        EXPECT_TRUE(f.Current().AddBlock(made));
+        return *made;
+    };
+    auto stats = [](T& f) -> zemCustomStatItem& {
+        auto& block = f.Made<zemCustomStatsBlock>("STAT");
+        if (block.GetItems().empty())
+        {
+            zemCustomStatItem item;
+            item.input = zemIdReference(9002, 0);
+            for (zemIdReference& output : item.outputs)
+                output = zemIdReference(9002, 0);
+            block.GetItems().push_back(item);
+        }
+        return block.GetItems()[0];
+    };
+    const ReferenceCase cases[] = {
+        {"logged id",
+         [&](T& f, const zemIdReference& r) {
+             log(f).ids = {zemIdReference(9002, 0), r};
+         },
+         [](T& f) { return f.OpenAs<zemLoggingPage>(16, "zemLoggingPage"); },
+         [&](T& f) { return log(f).ids.size() == 2 ? log(f).ids[1] : zemIdReference(1, 1); }},
+        {"on-change id", [&](T& f, const zemIdReference& r) { log(f).onChangeId = r; },
+         [](T& f) { return f.OpenAs<zemLoggingPage>(16, "zemLoggingPage"); }, [&](T& f) { return log(f).onChangeId; }},
+        {"audit log id", [](T& f, const zemIdReference& r) { f.Made<zemAuditBlock>("AUD ").m_ids = {r}; },
+         [](T& f) { return f.OpenAs<zemAuditLogPage>(7, "zemAuditLogPage"); },
+         [](T& f) {
+             auto& ids = f.Made<zemAuditBlock>("AUD ").m_ids;
+             return ids.empty() ? zemIdReference(1, 1) : ids[0];
+         }},
+        {"power log id", [](T& f, const zemIdReference& r) { f.Made<zemPowerBlock>("POW ").m_ids = {r}; },
+         [](T& f) { return f.OpenAs<zemPowerLogPage>(7, "zemPowerLogPage"); },
+         [](T& f) {
+             auto& ids = f.Made<zemPowerBlock>("POW ").m_ids;
+             return ids.empty() ? zemIdReference(1, 1) : ids[0];
+         }},
+        {"analogue output id", [](T& f, const zemIdReference& r) { f.Stage().GetAnalogueOutput()->SetId(r); },
+         [](T& f) { return f.OpenAs<zemAnalogOutputPage>(7, "zemAnalogOutputPage"); },
+         [](T& f) { return f.Stage().GetAnalogueOutput()->GetId(); }},
+        {"digital output id",
+         [](T& f, const zemIdReference& r) {
+             f.Stage().GetDigitalOutput()->SetMode(2);
+             f.Stage().GetDigitalOutput()->SetId(r);
+         },
+         [](T& f) { return f.OpenAs<zemDigitalOutputPage>(3, "zemDigitalOutputPage"); },
+         [](T& f) { return f.Stage().GetDigitalOutput()->GetId(); }},
+        {"hart value id",
+         [](T& f, const zemIdReference& r) { f.Stage().GetHartLoop()->GetTransmitter(0)->SetId(0, r); },
+         [](T& f) { return f.OpenAs<zemHartLoopPage>(16, "zemHartLoopPage"); },
+         [](T& f) { return f.Stage().GetHartLoop()->GetTransmitter(0)->GetId(0); }},
+        {"statistic input", [&](T& f, const zemIdReference& r) { stats(f).input = r; },
+         [](T& f) { return f.OpenAs<zemCustomStatsPage>(104, "zemCustomStatsPage"); },
+         [&](T& f) { return stats(f).input; }},
+    };
+    // The element of a plain id and an id the dictionary does not hold.
+    const zemIdReference element(9001, 2), unknown(9500, 0), elsewhere(9002, 3);
+    const struct
+    {
+        const char* holder;
+        zemIdReference given;
+        // What the page holds after it was opened and left today.
+        zemIdReference left;
+    } rows[] = {
+        {"logged id", element, zemIdReference(9001, 0) /* fault */},
+        {"logged id", unknown, zemIdReference(0, 0) /* fault */},
+        {"on-change id", elsewhere, zemIdReference(9002, 0) /* fault */},
+        {"on-change id", unknown, zemIdReference(0, 0) /* fault */},
+        {"audit log id", element, zemIdReference(9001, 0) /* fault */},
+        {"audit log id", unknown, unknown},
+        {"power log id", element, zemIdReference(9001, 0) /* fault */},
+        {"power log id", unknown, unknown},
+        {"analogue output id", element, zemIdReference(9001, 0) /* fault */},
+        {"analogue output id", unknown, zemIdReference(0, 0) /* fault */},
+        {"digital output id", element, zemIdReference(9001, 0) /* fault */},
+        {"digital output id", unknown, zemIdReference(0, 0) /* fault */},
+        {"hart value id", element, zemIdReference(9001, 0) /* fault */},
+        {"hart value id", unknown, zemIdReference(0, 0) /* fault */},
+        {"statistic input", element, element},
+        {"statistic input", unknown, unknown},
+    };
+    zemMessageRecorder boxes;
+    for (const auto& row : rows)
+    {
+        const ReferenceCase* c = nullptr;
+        for (const ReferenceCase& candidate : cases)
+            if (wxString(candidate.name) == row.holder)
+                c = &candidate;
+        ASSERT_NE(c, nullptr) << row.holder;
+        const wxString name = wxString::Format("%s %u/%u", row.holder, unsigned(row.given.GetIdNumber()),
+                                               unsigned(row.given.GetElementIndex()));
+        c->give(*this, zemIdReference(9002, 0));
+        zemBasePage* first = c->open(*this);
+        first->Store();
+        first->DestroyPage();
+        c->give(*this, row.given);
+        const std::vector<uint8_t> before = Image();
+        zemBasePage* page = c->open(*this);
+        page->Validate();
+        page->Store();
+        EXPECT_EQ(c->read(*this), row.left) << name << ": left";
+        page->Extract();
+        page->Store();
+        EXPECT_EQ(c->read(*this), row.left) << name << ": loaded again";
+        EXPECT_EQ(Image() == before, row.left == row.given) << name;
         page->DestroyPage();
     }
 }
