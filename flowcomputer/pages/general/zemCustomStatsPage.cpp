@@ -294,11 +294,11 @@ void zemCustomStatsPage::OnComboSelected(wxCommandEvent& event)
     if (source == m_discard)
         item.discard = uint8_t(m_discard->GetCode(item.discard));
     else if (source == m_input)
-        item.input = m_input->GetSelectedId()->GetReference();
+        item.input = m_input->GetSelectedReference();
     else
         for (size_t i = 0; i < m_outputs.size(); ++i)
             if (source == m_outputs[i])
-                item.outputs[i] = m_outputs[i]->GetSelectedId()->GetReference();
+                item.outputs[i] = m_outputs[i]->GetSelectedReference();
     RedrawGrid();
 }
 
@@ -327,10 +327,10 @@ void zemCustomStatsPage::UpdateEditor()
     if (on)
     {
         const zemCustomStatItem& item = m_items[size_t(row)];
-        m_input->SetSelectedId(item.input.GetId(*ids));
+        m_input->SetSelectedReference(item.input, *ids);
         m_discard->ShowCode(item.discard);
         for (size_t i = 0; i < m_outputs.size(); ++i)
-            m_outputs[i]->SetSelectedId(item.outputs[i].GetId(*ids));
+            m_outputs[i]->SetSelectedReference(item.outputs[i], *ids);
     }
     else
     {

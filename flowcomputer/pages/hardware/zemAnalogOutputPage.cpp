@@ -65,7 +65,7 @@ void zemAnalogOutputPage::Extract()
     if (!output)
         return;
     zemFillHardwareIdChooser(*m_id, *GetUnit(), 0x1000);
-    m_id->SetSelectedId(output->GetId().GetId(*GetUnit()->GetIdManager()));
+    m_id->SetSelectedReference(output->GetId(), *GetUnit()->GetIdManager());
     m_shownMin.Show(m_min, output->GetMin(), zemIdFormat::CFormat("%g", output->GetMin()));
     m_shownMax.Show(m_max, output->GetMax(), zemIdFormat::CFormat("%g", output->GetMax()));
     m_absolute->SetValue((output->GetCal() & zemAnalogueOutput::CAL_ABSOLUTE) != 0);
@@ -80,7 +80,7 @@ void zemAnalogOutputPage::Store()
     uint8_t cal = uint8_t(m_range->GetCode(0) & 0x7F);
     if (m_absolute->GetValue())
         cal |= zemAnalogueOutput::CAL_ABSOLUTE;
-    output->SetId(m_id->GetSelectedId()->GetReference());
+    output->SetId(m_id->GetSelectedReference());
     output->SetMin(m_shownMin.Read(m_min, zemNumberText::LeadingValue(m_min->GetValue())));
     output->SetMax(m_shownMax.Read(m_max, zemNumberText::LeadingValue(m_max->GetValue())));
     output->SetCal(cal);

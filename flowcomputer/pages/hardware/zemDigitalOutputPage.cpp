@@ -126,7 +126,7 @@ void zemDigitalOutputPage::LoadModeControls()
     if (!output || !GetUnit() || !GetUnit()->GetIdManager())
         return;
     if (m_id)
-        m_id->SetSelectedId(output->GetId().GetId(*GetUnit()->GetIdManager()));
+        m_id->SetSelectedReference(output->GetId(), *GetUnit()->GetIdManager());
     if (m_alarms)
         m_alarms->SetStatusIds(output->GetAlarms());
 }
@@ -158,7 +158,7 @@ void zemDigitalOutputPage::CommitAndRefresh()
         // A mode the page cannot show keeps what it drives the output by.
         const bool kept = ShowsKeptMode();
         if (!kept)
-            output->SetId(m_id ? m_id->GetSelectedId()->GetReference() : zemIdReference());
+            output->SetId(m_id ? m_id->GetSelectedReference() : zemIdReference());
         output->SetMode(entry.mode);
         output->SetInverted(entry.invertAllowed != 0 && m_invert->GetValue());
         if (m_alarms)

@@ -208,7 +208,7 @@ void zemHartLoopPage::OnTransmitterSelected(wxCommandEvent&)
     {
         left->SetAddress(zemReadHartAddress(m_address->GetValue()));
         for (int n = 0; n < VALUE_COUNT; ++n)
-            left->SetId(n, m_values[n]->GetSelectedId()->GetReference());
+            left->SetId(n, m_values[n]->GetSelectedReference());
     }
     const int selection = m_transmitter->GetSelection();
     m_shown = selection == wxNOT_FOUND
@@ -218,7 +218,7 @@ void zemHartLoopPage::OnTransmitterSelected(wxCommandEvent&)
     {
         m_address->SetValue(wxString::Format("%d", int(shown->GetAddress())));
         for (int n = 0; n < VALUE_COUNT; ++n)
-            m_values[n]->SetSelectedId(shown->GetId(n).GetId(ids));
+            m_values[n]->SetSelectedReference(shown->GetId(n), ids);
     }
     UpdateTransmitterEnabling();
 }

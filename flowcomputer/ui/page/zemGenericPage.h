@@ -367,6 +367,8 @@ public:
         bool m_rememberedOffered = false;
     };
 
+    // Gives back the id it was given until the user picks one (a value that
+    // names no id stays as it is).
     class zemGenericIDComboBox : public GenericPageControl
     {
     public:
@@ -379,6 +381,9 @@ public:
 
     private:
         zemIdChooser* m_chooser; // the window's
+        // What Extract showed: the chooser still showing it stores nothing.
+        zemIdType* m_shown = nullptr;
+        bool m_extracted = false;
     };
 
     // A value that is neither the checked nor the unchecked one shows

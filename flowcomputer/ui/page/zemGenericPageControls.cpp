@@ -586,12 +586,18 @@ void zemGenericPage::zemGenericIDComboBox::Extract()
     if (!named && m_page && m_page->GetUnit())
         named = m_page->GetUnit()->GetIdManager()->GetNoneId();
     m_chooser->SetSelectedId(named);
+    m_shown = m_chooser->GetSelectedId();
+    m_extracted = true;
 }
 
 void zemGenericPage::zemGenericIDComboBox::Store()
 {
-    if (MayStore())
-        m_id->GetValue()->SetId(m_chooser->GetSelectedId());
+    zemIdType* chosen = m_chooser->GetSelectedId();
+    if (!MayStore() || (m_extracted && chosen == m_shown))
+        return;
+    m_id->GetValue()->SetId(chosen);
+    m_shown = chosen;
+    m_extracted = true;
 }
 
 wxString zemGenericPage::zemGenericIDComboBox::GetText()

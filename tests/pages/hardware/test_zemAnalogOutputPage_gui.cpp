@@ -72,13 +72,14 @@ TEST_F(zemAnalogOutputPageTest, Store_ReadsLeadingNumbersAndAcceptsMinimumAboveM
     EXPECT_EQ(Output().GetMax(), -400.0);
 }
 
-TEST_F(zemAnalogOutputPageTest, UnknownId_ShowsNoneAndStoresTheNoneReference)
+TEST_F(zemAnalogOutputPageTest, UnknownId_ShownByItsNumberAndKeptUntilAnIdIsChosen)
 {
     Output().SetId(zemIdReference(9999, 0));
     auto* page = Open();
     EXPECT_EQ(page->GetIdChooser()->GetSelectedId(), Ids().GetNoneId());
+    EXPECT_EQ(page->GetIdChooser()->GetValue(), "ID 9999, element 0");
     page->Store();
-    EXPECT_EQ(Output().GetId(), Ids().GetNoneId()->GetReference());
+    EXPECT_EQ(Output().GetId(), zemIdReference(9999, 0));
 }
 
 TEST_F(zemAnalogOutputPageTest, DensityUnit_SelectsTheStreamsUnitClass)

@@ -297,25 +297,17 @@ TEST_F(zemPageStoredValuesTest, IdListsAndChoosers_OpenedAndLeftGiveBackTheRefer
     {
         const char* holder;
         zemIdReference given;
-        // What the page holds after it was opened and left today.
+        // What the page holds after it was opened and left.
         zemIdReference left;
     } rows[] = {
-        {"logged id", element, zemIdReference(9001, 0) /* fault */},
-        {"logged id", unknown, zemIdReference(0, 0) /* fault */},
-        {"on-change id", elsewhere, zemIdReference(9002, 0) /* fault */},
-        {"on-change id", unknown, zemIdReference(0, 0) /* fault */},
-        {"audit log id", element, zemIdReference(9001, 0) /* fault */},
-        {"audit log id", unknown, unknown},
-        {"power log id", element, zemIdReference(9001, 0) /* fault */},
-        {"power log id", unknown, unknown},
-        {"analogue output id", element, zemIdReference(9001, 0) /* fault */},
-        {"analogue output id", unknown, zemIdReference(0, 0) /* fault */},
-        {"digital output id", element, zemIdReference(9001, 0) /* fault */},
-        {"digital output id", unknown, zemIdReference(0, 0) /* fault */},
-        {"hart value id", element, zemIdReference(9001, 0) /* fault */},
-        {"hart value id", unknown, zemIdReference(0, 0) /* fault */},
-        {"statistic input", element, element},
-        {"statistic input", unknown, unknown},
+        {"logged id", element, element},          {"logged id", unknown, unknown},
+        {"on-change id", elsewhere, elsewhere},   {"on-change id", unknown, unknown},
+        {"audit log id", element, element},       {"audit log id", unknown, unknown},
+        {"power log id", element, element},       {"power log id", unknown, unknown},
+        {"analogue output id", element, element}, {"analogue output id", unknown, unknown},
+        {"digital output id", element, element},  {"digital output id", unknown, unknown},
+        {"hart value id", element, element},      {"hart value id", unknown, unknown},
+        {"statistic input", element, element},    {"statistic input", unknown, unknown},
     };
     zemMessageRecorder boxes;
     for (const auto& row : rows)
