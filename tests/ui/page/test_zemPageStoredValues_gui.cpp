@@ -17,6 +17,7 @@
 #include "pages/hardware/zemHardwarePageFactories.h"
 #include "pages/hardware/zemHartLoopPage.h"
 #include "pages/hardware/zemSerialPortSetupPage.h"
+#include "pages/hardware/zemSilverlightPage.h"
 #include "pages/logging/zemFixedLogPages.h"
 #include "pages/logging/zemLoggingPage.h"
 #include "pages/logging/zemLoggingPageFactories.h"
@@ -29,6 +30,7 @@
 #include "setup/zemLogBlock.h"
 #include "setup/zemModbusMasterBlock.h"
 #include "setup/zemModbusSlaveBlock.h"
+#include "setup/zemSilverlightBlock.h"
 #include "setup/zemUnitNameBlock.h"
 #include "setup/zemWindowsSecuityBlock.h"
 #include "ui/page/zemPageList.h"
@@ -333,6 +335,46 @@ TEST_F(zemPageStoredValuesTest, IdListsAndChoosers_OpenedAndLeftGiveBackTheRefer
         page->Store();
         EXPECT_EQ(c->read(*this), row.left) << name << ": loaded again";
         EXPECT_EQ(Image() == before, row.left == row.given) << name;
+        page->DestroyPage();
+    }
+}
+
+TEST_F(zemPageStoredValuesTest, WebServer_OpenedAndLeftKeepsTheDefaultPageMarkWhereItWasStored)
+{
+    zemTempDir dir;
+    const struct
+    {
+        std::vector<const char*> files;
+        int marked;
+        // Where the mark is after the page was opened and left today.
+        int left;
+    } cases[] = {
+        {{"index.html", "logo.png", "index.html"}, 2, 0 /* fault */}, // two files of one name
+        {{"a.html", "index.htm"}, 1, -1 /* fault */},                 // a mark on a file the list does not offer
+        {{"a.html", "b.HTML"}, 1, 1},
+        {{"a.html"}, -1, -1},
+    };
+    for (const auto& c : cases)
+    {
+        if (zemSetupBlock* old = Current().FindBlock(zemMakeTag("SILV")))
+        {
+            Current().RemoveBlock(old);
+            delete old;
+        }
+        auto& block = Made<zemSilverlightBlock>("SILV");
+        for (const char* name : c.files)
+        {
+            zemWriteBytes(dir.File(name), {'x'});
+            ASSERT_TRUE(block.AddFile(dir.File(name), name, wxString("/") + name));
+        }
+        block.SetDefaultHtmlFile(c.marked);
+        zemBasePage* page = OpenAs<zemSilverlightPage>(9, "zemSilverlightPage");
+        page->Store();
+        int mark = -1;
+        for (int i = 0; i < block.GetFileCount(); ++i)
+            if (Made<zemSilverlightBlock>("SILV").IsDefaultHtmlFile(i))
+                mark = i;
+        EXPECT_EQ(mark, c.left) << c.files.size() << " files, marked " << c.marked;
         page->DestroyPage();
     }
 }
