@@ -346,11 +346,11 @@ TEST_F(zemPageStoredValuesTest, WebServer_OpenedAndLeftKeepsTheDefaultPageMarkWh
     {
         std::vector<const char*> files;
         int marked;
-        // Where the mark is after the page was opened and left today.
+        // Where the mark is after the page was opened and left.
         int left;
     } cases[] = {
-        {{"index.html", "logo.png", "index.html"}, 2, 0 /* fault */}, // two files of one name
-        {{"a.html", "index.htm"}, 1, -1 /* fault */},                 // a mark on a file the list does not offer
+        {{"index.html", "logo.png", "index.html"}, 2, 2}, // two files of one name
+        {{"a.html", "index.htm"}, 1, 1},                  // a mark on a file the list does not offer
         {{"a.html", "b.HTML"}, 1, 1},
         {{"a.html"}, -1, -1},
     };
@@ -369,6 +369,8 @@ TEST_F(zemPageStoredValuesTest, WebServer_OpenedAndLeftKeepsTheDefaultPageMarkWh
         }
         block.SetDefaultHtmlFile(c.marked);
         zemBasePage* page = OpenAs<zemSilverlightPage>(9, "zemSilverlightPage");
+        zemCodedChoice* shown = static_cast<zemSilverlightPage*>(page)->GetDefaultChoice();
+        EXPECT_EQ(shown->GetStringSelection(), c.marked < 0 ? wxString("None") : wxString(c.files[size_t(c.marked)]));
         page->Store();
         int mark = -1;
         for (int i = 0; i < block.GetFileCount(); ++i)
