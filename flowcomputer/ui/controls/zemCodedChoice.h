@@ -32,16 +32,27 @@ private:
     int m_index = -1;
 };
 
+// What every list of coded entries offers, whatever its window.
+class zemCodedEntries
+{
+public:
+    virtual ~zemCodedEntries() = default;
+    virtual void ShowCode(int64_t code, const wxString& text = wxString()) = 0;
+    virtual int64_t GetCode(int64_t none = -1) const = 0;
+    virtual bool ShowsKeptCode() const = 0;
+    virtual bool Offers(int64_t code) const = 0;
+};
+
 // A list window of coded entries (a combo box, an HTML combo box) that
 // keeps a stored code no entry carries.
-template <class List> class zemCodedList : public List
+template <class List> class zemCodedList : public List, public zemCodedEntries
 {
 public:
     using List::List;
 
     int AppendCode(const wxString& text, int64_t code) { return this->Append(text, zemKeptCodeEntry::DataOf(code)); }
     // Shows the first entry that carries the code, or the code itself.
-    void ShowCode(int64_t code, const wxString& text = wxString())
+    void ShowCode(int64_t code, const wxString& text = wxString()) override
     {
         m_kept.Show(*this, code, m_kept.Find(*this, code), text);
     }
@@ -51,15 +62,15 @@ public:
         m_kept.Show(*this, code, found, text);
     }
     // The code of the selected entry; `none` when nothing is selected.
-    int64_t GetCode(int64_t none = -1) const
+    int64_t GetCode(int64_t none = -1) const override
     {
         const int selection = this->GetSelection();
         return selection < 0 ? none : zemKeptCodeEntry::CodeOf(this->GetClientData(unsigned(selection)));
     }
     // The selection is the entry of a code no other entry carries.
-    bool ShowsKeptCode() const { return m_kept.IsKept(this->GetSelection()); }
+    bool ShowsKeptCode() const override { return m_kept.IsKept(this->GetSelection()); }
     // An entry other than the kept one carries the code.
-    bool Offers(int64_t code) const { return m_kept.Find(*this, code) >= 0; }
+    bool Offers(int64_t code) const override { return m_kept.Find(*this, code) >= 0; }
     bool IsKeptEntry(int index) const { return m_kept.IsKept(index); }
 
 protected:

@@ -82,6 +82,9 @@ public:
     virtual std::vector<uint16_t> GetEntryNumbers() const;
     virtual void Clear();
     virtual bool IsEmpty() const { return m_ids.empty(); }
+    // A list of ids (not of column or alarm entries).
+    bool HoldsIds() const { return !IsEntryList(); }
+    bool HasTicks() const { return m_tickOption; }
     // The text of row `i`'s id or kept reference.
     wxString GetIdText(size_t i) const;
     virtual void OnItemActivated(wxTreeEvent& event);

@@ -1,10 +1,15 @@
 // What a page's choices and check boxes show comes from what is stored: a
 // page opened and left, on every road a page is left by, gives back the
 // setup it was given, whatever codes the setup holds.
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/checkbox.h>
+#include <wx/listbox.h>
 
 #include "pages/general/zemCustomStatsPage.h"
 #include "pages/general/zemDateTimePage.h"
@@ -13,16 +18,21 @@
 #include "pages/general/zemWatchDogPage.h"
 #include "pages/general/zemWindowsSecurityPage.h"
 #include "pages/hardware/zemAnalogOutputPage.h"
+#include "pages/hardware/zemChromatWindows.h"
 #include "pages/hardware/zemDigitalOutputPage.h"
 #include "pages/hardware/zemHardwarePageFactories.h"
 #include "pages/hardware/zemHartLoopPage.h"
+#include "pages/hardware/zemIOPage.h"
 #include "pages/hardware/zemSerialPortSetupPage.h"
 #include "pages/hardware/zemSilverlightPage.h"
 #include "pages/logging/zemFixedLogPages.h"
 #include "pages/logging/zemLoggingPage.h"
 #include "pages/logging/zemLoggingPageFactories.h"
+#include "pages/logging/zemLoggingTab.h"
 #include "pages/stream/zemDensityPages.h"
 #include "pages/stream/zemStreamPageFactories.h"
+#include "pages/stream/zemStreamPageList.h"
+#include "pages/stream/zemZTablePages.h"
 #include "setup/zemAuditBlock.h"
 #include "setup/zemCustomStatsBlock.h"
 #include "setup/zemDateTimeBlock.h"
@@ -33,6 +43,8 @@
 #include "setup/zemSilverlightBlock.h"
 #include "setup/zemUnitNameBlock.h"
 #include "setup/zemWindowsSecuityBlock.h"
+#include "ui/idwidgets/zemIDComboBox.h"
+#include "ui/idwidgets/zemIDList.h"
 #include "ui/page/zemPageList.h"
 #include "ui/zemUiWindows.h"
 #include "zemHardwarePagesFixture.h"
@@ -181,6 +193,10 @@ TEST_F(zemPageStoredValuesTest, ChoicesAndCheckBoxes_OpenedAndLeftKeepCodesNoEnt
         {"hart option", [](T& f) { f.Stage().GetHartLoop()->SetBurstMode(6); },
          [](T& f) { return f.OpenAs<zemHartLoopPage>(16, "zemHartLoopPage"); },
          [](T& f) { return int64_t(f.Stage().GetHartLoop()->GetBurstMode()); }, 6, 6},
+        // The Z table's row count (id 174) past the ten its list offers.
+        {"z table row count", [](T& f) { f.Preset(174).SetInt(30); },
+         [](T& f) { return f.OpenAs<zemZTablePage>(0x0100001C, "zemZTablePage"); },
+         [](T& f) { return int64_t(f.Preset(174).GetInt()); }, 30, 9 /* fault */},
         {"page security level", [](T& f) { f.Made<zemWindowsSecuityBlock>("SECU").SetPageAccess(84, 5); },
          [](T& f) { return f.OpenAs<zemWindowsSecurityPage>(27, "zemWindowsSecurityPage"); },
          [](T& f) { return int64_t(f.Made<zemWindowsSecuityBlock>("SECU").GetPageAccess(84)); }, 5, 5},
