@@ -196,7 +196,7 @@ TEST_F(zemPageStoredValuesTest, ChoicesAndCheckBoxes_OpenedAndLeftKeepCodesNoEnt
         // The Z table's row count (id 174) past the ten its list offers.
         {"z table row count", [](T& f) { f.Preset(174).SetInt(30); },
          [](T& f) { return f.OpenAs<zemZTablePage>(0x0100001C, "zemZTablePage"); },
-         [](T& f) { return int64_t(f.Preset(174).GetInt()); }, 30, 9 /* fault */},
+         [](T& f) { return int64_t(f.Preset(174).GetInt()); }, 30, 30},
         {"page security level", [](T& f) { f.Made<zemWindowsSecuityBlock>("SECU").SetPageAccess(84, 5); },
          [](T& f) { return f.OpenAs<zemWindowsSecurityPage>(27, "zemWindowsSecurityPage"); },
          [](T& f) { return int64_t(f.Made<zemWindowsSecuityBlock>("SECU").GetPageAccess(84)); }, 5, 5},
