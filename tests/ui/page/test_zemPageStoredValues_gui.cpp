@@ -396,3 +396,299 @@ TEST_F(zemPageStoredValuesTest, WebServer_OpenedAndLeftKeepsTheDefaultPageMarkWh
         page->DestroyPage();
     }
 }
+
+namespace
+{
+// What a page holds of each kind of control, in window-tree order.
+struct PageControls
+{
+    std::vector<zemCodedEntries*> choices;
+    std::vector<zemKeptCheckBox*> boxes;
+    std::vector<zemGenericPage::zemGenericCheckbox*> genericBoxes;
+    std::vector<zemIDList*> lists;
+    std::vector<zemIDComboBox*> choosers;
+    // Choices and check boxes of no kind above.
+    int otherChoices = 0;
+    int otherBoxes = 0;
+};
+
+void Collect(wxWindow* window, PageControls& out)
+{
+    for (wxWindow* child : window->GetChildren())
+    {
+        if (auto* coded = dynamic_cast<zemCodedEntries*>(child))
+            out.choices.push_back(coded);
+        else if (dynamic_cast<wxListBox*>(child))
+            ; // rows of a list, not a stored code
+        else if (dynamic_cast<wxItemContainer*>(child))
+            ++out.otherChoices;
+        if (auto* box = dynamic_cast<zemKeptCheckBox*>(child))
+            out.boxes.push_back(box);
+        else if (auto* generic = dynamic_cast<zemGenericPage::zemGenericCheckbox*>(child))
+            out.genericBoxes.push_back(generic);
+        else if (dynamic_cast<wxCheckBox*>(child))
+            ++out.otherBoxes;
+        if (auto* list = dynamic_cast<zemIDList*>(child))
+            if (list->HoldsIds() && !list->HasTicks())
+                out.lists.push_back(list);
+        // A generic page's id rows hold the id itself, not a reference.
+        if (auto* chooser = dynamic_cast<zemIDComboBox*>(child))
+            if (!dynamic_cast<zemIDComboChooser*>(child))
+                out.choosers.push_back(chooser);
+        // A Modbus master type's own window reads the master description's
+        // parameters by that type's rules: one out of its range becomes its
+        // default, as the type's script needs.
+        if (!dynamic_cast<zemChromatWindow*>(child))
+            Collect(child, out);
+    }
+}
+
+PageControls Collected(wxWindow* page)
+{
+    PageControls out;
+    Collect(page, out);
+    return out;
+}
+
+// As a user picking the entry or id now shown; windows a page replaced go
+// once the event is over.
+void Announce(wxWindow* control, wxEventType type)
+{
+    wxCommandEvent event(type, control->GetId());
+    event.SetEventObject(control);
+    control->GetEventHandler()->ProcessEvent(event);
+    wxTheApp->ProcessPendingEvents();
+}
+
+// Choices and check boxes that stand for no stored value one by one, per
+// page class: what a page adds beyond them must be a kind the sweep checks.
+const std::map<wxString, std::pair<int, int>> kOtherControls = {
+    // The port's type chooses a block; the Modbus master type names a script.
+    {"zemSerialPortSetupPage Meter", {2, 0}},
+    {"zemSerialPortSetupPage Serial Port 2", {2, 0}},
+    {"zemSerialPortSetupPage Serial Port 3", {1, 0}},
+    // The calendar's month and the language shown.
+    {"zemDateTimePage", {1, 0}},
+    {"zemLanguagePage", {1, 1}},
+    // The table's row and column counts are coded choices; each preset
+    // counter's "set" is a flag of its own (-1: any number of them).
+    {"zemPresetCountersStream", {0, -1}},
+    // The transmitter shown; the invert bit of the mode byte.
+    {"zemHartLoopPage", {1, 0}},
+    {"zemDigitalOutputPage", {0, 1}},
+    // The absolute bit of the calibration byte.
+    {"zemAnalogOutputPage", {0, 1}},
+    // Audit classes: bits of one mask.
+    {"zemAuditLogPage", {0, 4}},
+    // Buffer number, RAM or not (a bit), rows and columns (kept by their own
+    // text entry); enable (a block or none) and the time columns (a bit).
+    {"zemBuffersPage", {4, 2}},
+    // The custom id's type and the id list's reports.
+    {"zemCustomIdPage", {1, 3}},
+    {"zemIdReportPage", {1, 0}},
+};
+// Coded choices (by index among the page's) the sweep gives no code: parts
+// of a date the page keeps as one (a code past a clock's is no date), and
+// the alarm type of a custom id's bit, which stands for the bit selected.
+const std::map<wxString, std::vector<size_t>> kNotGiven = {
+    {"zemDateTimePage", {1, 2, 3}},
+    {"zemCustomIdPage", {0}},
+    // The web server's default page: its entries are the files themselves.
+    {"zemSilverlightPage", {0}}};
+// Id lists that hold ids of the dictionary, not references (the report's),
+// and the alarm details', whose block goes when no trigger alarm is ticked.
+const std::vector<wxString> kIdsNotReferences = {"zemIdReportPage", "zemAlarmDetailsPage"};
+} // namespace
+
+// The sweep: every page of the General, Hardware, Logging and Stream 1
+// folders shown with values no control offers put into each choice, check
+// box, id list and id chooser it holds, stored, and shown again: each gives
+// back what it was given.
+TEST_F(zemPageStoredValuesTest, Sweep_EveryChoiceCheckBoxAndIdListOfEveryPageGivesBackWhatItWasGiven)
+{
+    t->AddIdWith(9001, "id_kept_plain", [](zemIdDefinition& d) { d.flagsLow = 0x8002 | 0x1000 | 0x2000; });
+    // Pages whose controls exist only in a state: a log, a statistic, a
+    // digital output driven by an id, both kinds of serial port.
+    auto* log = static_cast<zemLogBlock*>(Current().CreateBlock(zemMakeTag("LOGS")));
+    log->setupName = "Swept";
+    log->numberOfRecords = 10;
+    log->intervalType = 9;
+    log->ids = {zemIdReference(9001, 0)};
+    ASSERT_TRUE(Current().AddBlock(log));
+    zemCustomStatItem item;
+    Made<zemCustomStatsBlock>("STAT").GetItems().push_back(item);
+    Stage().GetDigitalOutput()->SetMode(2);
+    PortBlock<zemModbusMasterBlock>("MBMA", 0);
+    PortBlock<zemModbusMasterBlock>("MBMA", 1);
+    auto& slave = PortBlock<zemModbusSlaveBlock>("MBSL", 2);
+    auto* row = new zemModbusEntry();
+    row->addr = 1;
+    row->id = zemIdReference(44, 0);
+    row->type = 1;
+    row->size = 8;
+    slave.GetRecords().push_back(row);
+
+    std::vector<zemPageClassInfo*> pages;
+    const struct
+    {
+        zemPageFactory folder;
+        int value;
+    } folders[] = {{&zemGeneralPage::Create, 0},
+                   {&zemIOPage::Create, 0},
+                   {&zemLoggingTab::Create, 0},
+                   {&zemStreamPageList::Create, 0}};
+    for (const auto& f : folders)
+    {
+        records.emplace_back(
+            CPageClassInfo::Create(1, f.folder, "folder", "folder", wxBitmap(), wxString(), f.value, false));
+        std::unique_ptr<zemBasePage> folder(f.folder());
+        folder->SetUnit(t->unit);
+        folder->SetClassInfo(records.back().get());
+        for (zemPageClassInfo* info : dynamic_cast<zemPageWithList*>(folder.get())->BuildPageList())
+        {
+            records.emplace_back(info);
+            if (info->GetFactory())
+                pages.push_back(info);
+        }
+    }
+    ASSERT_GT(pages.size(), 40u);
+
+    const zemIdReference unknown(9500, 0), element(9001, 2);
+    zemMessageRecorder boxes;
+    size_t swept = 0;
+    for (zemPageClassInfo* info : pages)
+    {
+        const wxString name = info->GetClassName() + " " + info->GetTitle();
+        auto open = [&] {
+            zemBasePage* page = zemCreatePageFor(info, t->unit, t->frame);
+            page->CreateControls();
+            page->Extract();
+            return page;
+        };
+        zemBasePage* page = open();
+        const PageControls before = Collected(page);
+        auto other = kOtherControls.find(name);
+        if (other == kOtherControls.end())
+            other = kOtherControls.find(info->GetClassName());
+        const std::pair<int, int> allowed = other == kOtherControls.end() ? std::make_pair(0, 0) : other->second;
+        EXPECT_EQ(before.otherChoices, allowed.first) << name << ": choices the sweep cannot check";
+        if (allowed.second >= 0)
+            EXPECT_EQ(before.otherBoxes, allowed.second) << name << ": check boxes the sweep cannot check";
+        const auto notGiven = kNotGiven.find(info->GetClassName());
+        auto skipped = [&](size_t i) {
+            return notGiven != kNotGiven.end() && std::count(notGiven->second.begin(), notGiven->second.end(), i);
+        };
+        // An event may build controls anew: the i-th of a kind is found
+        // again as the page holds it now.
+        auto nth = [&](auto PageControls::*kind, size_t i) {
+            auto now = Collected(page).*kind;
+            EXPECT_LT(i, now.size()) << name << ": the page lost a control";
+            return i < now.size() ? now[i] : nullptr;
+        };
+        // Given as a user gives them, stored, and the page shown again.
+        auto storeAndOpenAgain = [&] {
+            page->Store();
+            page->DestroyPage();
+            page = open();
+            return Collected(page);
+        };
+
+        // Choices get codes no entry carries (the first free one: a byte's
+        // room), check boxes a value that is neither ticked nor not. A
+        // generic page's choice is found again by its id (a choice may build
+        // the page anew), the others by their place among the page's.
+        auto keyOf = [](const PageControls& controls, size_t i) {
+            auto* generic = dynamic_cast<zemGenericPage::zemGenericComboBox*>(controls.choices[i]);
+            return generic ? std::make_pair(generic->GetBoundId(), size_t(0)) : std::make_pair((zemIdType*)nullptr, i);
+        };
+        auto find = [&](const PageControls& controls, std::pair<zemIdType*, size_t> key) -> zemCodedEntries* {
+            for (size_t i = 0; i < controls.choices.size(); ++i)
+                if (keyOf(controls, i) == key)
+                    return controls.choices[i];
+            return nullptr;
+        };
+        // The keys first: an event may destroy the controls collected.
+        std::vector<std::pair<zemIdType*, size_t>> keys;
+        for (size_t i = 0; i < before.choices.size(); ++i)
+            keys.push_back(keyOf(before, i));
+        std::vector<std::pair<std::pair<zemIdType*, size_t>, int64_t>> codes;
+        for (size_t i = 0; i < keys.size(); ++i)
+        {
+            const auto key = keys[i];
+            zemCodedEntries* choice = find(Collected(page), key);
+            EXPECT_NE(choice, nullptr) << name << ": the page lost choice " << i;
+            if (!choice)
+                continue;
+            int64_t code = 0;
+            while (choice->Offers(code))
+                ++code;
+            codes.push_back({key, skipped(i) ? choice->GetCode(-1) : code});
+            if (skipped(i))
+                continue;
+            choice->ShowCode(code);
+            Announce(dynamic_cast<wxWindow*>(choice), wxEVT_COMBOBOX);
+        }
+        for (zemKeptCheckBox* box : Collected(page).boxes)
+            box->ShowStored(7);
+        for (zemGenericPage::zemGenericCheckbox* box : Collected(page).genericBoxes)
+            box->GetBoundId()->GetValue()->SetUInt(7);
+        if (!before.genericBoxes.empty())
+            page->Extract();
+        PageControls after = storeAndOpenAgain();
+        ASSERT_EQ(after.choices.size(), before.choices.size()) << name;
+        for (size_t i = 0; i < codes.size(); ++i)
+        {
+            zemCodedEntries* choice = find(after, codes[i].first);
+            EXPECT_EQ(choice ? choice->GetCode(-1) : -2, codes[i].second) << name << ": choice " << i;
+        }
+        ASSERT_EQ(after.boxes.size(), before.boxes.size()) << name;
+        for (size_t i = 0; i < after.boxes.size(); ++i)
+            EXPECT_EQ(after.boxes[i]->GetStored(), 7u) << name << ": check box " << i;
+        for (zemGenericPage::zemGenericCheckbox* box : after.genericBoxes)
+            EXPECT_EQ(box->GetBoundId()->GetValue()->GetUInt(), 7u) << name << ": check box of " << box->GetText();
+
+        // Id lists and choosers get references the dictionary cannot name,
+        // with the page as it was shown first (a choice may have hidden them).
+        if (before.lists.empty() && before.choosers.empty())
+        {
+            swept += before.choices.size() + before.boxes.size() + before.genericBoxes.size();
+            page->DestroyPage();
+            continue;
+        }
+        page->DestroyPage();
+        page = open();
+        const PageControls shown = Collected(page);
+        const bool references = !std::count(kIdsNotReferences.begin(), kIdsNotReferences.end(), info->GetClassName());
+        const std::vector<zemIdReference> given = {unknown, element};
+        for (size_t i = 0; references && i < shown.lists.size(); ++i)
+        {
+            zemIDList* list = nth(&PageControls::lists, i);
+            if (!list)
+                break;
+            list->SetIds(given, Ids());
+            Announce(list, zemEVT_ID_LIST_CHANGED);
+        }
+        for (size_t i = 0; i < shown.choosers.size(); ++i)
+        {
+            zemIDComboBox* chooser = nth(&PageControls::choosers, i);
+            if (!chooser)
+                break;
+            chooser->SetSelectedReference(unknown, Ids());
+            Announce(chooser, wxEVT_COMBOBOX);
+        }
+        if (!shown.lists.empty() || !shown.choosers.empty())
+        {
+            after = storeAndOpenAgain();
+            ASSERT_EQ(after.lists.size(), shown.lists.size()) << name;
+            for (size_t i = 0; references && i < after.lists.size(); ++i)
+                EXPECT_EQ(after.lists[i]->GetIdReferences(), given) << name << ": id list " << i;
+            ASSERT_EQ(after.choosers.size(), shown.choosers.size()) << name;
+            for (size_t i = 0; i < after.choosers.size(); ++i)
+                EXPECT_EQ(after.choosers[i]->GetSelectedReference(), unknown) << name << ": id chooser " << i;
+        }
+        swept += before.choices.size() + before.boxes.size() + before.genericBoxes.size() + shown.lists.size() +
+                 shown.choosers.size();
+        page->DestroyPage();
+    }
+    printf("[ stored   ] %zu pages, %zu controls\n", pages.size(), swept);
+}
