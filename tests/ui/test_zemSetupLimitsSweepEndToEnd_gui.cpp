@@ -447,44 +447,20 @@ wxString SetupName(Sweep setup)
 // left, by setup and page: the blocks it changes ("file" where only the file
 // form changes) and what it says. A page missing here must change nothing.
 // "(read again)" is what a new connection's read of the unit's setup changes.
-const wxString kChoice = "PRST"; // a choice code no entry has is stored as the first entry's
 const std::map<wxString, wxString> kExpected = {
     // The date block is made anew by a read: its date, which the image does
     // not hold, is the time of the reading.
     {"(read again)", "file TIME"},
     // Blocks a page adds when it is shown (the statistics page: when left).
     {"Hardware / Web Server", "+SILV"},
-    {"Stream 1 / Preset Counters", "+ADDD " + kChoice},
+    {"Stream 1 / Preset Counters", "+ADDD"},
     {"without NAME WDOG TIME STAT: General / Unit Identification", "+NAME"},
     {"without NAME WDOG TIME STAT: General / Date / Time", "+TIME"},
     {"without NAME WDOG TIME STAT: General / Custom Stats", "+STAT"},
     {"without NAME WDOG TIME STAT: General / Watchdog", "+WDOG"},
     {"custom year: General / Watchdog", "+WDOG"},
-    // A timeout the list does not offer is stored as its first entry, 5.
-    {"General / Watchdog", "WDOG"},
-    // A date format, a clock source and a contract hour no list has are
-    // stored as the lists' first entries.
-    {"General / Date / Time", "PRST TIME"},
     // A custom date in a year the page does not take: it refuses to be left.
     {"custom year: General / Date / Time", "says: The custom date is not a valid date: please enter a year fro"},
-    // Choice codes no entry has, stored as the first entry's (the meter type
-    // 0 as the only type, 1).
-    {"General / Settings", kChoice},
-    {"General / Maintenance", kChoice},
-    {"Stream 1 / Units", kChoice},
-    {"Stream 1 / Ultrasonic", kChoice},
-    {"Stream 1 / Flow Rate and Totals", kChoice},
-    {"Stream 1 / Pressure", kChoice},
-    {"Stream 1 / Temperature", kChoice},
-    {"Stream 1 / Line Density", kChoice},
-    {"Stream 1 / Base Density", kChoice},
-    {"Stream 1 / Relative Density", kChoice},
-    {"Stream 1 / Heating Value", kChoice},
-    {"Stream 1 / Gas Data", kChoice},
-    {"Stream 1 / General Calculations", kChoice},
-    {"Stream 1 / Constants", kChoice},
-    {"Stream 1 / Options", kChoice},
-    {"Stream 1 (closed)", kChoice},
     // A custom statistic without an output id is warned of on leaving.
     {"General / Custom Stats", "says: Warning: Item(s) exist with no defined Output ID's. These it"},
     {"custom year: General / Custom Stats", "says: Warning: Item(s) exist with no defined Output ID's. These it"},

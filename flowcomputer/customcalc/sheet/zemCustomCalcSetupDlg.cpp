@@ -225,14 +225,14 @@ void zemCustomCalcSetupDlg::BuildEventRows()
 void zemCustomCalcSetupDlg::SelectId(zemIDComboBox* chooser, const zemIdReference& ref)
 {
     if (m_ids)
-        chooser->SetSelectedId(ref.GetId(*m_ids));
+        chooser->SetSelectedReference(ref, *m_ids);
 }
 
 zemCustomCalcEventRow zemCustomCalcSetupDlg::ReadEventRow() const
 {
     zemCustomCalcEventRow row;
-    row.eventId = zemIdReference(m_eventId->GetSelectedId());
-    row.comparisonId = zemIdReference(m_comparisonId->GetSelectedId());
+    row.eventId = m_eventId->GetSelectedReference();
+    row.comparisonId = m_comparisonId->GetSelectedReference();
     row.logicSelection = std::max(0, m_condition->GetSelection());
     row.valueOrIdSelection = std::max(0, m_valueOrId->GetSelection());
     row.valueText = m_value->GetValue();

@@ -164,11 +164,10 @@ void zemCustomIdPage::CreateControls()
     editor->Add(m_bitName, 0, wxEXPAND);
     m_bitTypeLabel = label(zemTranslate("Alarm Type:"));
     editor->Add(m_bitTypeLabel, 0, wxEXPAND);
-    wxArrayString alarmTypes;
+    m_bitType = new zemCodedChoice(this, ID_BIT_TYPE);
+    int alarmType = 0;
     for (const char* t : ALARM_TYPES)
-        alarmTypes.Add(zemTranslate(t));
-    m_bitType =
-        new wxComboBox(this, ID_BIT_TYPE, alarmTypes[2], wxDefaultPosition, wxDefaultSize, alarmTypes, wxCB_READONLY);
+        m_bitType->AppendCode(zemTranslate(t), alarmType++);
     m_bitType->SetSelection(2);
     editor->Add(m_bitType, 0, wxEXPAND);
     empty();
@@ -976,7 +975,7 @@ void zemCustomIdPage::OnBitSelected(wxEvent&)
     {
         m_bitName->ChangeValue(m_model->Texts() ? m_model->Texts()->GetText(alarm->bits[size_t(row)].textId)
                                                 : wxString());
-        m_bitType->SetSelection(int(std::min<uint32_t>(alarm->bits[size_t(row)].alarmType, 4)));
+        m_bitType->ShowCode(alarm->bits[size_t(row)].alarmType);
     }
     else
         m_bitName->ChangeValue(wxString());
@@ -1008,7 +1007,7 @@ void zemCustomIdPage::OnBitType(wxCommandEvent&)
     const long row = m_bits->GetSelectedIndex();
     if (!alarm || !m_alarm->GetValue() || row < 0 || size_t(row) >= alarm->bits.size())
         return;
-    alarm->bits[size_t(row)].alarmType = uint32_t(std::max(0, m_bitType->GetSelection()));
+    alarm->bits[size_t(row)].alarmType = uint32_t(m_bitType->GetCode(alarm->bits[size_t(row)].alarmType));
     FillBits(IdOf(m_current), int(row));
 }
 

@@ -8,6 +8,7 @@
 #include "common/widgets/zemTreeListCtrl.h"
 #include "pages/zemPrintedPage.h"
 #include "setup/zemCustomIdsBlock.h"
+#include "ui/controls/zemCodedChoice.h"
 
 class wxButton;
 class wxCheckBox;
@@ -157,7 +158,7 @@ private:
     wxStaticText* m_bitNameLabel = nullptr;
     wxTextCtrl* m_bitName = nullptr;
     wxStaticText* m_bitTypeLabel = nullptr;
-    wxComboBox* m_bitType = nullptr;
+    zemCodedChoice* m_bitType = nullptr;
     wxButton* m_bitAdd = nullptr;
     wxButton* m_bitDelete = nullptr;
     bool m_ready = false;

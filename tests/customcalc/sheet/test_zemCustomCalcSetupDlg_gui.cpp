@@ -246,3 +246,21 @@ TEST_F(SetupDlgTest, PasswordPrompt_HidesTheProgressWindowAndShowsItAgain)
     EXPECT_TRUE(zemCustomCalcPasswordPrompt::Ask(frame, block, false, nullptr));
     EXPECT_EQ(2u, boxes.Boxes().size());
 }
+
+// What used to go wrong: an event or comparison id the dictionary cannot
+// name as it stands came back from OK as none or as element 0's id.
+TEST_F(SetupDlgTest, EventIds_TheDictionaryCannotNameComeBackAsTheyWere)
+{
+    ZEM_REQUIRE_GUI();
+    block.runType = 1;
+    block.logicSelection = 4;
+    block.valueOrIdSelection = 1;
+    const zemIdReference unknown(9500, 0), element(zemIdReference(Alarm()).GetIdNumber(), 7);
+    block.eventId = unknown;
+    block.comparisonId = element;
+    zemCustomCalcSetupDlg dlg(frame, ids(), block);
+    EXPECT_EQ("ID 9500, element 0", dlg.GetEventIdChooser()->GetValue());
+    ASSERT_TRUE(dlg.TransferDataFromWindow());
+    EXPECT_EQ(unknown, block.eventId);
+    EXPECT_EQ(element, block.comparisonId);
+}

@@ -376,3 +376,56 @@ TEST_F(IdListTest, ItemMenu_OneRowAndSeveralRows)
     EXPECT_TRUE(list->IsEmpty());
     EXPECT_EQ(changes, 1);
 }
+
+// What used to go wrong: a stored reference was turned into an id and back,
+// so an element the dictionary does not register came back as element 0 and
+// an id it does not hold as none, and a page only shown changed its block.
+TEST_F(IdListTest, References_GivenBackAsGivenAndShownByTheirNumbersThroughMovesAndDeletes)
+{
+    ZEM_REQUIRE_GUI();
+    Make();
+    const zemIdReference flow(1, 0), level(5, 0), element(1, 2), unknown(9, 0), other(9, 7);
+    list->SetIds({flow, unknown, element, level, other}, m);
+    EXPECT_EQ(list->GetIdReferences(), (std::vector<zemIdReference>{flow, unknown, element, level, other}));
+    EXPECT_EQ(Rows(list), (std::vector<wxString>{"Flow rate", "ID 9, element 0", "Flow rate (ID 1, element 2)", "Level",
+                                                 "ID 9, element 7"}));
+    EXPECT_EQ(list->GetIdText(1), "ID 9, element 0");
+
+    // A row deleted: each other row keeps its own numbers.
+    list->SelectItem(list->GetIdRow(Id("id_level")));
+    list->DeleteSelectedIds();
+    EXPECT_EQ(list->GetIdReferences(), (std::vector<zemIdReference>{flow, unknown, element, other}));
+    EXPECT_EQ(Rows(list), (std::vector<wxString>{"Flow rate", "ID 9, element 0", "Flow rate (ID 1, element 2)",
+                                                 "ID 9, element 7"}));
+
+    // The plain id beside its kept element is a row of its own; listed once.
+    EXPECT_EQ(list->AddIdIfNew(Id("id_press"), 4), 1);
+    EXPECT_EQ(list->AddIdIfNew(Id("id_flow"), 5), 0);
+    // A tick list keeps them the same way.
+    auto* ticks =
+        new zemIDList(frame, wxID_ANY, wxDefaultPosition, wxSize(300, 200), 0x8804 | 0x2000, true, false, false);
+    ticks->SetIdReferences({unknown, element, level}, {true, false, true}, m);
+    EXPECT_EQ(ticks->GetIdReferences(), (std::vector<zemIdReference>{unknown, element, level}));
+    // Moved below a known id, still its own numbers and its tick.
+    ticks->SelectIndex(0);
+    ticks->MoveSelectionDown();
+    ticks->MoveSelectionDown();
+    EXPECT_EQ(ticks->GetIdReferences(), (std::vector<zemIdReference>{element, level, unknown}));
+    EXPECT_EQ(ticks->GetCheckedMask(), (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(Rows(ticks), (std::vector<wxString>{"Flow rate (ID 1, element 2)", "Level", "ID 9, element 0"}));
+}
+
+TEST_F(IdListTest, References_KeptOnesStayWhenTheDictionaryChanges)
+{
+    ZEM_REQUIRE_GUI();
+    Make();
+    const zemIdReference flow(1, 0), unknown(9, 0), element(1, 2);
+    list->SetIds({flow, unknown, element}, m);
+    {
+        // The dictionary gains the id the kept reference numbers.
+        zemIdChangeScope change(&m);
+        Add(9, "id_nine", SHOWN);
+    }
+    EXPECT_EQ(list->GetIdReferences(), (std::vector<zemIdReference>{flow, unknown, element}));
+    EXPECT_EQ(list->GetIdTypes()[1], Id("id_nine")) << "the reference names an id now";
+}
