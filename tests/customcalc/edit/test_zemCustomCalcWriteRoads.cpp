@@ -21,6 +21,7 @@
 #include "customcalc/formula/zemCustomCalcRecheck.h"
 #include "customcalc/formula/zemCustomCalcValidation.h"
 #include "customcalc/sheet/rules/zemCustomCalcEquationModel.h"
+#include "customcalc/sheet/rules/zemCustomCalcFormatRules.h"
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcTsv.h"
 #include "ids/zemFCIdManager.h"
@@ -585,4 +586,203 @@ TEST_F(WriteRoads, OverlongText_CutWithOneWarningAlikeOnEveryRoad)
             EXPECT_TRUE(answers.shown[0].EndsWith(": " + warning)) << answers.shown[0];
         }
     wxRemoveFile(tsv);
+}
+
+namespace
+{
+// Checks every cell as Validate Page does: its text, then the references
+// and circles of those that passed.
+void ValidateAsThePageDoes(zemCustomCalcSheet& sheet, zemCustomCalcTestMode& testMode)
+{
+    testMode.ClearCellErrors();
+    const std::vector<zemCustomCalcCell*> cells = sheet.UsedCells();
+    testMode.ValidateCells(cells);
+    std::vector<zemCustomCalcCell*> valid;
+    for (zemCustomCalcCell* cell : cells)
+        if (!(cell->status & zemCustomCalcCell::STATUS_VALIDATION_ERROR))
+            valid.push_back(cell);
+    testMode.CheckCellReferences(valid);
+}
+} // namespace
+
+// Rows and columns inserted or deleted, their undo and redo, and the roads
+// that change only a cell's format, over sheets the page has validated, in
+// and out of emulation mode: every cell is named and checked where it now
+// stands, and the error list holds what a check of each finds there.
+TEST_F(WriteRoads, CellsThatMovedOrKeptTheirText_CheckedWhereTheyNowStand)
+{
+    using Cells = std::vector<std::pair<const char*, const char*>>;
+    const Cells blank{{"A1", "=B5"}, {"A2", "=SUM("}};
+    const Cells circle{{"A1", "=A2+1"}, {"A2", "=A1+1"}, {"C1", "1"}};
+    const Cells bad{{"A1", "=A2"}, {"A2", "=SUM("}};
+    const Cells label{{"A1", "=COLINDX(D)"}};
+    zemCustomCalcFormatChoice bold;
+    bold.bold = zemCustomCalcFormatChoice::CHECKED;
+    const struct
+    {
+        const char* name;
+        const Cells& cells;
+        std::function<void()> take;
+        bool emulation;
+        const char* gives;
+    } cases[] = {
+        {"a blank reference, a row inserted above", blank,
+         [&] {
+             host.countAnswers = {"1"};
+             InsertRowsOrColumns(target, 0, -1);
+         },
+         false,
+         // the fault: only A3's entry is left; A2 still names a blank cell
+         "A2 '=B6' Valid Formula.\n"
+         "A3 '=SUM(' Error, Missing ')' In function call (SUM).\n"
+         "errors: A3\n"},
+        {"a blank reference, a row inserted above, in emulation mode", blank,
+         [&] {
+             host.countAnswers = {"1"};
+             InsertRowsOrColumns(target, 0, -1);
+         },
+         true,
+         "A2 '=B6' Error: Referencing Blank Cell (B6)\n"
+         "A3 '=SUM(' Error, Missing ')' In function call (SUM).\n"
+         "errors: A2 A3\n"},
+        {"a blank reference, undone", blank,
+         [&] {
+             host.countAnswers = {"1"};
+             InsertRowsOrColumns(target, 0, -1);
+             Undo(target);
+         },
+         false,
+         // the fault: both entries are gone, both faults stay
+         "A1 '=B5' Valid Formula.\n"
+         "A2 '=SUM(' Valid Formula.\n"
+         "errors:\n"},
+        {"a blank reference, redone", blank,
+         [&] {
+             host.countAnswers = {"1"};
+             InsertRowsOrColumns(target, 0, -1);
+             Undo(target);
+             Redo(target);
+         },
+         false,
+         // the fault: both entries are gone, both faults stay
+         "A2 '=B6' Valid Formula.\n"
+         "A3 '=SUM(' Valid Formula.\n"
+         "errors:\n"},
+        {"a blank reference, the row of its blank cell deleted", blank,
+         [&] {
+             host.countAnswers = {"1"};
+             DeleteRowsOrColumns(target, 3, -1);
+         },
+         false,
+         // the fault: with no cell beyond the line the reference stays B5
+         "A1 '=B5' Error: Referencing Blank Cell (B5)\n"
+         "A2 '=SUM(' Error, Missing ')' In function call (SUM).\n"
+         "errors: A1 A2\n"},
+        {"a circle, a row inserted above", circle,
+         [&] {
+             host.countAnswers = {"1"};
+             InsertRowsOrColumns(target, 0, -1);
+         },
+         false,
+         // the fault: the circle's entries are gone
+         "A2 '=A3+1' Valid Formula.\n"
+         "C2 '1' Numerical Cell.\n"
+         "A3 '=A2+1' Valid Formula.\n"
+         "errors:\n"},
+        {"a circle, a column deleted before the cell it does not name", circle,
+         [&] {
+             host.countAnswers = {"1"};
+             DeleteRowsOrColumns(target, -1, 1);
+         },
+         false,
+         // the fault: the circle's entries are gone
+         "A1 '=A2+1' Valid Formula.\n"
+         "B1 '1' Numerical Cell.\n"
+         "A2 '=A1+1' Valid Formula.\n"
+         "errors:\n"},
+        {"a bad reference, a row inserted above", bad,
+         [&] {
+             host.countAnswers = {"1"};
+             InsertRowsOrColumns(target, 0, -1);
+         },
+         false,
+         // the fault: the bad reference's entry is gone
+         "A2 '=A3' Valid Formula.\n"
+         "A3 '=SUM(' Error, Missing ')' In function call (SUM).\n"
+         "errors: A3\n"},
+        {"COLINDX alone, a column deleted before its letter", label,
+         [&] {
+             host.countAnswers = {"1"};
+             DeleteRowsOrColumns(target, -1, 1);
+         },
+         false,
+         // the fault: the letter stays D
+         "A1 '=COLINDX(D)' Valid Formula.\n"
+         "errors:\n"},
+        {"COLINDX alone, a column inserted before its letter", label,
+         [&] {
+             host.countAnswers = {"1"};
+             InsertRowsOrColumns(target, -1, 1);
+         },
+         false,
+         // the fault: the letter stays D
+         "A1 '=COLINDX(D)' Valid Formula.\n"
+         "errors:\n"},
+        {"Delete Formatting over a failed formula", blank, [&] { clipboard.ClearCells(One(1, 0), 2, true); }, false,
+         // the fault: the entry of A2 is gone, its fault stays
+         "A1 '=B5' Error: Referencing Blank Cell (B5)\n"
+         "A2 '=SUM(' Valid Formula.\n"
+         "errors: A1\n"},
+        {"Format Cells over a failed formula, undone", blank,
+         [&] {
+             zemCustomCalcFormatRules::Apply(sheet, {{1, 0, 1, 0}}, bold);
+             Undo(target);
+         },
+         false,
+         // the fault: the entry of A2 is gone, its fault stays
+         "A1 '=B5' Error: Referencing Blank Cell (B5)\n"
+         "A2 '=SUM(' Valid Formula.\n"
+         "errors: A1\n"},
+        {"Delete Formatting over a failed formula, undone", blank,
+         [&] {
+             clipboard.ClearCells(One(1, 0), 2, true);
+             Undo(target);
+         },
+         false,
+         // the fault: the entry of A2 is gone, its fault stays
+         "A1 '=B5' Error: Referencing Blank Cell (B5)\n"
+         "A2 '=SUM(' Valid Formula.\n"
+         "errors: A1\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        sheet.Clear();
+        testMode.ClearCellErrors();
+        testMode.CompileAllCells();
+        sheet.SetEmulationMode(c.emulation);
+        for (const auto& [name, text] : c.cells)
+        {
+            const auto [row, column] = At(name);
+            sheet.CreateCell(row, column)->text = text;
+        }
+        ValidateAsThePageDoes(sheet, testMode);
+        c.take();
+        std::ostringstream out;
+        for (int row = 0; row < 10; ++row)
+            for (int column = 0; column < 6; ++column)
+                if (const zemCustomCalcCell* cell = sheet.GetCell(row, column); cell && !cell->text.empty())
+                    out << zemCustomCalcTestMode::CellName(row, column) << " '" << cell->text.utf8_string() << "' "
+                        << testMode.GetCellInfo(cell).utf8_string() << "\n";
+        // The list's order is its checks'; each place once, sorted.
+        std::vector<std::pair<int, int>> listed;
+        for (const auto& e : testMode.GetCellErrors())
+            listed.emplace_back(e.row, e.column);
+        std::sort(listed.begin(), listed.end());
+        out << "errors:";
+        for (const auto& [row, column] : listed)
+            out << " " << zemCustomCalcTestMode::CellName(row, column);
+        out << "\n";
+        EXPECT_EQ(c.gives, out.str());
+    }
 }
