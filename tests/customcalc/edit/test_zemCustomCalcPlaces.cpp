@@ -99,8 +99,8 @@ protected:
 
 // A1 2, B4 7, B5 =A1*2 with the helper on B5, then each event: the cell the
 // helper names, the sheet once it wrote =A2*3, and once that is undone.
-// The fault: every row but those that leave B5 in place keeps the helper
-// on B5, which it overwrites (a row that was empty, a cell that moved there).
+// Regression: the helper stayed on B5 and wrote over what moved there, or
+// into a row that was empty; its undo left a copy of the old formula.
 TEST_F(HeldPlaces, EveryEventThatMovesCells_TheHelperWritesWhereItsCellNowStands)
 {
     const struct
@@ -110,26 +110,24 @@ TEST_F(HeldPlaces, EveryEventThatMovesCells_TheHelperWritesWhereItsCellNowStands
         const char* gives;
     } events[] = {
         {"a row inserted above it", [&] { Lines(true, 0, -1); },
-         "at B5; wrote: A2 2 B5 =A2*3 B6 =A2*2; undone: A2 2 B5 7 B6 =A2*2"},
+         "at B6; wrote: A2 2 B5 7 B6 =A2*3; undone: A2 2 B5 7 B6 =A2*2"},
         {"a row deleted above it", [&] { Lines(false, 0, -1); },
-         "at B5; wrote: B3 7 B4 =#REF_A1*2 B5 =A2*3; undone: B3 7 B4 =#REF_A1*2 B5 =A1*2"},
+         "at B4; wrote: B3 7 B4 =A2*3; undone: B3 7 B4 =#REF_A1*2"},
         {"a column inserted before it", [&] { Lines(true, -1, 0); },
-         "at B5; wrote: B1 2 C4 7 B5 =A2*3 C5 =B1*2; undone: B1 2 C4 7 B5 =A1*2 C5 =B1*2"},
+         "at C5; wrote: B1 2 C4 7 C5 =A2*3; undone: B1 2 C4 7 C5 =B1*2"},
         {"a column deleted before it", [&] { Lines(false, -1, 0); },
-         "at B5; wrote: A4 7 A5 =#REF_A1*2 B5 =A2*3; undone: A4 7 A5 =#REF_A1*2 B5 =A1*2"},
+         "at A5; wrote: A4 7 A5 =A2*3; undone: A4 7 A5 =#REF_A1*2"},
         {"a row inserted below it", [&] { Lines(true, 9, -1); },
          "at B5; wrote: A1 2 B4 7 B5 =A2*3; undone: A1 2 B4 7 B5 =A1*2"},
-        {"its own row deleted", [&] { Lines(false, 4, -1); },
-         "at B5; wrote: A1 2 B4 7 B5 =A2*3; undone: A1 2 B4 7 B5 =A1*2"},
-        {"its own column deleted", [&] { Lines(false, -1, 1); }, "at B5; wrote: A1 2 B5 =A2*3; undone: A1 2 B5 =A1*2"},
-        {"moved by mouse", [&] { Move(4, 1, 8, 3); },
-         "at B5; wrote: A1 2 B4 7 B5 =A2*3 D9 =A1*2; undone: A1 2 B4 7 D9 =A1*2"},
+        {"its own row deleted", [&] { Lines(false, 4, -1); }, "at ; wrote: A1 2 B4 7; undone: A1 2 B4 7"},
+        {"its own column deleted", [&] { Lines(false, -1, 1); }, "at ; wrote: A1 2; undone: A1 2"},
+        {"moved by mouse", [&] { Move(4, 1, 8, 3); }, "at D9; wrote: A1 2 B4 7 D9 =A2*3; undone: A1 2 B4 7 D9 =A1*2"},
         {"cut and pasted",
          [&] {
              clipboard.CutSelection(One(4, 1));
              clipboard.PasteCells(8, 3, false, false);
          },
-         "at B5; wrote: A1 2 B4 7 B5 =A2*3 D9 =A1*2; undone: A1 2 B4 7 D9 =A1*2"},
+         "at D9; wrote: A1 2 B4 7 D9 =A2*3; undone: A1 2 B4 7 D9 =A1*2"},
         {"a row inserted above it and undone",
          [&] {
              Lines(true, 0, -1);
@@ -142,13 +140,13 @@ TEST_F(HeldPlaces, EveryEventThatMovesCells_TheHelperWritesWhereItsCellNowStands
              Undo(target);
              Redo(target);
          },
-         "at B5; wrote: A2 2 B5 =A2*3 B6 =A2*2; undone: A2 2 B5 7 B6 =A2*2"},
+         "at B6; wrote: A2 2 B5 7 B6 =A2*3; undone: A2 2 B5 7 B6 =A2*2"},
         {"its row deleted and undone",
          [&] {
              Lines(false, 4, -1);
              Undo(target);
          },
-         "at B5; wrote: A1 2 B4 7 B5 =A2*3; undone: A1 2 B4 7 B5 =A1*2"},
+         "at ; wrote: A1 2 B4 7 B5 =A1*2; undone: A1 2 B4 7 B5 =A1*2"},
         {"moved by mouse and undone",
          [&] {
              Move(4, 1, 8, 3);
@@ -161,7 +159,7 @@ TEST_F(HeldPlaces, EveryEventThatMovesCells_TheHelperWritesWhereItsCellNowStands
              Undo(target);
              Redo(target);
          },
-         "at B5; wrote: A1 2 B4 7 B5 =A2*3 D9 =A1*2; undone: A1 2 B4 7 D9 =A1*2"},
+         "at D9; wrote: A1 2 B4 7 D9 =A2*3; undone: A1 2 B4 7 D9 =A1*2"},
         {"another cell moved onto it", [&] { Move(3, 1, 4, 1); }, "at B5; wrote: A1 2 B5 =A2*3; undone: A1 2 B5 7"},
         {"rewritten by a paste",
          [&] {
@@ -177,7 +175,7 @@ TEST_F(HeldPlaces, EveryEventThatMovesCells_TheHelperWritesWhereItsCellNowStands
              Put("B4", "7");
              Put("B5", "=A1*2");
          },
-         "at B5; wrote: A1 2 B4 7 B5 =A2*3; undone: A1 2 B4 7 B5 =A1*2"},
+         "at ; wrote: A1 2 B4 7 B5 =A1*2; undone: A1 2 B4 7 B5 =A1*2"},
     };
     for (const auto& e : events)
     {
@@ -199,4 +197,43 @@ TEST_F(HeldPlaces, EveryEventThatMovesCells_TheHelperWritesWhereItsCellNowStands
         gives += Cells();
         EXPECT_EQ(e.gives, gives);
     }
+}
+
+// Told once a write is done: moved, rewritten by another road or gone; the
+// holder's own write tells it nothing.
+TEST_F(HeldPlaces, AHolderIsToldWhatBecameOfItsCell)
+{
+    Put("B5", "=1");
+    zemCustomCalcPlace place;
+    std::vector<std::string> told;
+    place.SetNotice([&](zemCustomCalcPlace::Change change) {
+        told.push_back(change == zemCustomCalcPlace::Change::MOVED       ? "moved"
+                       : change == zemCustomCalcPlace::Change::REWRITTEN ? "rewritten"
+                                                                         : "gone");
+    });
+    place.Hold(sheet, 4, 1);
+    CommitCellEdit(target, 2, 2, "9", wxString());
+    EXPECT_TRUE(told.empty()) << "a write elsewhere";
+    CommitCellEdit(target, 4, 1, "=2", "=1");
+    Lines(true, 0, -1);
+    EXPECT_EQ(5, place.GetRow());
+    place.SetQuiet(true);
+    CommitCellEdit(target, 5, 1, "=3", "=2");
+    place.SetQuiet(false);
+    Lines(false, 5, -1);
+    EXPECT_FALSE(place.IsHeld());
+    Lines(true, 0, -1);
+    EXPECT_EQ((std::vector<std::string>{"rewritten", "moved", "gone"}), told);
+
+    // A place outlives its sheet, and a sheet its places.
+    auto gone = std::make_unique<zemCustomCalcSheet>();
+    zemCustomCalcPlace other;
+    other.Hold(*gone, 1, 1);
+    gone.reset();
+    EXPECT_EQ(nullptr, other.GetListenedSheet());
+    {
+        zemCustomCalcPlace shortLived;
+        shortLived.Hold(sheet, 1, 1);
+    }
+    Lines(true, 0, -1);
 }

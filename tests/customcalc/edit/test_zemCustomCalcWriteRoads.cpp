@@ -632,10 +632,10 @@ TEST_F(WriteRoads, CellsThatMovedOrKeptTheirText_CheckedWhereTheyNowStand)
              InsertRowsOrColumns(target, 0, -1);
          },
          false,
-         // the fault: only A3's entry is left; A2 still names a blank cell
-         "A2 '=B6' Valid Formula.\n"
+         // used to: only A3's entry is left; A2 still names a blank cell
+         "A2 '=B6' Error: Referencing Blank Cell (B6)\n"
          "A3 '=SUM(' Error, Missing ')' In function call (SUM).\n"
-         "errors: A3\n"},
+         "errors: A2 A3\n"},
         {"a blank reference, a row inserted above, in emulation mode", blank,
          [&] {
              host.countAnswers = {"1"};
@@ -652,10 +652,10 @@ TEST_F(WriteRoads, CellsThatMovedOrKeptTheirText_CheckedWhereTheyNowStand)
              Undo(target);
          },
          false,
-         // the fault: both entries are gone, both faults stay
-         "A1 '=B5' Valid Formula.\n"
-         "A2 '=SUM(' Valid Formula.\n"
-         "errors:\n"},
+         // used to: both entries are gone, both faults stay
+         "A1 '=B5' Error: Referencing Blank Cell (B5)\n"
+         "A2 '=SUM(' Error, Missing ')' In function call (SUM).\n"
+         "errors: A1 A2\n"},
         {"a blank reference, redone", blank,
          [&] {
              host.countAnswers = {"1"};
@@ -664,18 +664,18 @@ TEST_F(WriteRoads, CellsThatMovedOrKeptTheirText_CheckedWhereTheyNowStand)
              Redo(target);
          },
          false,
-         // the fault: both entries are gone, both faults stay
-         "A2 '=B6' Valid Formula.\n"
-         "A3 '=SUM(' Valid Formula.\n"
-         "errors:\n"},
+         // used to: both entries are gone, both faults stay
+         "A2 '=B6' Error: Referencing Blank Cell (B6)\n"
+         "A3 '=SUM(' Error, Missing ')' In function call (SUM).\n"
+         "errors: A2 A3\n"},
         {"a blank reference, the row of its blank cell deleted", blank,
          [&] {
              host.countAnswers = {"1"};
              DeleteRowsOrColumns(target, 3, -1);
          },
          false,
-         // the fault: with no cell beyond the line the reference stays B5
-         "A1 '=B5' Error: Referencing Blank Cell (B5)\n"
+         // used to: with no cell beyond the line the reference stays B5
+         "A1 '=B4' Error: Referencing Blank Cell (B4)\n"
          "A2 '=SUM(' Error, Missing ')' In function call (SUM).\n"
          "errors: A1 A2\n"},
         {"a circle, a row inserted above", circle,
@@ -684,40 +684,40 @@ TEST_F(WriteRoads, CellsThatMovedOrKeptTheirText_CheckedWhereTheyNowStand)
              InsertRowsOrColumns(target, 0, -1);
          },
          false,
-         // the fault: the circle's entries are gone
-         "A2 '=A3+1' Valid Formula.\n"
+         // used to: the circle's entries are gone
+         "A2 '=A3+1' Error: Contains Circular Dependency\n"
          "C2 '1' Numerical Cell.\n"
-         "A3 '=A2+1' Valid Formula.\n"
-         "errors:\n"},
+         "A3 '=A2+1' Error: Contains Circular Dependency\n"
+         "errors: A2 A3\n"},
         {"a circle, a column deleted before the cell it does not name", circle,
          [&] {
              host.countAnswers = {"1"};
              DeleteRowsOrColumns(target, -1, 1);
          },
          false,
-         // the fault: the circle's entries are gone
-         "A1 '=A2+1' Valid Formula.\n"
+         // used to: the circle's entries are gone
+         "A1 '=A2+1' Error: Contains Circular Dependency\n"
          "B1 '1' Numerical Cell.\n"
-         "A2 '=A1+1' Valid Formula.\n"
-         "errors:\n"},
+         "A2 '=A1+1' Error: Contains Circular Dependency\n"
+         "errors: A1 A2\n"},
         {"a bad reference, a row inserted above", bad,
          [&] {
              host.countAnswers = {"1"};
              InsertRowsOrColumns(target, 0, -1);
          },
          false,
-         // the fault: the bad reference's entry is gone
-         "A2 '=A3' Valid Formula.\n"
+         // used to: the bad reference's entry is gone
+         "A2 '=A3' Error: Referencing Bad Cell (A3)\n"
          "A3 '=SUM(' Error, Missing ')' In function call (SUM).\n"
-         "errors: A3\n"},
+         "errors: A2 A3\n"},
         {"COLINDX alone, a column deleted before its letter", label,
          [&] {
              host.countAnswers = {"1"};
              DeleteRowsOrColumns(target, -1, 1);
          },
          false,
-         // the fault: the letter stays D
-         "A1 '=COLINDX(D)' Valid Formula.\n"
+         // used to: the letter stays D
+         "A1 '=COLINDX(C)' Valid Formula.\n"
          "errors:\n"},
         {"COLINDX alone, a column inserted before its letter", label,
          [&] {
@@ -725,34 +725,33 @@ TEST_F(WriteRoads, CellsThatMovedOrKeptTheirText_CheckedWhereTheyNowStand)
              InsertRowsOrColumns(target, -1, 1);
          },
          false,
-         // the fault: the letter stays D
-         "A1 '=COLINDX(D)' Valid Formula.\n"
+         // used to: the letter stays D
+         "A1 '=COLINDX(E)' Valid Formula.\n"
          "errors:\n"},
         {"Delete Formatting over a failed formula", blank, [&] { clipboard.ClearCells(One(1, 0), 2, true); }, false,
-         // the fault: the entry of A2 is gone, its fault stays
          "A1 '=B5' Error: Referencing Blank Cell (B5)\n"
-         "A2 '=SUM(' Valid Formula.\n"
-         "errors: A1\n"},
+         "A2 '=SUM(' Error, Missing ')' In function call (SUM).\n"
+         "errors: A1 A2\n"},
         {"Format Cells over a failed formula, undone", blank,
          [&] {
              zemCustomCalcFormatRules::Apply(sheet, {{1, 0, 1, 0}}, bold);
              Undo(target);
          },
          false,
-         // the fault: the entry of A2 is gone, its fault stays
+         // used to: the entry of A2 is gone, its fault stays
          "A1 '=B5' Error: Referencing Blank Cell (B5)\n"
-         "A2 '=SUM(' Valid Formula.\n"
-         "errors: A1\n"},
+         "A2 '=SUM(' Error, Missing ')' In function call (SUM).\n"
+         "errors: A1 A2\n"},
         {"Delete Formatting over a failed formula, undone", blank,
          [&] {
              clipboard.ClearCells(One(1, 0), 2, true);
              Undo(target);
          },
          false,
-         // the fault: the entry of A2 is gone, its fault stays
+         // used to: the entry of A2 is gone, its fault stays
          "A1 '=B5' Error: Referencing Blank Cell (B5)\n"
-         "A2 '=SUM(' Valid Formula.\n"
-         "errors: A1\n"},
+         "A2 '=SUM(' Error, Missing ')' In function call (SUM).\n"
+         "errors: A1 A2\n"},
     };
     for (const auto& c : cases)
     {
