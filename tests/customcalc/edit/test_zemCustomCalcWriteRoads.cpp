@@ -710,6 +710,22 @@ TEST_F(WriteRoads, CellsThatMovedOrKeptTheirText_CheckedWhereTheyNowStand)
          "A2 '=A3' Error: Referencing Bad Cell (A3)\n"
          "A3 '=SUM(' Error, Missing ')' In function call (SUM).\n"
          "errors: A2 A3\n"},
+        // Found by the sweep of the sheet page's holders: the move checked
+        // every cell's text only.
+        {"a blank reference, another cell moved by mouse", blank,
+         [&] {
+             sheet.CreateCell(2, 2)->text = "5";
+             clipboard.CopySelection(One(2, 2), false);
+             clipboard.SetNested(true);
+             clipboard.ClearCells(One(2, 2), 3, true);
+             clipboard.SetNested(false);
+             clipboard.PasteCells(2, 3, true, true, 0, 1);
+         },
+         false,
+         "A1 '=B5' Error: Referencing Blank Cell (B5)\n"
+         "A2 '=SUM(' Error, Missing ')' In function call (SUM).\n"
+         "D3 '5' Numerical Cell.\n"
+         "errors: A1 A2\n"},
         {"COLINDX alone, a column deleted before its letter", label,
          [&] {
              host.countAnswers = {"1"};

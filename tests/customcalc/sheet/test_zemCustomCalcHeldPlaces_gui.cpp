@@ -353,8 +353,7 @@ TEST_F(HeldPlacesPage, EquationHelper_WritesWhereItsCellNowStandsAndSaysWhenItIs
     Lines(true, 0, -1);
     // Regression: the helper stayed on B5, wrote over the 7 that moved
     // there, and its undo left =A1*2 in a row that was empty.
-    // The fault: the helper names B5 and shows the text it held there.
-    EXPECT_EQ("B5 '=A1*2'", HelperShows(helper));
+    EXPECT_EQ("B6 '=A2*2'", HelperShows(helper));
     helper->GetEquationBox()->SetValue("=A2*3");
     PressOK(helper);
     EXPECT_EQ(" A2 2 B5 7 B6 =A2*3 C2 =2*3", Texts());
@@ -367,8 +366,7 @@ TEST_F(HeldPlacesPage, EquationHelper_WritesWhereItsCellNowStandsAndSaysWhenItIs
     ASSERT_NE(nullptr, helper);
     helper->GetEquationBox()->SetValue("=A2*4");
     Lines(false, 5, -1);
-    // The fault: the helper names the deleted cell.
-    EXPECT_EQ("B6 '=A2*4'", HelperShows(helper));
+    EXPECT_EQ("let go: Cell B6 was deleted: the equation is not written. '=A2*4'", HelperShows(helper));
     PressOK(helper);
     EXPECT_EQ(" A2 2 B5 7 C2 =2*3", Texts());
 
@@ -379,15 +377,45 @@ TEST_F(HeldPlacesPage, EquationHelper_WritesWhereItsCellNowStandsAndSaysWhenItIs
     helper->GetLockBox()->SetValue(false);
     wxCommandEvent unlock(wxEVT_CHECKBOX, zemCustomCalcEquationDlg::ID_LOCK);
     helper->OnLockCell(unlock);
-    Select(0, 2);
+    Select(1, 2); // C2, where the row inserted above moved =2*3
     Press('C', wxMOD_CONTROL);
     Select(7, 3);
     Press('V', wxMOD_CONTROL);
-    // The fault: the helper shows what the paste replaced.
-    EXPECT_EQ("D8 ''", HelperShows(helper));
+    EXPECT_EQ("D8 '=2*3'", HelperShows(helper));
     FillDown(7, 3, 2);
-    EXPECT_EQ("D8 ''", HelperShows(helper));
+    EXPECT_EQ("D8 '=2*3'", HelperShows(helper));
     helper->Dismiss();
+}
+
+// A drag of the helper's cell while its equation is being edited: locked,
+// the helper goes with its cell and OK writes there; unlocked, what it
+// holds is written before the cell moves and moves with it.
+TEST_F(HeldPlacesPage, EquationHelper_AnEquationBeingEditedGoesWithItsCell)
+{
+    for (const bool locked : {true, false})
+    {
+        SCOPED_TRACE(locked ? "locked" : "unlocked");
+        Open(false);
+        ASSERT_FALSE(HasFatalFailure());
+        zemCustomCalcEquationDlg* helper = OpenHelperOn(4, 1);
+        ASSERT_NE(nullptr, helper);
+        if (!locked)
+        {
+            helper->GetLockBox()->SetValue(false);
+            wxCommandEvent unlock(wxEVT_CHECKBOX, zemCustomCalcEquationDlg::ID_LOCK);
+            helper->OnLockCell(unlock);
+        }
+        helper->GetEquationBox()->SetValue("=A1*5");
+        // Regression: the equation landed in the place the move emptied.
+        MoveByMouse(4, 1, 7, 3);
+        EXPECT_EQ("D8 '=A1*5'", HelperShows(helper));
+        if (locked)
+            PressOK(helper);
+        else
+            helper->Dismiss();
+        EXPECT_EQ(" A1 2 B4 7 C1 =2*3 D8 =A1*5", Texts());
+        Close();
+    }
 }
 
 // Every road that writes the cursor's cell: the formula box shows what the
@@ -409,21 +437,21 @@ TEST_F(HeldPlacesPage, FormulaBox_EveryRoadThatWritesTheCursorCellShowsItAfresh)
              t.Select(0, 0);
              t.Press('V', wxMOD_CONTROL);
          },
-         // the fault: the box shows what the paste replaced, and the key
+         // used to: the box shows what the paste replaced, and the key
          // writes it back over the pasted formula
-         "box '=1+1', typed '=1+10'"},
+         "box '=2*3', typed '=2*30'"},
         {"the menu's Paste",
          [](HeldPlacesPage& t) {
              t.Select(0, 2);
              t.Press('C', wxMOD_CONTROL);
              ChooseFromCellMenu(t.grid, 0, 0, "Paste");
          },
-         // the fault: as with Ctrl+V
-         "box '=1+1', typed '=1+10'"},
+         // used to: as with Ctrl+V
+         "box '=2*3', typed '=2*30'"},
         {"a cell moved onto it", [](HeldPlacesPage& t) { t.MoveByMouse(0, 2, 0, 0); },
-         // the fault: the box shows nothing, and the key writes 0 over the
-         // moved formula
-         "box '', typed '0'"},
+         // used to: the box shows nothing, and the key writes 0 over the moved
+         // formula
+         "box '=2*3', typed '=2*30'"},
         {"a TSV import", [](HeldPlacesPage& t) { t.ImportAt(0, 0, "=4*5"); }, "box '=4*5', typed '=4*50'"},
         {"Delete", [](HeldPlacesPage& t) { t.Press(WXK_DELETE, 0); }, "box '', typed '0'"},
         {"a row inserted above", [](HeldPlacesPage& t) { t.Lines(true, 0, -1); }, "box '', typed '0'"},
@@ -462,9 +490,9 @@ TEST_F(HeldPlacesPage, TypedEdits_UndoAndRedoGiveBackTheCellsOwnTexts)
         bool throughBox;
         const char* gives;
     } roads[] = {
-        // the fault: undo gives back the box's text, a backslash and n; redo
+        // used to: undo gives back the box's text, a backslash and n; redo
         // the blanks the box dropped
-        {true, "stored 'x', undone 'a\\nb', redone 'x  '"},
+        {true, "stored 'x', undone 'a<LF>b', redone 'x'"},
         {false, "stored 'x  ', undone 'a<LF>b', redone 'x  '"},
     };
     for (const auto& r : roads)
@@ -527,17 +555,15 @@ TEST_F(HeldPlacesPage, LogChoice_OffersWhatTheBlocksReadAndActsOnTheLogItNames)
     // Regression: the choice kept offering both; "Hourly Log" showed Daily's
     // records and "Daily Log" nothing, and Clear Log cleared the wrong log.
     Lines(false, 10, -1, "3");
-    // The fault: both are offered, and the first, "Hourly Log", shows Daily.
-    EXPECT_EQ("entries: [Hourly Log] [Daily Log] shown: Hourly Log", LogChoice());
+    EXPECT_EQ("entries: [Daily Log] shown: Daily Log", LogChoice());
     ChooseLogAt(0);
-    EXPECT_EQ("entries: [Hourly Log] [Daily Log] shown: Daily Log", LogChoice());
+    EXPECT_EQ("entries: [Daily Log] shown: Daily Log", LogChoice());
     const size_t hourly = records(PLACES_HOURLY);
     auto* choice = dynamic_cast<wxChoice*>(config->FindWindow(zemCustomCalcEmuConfig::ID_LOG_CHOICE));
     ASSERT_NE(nullptr, choice);
     const std::string named = choice->GetStringSelection().utf8_string();
     Click(config, zemCustomCalcEmuConfig::ID_CLEAR_LOG);
-    // The fault: the choice names Hourly, Daily is cleared.
-    EXPECT_EQ("Clear Log on Hourly Log: Hourly Log kept, Daily Log cleared",
+    EXPECT_EQ("Clear Log on Daily Log: Hourly Log kept, Daily Log cleared",
               "Clear Log on " + named + ": " +
                   (records(PLACES_HOURLY) == hourly ? "Hourly Log kept" : "Hourly Log cleared") +
                   (records(PLACES_DAILY) ? ", Daily Log kept" : ", Daily Log cleared"));
@@ -546,12 +572,13 @@ TEST_F(HeldPlacesPage, LogChoice_OffersWhatTheBlocksReadAndActsOnTheLogItNames)
 }
 
 // Every event that changes the sheet, with every holder open: the helper
-// (locked) on B5, the formula box on the cursor (B4), the emulation window
-// on Hourly's records, the Error List over a blank reference. After each,
-// every holder acts where its place now is: the helper names the cell it
-// now edits and shows its text, the box shows the cursor cell, the choice
-// offers the logs the blocks read, the Error List holds what a check of
-// the sheet finds.
+// (locked) on B5, the formula box on the cursor (B4), the Error List over a
+// blank reference, and in emulation mode the emulation window on Hourly's
+// records; each event in and out of emulation mode. After each, every
+// holder acts where its place now is: the helper names the cell it now
+// edits and shows its text, the box shows the cursor cell, the choice
+// offers the logs the blocks read, the Error List holds what a check of the
+// sheet finds.
 TEST_F(HeldPlacesPage, EveryEventThatChangesTheSheet_EveryHolderActsWhereItsPlaceNowIs)
 {
     const char* const both = "entries: [Hourly Log] [Daily Log] shown: Hourly Log";
@@ -559,29 +586,30 @@ TEST_F(HeldPlacesPage, EveryEventThatChangesTheSheet_EveryHolderActsWhereItsPlac
     {
         const char* event;
         std::function<void(HeldPlacesPage&)> take;
-        std::string gives;
+        const char* gives;  // the helper and the box
+        const char* choice; // the emulation window's log choice
     } events[] = {
         {"a row inserted above", [](HeldPlacesPage& t) { t.Lines(true, 0, -1); },
-         // the fault: the helper names B5 and shows the text it held there
-         "helper B5 '=A1*2'; box on its cell; entries: [Hourly Log] [Daily Log] shown: Hourly Log; errors as checked"},
+         // used to: the helper names B5 and shows the text it held there
+         "helper B6 '=A2*2'; box on its cell", both},
         {"a row deleted above", [](HeldPlacesPage& t) { t.Lines(false, 0, -1); },
-         // the fault: the helper names B5 and shows the text it held there
-         "helper B5 '=A1*2'; box on its cell; entries: [Hourly Log] [Daily Log] shown: Hourly Log; errors as checked"},
+         // used to: the helper names B5 and shows the text it held there
+         "helper B4 '=#REF_A1*2'; box on its cell", both},
         {"a column inserted before", [](HeldPlacesPage& t) { t.Lines(true, -1, 0); },
-         // the fault: the helper names B5 and shows the text it held there
-         "helper B5 '=A1*2'; box on its cell; entries: [Hourly Log] [Daily Log] shown: Hourly Log; errors as checked"},
+         // used to: the helper names B5 and shows the text it held there
+         "helper C5 '=B1*2'; box on its cell", both},
         {"a column deleted before", [](HeldPlacesPage& t) { t.Lines(false, -1, 0); },
-         // the fault: the helper names B5 and shows the text it held there
-         "helper B5 '=A1*2'; box on its cell; entries: [Hourly Log] [Daily Log] shown: Hourly Log; errors as checked"},
+         // used to: the helper names B5 and shows the text it held there
+         "helper A5 '=#REF_A1*2'; box on its cell", both},
         {"its own row deleted", [](HeldPlacesPage& t) { t.Lines(false, 4, -1); },
-         // the fault: the helper names its deleted cell
-         "helper B5 '=A1*2'; box on its cell; entries: [Hourly Log] [Daily Log] shown: Hourly Log; errors as checked"},
+         // used to: the helper names its deleted cell
+         "helper let go: Cell B5 was deleted: the equation is not written. '=A1*2'; box on its cell", both},
         {"Hourly's rows deleted", [](HeldPlacesPage& t) { t.Lines(false, 10, -1, "3"); },
-         // the fault: the choice offers the log no block reads and shows it
-         "helper B5 '=A1*2'; box on its cell; entries: [Hourly Log] [Daily Log] shown: Hourly Log; errors as checked"},
+         // used to: the choice offers the log no block reads and shows it
+         "helper B5 '=A1*2'; box on its cell", "entries: [Daily Log] shown: Daily Log"},
         {"its cell moved by mouse", [](HeldPlacesPage& t) { t.MoveByMouse(4, 1, 7, 3); },
-         // the fault: the helper stays on B5; the box shows nothing of the cell under the cursor
-         "helper B5 '=A1*2'; box on ''; entries: [Hourly Log] [Daily Log] shown: Hourly Log; errors as checked"},
+         // used to: the helper stays on B5; the box shows nothing of the cell under the cursor
+         "helper D8 '=A1*2'; box on its cell", both},
         {"its cell cut and pasted",
          [](HeldPlacesPage& t) {
              t.Select(4, 1);
@@ -589,70 +617,73 @@ TEST_F(HeldPlacesPage, EveryEventThatChangesTheSheet_EveryHolderActsWhereItsPlac
              t.Select(7, 3);
              t.Press('V', wxMOD_CONTROL);
          },
-         // the fault: the helper stays on B5; the box shows nothing of the cell under the cursor
-         "helper B5 '=A1*2'; box on ''; entries: [Hourly Log] [Daily Log] shown: Hourly Log; errors as checked"},
+         // used to: the helper stays on B5; the box shows nothing of the cell under the cursor
+         "helper D8 '=A1*2'; box on its cell", both},
         {"a fill over its cell", [](HeldPlacesPage& t) { t.FillDown(3, 1, 1); },
-         // the fault: the helper shows the text the fill replaced
-         "helper B5 '=A1*2'; box on its cell; entries: [Hourly Log] [Daily Log] shown: Hourly Log; errors as checked"},
+         // used to: the helper shows the text the fill replaced
+         "helper B5 '8'; box on its cell", both},
         {"a TSV import over its cell", [](HeldPlacesPage& t) { t.ImportAt(4, 1, "=3*3"); },
-         // the fault: the helper shows the text the import replaced
-         "helper B5 '=A1*2'; box on its cell; entries: [Hourly Log] [Daily Log] shown: Hourly Log; errors as checked"},
+         // used to: the helper shows the text the import replaced
+         "helper B5 '=3*3'; box on its cell", both},
         {"Delete Formatting over the failed cell",
          [](HeldPlacesPage& t) {
              t.Select(1, 4);
              t.Press(WXK_DELETE, wxMOD_CONTROL);
          },
-         std::string("helper B5 '=A1*2'; box on its cell; ") + both + "; errors as checked"},
+         "helper B5 '=A1*2'; box on its cell", both},
         {"Hourly's rows deleted and undone",
          [](HeldPlacesPage& t) {
              t.Lines(false, 10, -1, "3");
              t.Press('Z', wxMOD_CONTROL);
          },
-         // the fault: the choice was never filled again
-         "helper B5 '=A1*2'; box on its cell; entries: [Hourly Log] [Daily Log] shown: Hourly Log; errors as checked"},
+         // used to: the choice was never filled again
+         "helper B5 '=A1*2'; box on its cell", "entries: [Hourly Log] [Daily Log] shown: Daily Log"},
         {"a row inserted above, undone and redone",
          [](HeldPlacesPage& t) {
              t.Lines(true, 0, -1);
              t.Press('Z', wxMOD_CONTROL);
              t.Press('Y', wxMOD_CONTROL);
          },
-         // the fault: the helper names B5 and shows the text it held there
-         "helper B5 '=A1*2'; box on its cell; entries: [Hourly Log] [Daily Log] shown: Hourly Log; errors as checked"},
+         // used to: the helper names B5 and shows the text it held there
+         "helper B6 '=A2*2'; box on its cell", both},
         {"its cell moved by mouse and undone",
          [](HeldPlacesPage& t) {
              t.MoveByMouse(4, 1, 7, 3);
              t.Press('Z', wxMOD_CONTROL);
          },
-         std::string("helper B5 '=A1*2'; box on its cell; ") + both + "; errors as checked"},
+         "helper B5 '=A1*2'; box on its cell", both},
         {"the sheet loaded anew", [](HeldPlacesPage& t) { t.page->LoadSheet(t.page->GetCurrentIndex()); },
          // The window's Log Data page is made again over the sheet read anew.
-         // The fault: the Error List keeps the entry of a cell the load took away.
-         "helper closed; box on its cell; entries: [Hourly Log] [Daily Log] shown: nothing; errors differ"},
+         // used to: the Error List keeps the entry of a cell the load took away
+         "helper closed; box on its cell", "entries: [Hourly Log] [Daily Log] shown: nothing"},
     };
     for (const auto& e : events)
-    {
-        SCOPED_TRACE(e.event);
-        Open(true);
-        ASSERT_FALSE(HasFatalFailure());
-        OpenEmulationWindow(PLACES_HOURLY);
-        ASSERT_FALSE(HasFatalFailure());
-        // A blank reference for the Error List, typed once the sheet runs.
-        TypeByName(page, "E2", "=F9");
-        Click(page, zemCustomCalcSetupPage::ID_ERROR_LIST);
-        ASSERT_NE(nullptr, page->GetErrorsDialog());
-        ASSERT_EQ(1u, ErrorRows().size());
-        zemCustomCalcEquationDlg* helper = OpenHelperOn(4, 1);
-        ASSERT_NE(nullptr, helper);
-        Select(3, 1);
-        e.take(*this);
+        for (const bool emulation : {true, false})
+        {
+            SCOPED_TRACE(std::string(e.event) + (emulation ? ", emulation mode" : ""));
+            Open(true);
+            ASSERT_FALSE(HasFatalFailure());
+            if (emulation)
+                OpenEmulationWindow(PLACES_HOURLY);
+            ASSERT_FALSE(HasFatalFailure());
+            // A blank reference for the Error List, typed once the sheet runs.
+            TypeByName(page, "E2", "=F9");
+            Click(page, zemCustomCalcSetupPage::ID_ERROR_LIST);
+            ASSERT_NE(nullptr, page->GetErrorsDialog());
+            ASSERT_EQ(1u, ErrorRows().size());
+            zemCustomCalcEquationDlg* helper = OpenHelperOn(4, 1);
+            ASSERT_NE(nullptr, helper);
+            Select(3, 1);
+            e.take(*this);
 
-        helper = page->GetEquationDialog();
-        std::string gives = "helper " + (helper ? HelperShows(helper) : std::string("closed"));
-        gives +=
-            box->GetValue() == CursorText() ? "; box on its cell" : "; box on '" + box->GetValue().utf8_string() + "'";
-        gives += "; " + LogChoice();
-        gives += FreshCheck() == ErrorRows() ? "; errors as checked" : "; errors differ";
-        EXPECT_EQ(e.gives, gives);
-        Close();
-    }
+            helper = page->GetEquationDialog();
+            std::string gives = "helper " + (helper ? HelperShows(helper) : std::string("closed"));
+            gives += box->GetValue() == CursorText() ? "; box on its cell"
+                                                     : "; box on '" + box->GetValue().utf8_string() + "'";
+            EXPECT_EQ(e.gives, gives);
+            if (emulation)
+                EXPECT_EQ(e.choice, LogChoice());
+            EXPECT_EQ(FreshCheck(), ErrorRows()) << "the Error List";
+            Close();
+        }
 }
