@@ -112,7 +112,9 @@ public:
                     sheet->cells.push_back(cell);
             }
         }
-        previous = zemSetMessageHandler([](const wxString&, const wxString&, long) { return wxOK; });
+        // Yes to the overwrite of access cells; the other boxes only say.
+        previous = zemSetMessageHandler(
+            [](const wxString&, const wxString&, long style) { return (style & wxYES_NO) ? wxYES : wxOK; });
         frame = new wxFrame(nullptr, wxID_ANY, "places", wxPoint(0, 0), wxSize(1100, 750));
         calc = BuildPage<zemCustomCalc>(unit->Get(), frame);
         ASSERT_NE(nullptr, calc);
@@ -418,6 +420,27 @@ TEST_F(HeldPlacesPage, EquationHelper_AnEquationBeingEditedGoesWithItsCell)
     }
 }
 
+// An unlocked helper stays on its cell while the cursor is on an access
+// cell; a paste there attaches it to the paste's origin.
+TEST_F(HeldPlacesPage, EquationHelper_UnlockedAttachesToThePasteOrigin)
+{
+    Open(true);
+    ASSERT_FALSE(HasFatalFailure());
+    Select(0, 2);
+    Press('C', wxMOD_CONTROL);
+    zemCustomCalcEquationDlg* helper = OpenHelperOn(0, 0);
+    ASSERT_NE(nullptr, helper);
+    helper->GetLockBox()->SetValue(false);
+    wxCommandEvent unlock(wxEVT_CHECKBOX, zemCustomCalcEquationDlg::ID_LOCK);
+    helper->OnLockCell(unlock);
+    Select(10, 0); // Hourly's "Time/Date"
+    EXPECT_EQ("A1 '2'", HelperShows(helper));
+    Press('V', wxMOD_CONTROL);
+    EXPECT_EQ("=2*3", Text(10, 0));
+    EXPECT_EQ("A11 '=2*3'", HelperShows(helper));
+    helper->Dismiss();
+}
+
 // Every road that writes the cursor's cell: the formula box shows what the
 // cell now holds, so one key typed into it edits that. A1 =1+1 under the
 // cursor, C1 =2*3; each row: what the box shows, then A1 once "0" is typed
@@ -552,6 +575,13 @@ TEST_F(HeldPlacesPage, LogChoice_OffersWhatTheBlocksReadAndActsOnTheLogItNames)
     ASSERT_GT(records(PLACES_HOURLY), 0u);
     ASSERT_GT(records(PLACES_DAILY), 0u);
     EXPECT_EQ("entries: [Hourly Log] [Daily Log] shown: Hourly Log", LogChoice());
+    // An entry names its log wherever the log stands in the engine's list
+    // (here swapped under the window, before anything fills the choice again).
+    std::swap(logs[0], logs[1]);
+    ChooseLog(PLACES_DAILY);
+    EXPECT_EQ("entries: [Hourly Log] [Daily Log] shown: Daily Log", LogChoice());
+    std::swap(logs[0], logs[1]);
+    ChooseLog(PLACES_HOURLY);
     // Regression: the choice kept offering both; "Hourly Log" showed Daily's
     // records and "Daily Log" nothing, and Clear Log cleared the wrong log.
     Lines(false, 10, -1, "3");
