@@ -28,6 +28,7 @@
 #include "customcalc/zemCustomCalcClipboardBuffer.h"
 #include "setup/zemLogBlock.h"
 #include "zemCalcBlocksFixture.h"
+#include "zemCalcSheetCells.h"
 #include "zemSheetEditFixture.h"
 
 namespace
@@ -102,12 +103,9 @@ protected:
     // checked as Validate Page checks them.
     void SettleReferences()
     {
+        // Without a validator the texts stay as Settle checked them.
         zemCustomCalcTestMode probe(&sheet);
-        std::vector<zemCustomCalcCell*> valid;
-        for (zemCustomCalcCell* cell : sheet.UsedCells())
-            if (!(cell->status & zemCustomCalcCell::STATUS_VALIDATION_ERROR))
-                valid.push_back(cell);
-        probe.CheckCellReferences(valid);
+        zemCheckAsValidatePage(probe, sheet.UsedCells());
     }
 
     void MakeSheet()

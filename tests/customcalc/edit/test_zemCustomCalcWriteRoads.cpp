@@ -27,6 +27,7 @@
 #include "ids/zemFCIdManager.h"
 #include "setup/zemLogBlock.h"
 #include "zemCalcBlocksFixture.h"
+#include "zemCalcSheetCells.h"
 #include "zemSheetEditFixture.h"
 
 namespace
@@ -588,23 +589,6 @@ TEST_F(WriteRoads, OverlongText_CutWithOneWarningAlikeOnEveryRoad)
     wxRemoveFile(tsv);
 }
 
-namespace
-{
-// Checks every cell as Validate Page does: its text, then the references
-// and circles of those that passed.
-void ValidateAsThePageDoes(zemCustomCalcSheet& sheet, zemCustomCalcTestMode& testMode)
-{
-    testMode.ClearCellErrors();
-    const std::vector<zemCustomCalcCell*> cells = sheet.UsedCells();
-    testMode.ValidateCells(cells);
-    std::vector<zemCustomCalcCell*> valid;
-    for (zemCustomCalcCell* cell : cells)
-        if (!(cell->status & zemCustomCalcCell::STATUS_VALIDATION_ERROR))
-            valid.push_back(cell);
-    testMode.CheckCellReferences(valid);
-}
-} // namespace
-
 // Rows and columns inserted or deleted, their undo and redo, and the roads
 // that change only a cell's format, over sheets the page has validated, in
 // and out of emulation mode: every cell is named and checked where it now
@@ -781,7 +765,8 @@ TEST_F(WriteRoads, CellsThatMovedOrKeptTheirText_CheckedWhereTheyNowStand)
             const auto [row, column] = At(name);
             sheet.CreateCell(row, column)->text = text;
         }
-        ValidateAsThePageDoes(sheet, testMode);
+        testMode.ClearCellErrors();
+        zemCheckAsValidatePage(testMode, sheet.UsedCells());
         c.take();
         std::ostringstream out;
         for (int row = 0; row < 10; ++row)

@@ -317,13 +317,7 @@ public:
         probe.SetUnit(unit->Get());
         validation.SetUnit(unit->Get());
         probe.SetValidation(&validation);
-        const std::vector<zemCustomCalcCell*> cells = copy.UsedCells();
-        probe.ValidateCells(cells);
-        std::vector<zemCustomCalcCell*> valid;
-        for (zemCustomCalcCell* cell : cells)
-            if (!(cell->status & zemCustomCalcCell::STATUS_VALIDATION_ERROR))
-                valid.push_back(cell);
-        probe.CheckCellReferences(valid);
+        zemCheckAsValidatePage(probe, copy.UsedCells());
         std::vector<wxString> rows;
         for (const auto& e : probe.GetCellErrors())
             rows.push_back(e.cellName + ": " + e.message);
