@@ -484,11 +484,11 @@ TEST_F(EmuConfigTest, RWBuffers_EveryTextTheGridShowsComesBackOnEveryRoad)
         const char* back; // the text shown after each road
     } cases[] = {
         {"15.3", 0, 15.3, "15.30000", "15.30000"},
-        {"1e300", 0, 1e300, nullptr, nullptr},                    // shown whole, read back whole
-        {"1/0", 0, 1 / divisor, "inf", "0.00000"},                // fault: the text is dropped
-        {"-1/0", 0, -1 / divisor, "-inf", "0.00000"},             // fault
-        {"0/0", 0, divisor / divisor, "-nan", "0.00000"},         // fault
-        {"1/0 in an integer column", 1, 1 / divisor, "inf", "0"}, // fault
+        {"1e300", 0, 1e300, nullptr, nullptr}, // shown whole, read back whole
+        {"1/0", 0, 1 / divisor, "inf", "inf"},
+        {"-1/0", 0, -1 / divisor, "-inf", "-inf"},
+        {"0/0", 0, divisor / divisor, "-nan", "-nan"},
+        {"1/0 in an integer column", 1, 1 / divisor, "inf", "inf"},
     };
     const struct
     {
