@@ -172,10 +172,10 @@ TEST_F(SetupDlgTest, LeavingTheEventRow_EveryRoadRefusesWhatOkRefuses)
         const char* field;   // the field when the event row shows again
         double stored;       // after OK; the block's 1.25 is untouched by a switch
     } cases[] = {
-        {SWITCH, 2, 0, "2,5", "", 0, "1.25000", 1.25}, // fault: dropped without a word
-        {SWITCH, 2, 0, "abc", "", 0, "1.25000", 1.25}, // fault
-        {SWITCH, 2, 0, "", "", 0, "1.25000", 1.25},    // fault
-        {SWITCH, 2, 0, "inf", "", 0, "1.25000", 1.25}, // fault
+        {SWITCH, 2, 0, "2,5", "Please enter a valid number!", 1, "2,5", 1.25},
+        {SWITCH, 2, 0, "abc", "Please enter a valid number!", 1, "abc", 1.25},
+        {SWITCH, 2, 0, "", "Please enter a valid number!", 1, "", 1.25},
+        {SWITCH, 2, 0, "inf", "Please enter a valid number!", 1, "inf", 1.25},
         {SWITCH, 2, 0, " 2.5 ", "", 0, "2.50000", 1.25},
         {SWITCH, 0, 0, "abc", "", 0, "1.25000", 1.25},
         {SWITCH, 2, 1, "abc", "", 0, "1.25000", 1.25},
