@@ -183,13 +183,13 @@ TEST_F(zemLanguagePageTest, EveryRoadToTheEditor_SelectsTheWholeTextSoTypingRepl
             wxYield();
         }
     };
-    // The middle of a row's left or right half, on the screen.
-    auto at = [&](int row, bool right) {
-        const int w = list->GetClientSize().x;
+    // A point of a row's middle line, on the screen; the middles of the
+    // row's halves.
+    auto at = [&](int row, int x) {
         return list->ClientToScreen(
-            wxPoint(right ? w * 3 / 4 : w / 4,
-                    zemLanguagePageList::HEADER_HEIGHT + row * list->GetRowHeight() + list->GetRowHeight() / 2));
+            wxPoint(x, zemLanguagePageList::HEADER_HEIGHT + row * list->GetRowHeight() + list->GetRowHeight() / 2));
     };
+    const int left = list->GetClientSize().x / 4, right = list->GetClientSize().x * 3 / 4;
     wxTextCtrl* editor = list->GetEditor();
     // The button releases taken, on the list and on the editor: a road's
     // clicks have all arrived once its count is reached.
@@ -217,21 +217,30 @@ TEST_F(zemLanguagePageTest, EveryRoadToTheEditor_SelectsTheWholeTextSoTypingRepl
         std::function<void()> open;
         bool wholeSelected; // what the editor holds is selected
     } roads[] = {
-        {"click on the translation", 1, [&] { input.MouseMove(at(1, true)), click(); }, true},
-        {"click on the original", 2, [&] { input.MouseMove(at(2, false)), click(); }, true},
-        // fault: the second click puts the caret where it lands
-        {"double-click on the translation", 3, [&] { input.MouseMove(at(3, true)), doubleClick(); }, false},
-        {"double-click on the original", 4, [&] { input.MouseMove(at(4, false)), doubleClick(); }, true},
+        {"click on the translation", 1, [&] { input.MouseMove(at(1, right)), click(); }, true},
+        {"click on the original", 2, [&] { input.MouseMove(at(2, left)), click(); }, true},
+        {"double-click on the translation", 3, [&] { input.MouseMove(at(3, right)), doubleClick(); }, true},
+        {"double-click on the original", 4, [&] { input.MouseMove(at(4, left)), doubleClick(); }, true},
         {"Down from the row above", 4,
          [&] {
-             input.MouseMove(at(3, false)), click();
+             input.MouseMove(at(3, left)), click();
              input.Char(WXK_DOWN);
              wait([&] { return list->GetRows().GetSelectedIndex() == 4; });
          },
          true},
         {"click in the header", 4, [&] { input.MouseMove(list->ClientToScreen(wxPoint(20, 10))), click(); }, true},
-        // fault
-        {"double-click on a translated row", 7, [&] { input.MouseMove(at(7, true)), doubleClick(); }, false},
+        {"double-click on a translated row", 7, [&] { input.MouseMove(at(7, right)), doubleClick(); }, true},
+        // Not the second click of the one that opened it: a click into the
+        // open editor places the caret, as in any text box.
+        {"a click into the editor Down opened", 6,
+         [&] {
+             input.MouseMove(at(5, left)), click();
+             input.Char(WXK_DOWN);
+             wait([&] { return list->GetRows().GetSelectedIndex() == 6; });
+             // Apart from the presses before it, so that GTK counts no double-click.
+             input.MouseMove(at(6, list->GetClientSize().x / 2 + 30)), click();
+         },
+         false},
     };
     for (const auto& road : roads)
     {
@@ -250,7 +259,7 @@ TEST_F(zemLanguagePageTest, EveryRoadToTheEditor_SelectsTheWholeTextSoTypingRepl
         editor->GetSelection(&from, &to);
         EXPECT_EQ(road.wholeSelected, from == 0 && to == long(text.length())) << from << "-" << to;
         input.Text("j");
-        wait([&] { return editor->GetValue().EndsWith("j"); });
+        wait([&] { return editor->GetValue() != text; });
         EXPECT_EQ(road.wholeSelected, editor->GetValue() == "j") << editor->GetValue();
     }
 }
