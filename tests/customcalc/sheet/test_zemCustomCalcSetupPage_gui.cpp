@@ -657,6 +657,64 @@ TEST_F(zemCustomCalcSetupPageTest, CellNameBox_SelectsOrShowsTheSelectionAgain)
     EXPECT_EQ(52, page->GetGridSize().columns);
 }
 
+// Every road that puts another sheet, or the shown one read again, into the
+// grid, with a block of the sheet before selected: the grid draws no
+// selection of the sheet before, and the name box and the grid's own list of
+// selected cells name only the cursor's cell.
+TEST_F(zemCustomCalcSetupPageTest, EveryRoadToASheet_NothingOfTheSelectionBeforeIsDrawnOrNamed)
+{
+    AddSheet("One", {zemTypedSheetCell(0, 0, "1")});
+    AddSheet("Two", {zemTypedSheetCell(0, 0, "2")});
+    Open();
+    zemDialogAnswer<wxTextEntryDialog> names([](wxTextEntryDialog& d) {
+        d.SetValue("Three");
+        return wxID_OK;
+    });
+    const struct
+    {
+        const char* road;
+        std::function<void()> take;
+        bool selectionKept; // fault where true
+    } roads[] = {
+        {"the sheet chooser", [&] { Choose(page->GetCurrentIndex() == 0 ? 1 : 0); }, true},
+        {"back by the chooser", [&] { Choose(page->GetCurrentIndex() == 0 ? 1 : 0); }, true},
+        {"the view the setup window keeps",
+         [&] {
+             const int other = page->GetCurrentIndex() == 0 ? 1 : 0;
+             page->ShowSheetView(wxString::Format("%d\t", other) + page->GetSelector()->GetString(unsigned(other)));
+             Pump();
+         },
+         true},
+        {"read again",
+         [&] {
+             page->Store();
+             page->Extract();
+             Pump();
+         },
+         true},
+        {"New", [&] { Press(zemCustomCalcSetupPage::ID_NEW); }, true},
+        {"Delete", [&] { Press(zemCustomCalcSetupPage::ID_DELETE); }, true},
+    };
+    for (const auto& road : roads)
+    {
+        SCOPED_TRACE(road.road);
+        Pick("B2:C4");
+        zemCustomCalcGrid* grid = page->GetGrid();
+        ASSERT_TRUE(grid->IsInSelection(2, 2));
+        const int before = page->GetCurrentIndex();
+        road.take();
+        ASSERT_TRUE(page->IsSheetShown());
+        if (std::string(road.road) != "read again")
+            EXPECT_NE(before, page->GetCurrentIndex()) << "another sheet";
+        EXPECT_EQ(road.selectionKept, grid->IsSelection());
+        EXPECT_EQ(road.selectionKept, grid->IsInSelection(2, 2));
+        const wxString cursor = zemCustomCalcTestMode::CellName(grid->GetGridCursorRow(), grid->GetGridCursorCol());
+        EXPECT_EQ(road.selectionKept, cursor != page->GetCellNameBox()->GetValue())
+            << page->GetCellNameBox()->GetValue().ToStdString();
+        EXPECT_EQ(road.selectionKept, cursor != grid->GetSelectionText());
+    }
+}
+
 TEST_F(zemCustomCalcSetupPageTest, CustomCalculationsPage_OptionsTreesAndTheHostedPage)
 {
     AddSheet("Hosted");
