@@ -665,11 +665,13 @@ TEST_F(zemCustomCalcSetupPageTest, EveryRoadToASheet_NothingOfTheSelectionBefore
 {
     AddSheet("One", {zemTypedSheetCell(0, 0, "1")});
     AddSheet("Two", {zemTypedSheetCell(0, 0, "2")});
+    Protect(AddSheet("Locked"), "secret");
     Open();
     zemDialogAnswer<wxTextEntryDialog> names([](wxTextEntryDialog& d) {
         d.SetValue("Three");
         return wxID_OK;
     });
+    zemDialogAnswer<wxPasswordEntryDialog> refused([](wxPasswordEntryDialog&) { return wxID_CANCEL; });
     const struct
     {
         const char* road;
@@ -694,6 +696,8 @@ TEST_F(zemCustomCalcSetupPageTest, EveryRoadToASheet_NothingOfTheSelectionBefore
          true},
         {"New", [&] { Press(zemCustomCalcSetupPage::ID_NEW); }, true},
         {"Delete", [&] { Press(zemCustomCalcSetupPage::ID_DELETE); }, true},
+        // The grid stays empty, the sheet is not shown.
+        {"a sheet whose password is refused", [&] { Choose(2); }, true},
     };
     for (const auto& road : roads)
     {
@@ -703,8 +707,9 @@ TEST_F(zemCustomCalcSetupPageTest, EveryRoadToASheet_NothingOfTheSelectionBefore
         ASSERT_TRUE(grid->IsInSelection(2, 2));
         const int before = page->GetCurrentIndex();
         road.take();
-        ASSERT_TRUE(page->IsSheetShown());
-        if (std::string(road.road) != "read again")
+        const std::string name = road.road;
+        EXPECT_EQ(name != "a sheet whose password is refused", page->IsSheetShown());
+        if (name != "read again")
             EXPECT_NE(before, page->GetCurrentIndex()) << "another sheet";
         EXPECT_EQ(road.selectionKept, grid->IsSelection());
         EXPECT_EQ(road.selectionKept, grid->IsInSelection(2, 2));
