@@ -676,33 +676,35 @@ TEST_F(zemCustomCalcSetupPageTest, EveryRoadToASheet_NothingOfTheSelectionBefore
     {
         const char* road;
         std::function<void()> take;
-        bool selectionKept; // fault where true
+        bool selectionKept;
     } roads[] = {
-        {"the sheet chooser", [&] { Choose(page->GetCurrentIndex() == 0 ? 1 : 0); }, true},
-        {"back by the chooser", [&] { Choose(page->GetCurrentIndex() == 0 ? 1 : 0); }, true},
+        {"the sheet chooser", [&] { Choose(page->GetCurrentIndex() == 0 ? 1 : 0); }, false},
+        {"back by the chooser", [&] { Choose(page->GetCurrentIndex() == 0 ? 1 : 0); }, false},
         {"the view the setup window keeps",
          [&] {
              const int other = page->GetCurrentIndex() == 0 ? 1 : 0;
              page->ShowSheetView(wxString::Format("%d\t", other) + page->GetSelector()->GetString(unsigned(other)));
              Pump();
          },
-         true},
+         false},
         {"read again",
          [&] {
              page->Store();
              page->Extract();
              Pump();
          },
-         true},
-        {"New", [&] { Press(zemCustomCalcSetupPage::ID_NEW); }, true},
-        {"Delete", [&] { Press(zemCustomCalcSetupPage::ID_DELETE); }, true},
+         false},
+        {"New", [&] { Press(zemCustomCalcSetupPage::ID_NEW); }, false},
+        {"Delete", [&] { Press(zemCustomCalcSetupPage::ID_DELETE); }, false},
         // The grid stays empty, the sheet is not shown.
-        {"a sheet whose password is refused", [&] { Choose(2); }, true},
+        {"a sheet whose password is refused", [&] { Choose(2); }, false},
     };
+    // One block, and several of them.
+    const char* selections[] = {"B2:C4", "A1;C3:D4"};
     for (const auto& road : roads)
     {
         SCOPED_TRACE(road.road);
-        Pick("B2:C4");
+        Pick(selections[(&road - roads) % 2]);
         zemCustomCalcGrid* grid = page->GetGrid();
         ASSERT_TRUE(grid->IsInSelection(2, 2));
         const int before = page->GetCurrentIndex();
