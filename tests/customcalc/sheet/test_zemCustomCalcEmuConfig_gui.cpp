@@ -110,6 +110,17 @@ protected:
         event.SetEventObject(dialog.get());
         dialog->ProcessWindowEvent(event);
     }
+    // Picks an entry of one of the window's lists, as a user does.
+    void Choose(int id, int selection)
+    {
+        auto* choice = wxDynamicCast(dialog->FindWindow(id), wxChoice);
+        ASSERT_NE(nullptr, choice);
+        choice->SetSelection(selection);
+        wxCommandEvent event(wxEVT_CHOICE, id);
+        event.SetEventObject(choice);
+        event.SetInt(selection);
+        choice->GetEventHandler()->ProcessEvent(event);
+    }
 
     TestHost host;
     bool open = false;
@@ -464,15 +475,6 @@ TEST_F(EmuConfigTest, RWBuffers_EveryTextTheGridShowsComesBackOnEveryRoad)
     ASSERT_NE(nullptr, grid);
     zemTempDir dir;
     const wxString path = dir.File("tank.tsv");
-    auto view = [&](int selection) {
-        auto* choice = wxDynamicCast(dialog->FindWindow(zemCustomCalcEmuConfig::ID_RW_VIEW), wxChoice);
-        ASSERT_NE(nullptr, choice);
-        choice->SetSelection(selection);
-        wxCommandEvent event(wxEVT_CHOICE, zemCustomCalcEmuConfig::ID_RW_VIEW);
-        event.SetEventObject(choice);
-        event.SetInt(selection);
-        choice->GetEventHandler()->ProcessEvent(event);
-    };
     const double zero = 0;
     volatile double divisor = zero; // a run's 1/0 and 0/0, not the compiler's
     const struct
@@ -505,7 +507,7 @@ TEST_F(EmuConfigTest, RWBuffers_EveryTextTheGridShowsComesBackOnEveryRoad)
         for (const auto& c : cases)
         {
             SCOPED_TRACE(std::string(road.name) + ": " + c.what);
-            view(road.view);
+            Choose(zemCustomCalcEmuConfig::ID_RW_VIEW, road.view);
             auto& b = host.testMode.EmulatedRWBuffers()[0];
             auto& shownSet = road.view == 0 ? b.initialValues : b.usedValues;
             shownSet[size_t(c.column)][0] = c.value;
@@ -576,22 +578,13 @@ TEST_F(EmuConfigTest, RWBuffers_AnEditLeftOpenInTheGridArrivesOnEveryRoad)
     };
     auto& buffers = host.testMode.EmulatedRWBuffers();
     auto initial = [&] { return buffers[0].initialValues[0][0] == 9.5; };
-    auto choose = [&](int id, int selection) {
-        auto* choice = wxDynamicCast(dialog->FindWindow(id), wxChoice);
-        ASSERT_NE(nullptr, choice);
-        choice->SetSelection(selection);
-        wxCommandEvent event(wxEVT_CHOICE, id);
-        event.SetEventObject(choice);
-        event.SetInt(selection);
-        choice->GetEventHandler()->ProcessEvent(event);
-    };
     const Road roads[] = {
         {"close box", [&] { dialog->Close(); }, initial},
         {"Config", [&] { zemCustomCalcEmuConfig::Toggle(frame, &host, &open, dialog.get()); }, initial},
         {"another page", [&] { Press(zemCustomCalcEmuConfig::ID_IDS); }, initial},
-        {"the other view", [&] { choose(zemCustomCalcEmuConfig::ID_RW_VIEW, 1); },
+        {"the other view", [&] { Choose(zemCustomCalcEmuConfig::ID_RW_VIEW, 1); },
          [&] { return initial() && buffers[0].usedValues[0][0] == 0; }},
-        {"another buffer", [&] { choose(zemCustomCalcEmuConfig::ID_RW_CHOICE, 1); },
+        {"another buffer", [&] { Choose(zemCustomCalcEmuConfig::ID_RW_CHOICE, 1); },
          [&] { return initial() && buffers[1].initialValues[0][0] == 4; }},
         {"Set Used Values to Initial Values", [&] { Press(zemCustomCalcEmuConfig::ID_RW_SET_USED); },
          [&] { return buffers[0].usedValues[0][0] == 9.5; }},

@@ -210,6 +210,12 @@ TEST_F(zemLanguagePageTest, EveryRoadToTheEditor_SelectsTheWholeTextSoTypingRepl
         click();
         click();
     };
+    // A click on a row's original, then Down.
+    auto downFrom = [&](int row) {
+        input.MouseMove(at(row, left)), click();
+        input.Char(WXK_DOWN);
+        wait([&] { return list->GetRows().GetSelectedIndex() == row + 1; });
+    };
     const struct
     {
         const char* road;
@@ -221,22 +227,14 @@ TEST_F(zemLanguagePageTest, EveryRoadToTheEditor_SelectsTheWholeTextSoTypingRepl
         {"click on the original", 2, [&] { input.MouseMove(at(2, left)), click(); }, true},
         {"double-click on the translation", 3, [&] { input.MouseMove(at(3, right)), doubleClick(); }, true},
         {"double-click on the original", 4, [&] { input.MouseMove(at(4, left)), doubleClick(); }, true},
-        {"Down from the row above", 4,
-         [&] {
-             input.MouseMove(at(3, left)), click();
-             input.Char(WXK_DOWN);
-             wait([&] { return list->GetRows().GetSelectedIndex() == 4; });
-         },
-         true},
+        {"Down from the row above", 4, [&] { downFrom(3); }, true},
         {"click in the header", 4, [&] { input.MouseMove(list->ClientToScreen(wxPoint(20, 10))), click(); }, true},
         {"double-click on a translated row", 7, [&] { input.MouseMove(at(7, right)), doubleClick(); }, true},
         // Not the second click of the one that opened it: a click into the
         // open editor places the caret, as in any text box.
         {"a click into the editor Down opened", 6,
          [&] {
-             input.MouseMove(at(5, left)), click();
-             input.Char(WXK_DOWN);
-             wait([&] { return list->GetRows().GetSelectedIndex() == 6; });
+             downFrom(5);
              // Apart from the presses before it, so that GTK counts no double-click.
              input.MouseMove(at(6, list->GetClientSize().x / 2 + 30)), click();
          },
