@@ -140,15 +140,25 @@ void zemCustomCalcSetupDlg::RemoveRunRows()
 void zemCustomCalcSetupDlg::OnRunTypeSelected(wxCommandEvent&)
 {
     const int type = m_runType->GetSelection();
-    // Save the row being replaced first, as OK would.
-    const bool hadEvent = m_eventId != nullptr;
-    const bool hadFrequency = m_interval != nullptr;
-    if (!m_model->SelectRunType(type))
+    if (type == m_model->GetBuiltType())
         return;
-    if (hadEvent)
-        m_model->SaveEventRow(ReadEventRow());
-    if (hadFrequency)
+    // The row being replaced is saved first, as OK saves it, and refused as
+    // OK refuses it: the list goes back and the row stays with its text.
+    if (m_eventId)
+    {
+        const wxString refusal = m_model->SaveEventRow(ReadEventRow());
+        if (!refusal.empty())
+        {
+            m_runType->SetSelection(m_model->GetBuiltType());
+            zemMessageBox(refusal, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+            m_value->SetFocus();
+            m_value->SelectAll();
+            return;
+        }
+    }
+    if (m_interval)
         m_model->SaveFrequencyRow(m_interval->GetInterval(), m_interval->GetOffset());
+    m_model->SelectRunType(type);
     if (type == zemCustomCalcSettingsRules::RUN_ON_EVENT)
         BuildEventRows();
     else

@@ -891,6 +891,11 @@ void zemCustomCalcSetupPage::EmptyGrid()
 {
     CloseEquationDialog();
     m_model->Clear();
+    // A selection belongs to the sheet the grid held: neither drawn nor named
+    // over another one.
+    m_grid->ClearSelection();
+    m_grid->UpdateSelectedCells();
+    SetSelectionText(m_grid->GetSelectionText());
     m_grid->ForceRefresh();
 }
 
