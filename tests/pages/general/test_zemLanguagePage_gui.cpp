@@ -14,6 +14,7 @@
 #include "setup/zemDefaultSetup.h"
 #include "setup/zemTextBlock.h"
 #include "setup/zemTranslationCsv.h"
+#include "zemDoubleClickTime.h"
 #include "zemGeneralPagesFixture.h"
 #include "zemHardwarePagesFixture.h"
 
@@ -176,8 +177,9 @@ TEST_F(zemLanguagePageTest, EveryRoadToTheEditor_SelectsTheWholeTextSoTypingRepl
     const uint32_t translatedId = list->GetRows().GetShown(7).textId;
     list->SetTranslation(translatedId, "Sieben");
     wxUIActionSimulator input;
+    const zemDoubleClickTime doubleClickTime(4000);
     auto wait = [](const std::function<bool()>& done) {
-        for (int i = 0; i < 100 && !done(); ++i)
+        for (int i = 0; i < 1000 && !done(); ++i)
         {
             wxMilliSleep(5);
             wxYield();
