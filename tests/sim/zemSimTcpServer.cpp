@@ -50,9 +50,13 @@ zemSimTcpServer::zemSimTcpServer(zemSimUnit& unit) : m_unit(unit) {}
 
 bool zemSimTcpServer::Trickle(int fd, const std::vector<uint8_t>& bytes, unsigned delayMs)
 {
+    bool first = true;
     for (uint8_t b : bytes)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        if (first && m_unit.onSlowReply)
+            m_unit.onSlowReply();
+        first = false;
         // A peer that has gone, or a stop, ends the trickle at the next byte.
         if (m_stop || !WriteFull(fd, &b, 1))
             return false;

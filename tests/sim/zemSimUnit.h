@@ -175,6 +175,10 @@ public:
     // unit acts on it: a test that cancels here cancels at the very moment
     // the unit stalls or is lost, however slow the machine.
     std::function<void(const std::string& code, FaultKind kind)> onFaultTaken;
+    // Called once per slow reply (SlowBytes), after the pause before its
+    // first byte: the host waits for that reply now, so a test that moves
+    // its clock past the host's time-out here makes that wait time out.
+    std::function<void()> onSlowReply;
     // Every request so far, byte for byte, in order.
     std::vector<std::vector<uint8_t>> Requests();
     void ClearRequests();

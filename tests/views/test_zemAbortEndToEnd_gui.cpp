@@ -3,10 +3,13 @@
 // same way. The progress window says "Aborted!" once and nothing in red, no
 // box follows, and the windows stay as they were; a setup whose last byte
 // had reached the unit says so.
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -75,6 +78,8 @@ class AbortingUser : public wxModalDialogHook, public wxTimer
 public:
     std::function<bool(zemProgressWindow&)> when;
     std::vector<AbortSeen> seen;
+    // Set once Abort was pressed; other threads may wait for it.
+    std::atomic<bool> abortPressed{false};
 
     AbortingUser() { Register(); }
     ~AbortingUser() override { Unregister(); }
@@ -123,6 +128,7 @@ private:
             now.statusAtPress = m_window->GetStatusLabel()->GetLabel().utf8_string();
             now.percentAtPress = m_window->GetPercentLabel()->GetLabel().utf8_string();
             zemPressProgressButton(*m_window);
+            abortPressed = true;
         }
     }
     void Read()
@@ -1127,6 +1133,13 @@ TEST_F(zemAbortEndToEnd, Abort_GivesBackEveryBlockTheRunTookOnTheUnit)
         int skip = 0;
         const char* after = "";
         zemSimUnit::FaultKind kind = zemSimUnit::FaultKind::Stall;
+        uint8_t byteMs = 250; // a slow answer's pause before each byte
+    };
+    // A slow answer's bytes come once the user pressed Abort: the Abort falls
+    // while the answer arrives, however slow the machine.
+    sim.onSlowReply = [this] {
+        for (int i = 0; i < 5000 && !user.abortPressed; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     struct Road
     {
@@ -1143,37 +1156,88 @@ TEST_F(zemAbortEndToEnd, Abort_GivesBackEveryBlockTheRunTookOnTheUnit)
         {"Read Setup, before", {}, {"IS"}, readSetup, "blocks 0"},
         {"Read Setup, during", {}, {"IC"}, readSetup, "blocks 0"},
         {"Read Setup, after", {}, {"Mr"}, readSetup, "blocks 0"},
+        // Aborted while the unit's answer to an allocation arrives, a byte
+        // every 20 ms: within the release's grace. The fault: the unit keeps
+        // the block (every such row but the one of half an answer, which
+        // cannot arrive within the grace: the program never learns that
+        // block's address).
+        {"Read Setup, its first allocation answered slowly", {}, {"MA", 0, "", kSlow, 20}, readSetup, "blocks 1"},
         {"Upload, before the transfer buffer", editSetup, {"MA", 1}, upload, "blocks 0"},
         {"Upload, during the transfer buffer", editSetup, {"Mw"}, upload, "blocks 0"},
         {"Upload, during the activation buffer", editSetup, {"RA"}, upload, "blocks 0"},
         {"Upload, during a status read", editSetup, {"RI"}, upload, "blocks 0"},
         {"Upload, during the audit send", editSetup, {"Ap"}, upload, "blocks 0"},
+        {"Upload, the transfer buffer's allocation answered slowly",
+         editSetup,
+         {"MA", 1, "", kSlow, 20},
+         upload,
+         "blocks 1"},
+        {"Upload, the activation buffer's allocation answered slowly",
+         editSetup,
+         {"MA", 0, "Mw", kSlow, 20},
+         upload,
+         "blocks 1"},
         {"Save System Information, during",
          {},
          {"IC"},
          [&] { menu->SaveSystemInfoTo(dir.File("unit.txt")); },
          "blocks 0"},
+        {"Save System Information, its allocation answered slowly",
+         {},
+         {"MA", 0, "", kSlow, 20},
+         [&] { menu->SaveSystemInfoTo(dir.File("unit.txt")); },
+         "blocks 1"},
         {"Read Alarms, before", {}, {"EI"}, button("Read Alarms"), "blocks 0"},
         {"Read Alarms, during", {}, {"EG"}, button("Read Alarms"), "blocks 0"},
+        {"Read Alarms, the allocation answered slowly",
+         {},
+         {"MA", 0, "EI", kSlow, 20},
+         button("Read Alarms"),
+         "blocks 1"},
+        {"Read Alarms, half the allocation's answer within the grace",
+         {},
+         {"MA", 0, "EI", kSlow, 250},
+         button("Read Alarms"),
+         "blocks 1"},
         {"Read Alarm Details, during", {}, {"ET"}, button("Read Alarm Details"), "blocks 0"},
         {"Read Log Data, before", {}, {"Lr"}, button("Read Log Data"), "blocks 0"},
         {"Read Log Data, during the first probe", {}, {"Lg"}, button("Read Log Data"), "blocks 0"},
         {"Read Log Data, during the first chunk", {}, {"Lg", 2}, button("Read Log Data"), "blocks 0"},
         {"Read Log Data, the first chunk slow", {}, {"Lg", 2, "", kSlow}, button("Read Log Data"), "blocks 0"},
+        {"Read Log Data, the allocation answered slowly",
+         {},
+         {"MA", 0, "Lr", kSlow, 20},
+         button("Read Log Data"),
+         "blocks 1"},
         {"Read R/W Buffers, before", {}, {"Ki"}, button("Read R/W Buffers"), "blocks 0"},
         {"Read R/W Buffers, during", {}, {"KM"}, button("Read R/W Buffers"), "blocks 0"},
         {"Read R/W Buffers, after", {}, {"KG"}, button("Read R/W Buffers"), "blocks 0"},
         {"Write R/W Buffer, before", editBuffer, {"MA", 0, "Mr"}, writeBuffer, "blocks 0"},
         {"Write R/W Buffer, during", editBuffer, {"KP"}, writeBuffer, "blocks 0"},
+        {"Write R/W Buffer, the allocation answered slowly",
+         editBuffer,
+         {"MA", 3, "", kSlow, 20},
+         writeBuffer,
+         "blocks 1"},
         {"Read Audit Log, before", {}, {"As"}, tool("Read Audit Log"), "blocks 0"},
         {"Read Audit Log, during", {}, {"Ag"}, tool("Read Audit Log"), "blocks 0"},
         {"Read Power Log, during", {}, {"AG"}, tool("Read Power Log"), "blocks 0"},
         {"Read Data Reports (id values), during", {}, {"XC"}, tool("Read Data Reports"), "blocks 0"},
         {"Script Debug, during", {}, {"SG"}, tool("Script Debug"), "blocks 0"},
+        {"Script Debug, the allocation answered slowly",
+         {},
+         {"MA", 0, "", kSlow, 20},
+         tool("Script Debug"),
+         "blocks 1"},
         {"Check Threads, during", {}, {"DT"}, tool("Check Threads"), "blocks 0"},
         {"Check Memory Pools, during", {}, {"DM"}, tool("Check Memory Pools"), "blocks 0"},
         {"Process Monitor start, before", openMonitor, {"MA"}, monitor(zemProcessMonitorWnd::ID_START), "blocks 0"},
         {"Process Monitor start, during", openMonitor, {"PT"}, monitor(zemProcessMonitorWnd::ID_START), "blocks 0"},
+        {"Process Monitor start, the allocation answered slowly",
+         openMonitor,
+         {"MA", 0, "", kSlow, 20},
+         monitor(zemProcessMonitorWnd::ID_START),
+         "blocks 1"},
         {"Process Monitor start, at the start",
          openMonitor,
          {"PS"},
@@ -1207,11 +1271,12 @@ TEST_F(zemAbortEndToEnd, Abort_GivesBackEveryBlockTheRunTookOnTheUnit)
         Settle();
         BeginRoad();
         user.seen.clear();
+        user.abortPressed = false;
         HangAt(road.hang.code, road.hang.skip, road.hang.after);
         if (road.hang.kind != kSilent)
         {
             sim.ClearFaults();
-            sim.InjectFault({road.hang.code, road.hang.kind, 250, 1, road.hang.skip, road.hang.after});
+            sim.InjectFault({road.hang.code, road.hang.kind, road.hang.byteMs, 1, road.hang.skip, road.hang.after});
         }
         road.run();
         Settle();
@@ -1245,6 +1310,287 @@ TEST_F(zemAbortEndToEnd, Abort_GivesBackEveryBlockTheRunTookOnTheUnit)
     }
 }
 
+// Regression: a unit that closed the connection instead of answering one
+// request, or answered it only after the channel's time-out, kept the block
+// the run held: its release went onto the dead connection, or was read as
+// the late answer. Every road that allocates on the unit, stopped before,
+// in and after its blocks: the unit holds no block afterwards but one whose
+// allocation the program never heard answered.
+TEST_F(zemAbortEndToEnd, Lost_GivesBackEveryBlockTheRunTookOnTheUnit)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectWithDataReport());
+    sim.SetAuditLog(false, std::vector<uint8_t>(64, 0));
+    sim.SetAuditLog(true, std::vector<uint8_t>(64, 0));
+    // Blocks ready, the setup stored and its blocks activated at once: the
+    // plug-in's waits for the unit run on the real clock.
+    sim.SetBusyPolls(0);
+    setup->writePendingPolls = 0;
+    setup->activationPolls = 0;
+    // The late answer: the host's wait for it passes the channel's time-out as its first byte comes.
+    std::atomic<bool> late{false};
+    sim.onSlowReply = [&] {
+        if (late.exchange(false))
+            clock.SleepMs(zemNetworkComms::kTimeoutMs + 1000);
+    };
+    const auto button = [this](const char* label) { return Button(label); };
+    const auto tool = [this](const char* label) { return UnitTool(label); };
+    const auto monitor = [this](int id) { return MonitorButton(id); };
+    const auto openMonitor = [this] { OpenTool<zemProcessMonitorWnd>("Process Monitor"); };
+    const auto startedMonitor = [&] {
+        openMonitor();
+        monitor(zemProcessMonitorWnd::ID_START)();
+        Settle();
+    };
+    zemRWBufferView* buffer = nullptr;
+    const auto editBuffer = [&] {
+        buffer = EditedBufferView();
+        ASSERT_NE(nullptr, buffer);
+    };
+    const auto writeBuffer = [&] { WriteBuffer(buffer); };
+    const auto editSetup = [&] { ASSERT_NE(nullptr, EditedSetup()); };
+    const auto upload = [&] { Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD); };
+    const auto readSetup = [&] { Press(menu, zemID_OPS_READ_SETUP); };
+    struct Road
+    {
+        const char* name;
+        std::function<void()> prepare;
+        Hang stop; // the request the unit does not answer in time
+        std::function<void()> run;
+        // The blocks the unit is left with, more than before: the connection
+        // closed instead of the answer, and the answer after the time-out.
+        // The fault: every cell but 0 is a block whose release went onto the
+        // dead or out-of-step connection, except the two whose allocation
+        // was answered late (the program never learned their addresses).
+        const char* closed;
+        const char* timedOut;
+    } roads[] = {
+        {"Read Setup, before its blocks", {}, {"IS"}, readSetup, "blocks 0", "blocks 1"},
+        {"Read Setup, in the system information's block", {}, {"IC"}, readSetup, "blocks 1", "blocks 1"},
+        {"Read Setup, allocating the header's block", {}, {"MA", 1}, readSetup, "blocks 0", "blocks 1"},
+        {"Read Setup, in the header's block", {}, {"Mr"}, readSetup, "blocks 1", "blocks 0"},
+        {"Read Setup, in the image's block", {}, {"Mr", 1}, readSetup, "blocks 1", "blocks 0"},
+        {"Upload, before its blocks", editSetup, {"IS"}, upload, "blocks 0", "blocks 0"},
+        {"Upload, in the system information's block", editSetup, {"IC"}, upload, "blocks 1", "blocks 0"},
+        {"Upload, in the transfer buffer", editSetup, {"Mw"}, upload, "blocks 1", "blocks 0"},
+        {"Upload, in the transfer buffer's store", editSetup, {"MQ", 0, "Mw"}, upload, "blocks 1", "blocks 0"},
+        {"Upload, in the activation buffer", editSetup, {"RA"}, upload, "blocks 1", "blocks 1"},
+        {"Upload, in a status read", editSetup, {"RI"}, upload, "blocks 2", "blocks 0"},
+        {"Upload, in the audit send", editSetup, {"Ap"}, upload, "blocks 1", "blocks 0"},
+        {"Save System Information, before",
+         {},
+         {"IS"},
+         [&] { menu->SaveSystemInfoTo(dir.File("unit.txt")); },
+         "blocks 0",
+         "blocks 0"},
+        {"Save System Information, in its block",
+         {},
+         {"IC"},
+         [&] { menu->SaveSystemInfoTo(dir.File("unit.txt")); },
+         "blocks 1",
+         "blocks 0"},
+        {"Read Alarms, before", {}, {"EI"}, button("Read Alarms"), "blocks 0", "blocks 0"},
+        {"Read Alarms, copying", {}, {"EG"}, button("Read Alarms"), "blocks 1", "blocks 0"},
+        {"Read Alarms, reading", {}, {"MR", 0, "EG"}, button("Read Alarms"), "blocks 1", "blocks 1"},
+        {"Read Alarm Details, copying", {}, {"ET"}, button("Read Alarm Details"), "blocks 1", "blocks 0"},
+        {"Read Alarm Details, reading", {}, {"MR", 3, "ET"}, button("Read Alarm Details"), "blocks 1", "blocks 1"},
+        {"Read Log Data, before", {}, {"Lr"}, button("Read Log Data"), "blocks 0", "blocks 0"},
+        {"Read Log Data, the first probe", {}, {"Lg"}, button("Read Log Data"), "blocks 1", "blocks 0"},
+        {"Read Log Data, the first chunk", {}, {"Lg", 2}, button("Read Log Data"), "blocks 1", "blocks 0"},
+        {"Read R/W Buffers, the description", {}, {"KM"}, button("Read R/W Buffers"), "blocks 1", "blocks 0"},
+        {"Read R/W Buffers, after the description",
+         {},
+         {"MA", 0, "KM"},
+         button("Read R/W Buffers"),
+         "blocks 0",
+         "blocks 1"},
+        {"Read R/W Buffers, the contents", {}, {"KG"}, button("Read R/W Buffers"), "blocks 1", "blocks 0"},
+        {"Write R/W Buffer, the contents", editBuffer, {"MW"}, writeBuffer, "blocks 1", "blocks 0"},
+        {"Write R/W Buffer, the copy", editBuffer, {"KP"}, writeBuffer, "blocks 1", "blocks 0"},
+        {"Read Audit Log, copying", {}, {"Ag"}, tool("Read Audit Log"), "blocks 1", "blocks 0"},
+        {"Read Power Log, copying", {}, {"AG"}, tool("Read Power Log"), "blocks 1", "blocks 0"},
+        {"Read Data Reports (id values)", {}, {"XC"}, tool("Read Data Reports"), "blocks 1", "blocks 0"},
+        {"Script Debug", {}, {"SG"}, tool("Script Debug"), "blocks 1", "blocks 0"},
+        {"Check Threads", {}, {"DT"}, tool("Check Threads"), "blocks 1", "blocks 0"},
+        {"Check Memory Pools", {}, {"DM"}, tool("Check Memory Pools"), "blocks 1", "blocks 0"},
+        {"Process Monitor start, the threads",
+         openMonitor,
+         {"PT"},
+         monitor(zemProcessMonitorWnd::ID_START),
+         "blocks 1",
+         "blocks 0"},
+        {"Process Monitor start, the start",
+         openMonitor,
+         {"PS"},
+         monitor(zemProcessMonitorWnd::ID_START),
+         "blocks 1",
+         "blocks 1"},
+        {"Process Monitor finish, the finish",
+         startedMonitor,
+         {"PF"},
+         monitor(zemProcessMonitorWnd::ID_FINISH),
+         "blocks 1",
+         "blocks 0"},
+        {"Process Monitor finish, reading",
+         startedMonitor,
+         {"PI"},
+         monitor(zemProcessMonitorWnd::ID_FINISH),
+         "blocks 1",
+         "blocks 1"},
+    };
+    using Kind = zemSimUnit::FaultKind;
+    for (const Road& road : roads)
+        for (const Kind kind : {Kind::CloseSocket, Kind::SlowBytes})
+        {
+            const bool closed = kind == Kind::CloseSocket;
+            SCOPED_TRACE(std::string(road.name) + (closed ? ", closed" : ", timed out"));
+            sim.ClearFaults();
+            const size_t blocksBefore = sim.BlockCount();
+            if (road.prepare)
+                road.prepare();
+            Settle();
+            BeginRoad();
+            user.seen.clear();
+            user.when = nullptr;
+            const size_t taken = sim.FaultsTaken(kind);
+            late = !closed;
+            sim.InjectFault({road.stop.code, kind, uint8_t(closed ? 0 : 20), 1, road.stop.skip, road.stop.after});
+            road.run();
+            Settle();
+            wxTheApp->ProcessIdle();
+            sim.ClearFaults();
+            late = false;
+            const std::string requests = CodesOf(sim);
+            ASSERT_LT(taken, sim.FaultsTaken(kind)) << "the road never came to its stop\n" << requests;
+            const std::string left = "blocks " + std::to_string(sim.BlockCount() - blocksBefore);
+            EXPECT_EQ(closed ? road.closed : road.timedOut, left) << requests;
+            for (wxWindow* top : wxTopLevelWindows)
+                if (dynamic_cast<zemProgressWindow*>(top))
+                    top->Close(true);
+            wxTheApp->ProcessIdle();
+        }
+}
+
+// Regression: after a failure, the release of the run's block failed too and
+// its own text ("(zemNetworkComms::Deallocate[Ctrl-R]) Error: Input/Output
+// error") took the failure's place, in the progress window and in the box
+// that followed; an Upload lost at its activation request added a failed
+// allocation after the activation's line. Roads whose release follows a
+// failure, with the unit lost at a request in the block and lost again at
+// the release: what the user reads is the failing command's text.
+TEST_F(zemAbortEndToEnd, Lost_TheFailingCommandsTextStaysFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectWithDataReport());
+    sim.SetAuditLog(false, std::vector<uint8_t>(64, 0));
+    sim.SetBusyPolls(0);
+    setup->writePendingPolls = 0;
+    setup->activationPolls = 0;
+    const auto tool = [this](const char* label) { return UnitTool(label); };
+    const auto openMonitor = [this] { OpenTool<zemProcessMonitorWnd>("Process Monitor"); };
+    const auto editSetup = [&] { ASSERT_NE(nullptr, EditedSetup()); };
+    const auto upload = [&] { Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD); };
+    const auto readSetup = [&] { Press(menu, zemID_OPS_READ_SETUP); };
+    struct Road
+    {
+        const char* name;
+        std::function<void()> prepare;
+        Hang lost;
+        std::function<void()> run;
+        // Every error line of the road's progress windows and the first
+        // line of every box after them, in turn.
+        std::string told;
+    } roads[] = {
+        {"Read Setup, in the header's block",
+         {},
+         {"Mr"},
+         readSetup,
+         "(zemNetworkComms::CopyRead[Ctrl-R]) Error: Input/Output error; "},
+        {"Upload, in the transfer buffer",
+         editSetup,
+         {"Mw"},
+         upload,
+         "(zemNetworkComms::CopyWrite[Ctrl-R]) Error: Input/Output error; "},
+        // The fault: the failed allocation of the status read after the activation's line.
+        {"Upload, in the activation buffer",
+         editSetup,
+         {"RA"},
+         upload,
+         "(zemNetworkComms::ModuleActivate[Ctrl-R]) Error: Input/Output error; (zemNetworkComms::Allocate[Ctrl-W]) "
+         "Error: Input/Output error; "},
+        {"Upload, in a status read",
+         editSetup,
+         {"RI"},
+         upload,
+         "(zemNetworkComms::ModuleActivateInfo[Ctrl-R]) Error: Input/Output error; "},
+        // The fault: the release's text in place of the audit send's.
+        {"Upload, in the audit send",
+         editSetup,
+         {"Ap"},
+         upload,
+         "(zemNetworkComms::Deallocate[Ctrl-R]) Error: Input/Output error; "},
+        // The fault: the release's text in place of the system information copy's.
+        {"Save System Information",
+         {},
+         {"IC"},
+         [&] { menu->SaveSystemInfoTo(dir.File("unit.txt")); },
+         "(zemNetworkComms::Deallocate[Ctrl-R]) Error: Input/Output error; box Error reading system information!; "},
+        {"Read Alarms", {}, {"EG"}, Button("Read Alarms"), "Error copying alarms!; Error copying alarms!; "},
+        {"Read Audit Log",
+         {},
+         {"Ag"},
+         tool("Read Audit Log"),
+         "(zemNetworkComms::GetAuditLogData[Ctrl-R]) Error: Input/Output error; "
+         "(zemNetworkComms::GetAuditLogData[Ctrl-R]) Error: Input/Output error; "},
+        {"Read Data Reports (id values)",
+         {},
+         {"XC"},
+         tool("Read Data Reports"),
+         "(zemNetworkComms::IdTransfer[Ctrl-R]) Error: Input/Output error; (zemNetworkComms::IdTransfer[Ctrl-R]) "
+         "Error: Input/Output error; "},
+        {"Script Debug", {}, {"SG"}, tool("Script Debug"), "box Error reading script debug; "},
+        {"Check Threads",
+         {},
+         {"DT"},
+         tool("Check Threads"),
+         "(zemNetworkComms::DebugThreads[Ctrl-R]) Error: Input/Output error; (zemNetworkComms::DebugThreads[Ctrl-R]) "
+         "Error: Input/Output error; "},
+        {"Process Monitor start, the start",
+         openMonitor,
+         {"PS"},
+         MonitorButton(zemProcessMonitorWnd::ID_START),
+         "(zemNetworkComms::ProcMonStart[Ctrl-R]) Error: Input/Output error; box Unable to obtain thread "
+         "information!; "},
+    };
+    for (const Road& road : roads)
+    {
+        SCOPED_TRACE(road.name);
+        sim.ClearFaults();
+        if (road.prepare)
+            road.prepare();
+        Settle();
+        BeginRoad();
+        user.seen.clear();
+        user.when = nullptr;
+        const std::string at = road.lost.after[0] ? road.lost.after : road.lost.code;
+        sim.InjectFault({road.lost.code, zemSimUnit::FaultKind::CloseSocket, 0, 1, road.lost.skip, road.lost.after});
+        sim.InjectFault({"MD", zemSimUnit::FaultKind::CloseSocket, 0, 1, 0, at});
+        const BoxMark boxes = Boxes();
+        road.run();
+        Settle();
+        wxTheApp->ProcessIdle();
+        sim.ClearFaults();
+        std::string told;
+        for (const std::string& line : LinesOf(user.seen))
+            if (line.rfind("ERR", 0) == 0)
+                told += line.substr(4) + "; ";
+        for (const std::string& box : BoxesSince(boxes))
+            told += "box " + box.substr(0, box.find('\n')) + "; ";
+        EXPECT_EQ(road.told, told) << CodesOf(sim);
+        for (wxWindow* top : wxTopLevelWindows)
+            if (dynamic_cast<zemProgressWindow*>(top))
+                top->Close(true);
+        wxTheApp->ProcessIdle();
+    }
+}
 // Regression: a run that failed on its own (the unit lost, no Abort) after a
 // changing command had gone ended with the failure alone: the note of what
 // went was told after an Abort only. Every road that changes the unit, with
