@@ -67,6 +67,8 @@ struct zemCommandLayer::Exchange
     uint32_t errorIndex = 2;
     bool writeText = false;
     bool cancelTest = true;
+    // A cancel lets the answer of a request that went arrive on the grace.
+    bool answerOnGrace = false;
 };
 
 wxString zemCommandLayer::Prefix(const char* op)
@@ -138,7 +140,7 @@ bool zemCommandLayer::Run(const Exchange& x, uint8_t* reply)
 {
     if (x.cancelTest && Cancelled())
         return false;
-    CancellableScope scope(m_cancellable, x.cancelTest, m_graceRunning);
+    CancellableScope scope(m_cancellable, x.cancelTest && !x.answerOnGrace, m_graceRunning);
     if (!m_transport.SendRequest(x.op, x.request.Bytes(), x.request.Length(), m_lastError))
         return false;
     std::memset(reply, 0, kMaxReply);
@@ -196,9 +198,21 @@ zemMemoryHandle* zemCommandLayer::Allocate(uint32_t size)
     uint8_t reply[kMaxReply];
     Request r("MA");
     r.U32(size);
-    if (!Run({"Allocate", r, 7, 'M'}, reply))
+    // Once the request went, the unit may take the block: after a cancel its
+    // answer is still read on the release's grace, and the block goes back.
+    Exchange x{"Allocate", r, 7, 'M'};
+    x.answerOnGrace = true;
+    if (!Run(x, reply))
         return nullptr;
-    return new zemMemoryHandle{Get32(reply + 3), size, size};
+    auto* block = new zemMemoryHandle{Get32(reply + 3), size, size};
+    if (m_monitor && m_monitor->IsCancelled())
+    {
+        Deallocate(block);
+        delete block;
+        m_lastError = "Aborted!";
+        return nullptr;
+    }
+    return block;
 }
 
 bool zemCommandLayer::MemWrite(zemMemoryHandle* block, uint32_t offset, uint32_t length, const uint8_t* data,

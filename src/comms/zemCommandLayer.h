@@ -101,8 +101,9 @@ public:
 
     // For the transport, between the partial reads and writes of one
     // exchange: true when the exchange must stop for the user's cancel. A
-    // command that a cancel stops stops at once; QueryStatus, Deallocate and
-    // ProcMonFinish run on after one, for at most kCancelGraceMs.
+    // command that a cancel stops stops at once; QueryStatus, Deallocate,
+    // ProcMonFinish and the answer to an Allocate that went run on after
+    // one, for at most kCancelGraceMs.
     bool CancelRequested();
 
 private:

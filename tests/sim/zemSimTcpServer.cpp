@@ -114,6 +114,12 @@ void zemSimTcpServer::Stop()
         t.join();
 }
 
+size_t zemSimTcpServer::OpenConnections()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_clients.size();
+}
+
 void zemSimTcpServer::CloseConnections()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -205,6 +211,13 @@ void zemSimTcpServer::Serve(int fd)
         }
         else if (reply.action == zemSimUnit::Reply::Send && !WriteFull(fd, reply.bytes.data(), reply.bytes.size()))
             break;
+        if (reply.resetAfter)
+        {
+            // A close without lingering resets the connection.
+            linger abort{1, 0};
+            setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof(abort));
+            break;
+        }
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     m_clients.erase(std::remove(m_clients.begin(), m_clients.end(), fd), m_clients.end());

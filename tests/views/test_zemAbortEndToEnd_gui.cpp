@@ -1157,11 +1157,10 @@ TEST_F(zemAbortEndToEnd, Abort_GivesBackEveryBlockTheRunTookOnTheUnit)
         {"Read Setup, during", {}, {"IC"}, readSetup, "blocks 0"},
         {"Read Setup, after", {}, {"Mr"}, readSetup, "blocks 0"},
         // Aborted while the unit's answer to an allocation arrives, a byte
-        // every 20 ms: within the release's grace. The fault: the unit keeps
-        // the block (every such row but the one of half an answer, which
-        // cannot arrive within the grace: the program never learns that
-        // block's address).
-        {"Read Setup, its first allocation answered slowly", {}, {"MA", 0, "", kSlow, 20}, readSetup, "blocks 1"},
+        // every 20 ms: it is read within the release's grace and the block
+        // goes back. Half an answer cannot arrive within the grace: the
+        // program never learns that block's address (the last such row).
+        {"Read Setup, its first allocation answered slowly", {}, {"MA", 0, "", kSlow, 20}, readSetup, "blocks 0"},
         {"Upload, before the transfer buffer", editSetup, {"MA", 1}, upload, "blocks 0"},
         {"Upload, during the transfer buffer", editSetup, {"Mw"}, upload, "blocks 0"},
         {"Upload, during the activation buffer", editSetup, {"RA"}, upload, "blocks 0"},
@@ -1171,12 +1170,12 @@ TEST_F(zemAbortEndToEnd, Abort_GivesBackEveryBlockTheRunTookOnTheUnit)
          editSetup,
          {"MA", 1, "", kSlow, 20},
          upload,
-         "blocks 1"},
+         "blocks 0"},
         {"Upload, the activation buffer's allocation answered slowly",
          editSetup,
          {"MA", 0, "Mw", kSlow, 20},
          upload,
-         "blocks 1"},
+         "blocks 0"},
         {"Save System Information, during",
          {},
          {"IC"},
@@ -1186,14 +1185,14 @@ TEST_F(zemAbortEndToEnd, Abort_GivesBackEveryBlockTheRunTookOnTheUnit)
          {},
          {"MA", 0, "", kSlow, 20},
          [&] { menu->SaveSystemInfoTo(dir.File("unit.txt")); },
-         "blocks 1"},
+         "blocks 0"},
         {"Read Alarms, before", {}, {"EI"}, button("Read Alarms"), "blocks 0"},
         {"Read Alarms, during", {}, {"EG"}, button("Read Alarms"), "blocks 0"},
         {"Read Alarms, the allocation answered slowly",
          {},
          {"MA", 0, "EI", kSlow, 20},
          button("Read Alarms"),
-         "blocks 1"},
+         "blocks 0"},
         {"Read Alarms, half the allocation's answer within the grace",
          {},
          {"MA", 0, "EI", kSlow, 250},
@@ -1208,7 +1207,7 @@ TEST_F(zemAbortEndToEnd, Abort_GivesBackEveryBlockTheRunTookOnTheUnit)
          {},
          {"MA", 0, "Lr", kSlow, 20},
          button("Read Log Data"),
-         "blocks 1"},
+         "blocks 0"},
         {"Read R/W Buffers, before", {}, {"Ki"}, button("Read R/W Buffers"), "blocks 0"},
         {"Read R/W Buffers, during", {}, {"KM"}, button("Read R/W Buffers"), "blocks 0"},
         {"Read R/W Buffers, after", {}, {"KG"}, button("Read R/W Buffers"), "blocks 0"},
@@ -1218,7 +1217,7 @@ TEST_F(zemAbortEndToEnd, Abort_GivesBackEveryBlockTheRunTookOnTheUnit)
          editBuffer,
          {"MA", 3, "", kSlow, 20},
          writeBuffer,
-         "blocks 1"},
+         "blocks 0"},
         {"Read Audit Log, before", {}, {"As"}, tool("Read Audit Log"), "blocks 0"},
         {"Read Audit Log, during", {}, {"Ag"}, tool("Read Audit Log"), "blocks 0"},
         {"Read Power Log, during", {}, {"AG"}, tool("Read Power Log"), "blocks 0"},
@@ -1228,7 +1227,7 @@ TEST_F(zemAbortEndToEnd, Abort_GivesBackEveryBlockTheRunTookOnTheUnit)
          {},
          {"MA", 0, "", kSlow, 20},
          tool("Script Debug"),
-         "blocks 1"},
+         "blocks 0"},
         {"Check Threads, during", {}, {"DT"}, tool("Check Threads"), "blocks 0"},
         {"Check Memory Pools, during", {}, {"DM"}, tool("Check Memory Pools"), "blocks 0"},
         {"Process Monitor start, before", openMonitor, {"MA"}, monitor(zemProcessMonitorWnd::ID_START), "blocks 0"},
@@ -1237,7 +1236,7 @@ TEST_F(zemAbortEndToEnd, Abort_GivesBackEveryBlockTheRunTookOnTheUnit)
          openMonitor,
          {"MA", 0, "", kSlow, 20},
          monitor(zemProcessMonitorWnd::ID_START),
-         "blocks 1"},
+         "blocks 0"},
         {"Process Monitor start, at the start",
          openMonitor,
          {"PS"},
@@ -1358,24 +1357,23 @@ TEST_F(zemAbortEndToEnd, Lost_GivesBackEveryBlockTheRunTookOnTheUnit)
         std::function<void()> run;
         // The blocks the unit is left with, more than before: the connection
         // closed instead of the answer, and the answer after the time-out.
-        // The fault: every cell but 0 is a block whose release went onto the
-        // dead or out-of-step connection, except the two whose allocation
-        // was answered late (the program never learned their addresses).
+        // An allocation answered after the time-out leaves its block: the
+        // program never learns its address.
         const char* closed;
         const char* timedOut;
     } roads[] = {
-        {"Read Setup, before its blocks", {}, {"IS"}, readSetup, "blocks 0", "blocks 1"},
-        {"Read Setup, in the system information's block", {}, {"IC"}, readSetup, "blocks 1", "blocks 1"},
+        {"Read Setup, before its blocks", {}, {"IS"}, readSetup, "blocks 0", "blocks 0"},
+        {"Read Setup, in the system information's block", {}, {"IC"}, readSetup, "blocks 0", "blocks 0"},
         {"Read Setup, allocating the header's block", {}, {"MA", 1}, readSetup, "blocks 0", "blocks 1"},
-        {"Read Setup, in the header's block", {}, {"Mr"}, readSetup, "blocks 1", "blocks 0"},
-        {"Read Setup, in the image's block", {}, {"Mr", 1}, readSetup, "blocks 1", "blocks 0"},
+        {"Read Setup, in the header's block", {}, {"Mr"}, readSetup, "blocks 0", "blocks 0"},
+        {"Read Setup, in the image's block", {}, {"Mr", 1}, readSetup, "blocks 0", "blocks 0"},
         {"Upload, before its blocks", editSetup, {"IS"}, upload, "blocks 0", "blocks 0"},
-        {"Upload, in the system information's block", editSetup, {"IC"}, upload, "blocks 1", "blocks 0"},
-        {"Upload, in the transfer buffer", editSetup, {"Mw"}, upload, "blocks 1", "blocks 0"},
-        {"Upload, in the transfer buffer's store", editSetup, {"MQ", 0, "Mw"}, upload, "blocks 1", "blocks 0"},
-        {"Upload, in the activation buffer", editSetup, {"RA"}, upload, "blocks 1", "blocks 1"},
-        {"Upload, in a status read", editSetup, {"RI"}, upload, "blocks 2", "blocks 0"},
-        {"Upload, in the audit send", editSetup, {"Ap"}, upload, "blocks 1", "blocks 0"},
+        {"Upload, in the system information's block", editSetup, {"IC"}, upload, "blocks 0", "blocks 0"},
+        {"Upload, in the transfer buffer", editSetup, {"Mw"}, upload, "blocks 0", "blocks 0"},
+        {"Upload, in the transfer buffer's store", editSetup, {"MQ", 0, "Mw"}, upload, "blocks 0", "blocks 0"},
+        {"Upload, in the activation buffer", editSetup, {"RA"}, upload, "blocks 0", "blocks 0"},
+        {"Upload, in a status read", editSetup, {"RI"}, upload, "blocks 0", "blocks 0"},
+        {"Upload, in the audit send", editSetup, {"Ap"}, upload, "blocks 0", "blocks 0"},
         {"Save System Information, before",
          {},
          {"IS"},
@@ -1386,56 +1384,56 @@ TEST_F(zemAbortEndToEnd, Lost_GivesBackEveryBlockTheRunTookOnTheUnit)
          {},
          {"IC"},
          [&] { menu->SaveSystemInfoTo(dir.File("unit.txt")); },
-         "blocks 1",
+         "blocks 0",
          "blocks 0"},
         {"Read Alarms, before", {}, {"EI"}, button("Read Alarms"), "blocks 0", "blocks 0"},
-        {"Read Alarms, copying", {}, {"EG"}, button("Read Alarms"), "blocks 1", "blocks 0"},
-        {"Read Alarms, reading", {}, {"MR", 0, "EG"}, button("Read Alarms"), "blocks 1", "blocks 1"},
-        {"Read Alarm Details, copying", {}, {"ET"}, button("Read Alarm Details"), "blocks 1", "blocks 0"},
-        {"Read Alarm Details, reading", {}, {"MR", 3, "ET"}, button("Read Alarm Details"), "blocks 1", "blocks 1"},
+        {"Read Alarms, copying", {}, {"EG"}, button("Read Alarms"), "blocks 0", "blocks 0"},
+        {"Read Alarms, reading", {}, {"MR", 0, "EG"}, button("Read Alarms"), "blocks 0", "blocks 0"},
+        {"Read Alarm Details, copying", {}, {"ET"}, button("Read Alarm Details"), "blocks 0", "blocks 0"},
+        {"Read Alarm Details, reading", {}, {"MR", 3, "ET"}, button("Read Alarm Details"), "blocks 0", "blocks 0"},
         {"Read Log Data, before", {}, {"Lr"}, button("Read Log Data"), "blocks 0", "blocks 0"},
-        {"Read Log Data, the first probe", {}, {"Lg"}, button("Read Log Data"), "blocks 1", "blocks 0"},
-        {"Read Log Data, the first chunk", {}, {"Lg", 2}, button("Read Log Data"), "blocks 1", "blocks 0"},
-        {"Read R/W Buffers, the description", {}, {"KM"}, button("Read R/W Buffers"), "blocks 1", "blocks 0"},
+        {"Read Log Data, the first probe", {}, {"Lg"}, button("Read Log Data"), "blocks 0", "blocks 0"},
+        {"Read Log Data, the first chunk", {}, {"Lg", 2}, button("Read Log Data"), "blocks 0", "blocks 0"},
+        {"Read R/W Buffers, the description", {}, {"KM"}, button("Read R/W Buffers"), "blocks 0", "blocks 0"},
         {"Read R/W Buffers, after the description",
          {},
          {"MA", 0, "KM"},
          button("Read R/W Buffers"),
          "blocks 0",
          "blocks 1"},
-        {"Read R/W Buffers, the contents", {}, {"KG"}, button("Read R/W Buffers"), "blocks 1", "blocks 0"},
-        {"Write R/W Buffer, the contents", editBuffer, {"MW"}, writeBuffer, "blocks 1", "blocks 0"},
-        {"Write R/W Buffer, the copy", editBuffer, {"KP"}, writeBuffer, "blocks 1", "blocks 0"},
-        {"Read Audit Log, copying", {}, {"Ag"}, tool("Read Audit Log"), "blocks 1", "blocks 0"},
-        {"Read Power Log, copying", {}, {"AG"}, tool("Read Power Log"), "blocks 1", "blocks 0"},
-        {"Read Data Reports (id values)", {}, {"XC"}, tool("Read Data Reports"), "blocks 1", "blocks 0"},
-        {"Script Debug", {}, {"SG"}, tool("Script Debug"), "blocks 1", "blocks 0"},
-        {"Check Threads", {}, {"DT"}, tool("Check Threads"), "blocks 1", "blocks 0"},
-        {"Check Memory Pools", {}, {"DM"}, tool("Check Memory Pools"), "blocks 1", "blocks 0"},
+        {"Read R/W Buffers, the contents", {}, {"KG"}, button("Read R/W Buffers"), "blocks 0", "blocks 0"},
+        {"Write R/W Buffer, the contents", editBuffer, {"MW"}, writeBuffer, "blocks 0", "blocks 0"},
+        {"Write R/W Buffer, the copy", editBuffer, {"KP"}, writeBuffer, "blocks 0", "blocks 0"},
+        {"Read Audit Log, copying", {}, {"Ag"}, tool("Read Audit Log"), "blocks 0", "blocks 0"},
+        {"Read Power Log, copying", {}, {"AG"}, tool("Read Power Log"), "blocks 0", "blocks 0"},
+        {"Read Data Reports (id values)", {}, {"XC"}, tool("Read Data Reports"), "blocks 0", "blocks 0"},
+        {"Script Debug", {}, {"SG"}, tool("Script Debug"), "blocks 0", "blocks 0"},
+        {"Check Threads", {}, {"DT"}, tool("Check Threads"), "blocks 0", "blocks 0"},
+        {"Check Memory Pools", {}, {"DM"}, tool("Check Memory Pools"), "blocks 0", "blocks 0"},
         {"Process Monitor start, the threads",
          openMonitor,
          {"PT"},
          monitor(zemProcessMonitorWnd::ID_START),
-         "blocks 1",
+         "blocks 0",
          "blocks 0"},
         {"Process Monitor start, the start",
          openMonitor,
          {"PS"},
          monitor(zemProcessMonitorWnd::ID_START),
-         "blocks 1",
-         "blocks 1"},
+         "blocks 0",
+         "blocks 0"},
         {"Process Monitor finish, the finish",
          startedMonitor,
          {"PF"},
          monitor(zemProcessMonitorWnd::ID_FINISH),
-         "blocks 1",
+         "blocks 0",
          "blocks 0"},
         {"Process Monitor finish, reading",
          startedMonitor,
          {"PI"},
          monitor(zemProcessMonitorWnd::ID_FINISH),
-         "blocks 1",
-         "blocks 1"},
+         "blocks 0",
+         "blocks 0"},
     };
     using Kind = zemSimUnit::FaultKind;
     for (const Road& road : roads)
@@ -1509,13 +1507,12 @@ TEST_F(zemAbortEndToEnd, Lost_TheFailingCommandsTextStaysFirst)
          {"Mw"},
          upload,
          "(zemNetworkComms::CopyWrite[Ctrl-R]) Error: Input/Output error; "},
-        // The fault: the failed allocation of the status read after the activation's line.
+        // The status reads after it go over a new connection.
         {"Upload, in the activation buffer",
          editSetup,
          {"RA"},
          upload,
-         "(zemNetworkComms::ModuleActivate[Ctrl-R]) Error: Input/Output error; (zemNetworkComms::Allocate[Ctrl-W]) "
-         "Error: Input/Output error; "},
+         "(zemNetworkComms::ModuleActivate[Ctrl-R]) Error: Input/Output error; "},
         {"Upload, in a status read",
          editSetup,
          {"RI"},
@@ -1553,12 +1550,12 @@ TEST_F(zemAbortEndToEnd, Lost_TheFailingCommandsTextStaysFirst)
          tool("Check Threads"),
          "(zemNetworkComms::DebugThreads[Ctrl-R]) Error: Input/Output error; (zemNetworkComms::DebugThreads[Ctrl-R]) "
          "Error: Input/Output error; "},
+        // The finish went over a new connection: the unit records no more.
         {"Process Monitor start, the start",
          openMonitor,
          {"PS"},
          MonitorButton(zemProcessMonitorWnd::ID_START),
-         "(zemNetworkComms::ProcMonStart[Ctrl-R]) Error: Input/Output error; box Unable to obtain thread "
-         "information!; "},
+         "box Unable to obtain thread information!; "},
     };
     for (const Road& road : roads)
     {
@@ -1571,8 +1568,9 @@ TEST_F(zemAbortEndToEnd, Lost_TheFailingCommandsTextStaysFirst)
         user.seen.clear();
         user.when = nullptr;
         const std::string at = road.lost.after[0] ? road.lost.after : road.lost.code;
-        sim.InjectFault({road.lost.code, zemSimUnit::FaultKind::CloseSocket, 0, 1, road.lost.skip, road.lost.after});
+        // The release's fault first: it arms as the request it waits for comes.
         sim.InjectFault({"MD", zemSimUnit::FaultKind::CloseSocket, 0, 1, 0, at});
+        sim.InjectFault({road.lost.code, zemSimUnit::FaultKind::CloseSocket, 0, 1, road.lost.skip, road.lost.after});
         const BoxMark boxes = Boxes();
         road.run();
         Settle();
@@ -1688,8 +1686,28 @@ TEST_F(zemAbortEndToEnd, Lost_AfterAChangingCommandTheFailureSaysWhatTheUnitMayH
          false,
          "Error reading board information",
          ""},
+        // The Upload goes on over a new connection and ends well: the clock's
+        // answer is not judged. (The unit stores and activates at once here:
+        // the plug-in's waits for it run on the real clock.)
         {"Upload's clock, lost at it",
-         editSetup(true),
+         [&] {
+             editSetup(true)();
+             setup->writePendingPolls = setup->activationPolls = 0;
+         },
+         {"TW"},
+         upload,
+         true,
+         "",
+         "",
+         [&] {
+             setup->writePendingPolls = 3;
+             setup->activationPolls = 1;
+         }},
+        {"Upload's clock, lost at it and at the request after it",
+         [&] {
+             editSetup(true)();
+             sim.InjectFault({"MA", zemSimUnit::FaultKind::CloseSocket, 0, 1, 0, "TW"});
+         },
          {"TW"},
          upload,
          true,
@@ -1788,13 +1806,26 @@ TEST_F(zemAbortEndToEnd, Lost_AfterAChangingCommandTheFailureSaysWhatTheUnitMayH
          false,
          "box Unable to obtain thread information!",
          ""},
+        // The finish after it goes over a new connection: the unit records no more.
         {"Process Monitor, lost at the start",
          openMonitor,
          {"PS"},
          startMonitor,
+         false,
+         "box Unable to obtain thread information!",
+         ""},
+        {"Process Monitor, lost at the start and at the finish after it",
+         [&] {
+             openMonitor();
+             sim.InjectFault({"PF", zemSimUnit::FaultKind::CloseSocket, 0, 1, 0, "PS"});
+             finishUnanswered = true;
+         },
+         {"PS"},
+         startMonitor,
          true,
          "(zemNetworkComms::ProcMonStart[Ctrl-R]) Error: Input/Output error",
-         monitorStarted},
+         monitorStarted,
+         [&] { finishUnanswered = false; }},
     };
     for (const Road& road : roads)
     {
