@@ -1981,3 +1981,141 @@ TEST_F(zemAbortUsbEndToEnd, Lost_TheCalibrationsOpeningAndWriteSayWhatTheUnitMay
         }
     }
 }
+
+// Regression: over USB a failed transfer refuses every later one until the
+// channel opens again, so the release after a failure never reached the unit
+// and it kept the block. Roads that allocate, with the unit lost or silent
+// at a request in their block, and lost again at the release: the unit gets
+// its blocks back (but the release it did not take), and the user reads the
+// failing command's text. The fault: every block left, and the calibration's
+// first line, which is the text of the wait before its release.
+TEST_F(zemAbortUsbEndToEnd, Lost_GivesBackEveryBlockAndTheFailingCommandsTextStaysFirst)
+{
+    zemSimRecords::StoreAll(sim, *setup);
+    sim.SetBusyPolls(0);
+    setup->writePendingPolls = 0;
+    setup->activationPolls = 0;
+    ASSERT_TRUE(app->StartUp());
+    wxTheApp->ProcessIdle();
+    answers.unitManager = app->GetUnitManager();
+    zemConnectedDialog* window = ConnectToSimUnitOverUsb(service);
+    ASSERT_NE(nullptr, window);
+    auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
+    zemDialogAnswer<wxDialog> engineer(
+        [](wxDialog& dialog) { return int(dialog.GetTitle() == "Calibration" ? wxID_CANCEL : wxID_NONE); });
+    int edits = 0;
+    const auto editSetup = [&] {
+        if (!SetupWindow(window))
+        {
+            Press(menu, zemID_OPS_READ_SETUP);
+            Settle();
+        }
+        ASSERT_NE(nullptr, SetupWindow(window));
+        auto* buffer = dynamic_cast<zemBuffersBlock*>(
+            SetupWindow(window)->GetUnit()->GetSetupData()->FindBlock(zemMakeTag("RWBF")));
+        ASSERT_NE(nullptr, buffer);
+        buffer->SetBufferName(wxString::Format("Batches %d", ++edits));
+    };
+    const auto upload = [&] { Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD); };
+    const auto tool = [&](const char* label) { return [&, label] { EXPECT_TRUE(RunUnitTool(menu, label)); }; };
+    struct Road
+    {
+        const char* name;
+        std::function<void()> prepare;
+        const char* code; // the request the unit fails at
+        std::function<void()> run;
+        // The blocks left, more than before, with the unit lost or silent at
+        // that request, and lost again at the release; what the user read
+        // (every error line, then the first line of every box), with the unit
+        // lost (also again at the release) and silent.
+        const char* left;
+        const char* leftReleaseLost;
+        std::string told, toldSilent;
+    } roads[] = {
+        {"Read Setup, in the header's block",
+         {},
+         "Mr",
+         [&] { Press(menu, zemID_OPS_READ_SETUP); },
+         "blocks 1",
+         "blocks 1",
+         "(CWin32UsbDevice::CtlMsg[W]) Broken pipe; ",
+         "(CWin32UsbDevice::CtlMsg[R]) Connection timed out; "},
+        {"Save System Information",
+         {},
+         "IC",
+         [&] { menu->SaveSystemInfoTo(dir.File("unit.txt")); },
+         "blocks 1",
+         "blocks 1",
+         "(CWin32UsbDevice::CtlMsg[W]) Broken pipe; box Error reading system information!; ",
+         "(CWin32UsbDevice::CtlMsg[R]) Connection timed out; box Error reading system information!; "},
+        {"Read Alarms, copying",
+         {},
+         "EG",
+         [&] { PressLabel(menu, "Read Alarms"); },
+         "blocks 1",
+         "blocks 1",
+         "Error copying alarms!; Error copying alarms!; ",
+         "Error copying alarms!; Error copying alarms!; "},
+        {"Upload, in the transfer buffer", editSetup, "Mw", upload, "blocks 1", "blocks 1",
+         "(CWin32UsbDevice::CtlMsg[W]) Broken pipe; ", "(CWin32UsbDevice::CtlMsg[R]) Connection timed out; "},
+        {"Upload, in a status read", editSetup, "RI", upload, "blocks 2", "blocks 2",
+         "(CWin32UsbDevice::CtlMsg[W]) Broken pipe; ", "(CWin32UsbDevice::CtlMsg[R]) Connection timed out; "},
+        {"Upload, in the audit send", editSetup, "AP", upload, "blocks 1", "blocks 1",
+         "(CWin32UsbDevice::CtlMsg[W]) Broken pipe; ", "(CWin32UsbDevice::CtlMsg[R]) Connection timed out; "},
+        {"Check Threads",
+         {},
+         "DT",
+         tool("Check Threads"),
+         "blocks 1",
+         "blocks 1",
+         "(CWin32UsbDevice::CtlMsg[W]) Broken pipe; (CWin32UsbDevice::CtlMsg[W]) Broken pipe; ",
+         "(CWin32UsbDevice::CtlMsg[R]) Connection timed out; (CWin32UsbDevice::CtlMsg[R]) Connection timed out; "},
+        {"Calibration, opening",
+         {},
+         "CR",
+         tool("Calibrate Inputs && Outputs"),
+         "blocks 2",
+         "blocks 2",
+         "(CWin32UsbDevice::WaitForMemoryReady) error read -1; box ReadPresetValues returned 2; ",
+         "(CWin32UsbDevice::WaitForMemoryReady) error read -1; box ReadPresetValues returned 2; "},
+    };
+    using Kind = zemSimUnit::FaultKind;
+    for (const Road& road : roads)
+        for (const int way : {0, 1, 2})
+        {
+            SCOPED_TRACE(std::string(road.name) + (way == 0 ? ", lost" : way == 1 ? ", silent" : ", release lost too"));
+            sim.ClearFaults();
+            if (road.prepare)
+                road.prepare();
+            Settle();
+            const size_t blocks = sim.BlockCount();
+            sim.ClearRequests();
+            user.seen.clear();
+            if (way == 2)
+                sim.InjectFault({"MD", Kind::CloseSocket, 0, 1, 0, road.code});
+            sim.InjectFault({road.code, way == 1 ? Kind::Stall : Kind::CloseSocket, 0, 1});
+            const size_t shown = answers.messagesShown.size(), hostShown = Texts().size();
+            road.run();
+            Settle();
+            wxTheApp->ProcessIdle();
+            sim.ClearFaults();
+            std::string codes;
+            for (const auto& request : sim.Requests())
+                codes += std::string(request.begin(), request.begin() + 2) + " ";
+            std::string told;
+            for (const std::string& line : LinesOf(user.seen))
+                if (line.rfind("ERR", 0) == 0)
+                    told += line.substr(4) + "; ";
+            for (size_t i = hostShown; i < Texts().size(); ++i)
+                told += "box " + Texts()[i].BeforeFirst('\n').Trim().utf8_string() + "; ";
+            for (size_t i = shown; i < answers.messagesShown.size(); ++i)
+                told += "box " + answers.messagesShown[i].BeforeFirst('\n').Trim().utf8_string() + "; ";
+            const std::string left = "blocks " + std::to_string(sim.BlockCount() - blocks);
+            EXPECT_EQ(way == 2 ? road.leftReleaseLost : road.left, left) << codes;
+            EXPECT_EQ(way == 1 ? road.toldSilent : road.told, told) << codes;
+            for (wxWindow* top : wxTopLevelWindows)
+                if (dynamic_cast<zemProgressWindow*>(top))
+                    top->Close(true);
+            wxTheApp->ProcessIdle();
+        }
+}
