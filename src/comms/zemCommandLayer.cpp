@@ -109,6 +109,19 @@ bool zemCommandLayer::CancelRequested()
 
 namespace
 {
+// Tells the transport that a release runs, for its length.
+class ReleaseScope
+{
+public:
+    explicit ReleaseScope(zemFrameTransport& transport) : m_transport(transport) { m_transport.SetReleasing(true); }
+    ~ReleaseScope() { m_transport.SetReleasing(false); }
+    ReleaseScope(const ReleaseScope&) = delete;
+    ReleaseScope& operator=(const ReleaseScope&) = delete;
+
+private:
+    zemFrameTransport& m_transport;
+};
+
 // Marks the exchange that runs as one a cancel may stop, or not, for its length.
 class CancellableScope
 {
@@ -396,9 +409,10 @@ bool zemCommandLayer::ProcMonFinish()
     uint8_t reply[kMaxReply];
     Request r("PF");
     // It ends what a start began in a block, as the release that follows it
-    // does: it goes after a cancel too.
+    // does: it goes after a cancel or a failure too.
     Exchange x{"ProcMonFinish", r, 3, 'M'};
     x.cancelTest = false;
+    ReleaseScope release(m_transport);
     return Run(x, reply);
 }
 
@@ -524,6 +538,7 @@ bool zemCommandLayer::Deallocate(zemMemoryHandle* block)
     r.U32(block->deviceAddress);
     Exchange x{"Deallocate", r, 3, 'M'};
     x.cancelTest = false;
+    ReleaseScope release(m_transport);
     return Run(x, reply);
 }
 

@@ -1987,8 +1987,8 @@ TEST_F(zemAbortUsbEndToEnd, Lost_TheCalibrationsOpeningAndWriteSayWhatTheUnitMay
 // and it kept the block. Roads that allocate, with the unit lost or silent
 // at a request in their block, and lost again at the release: the unit gets
 // its blocks back (but the release it did not take), and the user reads the
-// failing command's text. The fault: every block left, and the calibration's
-// first line, which is the text of the wait before its release.
+// failing command's text. The fault: the calibration's first line, which is
+// the text of the wait before its release.
 TEST_F(zemAbortUsbEndToEnd, Lost_GivesBackEveryBlockAndTheFailingCommandsTextStaysFirst)
 {
     zemSimRecords::StoreAll(sim, *setup);
@@ -2036,7 +2036,7 @@ TEST_F(zemAbortUsbEndToEnd, Lost_GivesBackEveryBlockAndTheFailingCommandsTextSta
          {},
          "Mr",
          [&] { Press(menu, zemID_OPS_READ_SETUP); },
-         "blocks 1",
+         "blocks 0",
          "blocks 1",
          "(CWin32UsbDevice::CtlMsg[W]) Broken pipe; ",
          "(CWin32UsbDevice::CtlMsg[R]) Connection timed out; "},
@@ -2044,7 +2044,7 @@ TEST_F(zemAbortUsbEndToEnd, Lost_GivesBackEveryBlockAndTheFailingCommandsTextSta
          {},
          "IC",
          [&] { menu->SaveSystemInfoTo(dir.File("unit.txt")); },
-         "blocks 1",
+         "blocks 0",
          "blocks 1",
          "(CWin32UsbDevice::CtlMsg[W]) Broken pipe; box Error reading system information!; ",
          "(CWin32UsbDevice::CtlMsg[R]) Connection timed out; box Error reading system information!; "},
@@ -2052,21 +2052,21 @@ TEST_F(zemAbortUsbEndToEnd, Lost_GivesBackEveryBlockAndTheFailingCommandsTextSta
          {},
          "EG",
          [&] { PressLabel(menu, "Read Alarms"); },
-         "blocks 1",
+         "blocks 0",
          "blocks 1",
          "Error copying alarms!; Error copying alarms!; ",
          "Error copying alarms!; Error copying alarms!; "},
-        {"Upload, in the transfer buffer", editSetup, "Mw", upload, "blocks 1", "blocks 1",
+        {"Upload, in the transfer buffer", editSetup, "Mw", upload, "blocks 0", "blocks 1",
          "(CWin32UsbDevice::CtlMsg[W]) Broken pipe; ", "(CWin32UsbDevice::CtlMsg[R]) Connection timed out; "},
-        {"Upload, in a status read", editSetup, "RI", upload, "blocks 2", "blocks 2",
+        {"Upload, in a status read", editSetup, "RI", upload, "blocks 0", "blocks 1",
          "(CWin32UsbDevice::CtlMsg[W]) Broken pipe; ", "(CWin32UsbDevice::CtlMsg[R]) Connection timed out; "},
-        {"Upload, in the audit send", editSetup, "AP", upload, "blocks 1", "blocks 1",
+        {"Upload, in the audit send", editSetup, "AP", upload, "blocks 0", "blocks 1",
          "(CWin32UsbDevice::CtlMsg[W]) Broken pipe; ", "(CWin32UsbDevice::CtlMsg[R]) Connection timed out; "},
         {"Check Threads",
          {},
          "DT",
          tool("Check Threads"),
-         "blocks 1",
+         "blocks 0",
          "blocks 1",
          "(CWin32UsbDevice::CtlMsg[W]) Broken pipe; (CWin32UsbDevice::CtlMsg[W]) Broken pipe; ",
          "(CWin32UsbDevice::CtlMsg[R]) Connection timed out; (CWin32UsbDevice::CtlMsg[R]) Connection timed out; "},
@@ -2074,8 +2074,8 @@ TEST_F(zemAbortUsbEndToEnd, Lost_GivesBackEveryBlockAndTheFailingCommandsTextSta
          {},
          "CR",
          tool("Calibrate Inputs && Outputs"),
-         "blocks 2",
-         "blocks 2",
+         "blocks 0",
+         "blocks 1",
          "(CWin32UsbDevice::WaitForMemoryReady) error read -1; box ReadPresetValues returned 2; ",
          "(CWin32UsbDevice::WaitForMemoryReady) error read -1; box ReadPresetValues returned 2; "},
     };
