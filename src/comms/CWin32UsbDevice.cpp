@@ -141,6 +141,7 @@ void CWin32UsbDevice::Abort()
 
 bool CWin32UsbDevice::Open()
 {
+    m_commands.Opened();
     UsbLock lock(zemLibUsb::Mutex());
     if (m_handle)
         Close();

@@ -76,11 +76,36 @@ wxString zemCommandLayer::Prefix(const char* op)
     return wxString::Format("(%s::%s)", m_transport.FrameClassName(), op);
 }
 
+void zemCommandLayer::SetFailure(const wxString& text)
+{
+    m_lastError = text;
+    m_failureStands = true;
+}
+
+bool zemCommandLayer::TransportFailed()
+{
+    m_failureStands = true;
+    return false;
+}
+
+zemCommandLayer::CleanUp::CleanUp(zemCommandLayer& layer)
+    : m_layer(layer), m_stood(layer.m_failureStands), m_text(layer.m_lastError)
+{
+}
+
+zemCommandLayer::CleanUp::~CleanUp()
+{
+    if (!m_stood)
+        return;
+    m_layer.m_lastError = m_text;
+    m_layer.m_failureStands = true;
+}
+
 bool zemCommandLayer::Cancelled()
 {
     if (m_monitor && m_monitor->IsCancelled())
     {
-        m_lastError = "Aborted!";
+        SetFailure("Aborted!");
         return true;
     }
     return false;
@@ -145,7 +170,7 @@ bool zemCommandLayer::InvalidBlock(const char* op, zemMemoryHandle* block)
 {
     if (block)
         return false;
-    m_lastError = Prefix(op) + " error - invalid buffer";
+    SetFailure(Prefix(op) + " error - invalid buffer");
     return true;
 }
 
@@ -155,21 +180,24 @@ bool zemCommandLayer::Run(const Exchange& x, uint8_t* reply)
         return false;
     CancellableScope scope(m_cancellable, x.cancelTest && !x.answerOnGrace, m_graceRunning);
     if (!m_transport.SendRequest(x.op, x.request.Bytes(), x.request.Length(), m_lastError))
-        return false;
+        return TransportFailed();
     std::memset(reply, 0, kMaxReply);
     if (!m_transport.ReadReply(x.op, reply, x.replyLength, m_lastError))
-        return false;
+        return TransportFailed();
     if (reply[0] != uint8_t(x.family) || reply[1] != 'S')
     {
-        m_lastError = Prefix(x.op) + " error - incorrect message type";
+        SetFailure(Prefix(x.op) + " error - incorrect message type");
         return false;
     }
     if (reply[x.errorIndex] != 0)
     {
-        m_lastError = Prefix(x.op) + wxString::Format(x.writeText ? " error write %u" : " error read %u",
-                                                      unsigned(reply[x.errorIndex]));
+        SetFailure(Prefix(x.op) +
+                   wxString::Format(x.writeText ? " error write %u" : " error read %u", unsigned(reply[x.errorIndex])));
         return false;
     }
+    // An ordinary command's success ends the failure that stood; a release's does not.
+    if (x.cancelTest)
+        m_failureStands = false;
     return true;
 }
 
@@ -222,7 +250,7 @@ zemMemoryHandle* zemCommandLayer::Allocate(uint32_t size)
     {
         Deallocate(block);
         delete block;
-        m_lastError = "Aborted!";
+        SetFailure("Aborted!");
         return nullptr;
     }
     return block;
@@ -244,17 +272,18 @@ bool zemCommandLayer::MemWrite(zemMemoryHandle* block, uint32_t offset, uint32_t
         head.U32(block->deviceAddress).U32(offset + done).U32(chunk);
         uint8_t reply[kMaxReply] = {};
         if (!m_transport.MemWriteChunk(head.Bytes(), data + done, chunk, reply, m_lastError))
-            return false;
+            return TransportFailed();
         if (reply[0] != 'M' || reply[1] != 'S')
         {
-            m_lastError = Prefix("MemWrite") + " error - incorrect message type";
+            SetFailure(Prefix("MemWrite") + " error - incorrect message type");
             return false;
         }
         if (reply[2] != 0)
         {
-            m_lastError = Prefix("MemWrite") + wxString::Format(" error read %u", unsigned(reply[2]));
+            SetFailure(Prefix("MemWrite") + wxString::Format(" error read %u", unsigned(reply[2])));
             return false;
         }
+        m_failureStands = false;
         if (byteCounter)
             *byteCounter += chunk;
         if (m_monitor)
@@ -280,7 +309,7 @@ bool zemCommandLayer::MemRead(zemMemoryHandle* block, uint32_t offset, uint32_t 
         if (!Run({"MemRead", head, 3, 'M'}, reply))
             return false;
         if (!m_transport.MemReadData(data + done, chunk, m_lastError))
-            return false;
+            return TransportFailed();
         if (byteCounter)
             *byteCounter += chunk;
         if (m_monitor)
@@ -318,13 +347,15 @@ int32_t zemCommandLayer::QueryStatus(zemMemoryHandle* block, uint16_t* progress)
     r.U32(block->deviceAddress);
     uint8_t reply[kMaxReply] = {};
     CancellableScope scope(m_cancellable, false, m_graceRunning);
-    if (!m_transport.SendRequest("QueryStatus", r.Bytes(), r.Length(), m_lastError))
+    if (!m_transport.SendRequest("QueryStatus", r.Bytes(), r.Length(), m_lastError) ||
+        !m_transport.ReadReply("QueryStatus", reply, 5, m_lastError))
+    {
+        TransportFailed();
         return -1;
-    if (!m_transport.ReadReply("QueryStatus", reply, 5, m_lastError))
-        return -1;
+    }
     if (reply[0] != 'M' || reply[1] != 'S')
     {
-        m_lastError = Prefix("QueryStatus") + " error - incorrect message type";
+        SetFailure(Prefix("QueryStatus") + " error - incorrect message type");
         return -2;
     }
     if (progress)
@@ -406,6 +437,7 @@ bool zemCommandLayer::ProcMonStart(zemMemoryHandle* block, uint32_t* capacity)
 
 bool zemCommandLayer::ProcMonFinish()
 {
+    const CleanUp after(*this);
     uint8_t reply[kMaxReply];
     Request r("PF");
     // It ends what a start began in a block, as the release that follows it
@@ -431,10 +463,10 @@ bool zemCommandLayer::GetSystemInfo(uint32_t* size)
     const uint32_t stated = Get32(reply + 3);
     if (stated > ZEM_MAX_SYSTEM_INFO_SIZE)
     {
-        m_lastError = Prefix("GetSystemInfo") +
-                      wxString::Format(" error - the unit states %u bytes of system information, more than a unit "
-                                       "can hold (%u bytes)",
-                                       stated, ZEM_MAX_SYSTEM_INFO_SIZE);
+        SetFailure(Prefix("GetSystemInfo") +
+                   wxString::Format(" error - the unit states %u bytes of system information, more than a unit "
+                                    "can hold (%u bytes)",
+                                    stated, ZEM_MAX_SYSTEM_INFO_SIZE));
         return false;
     }
     if (size)
@@ -480,7 +512,7 @@ bool zemCommandLayer::WaitForMemoryReady(zemMemoryHandle* block, uint8_t* progre
     wxLongLong start = begun;
     uint16_t last = 0;
     const auto timedOut = [this](unsigned long ms) {
-        m_lastError = Prefix("WaitForMemoryReady") + wxString::Format(" waited for %lu seconds (timeout)", ms / 1000);
+        SetFailure(Prefix("WaitForMemoryReady") + wxString::Format(" waited for %lu seconds (timeout)", ms / 1000));
         return false;
     };
     for (;;)
@@ -495,12 +527,12 @@ bool zemCommandLayer::WaitForMemoryReady(zemMemoryHandle* block, uint8_t* progre
         // can still be freed; a busy one is not waited for.
         if (Cancelled() || m_transport.Aborting())
         {
-            m_lastError = "Aborted!";
+            SetFailure("Aborted!");
             return false;
         }
         if (status != 5)
         {
-            m_lastError = Prefix("WaitForMemoryReady") + wxString::Format(" error read %d", int(status));
+            SetFailure(Prefix("WaitForMemoryReady") + wxString::Format(" error read %d", int(status)));
             return false;
         }
         const wxLongLong now = clock.MonotonicMs();
@@ -512,7 +544,7 @@ bool zemCommandLayer::WaitForMemoryReady(zemMemoryHandle* block, uint8_t* progre
             return timedOut(kReadyLimitMs);
         if (!Pause(kReadyPollMs))
         {
-            m_lastError = "Aborted!";
+            SetFailure("Aborted!");
             return false;
         }
         last = word;
@@ -531,6 +563,7 @@ bool zemCommandLayer::EraseSector(zemMemoryHandle* block, uint32_t deviceAddress
 
 bool zemCommandLayer::Deallocate(zemMemoryHandle* block)
 {
+    const CleanUp after(*this);
     if (InvalidBlock("Deallocate", block))
         return false;
     uint8_t reply[kMaxReply];
@@ -587,7 +620,7 @@ bool zemCommandLayer::GetDateTime(wxDateTime* when)
         day > unsigned(wxDateTime::GetNumberOfDays(wxDateTime::Month(month - 1), year)) || hour > 23 || min > 59 ||
         sec > 59)
     {
-        m_lastError = Prefix("GetDateTime") + " error - invalid date and time";
+        SetFailure(Prefix("GetDateTime") + " error - invalid date and time");
         return false;
     }
     if (when)
@@ -695,7 +728,7 @@ bool zemCommandLayer::ReadScriptDebug(zemMemoryHandle* block, wxString* text)
     }
     catch (const std::bad_alloc&)
     {
-        m_lastError = Prefix("ReadScriptDebug") + " error - out of memory";
+        SetFailure(Prefix("ReadScriptDebug") + " error - out of memory");
         return false;
     }
     if (!MemRead(block, 0, block->requestedSize, buffer.data(), nullptr))

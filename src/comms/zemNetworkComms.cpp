@@ -137,6 +137,7 @@ zemCommandDialect zemNetworkComms::FrameDialect()
 
 bool zemNetworkComms::Open()
 {
+    m_commands.Opened();
     m_abortRequest = false;
     m_aborted = false;
     m_cancelled = false;

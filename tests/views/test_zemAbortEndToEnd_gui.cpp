@@ -427,6 +427,44 @@ protected:
         return all;
     }
 
+    // What the user read since the mark: every error line of the road's
+    // progress windows, then the first line of every box, in turn.
+    std::string ToldSince(const BoxMark& mark) const
+    {
+        std::string told;
+        for (const std::string& line : LinesOf(user.seen))
+            if (line.rfind("ERR", 0) == 0)
+                told += line.substr(4) + "; ";
+        for (const std::string& box : BoxesSince(mark))
+            told += "box " + box.substr(0, box.find('\n')) + "; ";
+        return told;
+    }
+    // The unit is lost again at the release that follows the request a fault took.
+    void LoseTheReleaseAfterTheFault()
+    {
+        m_faultAt = 0;
+        sim.onFaultTaken = [this](const std::string&, zemSimUnit::FaultKind) {
+            sim.onFaultTaken = nullptr;
+            m_faultAt = sim.Requests().size();
+            sim.InjectFault({"MD", zemSimUnit::FaultKind::CloseSocket, 0, 1});
+        };
+    }
+    // Whether that release cleaned up after the fault: nothing but status
+    // polls and a recording's finish went between them.
+    bool TheLostReleaseCleanedUp()
+    {
+        const auto requests = sim.Requests();
+        for (size_t i = m_faultAt; m_faultAt && i < requests.size(); ++i)
+        {
+            const std::string code(requests[i].begin(), requests[i].begin() + 2);
+            if (code == "MD")
+                return true;
+            if (code != "MQ" && code != "PF")
+                return false;
+        }
+        return false;
+    }
+
     // The simulated unit holds the sample's records and its setup with one
     // block more, which `make` builds for the unit it is given; then the
     // program connects to it.
@@ -539,7 +577,8 @@ protected:
     zemConnectedDialog* window = nullptr;
     zemConnectionMenu* menu = nullptr;
     int m_edits = 0;
-    wxString m_edited; // the buffer's name as edited last
+    wxString m_edited;    // the buffer's name as edited last
+    size_t m_faultAt = 0; // the requests the unit had when the fault took one
 };
 } // namespace
 
@@ -1437,10 +1476,15 @@ TEST_F(zemAbortEndToEnd, Lost_GivesBackEveryBlockTheRunTookOnTheUnit)
     };
     using Kind = zemSimUnit::FaultKind;
     for (const Road& road : roads)
-        for (const Kind kind : {Kind::CloseSocket, Kind::SlowBytes})
+    {
+        // What the user read with the connection closed at the stop; a
+        // release that fails after it adds nothing to that.
+        std::string toldClosed;
+        for (const char* way : {"closed", "timed out", "closed, and its release too"})
         {
-            const bool closed = kind == Kind::CloseSocket;
-            SCOPED_TRACE(std::string(road.name) + (closed ? ", closed" : ", timed out"));
+            const bool timedOut = way[0] == 't', releaseLost = way[6] == ',';
+            const Kind kind = timedOut ? Kind::SlowBytes : Kind::CloseSocket;
+            SCOPED_TRACE(std::string(road.name) + ", " + way);
             sim.ClearFaults();
             const size_t blocksBefore = sim.BlockCount();
             if (road.prepare)
@@ -1450,22 +1494,37 @@ TEST_F(zemAbortEndToEnd, Lost_GivesBackEveryBlockTheRunTookOnTheUnit)
             user.seen.clear();
             user.when = nullptr;
             const size_t taken = sim.FaultsTaken(kind);
-            late = !closed;
-            sim.InjectFault({road.stop.code, kind, uint8_t(closed ? 0 : 20), 1, road.stop.skip, road.stop.after});
+            late = timedOut;
+            if (releaseLost)
+                LoseTheReleaseAfterTheFault();
+            sim.InjectFault({road.stop.code, kind, uint8_t(timedOut ? 20 : 0), 1, road.stop.skip, road.stop.after});
+            const BoxMark boxes = Boxes();
             road.run();
             Settle();
             wxTheApp->ProcessIdle();
             sim.ClearFaults();
+            sim.onFaultTaken = nullptr;
             late = false;
-            const std::string requests = CodesOf(sim);
+            const std::string requests = CodesOf(sim), told = ToldSince(boxes);
             ASSERT_LT(taken, sim.FaultsTaken(kind)) << "the road never came to its stop\n" << requests;
-            const std::string left = "blocks " + std::to_string(sim.BlockCount() - blocksBefore);
-            EXPECT_EQ(closed ? road.closed : road.timedOut, left) << requests;
+            if (releaseLost && TheLostReleaseCleanedUp())
+            {
+                EXPECT_EQ(toldClosed, told) << requests;
+                EXPECT_EQ(std::string::npos, told.find("::Deallocate")) << told;
+            }
+            else if (!releaseLost)
+            {
+                const std::string left = "blocks " + std::to_string(sim.BlockCount() - blocksBefore);
+                EXPECT_EQ(timedOut ? road.timedOut : road.closed, left) << requests;
+            }
+            if (!timedOut && !releaseLost)
+                toldClosed = told;
             for (wxWindow* top : wxTopLevelWindows)
                 if (dynamic_cast<zemProgressWindow*>(top))
                     top->Close(true);
             wxTheApp->ProcessIdle();
         }
+    }
 }
 
 // Regression: after a failure, the release of the run's block failed too and
@@ -1518,18 +1577,17 @@ TEST_F(zemAbortEndToEnd, Lost_TheFailingCommandsTextStaysFirst)
          {"RI"},
          upload,
          "(zemNetworkComms::ModuleActivateInfo[Ctrl-R]) Error: Input/Output error; "},
-        // The fault: the release's text in place of the audit send's.
         {"Upload, in the audit send",
          editSetup,
          {"Ap"},
          upload,
-         "(zemNetworkComms::Deallocate[Ctrl-R]) Error: Input/Output error; "},
-        // The fault: the release's text in place of the system information copy's.
+         "(zemNetworkComms::AddEvents[Ctrl-R]) Error: Input/Output error; "},
         {"Save System Information",
          {},
          {"IC"},
          [&] { menu->SaveSystemInfoTo(dir.File("unit.txt")); },
-         "(zemNetworkComms::Deallocate[Ctrl-R]) Error: Input/Output error; box Error reading system information!; "},
+         "(zemNetworkComms::SystemInfoCopy[Ctrl-R]) Error: Input/Output error; box Error reading system "
+         "information!; "},
         {"Read Alarms", {}, {"EG"}, Button("Read Alarms"), "Error copying alarms!; Error copying alarms!; "},
         {"Read Audit Log",
          {},
@@ -1567,22 +1625,15 @@ TEST_F(zemAbortEndToEnd, Lost_TheFailingCommandsTextStaysFirst)
         BeginRoad();
         user.seen.clear();
         user.when = nullptr;
-        const std::string at = road.lost.after[0] ? road.lost.after : road.lost.code;
-        // The release's fault first: it arms as the request it waits for comes.
-        sim.InjectFault({"MD", zemSimUnit::FaultKind::CloseSocket, 0, 1, 0, at});
+        LoseTheReleaseAfterTheFault();
         sim.InjectFault({road.lost.code, zemSimUnit::FaultKind::CloseSocket, 0, 1, road.lost.skip, road.lost.after});
         const BoxMark boxes = Boxes();
         road.run();
         Settle();
         wxTheApp->ProcessIdle();
         sim.ClearFaults();
-        std::string told;
-        for (const std::string& line : LinesOf(user.seen))
-            if (line.rfind("ERR", 0) == 0)
-                told += line.substr(4) + "; ";
-        for (const std::string& box : BoxesSince(boxes))
-            told += "box " + box.substr(0, box.find('\n')) + "; ";
-        EXPECT_EQ(road.told, told) << CodesOf(sim);
+        sim.onFaultTaken = nullptr;
+        EXPECT_EQ(road.told, ToldSince(boxes)) << CodesOf(sim);
         for (wxWindow* top : wxTopLevelWindows)
             if (dynamic_cast<zemProgressWindow*>(top))
                 top->Close(true);
@@ -1987,8 +2038,8 @@ TEST_F(zemAbortUsbEndToEnd, Lost_TheCalibrationsOpeningAndWriteSayWhatTheUnitMay
 // and it kept the block. Roads that allocate, with the unit lost or silent
 // at a request in their block, and lost again at the release: the unit gets
 // its blocks back (but the release it did not take), and the user reads the
-// failing command's text. The fault: the calibration's first line, which is
-// the text of the wait before its release.
+// failing command's text (the calibration's is that of the wait before its
+// release, which over USB takes a latched failure's place).
 TEST_F(zemAbortUsbEndToEnd, Lost_GivesBackEveryBlockAndTheFailingCommandsTextStaysFirst)
 {
     zemSimRecords::StoreAll(sim, *setup);
