@@ -116,9 +116,15 @@ private:
         AbortSeen& now = seen.back();
         if (zemProgressEnded(*m_window))
         {
-            Read();
-            now.openAtEnd = true;
-            now.endText = m_window->GetFailureText().utf8_string();
+            // Closed a tick after its end, as a user would: the window's last
+            // layout has run by then (GTK warns of a window closed amid it).
+            if (!now.openAtEnd)
+            {
+                Read();
+                now.openAtEnd = true;
+                now.endText = m_window->GetFailureText().utf8_string();
+                return;
+            }
             Stop();
             zemPressProgressButton(*m_window);
         }

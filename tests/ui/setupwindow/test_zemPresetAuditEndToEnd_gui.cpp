@@ -175,7 +175,9 @@ TEST_F(zemPresetAuditEndToEnd, EveryRoadThatBuildsAnImage_LeavesTheEditsRecordTo
         {IMPORT_NOTHING_OK, "Import, OK with nothing chosen", 0, 1, 0, 1, 0, 1},
         {LOST_ACTIVATING, "an Upload that loses the unit once it stored it", 0, 1, 0, 1, 0, 1},
         {ABORT_PRESETTING, "an Upload aborted while presetting", 0, 1, 0, 1, 0, 1},
-        {LOST_PRESETTING, "an Upload that loses the unit while presetting", 0, 1, 0, 1, 0, 1},
+        // The audit entries after it go over a new connection; the counter's
+        // preset, which the unit did not take, is due at the next Upload.
+        {LOST_PRESETTING, "an Upload that loses the unit while presetting", 1, 0, 0, 1, 0, 1},
         // The counter was set: its record is owed too.
         {LOST_AUDITING, "an Upload that loses the unit as the audit entries go", 0, 1, 1, 0, 0, 1},
         // The unit took the entries before it was lost: none goes twice.
