@@ -433,6 +433,59 @@ protected:
         return all;
     }
 
+    // The steps of the roads that allocate on the unit, as the user takes them.
+    struct RoadSteps
+    {
+        std::function<void()> readSetup, editSetup, upload, saveInfo, openMonitor, startedMonitor, editBuffer,
+            writeBuffer;
+    };
+    RoadSteps Steps()
+    {
+        RoadSteps steps;
+        steps.readSetup = [this] { Press(menu, zemID_OPS_READ_SETUP); };
+        steps.editSetup = [this] { ASSERT_NE(nullptr, EditedSetup()); };
+        steps.upload = [this] { Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD); };
+        steps.saveInfo = [this] { menu->SaveSystemInfoTo(dir.File("unit.txt")); };
+        steps.openMonitor = [this] { OpenTool<zemProcessMonitorWnd>("Process Monitor"); };
+        steps.startedMonitor = [this] {
+            OpenTool<zemProcessMonitorWnd>("Process Monitor");
+            MonitorButton(zemProcessMonitorWnd::ID_START)();
+            Settle();
+        };
+        steps.editBuffer = [this] {
+            m_buffer = EditedBufferView();
+            ASSERT_NE(nullptr, m_buffer);
+        };
+        steps.writeBuffer = [this] { WriteBuffer(m_buffer); };
+        return steps;
+    }
+    // Blocks ready, a setup stored and its blocks activated at once: the
+    // plug-in's waits for the unit run on the real clock.
+    void UnitAnswersAtOnce()
+    {
+        sim.SetBusyPolls(0);
+        setup->writePendingPolls = 0;
+        setup->activationPolls = 0;
+    }
+    // A road's own preparation; then it begins with no request counted, no
+    // window seen and no Abort planned.
+    void PrepareRoad(const std::function<void()>& prepare)
+    {
+        if (prepare)
+            prepare();
+        Settle();
+        BeginRoad();
+        user.seen.clear();
+        user.when = nullptr;
+    }
+    // The progress windows a road left open close.
+    static void CloseProgressWindows()
+    {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (dynamic_cast<zemProgressWindow*>(top))
+                top->Close(true);
+        wxTheApp->ProcessIdle();
+    }
     // What the user read since the mark: every error line of the road's
     // progress windows, then the first line of every box, in turn.
     std::string ToldSince(const BoxMark& mark) const
@@ -512,6 +565,14 @@ protected:
         });
     }
 
+    // The same with audit and power logs to read.
+    void ConnectWithDataReportAndLogs()
+    {
+        ConnectWithDataReport();
+        sim.SetAuditLog(false, std::vector<uint8_t>(64, 0));
+        sim.SetAuditLog(true, std::vector<uint8_t>(64, 0));
+    }
+
     // The same with a second R/W buffer, so that a clearing can stop between two.
     void ConnectWithSecondBuffer()
     {
@@ -583,8 +644,9 @@ protected:
     zemConnectedDialog* window = nullptr;
     zemConnectionMenu* menu = nullptr;
     int m_edits = 0;
-    wxString m_edited;    // the buffer's name as edited last
-    size_t m_faultAt = 0; // the requests the unit had when the fault took one
+    wxString m_edited;                   // the buffer's name as edited last
+    size_t m_faultAt = 0;                // the requests the unit had when the fault took one
+    zemRWBufferView* m_buffer = nullptr; // the R/W buffer tab edited last
 };
 } // namespace
 
@@ -1141,35 +1203,9 @@ TEST_F(zemAbortEndToEnd, Abort_AfterAChangingCommandSaysWhatTheUnitMayHold)
 // finished before its block goes.
 TEST_F(zemAbortEndToEnd, Abort_GivesBackEveryBlockTheRunTookOnTheUnit)
 {
-    ASSERT_NO_FATAL_FAILURE(ConnectWithDataReport());
-    sim.SetAuditLog(false, std::vector<uint8_t>(64, 0));
-    sim.SetAuditLog(true, std::vector<uint8_t>(64, 0));
+    ASSERT_NO_FATAL_FAILURE(ConnectWithDataReportAndLogs());
+    const RoadSteps steps = Steps();
 
-    const auto button = [this](const char* label) { return Button(label); };
-    const auto tool = [this](const char* label) { return UnitTool(label); };
-    const auto monitor = [this](int id) { return MonitorButton(id); };
-    const auto openMonitor = [&] {
-        if (!ShownPage<zemProcessMonitorWnd>())
-        {
-            EXPECT_TRUE(RunUnitTool(menu, "Process Monitor"));
-            Settle();
-        }
-        ASSERT_NE(nullptr, ShownPage<zemProcessMonitorWnd>());
-    };
-    const auto startedMonitor = [&] {
-        openMonitor();
-        monitor(zemProcessMonitorWnd::ID_START)();
-        Settle();
-    };
-    zemRWBufferView* buffer = nullptr;
-    const auto editBuffer = [&] {
-        buffer = EditedBufferView();
-        ASSERT_NE(nullptr, buffer);
-    };
-    const auto writeBuffer = [&] { WriteBuffer(buffer); };
-    const auto editSetup = [&] { ASSERT_NE(nullptr, EditedSetup()); };
-    const auto upload = [&] { Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD); };
-    const auto readSetup = [&] { Press(menu, zemID_OPS_READ_SETUP); };
     constexpr auto kSilent = zemSimUnit::FaultKind::Stall;
     constexpr auto kSlow = zemSimUnit::FaultKind::SlowBytes; // the unit acts, its answer trickles
     struct Hang
@@ -1198,110 +1234,114 @@ TEST_F(zemAbortEndToEnd, Abort_GivesBackEveryBlockTheRunTookOnTheUnit)
         bool began = false;
     } roads[] = {
         // The setup read: the system information's block, then the header's.
-        {"Read Setup, before", {}, {"IS"}, readSetup, "blocks 0"},
-        {"Read Setup, during", {}, {"IC"}, readSetup, "blocks 0"},
-        {"Read Setup, after", {}, {"Mr"}, readSetup, "blocks 0"},
+        {"Read Setup, before", {}, {"IS"}, steps.readSetup, "blocks 0"},
+        {"Read Setup, during", {}, {"IC"}, steps.readSetup, "blocks 0"},
+        {"Read Setup, after", {}, {"Mr"}, steps.readSetup, "blocks 0"},
         // Aborted while the unit's answer to an allocation arrives, a byte
         // every 20 ms: it is read within the release's grace and the block
         // goes back. Half an answer cannot arrive within the grace: the
         // program never learns that block's address (the last such row).
-        {"Read Setup, its first allocation answered slowly", {}, {"MA", 0, "", kSlow, 20}, readSetup, "blocks 0"},
-        {"Upload, before the transfer buffer", editSetup, {"MA", 1}, upload, "blocks 0"},
-        {"Upload, during the transfer buffer", editSetup, {"Mw"}, upload, "blocks 0"},
-        {"Upload, during the activation buffer", editSetup, {"RA"}, upload, "blocks 0"},
-        {"Upload, during a status read", editSetup, {"RI"}, upload, "blocks 0"},
-        {"Upload, during the audit send", editSetup, {"Ap"}, upload, "blocks 0"},
+        {"Read Setup, its first allocation answered slowly", {}, {"MA", 0, "", kSlow, 20}, steps.readSetup, "blocks 0"},
+        {"Upload, before the transfer buffer", steps.editSetup, {"MA", 1}, steps.upload, "blocks 0"},
+        {"Upload, during the transfer buffer", steps.editSetup, {"Mw"}, steps.upload, "blocks 0"},
+        {"Upload, during the activation buffer", steps.editSetup, {"RA"}, steps.upload, "blocks 0"},
+        {"Upload, during a status read", steps.editSetup, {"RI"}, steps.upload, "blocks 0"},
+        {"Upload, during the audit send", steps.editSetup, {"Ap"}, steps.upload, "blocks 0"},
         {"Upload, the transfer buffer's allocation answered slowly",
-         editSetup,
+         steps.editSetup,
          {"MA", 1, "", kSlow, 20},
-         upload,
+         steps.upload,
          "blocks 0"},
         {"Upload, the activation buffer's allocation answered slowly",
-         editSetup,
+         steps.editSetup,
          {"MA", 0, "Mw", kSlow, 20},
-         upload,
+         steps.upload,
          "blocks 0"},
-        {"Save System Information, during",
-         {},
-         {"IC"},
-         [&] { menu->SaveSystemInfoTo(dir.File("unit.txt")); },
-         "blocks 0"},
+        {"Save System Information, during", {}, {"IC"}, steps.saveInfo, "blocks 0"},
         {"Save System Information, its allocation answered slowly",
          {},
          {"MA", 0, "", kSlow, 20},
-         [&] { menu->SaveSystemInfoTo(dir.File("unit.txt")); },
+         steps.saveInfo,
          "blocks 0"},
-        {"Read Alarms, before", {}, {"EI"}, button("Read Alarms"), "blocks 0"},
-        {"Read Alarms, during", {}, {"EG"}, button("Read Alarms"), "blocks 0"},
+        {"Read Alarms, before", {}, {"EI"}, Button("Read Alarms"), "blocks 0"},
+        {"Read Alarms, during", {}, {"EG"}, Button("Read Alarms"), "blocks 0"},
         {"Read Alarms, the allocation answered slowly",
          {},
          {"MA", 0, "EI", kSlow, 20},
-         button("Read Alarms"),
+         Button("Read Alarms"),
          "blocks 0"},
         {"Read Alarms, half the allocation's answer within the grace",
          {},
          {"MA", 0, "EI", kSlow, 250},
-         button("Read Alarms"),
+         Button("Read Alarms"),
          "blocks 1"},
-        {"Read Alarm Details, during", {}, {"ET"}, button("Read Alarm Details"), "blocks 0"},
-        {"Read Log Data, before", {}, {"Lr"}, button("Read Log Data"), "blocks 0"},
-        {"Read Log Data, during the first probe", {}, {"Lg"}, button("Read Log Data"), "blocks 0"},
-        {"Read Log Data, during the first chunk", {}, {"Lg", 2}, button("Read Log Data"), "blocks 0"},
-        {"Read Log Data, the first chunk slow", {}, {"Lg", 2, "", kSlow}, button("Read Log Data"), "blocks 0"},
+        {"Read Alarm Details, during", {}, {"ET"}, Button("Read Alarm Details"), "blocks 0"},
+        {"Read Log Data, before", {}, {"Lr"}, Button("Read Log Data"), "blocks 0"},
+        {"Read Log Data, during the first probe", {}, {"Lg"}, Button("Read Log Data"), "blocks 0"},
+        {"Read Log Data, during the first chunk", {}, {"Lg", 2}, Button("Read Log Data"), "blocks 0"},
+        {"Read Log Data, the first chunk slow", {}, {"Lg", 2, "", kSlow}, Button("Read Log Data"), "blocks 0"},
         {"Read Log Data, the allocation answered slowly",
          {},
          {"MA", 0, "Lr", kSlow, 20},
-         button("Read Log Data"),
+         Button("Read Log Data"),
          "blocks 0"},
-        {"Read R/W Buffers, before", {}, {"Ki"}, button("Read R/W Buffers"), "blocks 0"},
-        {"Read R/W Buffers, during", {}, {"KM"}, button("Read R/W Buffers"), "blocks 0"},
-        {"Read R/W Buffers, after", {}, {"KG"}, button("Read R/W Buffers"), "blocks 0"},
-        {"Write R/W Buffer, before", editBuffer, {"MA", 0, "Mr"}, writeBuffer, "blocks 0"},
-        {"Write R/W Buffer, during", editBuffer, {"KP"}, writeBuffer, "blocks 0"},
+        {"Read R/W Buffers, before", {}, {"Ki"}, Button("Read R/W Buffers"), "blocks 0"},
+        {"Read R/W Buffers, during", {}, {"KM"}, Button("Read R/W Buffers"), "blocks 0"},
+        {"Read R/W Buffers, after", {}, {"KG"}, Button("Read R/W Buffers"), "blocks 0"},
+        {"Write R/W Buffer, before", steps.editBuffer, {"MA", 0, "Mr"}, steps.writeBuffer, "blocks 0"},
+        {"Write R/W Buffer, during", steps.editBuffer, {"KP"}, steps.writeBuffer, "blocks 0"},
         {"Write R/W Buffer, the allocation answered slowly",
-         editBuffer,
+         steps.editBuffer,
          {"MA", 3, "", kSlow, 20},
-         writeBuffer,
+         steps.writeBuffer,
          "blocks 0"},
-        {"Read Audit Log, before", {}, {"As"}, tool("Read Audit Log"), "blocks 0"},
-        {"Read Audit Log, during", {}, {"Ag"}, tool("Read Audit Log"), "blocks 0"},
-        {"Read Power Log, during", {}, {"AG"}, tool("Read Power Log"), "blocks 0"},
-        {"Read Data Reports (id values), during", {}, {"XC"}, tool("Read Data Reports"), "blocks 0"},
-        {"Script Debug, during", {}, {"SG"}, tool("Script Debug"), "blocks 0"},
+        {"Read Audit Log, before", {}, {"As"}, UnitTool("Read Audit Log"), "blocks 0"},
+        {"Read Audit Log, during", {}, {"Ag"}, UnitTool("Read Audit Log"), "blocks 0"},
+        {"Read Power Log, during", {}, {"AG"}, UnitTool("Read Power Log"), "blocks 0"},
+        {"Read Data Reports (id values), during", {}, {"XC"}, UnitTool("Read Data Reports"), "blocks 0"},
+        {"Script Debug, during", {}, {"SG"}, UnitTool("Script Debug"), "blocks 0"},
         {"Script Debug, the allocation answered slowly",
          {},
          {"MA", 0, "", kSlow, 20},
-         tool("Script Debug"),
+         UnitTool("Script Debug"),
          "blocks 0"},
-        {"Check Threads, during", {}, {"DT"}, tool("Check Threads"), "blocks 0"},
-        {"Check Memory Pools, during", {}, {"DM"}, tool("Check Memory Pools"), "blocks 0"},
-        {"Process Monitor start, before", openMonitor, {"MA"}, monitor(zemProcessMonitorWnd::ID_START), "blocks 0"},
-        {"Process Monitor start, during", openMonitor, {"PT"}, monitor(zemProcessMonitorWnd::ID_START), "blocks 0"},
+        {"Check Threads, during", {}, {"DT"}, UnitTool("Check Threads"), "blocks 0"},
+        {"Check Memory Pools, during", {}, {"DM"}, UnitTool("Check Memory Pools"), "blocks 0"},
+        {"Process Monitor start, before",
+         steps.openMonitor,
+         {"MA"},
+         MonitorButton(zemProcessMonitorWnd::ID_START),
+         "blocks 0"},
+        {"Process Monitor start, during",
+         steps.openMonitor,
+         {"PT"},
+         MonitorButton(zemProcessMonitorWnd::ID_START),
+         "blocks 0"},
         {"Process Monitor start, the allocation answered slowly",
-         openMonitor,
+         steps.openMonitor,
          {"MA", 0, "", kSlow, 20},
-         monitor(zemProcessMonitorWnd::ID_START),
+         MonitorButton(zemProcessMonitorWnd::ID_START),
          "blocks 0"},
         {"Process Monitor start, at the start",
-         openMonitor,
+         steps.openMonitor,
          {"PS"},
-         monitor(zemProcessMonitorWnd::ID_START),
+         MonitorButton(zemProcessMonitorWnd::ID_START),
          "blocks 0"},
         {"Process Monitor start, after the start went",
-         openMonitor,
+         steps.openMonitor,
          {"PS", 0, "", kSlow},
-         monitor(zemProcessMonitorWnd::ID_START),
+         MonitorButton(zemProcessMonitorWnd::ID_START),
          "blocks 0, finished",
          true},
         {"Process Monitor finish, at the finish",
-         startedMonitor,
+         steps.startedMonitor,
          {"PF"},
-         monitor(zemProcessMonitorWnd::ID_FINISH),
+         MonitorButton(zemProcessMonitorWnd::ID_FINISH),
          "blocks 0"},
         {"Process Monitor finish, reading",
-         startedMonitor,
+         steps.startedMonitor,
          {"PI"},
-         monitor(zemProcessMonitorWnd::ID_FINISH),
+         MonitorButton(zemProcessMonitorWnd::ID_FINISH),
          "blocks 0"},
     };
     for (const Road& road : roads)
@@ -1310,11 +1350,7 @@ TEST_F(zemAbortEndToEnd, Abort_GivesBackEveryBlockTheRunTookOnTheUnit)
         sim.ClearFaults();
         // A block an earlier road left stays counted apart.
         const size_t blocksBefore = sim.BlockCount();
-        if (road.prepare)
-            road.prepare();
-        Settle();
-        BeginRoad();
-        user.seen.clear();
+        PrepareRoad(road.prepare);
         user.abortPressed = false;
         HangAt(road.hang.code, road.hang.skip, road.hang.after);
         if (road.hang.kind != kSilent)
@@ -1347,10 +1383,7 @@ TEST_F(zemAbortEndToEnd, Abort_GivesBackEveryBlockTheRunTookOnTheUnit)
             left += finish < freed && freed != codes.end() ? ", finished" : ", unfinished";
         }
         EXPECT_EQ(road.left, left) << requests;
-        for (wxWindow* top : wxTopLevelWindows)
-            if (dynamic_cast<zemProgressWindow*>(top))
-                top->Close(true);
-        wxTheApp->ProcessIdle();
+        CloseProgressWindows();
     }
 }
 
@@ -1362,38 +1395,15 @@ TEST_F(zemAbortEndToEnd, Abort_GivesBackEveryBlockTheRunTookOnTheUnit)
 // allocation the program never heard answered.
 TEST_F(zemAbortEndToEnd, Lost_GivesBackEveryBlockTheRunTookOnTheUnit)
 {
-    ASSERT_NO_FATAL_FAILURE(ConnectWithDataReport());
-    sim.SetAuditLog(false, std::vector<uint8_t>(64, 0));
-    sim.SetAuditLog(true, std::vector<uint8_t>(64, 0));
-    // Blocks ready, the setup stored and its blocks activated at once: the
-    // plug-in's waits for the unit run on the real clock.
-    sim.SetBusyPolls(0);
-    setup->writePendingPolls = 0;
-    setup->activationPolls = 0;
+    ASSERT_NO_FATAL_FAILURE(ConnectWithDataReportAndLogs());
+    UnitAnswersAtOnce();
+    const RoadSteps steps = Steps();
     // The late answer: the host's wait for it passes the channel's time-out as its first byte comes.
     std::atomic<bool> late{false};
     sim.onSlowReply = [&] {
         if (late.exchange(false))
             clock.SleepMs(zemNetworkComms::kTimeoutMs + 1000);
     };
-    const auto button = [this](const char* label) { return Button(label); };
-    const auto tool = [this](const char* label) { return UnitTool(label); };
-    const auto monitor = [this](int id) { return MonitorButton(id); };
-    const auto openMonitor = [this] { OpenTool<zemProcessMonitorWnd>("Process Monitor"); };
-    const auto startedMonitor = [&] {
-        openMonitor();
-        monitor(zemProcessMonitorWnd::ID_START)();
-        Settle();
-    };
-    zemRWBufferView* buffer = nullptr;
-    const auto editBuffer = [&] {
-        buffer = EditedBufferView();
-        ASSERT_NE(nullptr, buffer);
-    };
-    const auto writeBuffer = [&] { WriteBuffer(buffer); };
-    const auto editSetup = [&] { ASSERT_NE(nullptr, EditedSetup()); };
-    const auto upload = [&] { Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD); };
-    const auto readSetup = [&] { Press(menu, zemID_OPS_READ_SETUP); };
     struct Road
     {
         const char* name;
@@ -1407,76 +1417,71 @@ TEST_F(zemAbortEndToEnd, Lost_GivesBackEveryBlockTheRunTookOnTheUnit)
         const char* closed;
         const char* timedOut;
     } roads[] = {
-        {"Read Setup, before its blocks", {}, {"IS"}, readSetup, "blocks 0", "blocks 0"},
-        {"Read Setup, in the system information's block", {}, {"IC"}, readSetup, "blocks 0", "blocks 0"},
-        {"Read Setup, allocating the header's block", {}, {"MA", 1}, readSetup, "blocks 0", "blocks 1"},
-        {"Read Setup, in the header's block", {}, {"Mr"}, readSetup, "blocks 0", "blocks 0"},
-        {"Read Setup, in the image's block", {}, {"Mr", 1}, readSetup, "blocks 0", "blocks 0"},
-        {"Upload, before its blocks", editSetup, {"IS"}, upload, "blocks 0", "blocks 0"},
-        {"Upload, in the system information's block", editSetup, {"IC"}, upload, "blocks 0", "blocks 0"},
-        {"Upload, in the transfer buffer", editSetup, {"Mw"}, upload, "blocks 0", "blocks 0"},
-        {"Upload, in the transfer buffer's store", editSetup, {"MQ", 0, "Mw"}, upload, "blocks 0", "blocks 0"},
-        {"Upload, in the activation buffer", editSetup, {"RA"}, upload, "blocks 0", "blocks 0"},
-        {"Upload, in a status read", editSetup, {"RI"}, upload, "blocks 0", "blocks 0"},
-        {"Upload, in the audit send", editSetup, {"Ap"}, upload, "blocks 0", "blocks 0"},
-        {"Save System Information, before",
-         {},
-         {"IS"},
-         [&] { menu->SaveSystemInfoTo(dir.File("unit.txt")); },
+        {"Read Setup, before its blocks", {}, {"IS"}, steps.readSetup, "blocks 0", "blocks 0"},
+        {"Read Setup, in the system information's block", {}, {"IC"}, steps.readSetup, "blocks 0", "blocks 0"},
+        {"Read Setup, allocating the header's block", {}, {"MA", 1}, steps.readSetup, "blocks 0", "blocks 1"},
+        {"Read Setup, in the header's block", {}, {"Mr"}, steps.readSetup, "blocks 0", "blocks 0"},
+        {"Read Setup, in the image's block", {}, {"Mr", 1}, steps.readSetup, "blocks 0", "blocks 0"},
+        {"Upload, before its blocks", steps.editSetup, {"IS"}, steps.upload, "blocks 0", "blocks 0"},
+        {"Upload, in the system information's block", steps.editSetup, {"IC"}, steps.upload, "blocks 0", "blocks 0"},
+        {"Upload, in the transfer buffer", steps.editSetup, {"Mw"}, steps.upload, "blocks 0", "blocks 0"},
+        {"Upload, in the transfer buffer's store",
+         steps.editSetup,
+         {"MQ", 0, "Mw"},
+         steps.upload,
          "blocks 0",
          "blocks 0"},
-        {"Save System Information, in its block",
-         {},
-         {"IC"},
-         [&] { menu->SaveSystemInfoTo(dir.File("unit.txt")); },
-         "blocks 0",
-         "blocks 0"},
-        {"Read Alarms, before", {}, {"EI"}, button("Read Alarms"), "blocks 0", "blocks 0"},
-        {"Read Alarms, copying", {}, {"EG"}, button("Read Alarms"), "blocks 0", "blocks 0"},
-        {"Read Alarms, reading", {}, {"MR", 0, "EG"}, button("Read Alarms"), "blocks 0", "blocks 0"},
-        {"Read Alarm Details, copying", {}, {"ET"}, button("Read Alarm Details"), "blocks 0", "blocks 0"},
-        {"Read Alarm Details, reading", {}, {"MR", 3, "ET"}, button("Read Alarm Details"), "blocks 0", "blocks 0"},
-        {"Read Log Data, before", {}, {"Lr"}, button("Read Log Data"), "blocks 0", "blocks 0"},
-        {"Read Log Data, the first probe", {}, {"Lg"}, button("Read Log Data"), "blocks 0", "blocks 0"},
-        {"Read Log Data, the first chunk", {}, {"Lg", 2}, button("Read Log Data"), "blocks 0", "blocks 0"},
-        {"Read R/W Buffers, the description", {}, {"KM"}, button("Read R/W Buffers"), "blocks 0", "blocks 0"},
+        {"Upload, in the activation buffer", steps.editSetup, {"RA"}, steps.upload, "blocks 0", "blocks 0"},
+        {"Upload, in a status read", steps.editSetup, {"RI"}, steps.upload, "blocks 0", "blocks 0"},
+        {"Upload, in the audit send", steps.editSetup, {"Ap"}, steps.upload, "blocks 0", "blocks 0"},
+        {"Save System Information, before", {}, {"IS"}, steps.saveInfo, "blocks 0", "blocks 0"},
+        {"Save System Information, in its block", {}, {"IC"}, steps.saveInfo, "blocks 0", "blocks 0"},
+        {"Read Alarms, before", {}, {"EI"}, Button("Read Alarms"), "blocks 0", "blocks 0"},
+        {"Read Alarms, copying", {}, {"EG"}, Button("Read Alarms"), "blocks 0", "blocks 0"},
+        {"Read Alarms, reading", {}, {"MR", 0, "EG"}, Button("Read Alarms"), "blocks 0", "blocks 0"},
+        {"Read Alarm Details, copying", {}, {"ET"}, Button("Read Alarm Details"), "blocks 0", "blocks 0"},
+        {"Read Alarm Details, reading", {}, {"MR", 3, "ET"}, Button("Read Alarm Details"), "blocks 0", "blocks 0"},
+        {"Read Log Data, before", {}, {"Lr"}, Button("Read Log Data"), "blocks 0", "blocks 0"},
+        {"Read Log Data, the first probe", {}, {"Lg"}, Button("Read Log Data"), "blocks 0", "blocks 0"},
+        {"Read Log Data, the first chunk", {}, {"Lg", 2}, Button("Read Log Data"), "blocks 0", "blocks 0"},
+        {"Read R/W Buffers, the description", {}, {"KM"}, Button("Read R/W Buffers"), "blocks 0", "blocks 0"},
         {"Read R/W Buffers, after the description",
          {},
          {"MA", 0, "KM"},
-         button("Read R/W Buffers"),
+         Button("Read R/W Buffers"),
          "blocks 0",
          "blocks 1"},
-        {"Read R/W Buffers, the contents", {}, {"KG"}, button("Read R/W Buffers"), "blocks 0", "blocks 0"},
-        {"Write R/W Buffer, the contents", editBuffer, {"MW"}, writeBuffer, "blocks 0", "blocks 0"},
-        {"Write R/W Buffer, the copy", editBuffer, {"KP"}, writeBuffer, "blocks 0", "blocks 0"},
-        {"Read Audit Log, copying", {}, {"Ag"}, tool("Read Audit Log"), "blocks 0", "blocks 0"},
-        {"Read Power Log, copying", {}, {"AG"}, tool("Read Power Log"), "blocks 0", "blocks 0"},
-        {"Read Data Reports (id values)", {}, {"XC"}, tool("Read Data Reports"), "blocks 0", "blocks 0"},
-        {"Script Debug", {}, {"SG"}, tool("Script Debug"), "blocks 0", "blocks 0"},
-        {"Check Threads", {}, {"DT"}, tool("Check Threads"), "blocks 0", "blocks 0"},
-        {"Check Memory Pools", {}, {"DM"}, tool("Check Memory Pools"), "blocks 0", "blocks 0"},
+        {"Read R/W Buffers, the contents", {}, {"KG"}, Button("Read R/W Buffers"), "blocks 0", "blocks 0"},
+        {"Write R/W Buffer, the contents", steps.editBuffer, {"MW"}, steps.writeBuffer, "blocks 0", "blocks 0"},
+        {"Write R/W Buffer, the copy", steps.editBuffer, {"KP"}, steps.writeBuffer, "blocks 0", "blocks 0"},
+        {"Read Audit Log, copying", {}, {"Ag"}, UnitTool("Read Audit Log"), "blocks 0", "blocks 0"},
+        {"Read Power Log, copying", {}, {"AG"}, UnitTool("Read Power Log"), "blocks 0", "blocks 0"},
+        {"Read Data Reports (id values)", {}, {"XC"}, UnitTool("Read Data Reports"), "blocks 0", "blocks 0"},
+        {"Script Debug", {}, {"SG"}, UnitTool("Script Debug"), "blocks 0", "blocks 0"},
+        {"Check Threads", {}, {"DT"}, UnitTool("Check Threads"), "blocks 0", "blocks 0"},
+        {"Check Memory Pools", {}, {"DM"}, UnitTool("Check Memory Pools"), "blocks 0", "blocks 0"},
         {"Process Monitor start, the threads",
-         openMonitor,
+         steps.openMonitor,
          {"PT"},
-         monitor(zemProcessMonitorWnd::ID_START),
+         MonitorButton(zemProcessMonitorWnd::ID_START),
          "blocks 0",
          "blocks 0"},
         {"Process Monitor start, the start",
-         openMonitor,
+         steps.openMonitor,
          {"PS"},
-         monitor(zemProcessMonitorWnd::ID_START),
+         MonitorButton(zemProcessMonitorWnd::ID_START),
          "blocks 0",
          "blocks 0"},
         {"Process Monitor finish, the finish",
-         startedMonitor,
+         steps.startedMonitor,
          {"PF"},
-         monitor(zemProcessMonitorWnd::ID_FINISH),
+         MonitorButton(zemProcessMonitorWnd::ID_FINISH),
          "blocks 0",
          "blocks 0"},
         {"Process Monitor finish, reading",
-         startedMonitor,
+         steps.startedMonitor,
          {"PI"},
-         monitor(zemProcessMonitorWnd::ID_FINISH),
+         MonitorButton(zemProcessMonitorWnd::ID_FINISH),
          "blocks 0",
          "blocks 0"},
     };
@@ -1493,12 +1498,7 @@ TEST_F(zemAbortEndToEnd, Lost_GivesBackEveryBlockTheRunTookOnTheUnit)
             SCOPED_TRACE(std::string(road.name) + ", " + way);
             sim.ClearFaults();
             const size_t blocksBefore = sim.BlockCount();
-            if (road.prepare)
-                road.prepare();
-            Settle();
-            BeginRoad();
-            user.seen.clear();
-            user.when = nullptr;
+            PrepareRoad(road.prepare);
             const size_t taken = sim.FaultsTaken(kind);
             late = timedOut;
             if (releaseLost)
@@ -1525,10 +1525,7 @@ TEST_F(zemAbortEndToEnd, Lost_GivesBackEveryBlockTheRunTookOnTheUnit)
             }
             if (!timedOut && !releaseLost)
                 toldClosed = told;
-            for (wxWindow* top : wxTopLevelWindows)
-                if (dynamic_cast<zemProgressWindow*>(top))
-                    top->Close(true);
-            wxTheApp->ProcessIdle();
+            CloseProgressWindows();
         }
     }
 }
@@ -1542,16 +1539,9 @@ TEST_F(zemAbortEndToEnd, Lost_GivesBackEveryBlockTheRunTookOnTheUnit)
 // the release: what the user reads is the failing command's text.
 TEST_F(zemAbortEndToEnd, Lost_TheFailingCommandsTextStaysFirst)
 {
-    ASSERT_NO_FATAL_FAILURE(ConnectWithDataReport());
-    sim.SetAuditLog(false, std::vector<uint8_t>(64, 0));
-    sim.SetBusyPolls(0);
-    setup->writePendingPolls = 0;
-    setup->activationPolls = 0;
-    const auto tool = [this](const char* label) { return UnitTool(label); };
-    const auto openMonitor = [this] { OpenTool<zemProcessMonitorWnd>("Process Monitor"); };
-    const auto editSetup = [&] { ASSERT_NE(nullptr, EditedSetup()); };
-    const auto upload = [&] { Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD); };
-    const auto readSetup = [&] { Press(menu, zemID_OPS_READ_SETUP); };
+    ASSERT_NO_FATAL_FAILURE(ConnectWithDataReportAndLogs());
+    UnitAnswersAtOnce();
+    const RoadSteps steps = Steps();
     struct Road
     {
         const char* name;
@@ -1565,58 +1555,58 @@ TEST_F(zemAbortEndToEnd, Lost_TheFailingCommandsTextStaysFirst)
         {"Read Setup, in the header's block",
          {},
          {"Mr"},
-         readSetup,
+         steps.readSetup,
          "(zemNetworkComms::CopyRead[Ctrl-R]) Error: Input/Output error; "},
         {"Upload, in the transfer buffer",
-         editSetup,
+         steps.editSetup,
          {"Mw"},
-         upload,
+         steps.upload,
          "(zemNetworkComms::CopyWrite[Ctrl-R]) Error: Input/Output error; "},
         // The status reads after it go over a new connection.
         {"Upload, in the activation buffer",
-         editSetup,
+         steps.editSetup,
          {"RA"},
-         upload,
+         steps.upload,
          "(zemNetworkComms::ModuleActivate[Ctrl-R]) Error: Input/Output error; "},
         {"Upload, in a status read",
-         editSetup,
+         steps.editSetup,
          {"RI"},
-         upload,
+         steps.upload,
          "(zemNetworkComms::ModuleActivateInfo[Ctrl-R]) Error: Input/Output error; "},
         {"Upload, in the audit send",
-         editSetup,
+         steps.editSetup,
          {"Ap"},
-         upload,
+         steps.upload,
          "(zemNetworkComms::AddEvents[Ctrl-R]) Error: Input/Output error; "},
         {"Save System Information",
          {},
          {"IC"},
-         [&] { menu->SaveSystemInfoTo(dir.File("unit.txt")); },
+         steps.saveInfo,
          "(zemNetworkComms::SystemInfoCopy[Ctrl-R]) Error: Input/Output error; box Error reading system "
          "information!; "},
         {"Read Alarms", {}, {"EG"}, Button("Read Alarms"), "Error copying alarms!; Error copying alarms!; "},
         {"Read Audit Log",
          {},
          {"Ag"},
-         tool("Read Audit Log"),
+         UnitTool("Read Audit Log"),
          "(zemNetworkComms::GetAuditLogData[Ctrl-R]) Error: Input/Output error; "
          "(zemNetworkComms::GetAuditLogData[Ctrl-R]) Error: Input/Output error; "},
         {"Read Data Reports (id values)",
          {},
          {"XC"},
-         tool("Read Data Reports"),
+         UnitTool("Read Data Reports"),
          "(zemNetworkComms::IdTransfer[Ctrl-R]) Error: Input/Output error; (zemNetworkComms::IdTransfer[Ctrl-R]) "
          "Error: Input/Output error; "},
-        {"Script Debug", {}, {"SG"}, tool("Script Debug"), "box Error reading script debug; "},
+        {"Script Debug", {}, {"SG"}, UnitTool("Script Debug"), "box Error reading script debug; "},
         {"Check Threads",
          {},
          {"DT"},
-         tool("Check Threads"),
+         UnitTool("Check Threads"),
          "(zemNetworkComms::DebugThreads[Ctrl-R]) Error: Input/Output error; (zemNetworkComms::DebugThreads[Ctrl-R]) "
          "Error: Input/Output error; "},
         // The finish went over a new connection: the unit records no more.
         {"Process Monitor start, the start",
-         openMonitor,
+         steps.openMonitor,
          {"PS"},
          MonitorButton(zemProcessMonitorWnd::ID_START),
          "box Unable to obtain thread information!; "},
@@ -1625,12 +1615,7 @@ TEST_F(zemAbortEndToEnd, Lost_TheFailingCommandsTextStaysFirst)
     {
         SCOPED_TRACE(road.name);
         sim.ClearFaults();
-        if (road.prepare)
-            road.prepare();
-        Settle();
-        BeginRoad();
-        user.seen.clear();
-        user.when = nullptr;
+        PrepareRoad(road.prepare);
         LoseTheReleaseAfterTheFault();
         sim.InjectFault({road.lost.code, zemSimUnit::FaultKind::CloseSocket, 0, 1, road.lost.skip, road.lost.after});
         const BoxMark boxes = Boxes();
@@ -1640,10 +1625,7 @@ TEST_F(zemAbortEndToEnd, Lost_TheFailingCommandsTextStaysFirst)
         sim.ClearFaults();
         sim.onFaultTaken = nullptr;
         EXPECT_EQ(road.told, ToldSince(boxes)) << CodesOf(sim);
-        for (wxWindow* top : wxTopLevelWindows)
-            if (dynamic_cast<zemProgressWindow*>(top))
-                top->Close(true);
-        wxTheApp->ProcessIdle();
+        CloseProgressWindows();
     }
 }
 // Regression: a run that failed on its own (the unit lost, no Abort) after a
@@ -1888,12 +1870,7 @@ TEST_F(zemAbortEndToEnd, Lost_AfterAChangingCommandTheFailureSaysWhatTheUnitMayH
     {
         SCOPED_TRACE(road.name);
         sim.ClearFaults();
-        if (road.prepare)
-            road.prepare();
-        Settle();
-        BeginRoad();
-        user.seen.clear();
-        user.when = nullptr;
+        PrepareRoad(road.prepare);
         sim.InjectFault({road.lost.code, zemSimUnit::FaultKind::CloseSocket, 0, 1, road.lost.skip, road.lost.after});
         const BoxMark boxes = Boxes();
         road.run();
