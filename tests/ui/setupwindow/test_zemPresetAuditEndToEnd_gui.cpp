@@ -208,8 +208,9 @@ TEST_F(zemPresetAuditEndToEnd, EveryRoadThatBuildsAnImage_LeavesTheEditsRecordTo
         {LOST_ACTIVATING, false, "an Upload that loses the unit once it stored it", 0, 1, 0, 1, 0, 1, true, true},
         {ABORT_PRESETTING, false, "an Upload aborted while presetting", 0, 1, 0, 1, 0, 1, true, true},
         // Once the presets' list went the unit may have set the counter: its
-        // mark goes, on the page shown too, and its record is owed.
-        {LOST_PRESETTING, false, "an Upload that loses the unit while presetting", 0, 1, 0, 0, 0, 1, false, false},
+        // mark goes, on the page shown too, and its record is owed; the
+        // audit entries after it go over a new connection and take it.
+        {LOST_PRESETTING, false, "an Upload that loses the unit while presetting", 1, 0, 0, 0, 1, 0, false, false},
         {ABORT_AUDITING, false, "an Upload aborted as the audit entries go", 0, 1, 1, 0, 0, 1, false, false},
         {LOST_AUDITING, false, "an Upload that loses the unit as the audit entries go", 0, 1, 1, 0, 0, 1, false, false},
         // The unit took the entries before it was lost: none goes twice.
