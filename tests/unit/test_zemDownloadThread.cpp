@@ -997,7 +997,9 @@ TEST_F(zemDownloadExtrasTest, EveryEndOfAnUpload_OwesWhatMayHaveReachedTheUnit)
         {"lost while activating", lose("RA", 0), true, stored[FAIL], true, {0, 1, 1}, {0, 1, 0}, {0, 1, 0}},
         {"aborted while activating", abortAt("RA", 0), true, stored[ABORT], true, {0, 1, 1}, {0, 1, 0}, {0, 1, 0}},
         {"the counters cannot be read", refuse("XC", 0), true, stored[FAIL], true, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}},
-        {"lost as the counters are read", lose("XC", 0), true, stored[FAIL], true, {0, 1, 1}, {0, 1, 0}, {0, 1, 0}},
+        // A connection the unit dropped is made anew for the audit entries,
+        // which the unit then takes in the same run.
+        {"lost as the counters are read", lose("XC", 0), true, stored[FAIL], true, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}},
         {"aborted as the counters are read",
          abortAt("XC", 0),
          true,
@@ -1015,7 +1017,7 @@ TEST_F(zemDownloadExtrasTest, EveryEndOfAnUpload_OwesWhatMayHaveReachedTheUnit)
          {1, 0, 0},
          {1, 0, 0},
          {1, 0, 0}},
-        {"lost as the presets go", lose("XC", 1), true, presetsGoing[FAIL], false, {0, 1, 1}, {0, 0, 0}, {0, 1, 1}},
+        {"lost as the presets go", lose("XC", 1), true, presetsGoing[FAIL], false, {1, 0, 0}, {0, 0, 0}, {1, 0, 0}},
         // The list's answer cannot arrive within the cancel's grace: an
         // answer that could made the note depend on the machine's load.
         {"aborted as the presets go",
