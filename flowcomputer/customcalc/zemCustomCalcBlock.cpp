@@ -13,6 +13,7 @@
 #include "common/files/zemMD5.h"
 #include "common/files/zemTextCodec.h"
 #include "common/plugin/zemMainCallback.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/threads/zemProgressMonitor.h"
 #include "common/zemCommon.h"
 #include "customcalc/formula/zemCompileScriptThread.h"
@@ -1765,6 +1766,14 @@ bool zemCustomCalcBlock::RegenerateScript()
 
 bool zemCustomCalcBlock::IsValid()
 {
+    if (m_programNamesOldIds)
+    {
+        ReportError(zemTranslate("Calculations cannot be sent to the unit"),
+                    wxString::Format("%s sets custom ids by the numbers they had before they were renumbered; its "
+                                     "program could not be generated again.",
+                                     GetName()));
+        return false;
+    }
     if (!m_needsRegeneration)
         return true;
     // The sheet keeps the program it came with, which the unit's firmware
@@ -1782,11 +1791,41 @@ zemSetupBlock* zemCustomCalcBlock::Clone()
     if (auto* sheet = dynamic_cast<zemCustomCalcBlock*>(copy))
     {
         sheet->m_needsRegeneration = m_needsRegeneration;
+        sheet->m_programNamesOldIds = m_programNamesOldIds;
         sheet->m_madeFor = m_madeFor;
         // A copy stands for the same sheet, kept bytes or not.
         sheet->sheetId = sheetId;
     }
     return copy;
+}
+
+bool zemCustomCalcBlock::FollowCustomIds(const zemListChange& change)
+{
+    bool moved = false;
+    auto follow = [&](uint16_t& number, uint16_t& element) {
+        const zemIdReference before(number, element);
+        const zemIdReference after = change.FollowId(before);
+        moved = moved || after != before;
+        number = after.GetIdNumber();
+        element = after.GetElementIndex();
+    };
+    for (zemCustomCalcEmuId& id : emuIds)
+        follow(id.idNumber, id.element);
+    for (zemCustomCalcEmuAlarm& alarm : emuAlarms)
+        follow(alarm.idNumber, alarm.element);
+    for (zemCustomCalcEmuLog& log : emuLogs)
+        for (uint16_t& number : log.columnIds)
+        {
+            uint16_t element = 0;
+            follow(number, element);
+        }
+    for (zemIdReference* ref : {&eventId, &comparisonId})
+    {
+        const zemIdReference after = change.FollowId(*ref);
+        moved = moved || after != *ref;
+        *ref = after;
+    }
+    return moved;
 }
 
 bool zemCustomCalcBlock::FollowListChange(const zemListChange& change)
@@ -1796,6 +1835,22 @@ bool zemCustomCalcBlock::FollowListChange(const zemListChange& change)
         return true; // sheets name their logs by setup name
     if (m_keptValid)
         return false;
+    if (change.list == List::CustomIds)
+    {
+        const bool moved = FollowCustomIds(change);
+        // Reads go through the image's id lists; only these calls carry an id's number in the program.
+        if (!moved || (!script.Contains("CCALC.SETIDVAL(") && !script.Contains("CCALC.SETALARM(")))
+            return true;
+        m_programNamesOldIds = !RegenerateScript();
+        if (m_programNamesOldIds)
+            zemMessageBox(wxString::Format(zemTranslate("The custom ids' numbers changed. The program of the "
+                                                        "calculation sheet \"%s\" sets ids by number and could "
+                                                        "not be generated again: it cannot be sent to the unit "
+                                                        "until its page has been shown and left."),
+                                           name),
+                          wxMessageBoxCaptionStr, wxOK | wxICON_WARNING);
+        return true;
+    }
     const zemListMove& move = change.move;
     // A place that went reads past every list's end, which the reference check refuses.
     constexpr uint16_t GONE = 0xFFFF;

@@ -151,7 +151,12 @@ std::vector<zemDataReportDefinition> zemFlowComputer::GetDataReports()
         return reports;
     for (zemSetupBlock* block : m_setupData->FindBlocks({zemMakeTag("ACTD")}))
         if (auto* report = dynamic_cast<zemActiveDataReportBlock*>(block))
-            reports.push_back({report->setupName, report->ids});
+        {
+            zemDataReportDefinition d{report->setupName, {}};
+            for (const zemIdReference& ref : report->ids)
+                d.ids.push_back(ref.GetId(*m_idManager));
+            reports.push_back(d);
+        }
     return reports;
 }
 

@@ -35,7 +35,6 @@ struct Holder
 {
     const char* name;
     std::function<std::string()> names;
-    bool pointer = false; // holds a dictionary pointer
 };
 
 // A setup with the custom ids alpha, beta, gamma and the array delta (three
@@ -163,20 +162,20 @@ private:
         holders.push_back({"data log on-change id", [this, log] { return Name(log->onChangeId); }});
 
         auto* report = Add<zemActiveDataReportBlock>("ACTD");
-        report->ids = {beta.GetId(Dictionary())};
-        holders.push_back({"id report id", [this, report] { return Name(report->ids[0]); }, true});
+        report->ids = {beta};
+        holders.push_back({"id report id", [this, report] { return Name(report->ids[0]); }});
 
         auto* fat = Add<zemAdditionalDataBlock>("ADDD");
         fat->SetDataType(zemAdditionalDataBlock::TYPE_FAT);
         fat->GetFatItems().push_back(std::make_unique<zemFatCheckItem>());
         fat->GetFatItems().back()->values.push_back(std::make_unique<zemIdValuePair>());
-        fat->GetFatItems().back()->values.back()->id = beta.GetId(Dictionary());
-        holders.push_back({"FAT check id", [this, fat] { return Name(fat->GetFatItems()[0]->values[0]->id); }, true});
+        fat->GetFatItems().back()->values.back()->id = beta;
+        holders.push_back({"FAT check id", [this, fat] { return Name(fat->GetFatItems()[0]->values[0]->id); }});
         auto* values = Add<zemAdditionalDataBlock>("ADDD");
         values->SetDataType(zemAdditionalDataBlock::TYPE_VALUES);
         values->GetValues().push_back(std::make_unique<zemIdValuePair>());
-        values->GetValues().back()->id = beta.GetId(Dictionary());
-        holders.push_back({"id value", [this, values] { return Name(values->GetValues()[0]->id); }, true});
+        values->GetValues().back()->id = beta;
+        holders.push_back({"id value", [this, values] { return Name(values->GetValues()[0]->id); }});
 
         auto* serial = Add<zemModbusSlaveBlock>("MBSL");
         serial->GetRecords().push_back(new zemModbusEntry());
@@ -248,26 +247,17 @@ struct Road
     std::function<void(Places::Page&)> edit;
     const char* beta;  // what a holder of beta names
     const char* delta; // what the holder of delta[2] names
-    // What a holder of a dictionary pointer to beta names, where that differs.
-    const char* betaByPointer = nullptr;
 };
 
-// FAULT marks a row whose holders name another id than they named before
-// the store (or, for the element, an element of no id).
+// A holder names the id it named, whatever the store renumbers; one that
+// named an id deleted names none.
 const Road ROADS[] = {
-    // FAULT: beta's number is alpha's now, delta[2]'s gamma's.
-    {"a new id first", [](Places::Page& p) { p.Insert(0, "new"); }, "cust_id_alpha", "cust_id_gamma"},
+    {"a new id first", [](Places::Page& p) { p.Insert(0, "new"); }, "cust_id_beta", "cust_id_delta[2]"},
     {"a new group first", [](Places::Page& p) { p.InsertGroup(0); }, "cust_id_beta", "cust_id_delta[2]"},
-    // FAULT: beta's number is gamma's now; delta[2]'s names nothing.
-    {"alpha deleted", [](Places::Page& p) { p.Delete(0); }, "cust_id_gamma", "(none)"},
-    // FAULT: as above.
-    {"beta deleted", [](Places::Page& p) { p.Delete(1); }, "cust_id_gamma", "(none)"},
-    // FAULT: beta's number is alpha's now.
-    {"gamma cut and pasted first", [](Places::Page& p) { p.Move(2, 0); }, "cust_id_alpha", "cust_id_delta[2]"},
-    // FAULT: beta's number is alpha's now, delta[2]'s gamma's; a pointer names
-    // whichever id took its entry.
-    {"the array cut and pasted first", [](Places::Page& p) { p.Move(3, 0); }, "cust_id_alpha", "cust_id_gamma",
-     "cust_id_delta[1]"},
+    {"alpha deleted", [](Places::Page& p) { p.Delete(0); }, "cust_id_beta", "cust_id_delta[2]"},
+    {"beta deleted", [](Places::Page& p) { p.Delete(1); }, "(none)", "cust_id_delta[2]"},
+    {"gamma cut and pasted first", [](Places::Page& p) { p.Move(2, 0); }, "cust_id_beta", "cust_id_delta[2]"},
+    {"the array cut and pasted first", [](Places::Page& p) { p.Move(3, 0); }, "cust_id_beta", "cust_id_delta[2]"},
     {"alpha copied to the end", [](Places::Page& p) { p.CopyToEnd(0, "alpha2"); }, "cust_id_beta", "cust_id_delta[2]"},
     {"beta renamed", [](Places::Page& p) { p.IdAt(1).SetUniqueName("cust_id_bravo"); }, "cust_id_bravo",
      "cust_id_delta[2]"},
@@ -292,10 +282,7 @@ TEST(CustomIdPlaces, Table_WhatEveryHolderNamesAfterEachStore)
         {
             SCOPED_TRACE(holder.name);
             const bool element = std::string(holder.name).find("element") != std::string::npos;
-            const char* expected = element ? road.delta : road.beta;
-            if (holder.pointer && road.betaByPointer)
-                expected = road.betaByPointer;
-            EXPECT_EQ(holder.names(), expected);
+            EXPECT_EQ(holder.names(), element ? road.delta : road.beta);
         }
     }
 }

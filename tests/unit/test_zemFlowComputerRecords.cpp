@@ -203,7 +203,8 @@ TEST(FlowComputerBlocks, IdReportsComeFromTheActiveDataReportBlocks)
     {
         auto* report = new zemActiveDataReportBlock(unit->GetSetupData());
         report->setupName = content.first;
-        report->ids = content.second;
+        for (zemIdType* id : content.second)
+            report->ids.push_back(zemIdReference(id));
         ASSERT_TRUE(unit->GetSetupData()->AddBlock(report));
     }
     const std::vector<zemDataReportDefinition> reports = unit->GetDataReports();

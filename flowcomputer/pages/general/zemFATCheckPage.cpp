@@ -81,10 +81,15 @@ void zemFATCheckPage::RefreshItemRow(zemFatCheckItem* item)
     int position = 0;
     for (const auto& pair : item->values)
     {
-        const wxTreeItemId child = m_table->AppendItem(row, pair->id ? pair->id->GetFullName() : wxString(), -1, -1,
-                                                       new RowData(item, ++position));
+        const wxTreeItemId child =
+            m_table->AppendItem(row, zemFatPairName(*pair, Ids()), -1, -1, new RowData(item, ++position));
         m_table->SetItemText(child, 1, zemFatValueText(*pair));
     }
+}
+
+zemFCIdManager* zemFATCheckPage::Ids()
+{
+    return GetUnit() ? GetUnit()->GetIdManager() : nullptr;
 }
 
 void zemFATCheckPage::Extract()
@@ -133,7 +138,8 @@ void zemFATCheckPage::EditRow(const wxTreeItemId& row)
     }
     else
     {
-        if (size_t(data.second) > item->values.size() || !zemAskFatValue(this, *item->values[size_t(data.second) - 1]))
+        if (size_t(data.second) > item->values.size() ||
+            !zemAskFatValue(this, *item->values[size_t(data.second) - 1], Ids()))
             return;
     }
     RefreshItemRow(item);
@@ -197,7 +203,7 @@ void zemFATCheckPage::Print(zemReport* report, wxProgressDialog*)
             const wxString first =
                 r < 8 ? wxString(flags[r] ? "[X]" : "[ ]") + " " + zemTranslate(labels[r]) : wxString();
             const zemIdValuePair* pair = r < item->values.size() ? item->values[r].get() : nullptr;
-            row(first, pair && pair->id ? pair->id->GetFullName() : wxString(),
+            row(first, pair ? zemFatPairName(*pair, Ids()) : wxString(),
                 pair ? wxString::Format("%g", pair->value.GetDouble()) : wxString());
         }
         report->EndTable();

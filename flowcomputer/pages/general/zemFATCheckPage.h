@@ -51,6 +51,7 @@ private:
     void OnItemActivated(wxTreeEvent& event);
     void RefreshItemRow(zemFatCheckItem* item);
     void EditRow(const wxTreeItemId& row);
+    zemFCIdManager* Ids();
 
     zemTreeListCtrl* m_table = nullptr;
     zemFatItemList m_items;

@@ -202,7 +202,9 @@ void zemIdReportPage::Extract()
         {
             m_entries.push_back(std::make_unique<ReportEntry>());
             ReportEntry& entry = *m_entries.back();
-            entry.ids = block->ids;
+            for (const zemIdReference& ref : block->ids)
+                if (zemIdType* id = ref.GetId(*GetUnit()->GetIdManager()); !zemIdType::IsEmptyId(id))
+                    entry.ids.push_back(id);
             entry.name = block->setupName;
             entry.stored = true;
             entry.uid = block->uid;
@@ -269,7 +271,9 @@ void zemIdReportPage::Store()
             entry->uid = block->uid;
         }
         block->setupName = entry->name;
-        block->ids = entry->ids;
+        block->ids.clear();
+        for (zemIdType* id : entry->ids)
+            block->ids.push_back(id->GetReference());
     }
 }
 
@@ -347,12 +351,9 @@ bool zemIdReportPage::Import()
         copy->uid = source->uid;
         copy->setupName = source->setupName;
         // The source's ids belong to its own dictionary: take ours of the same number and element.
-        for (zemIdType* id : source->ids)
-        {
-            zemIdType* mine = zemIdReference(id).GetId(*ids);
-            if (!zemIdType::IsEmptyId(mine))
-                copy->ids.push_back(mine);
-        }
+        for (const zemIdReference& ref : source->ids)
+            if (zemIdType* mine = ref.GetId(*ids); !zemIdType::IsEmptyId(mine))
+                copy->ids.push_back(mine->GetReference());
         if (!target->AddBlock(copy))
             delete copy;
     }
