@@ -2,7 +2,10 @@
 // stores. The store numbers the custom ids 6102, 6103, ... in tree order
 // whenever the setup holds ids, and registers them again.
 #include <functional>
+#include <map>
 #include <memory>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +38,7 @@ struct Holder
 {
     const char* name;
     std::function<std::string()> names;
+    std::string named = std::string(); // what it named when it was made
 };
 
 // A setup with the custom ids alpha, beta, gamma and the array delta (three
@@ -43,7 +47,10 @@ struct Holder
 class Places
 {
 public:
-    Places()
+    // What each holder is given: beta, or delta[2] where it holds an element;
+    // `pick` chooses otherwise.
+    using Pick = std::function<zemIdReference(Places&, bool element)>;
+    explicit Places(Pick pick = nullptr) : m_pick(std::move(pick))
     {
         Page page(*this);
         for (const char* name : {"alpha", "beta", "gamma", "delta"})
@@ -53,6 +60,8 @@ public:
         delta = zemIdReference(Dictionary().FindById(Named("cust_id_delta[0]")->GetIdNumber(), ARRAY_ELEMENT));
         EXPECT_EQ(Name(delta), "cust_id_delta[2]");
         AddHolders();
+        for (Holder& holder : holders)
+            holder.named = holder.names();
     }
 
     zemFCIdManager& Dictionary() { return *unit.manager; }
@@ -71,16 +80,17 @@ public:
         return block;
     }
 
-    // The page's side of one visit: the tree the page extracts, its edits,
-    // each of them moving the index working copy as the page's command
-    // does, and the store.
+    // The page's side of one visit: the tree the page extracts, its edits
+    // at the top level (groups there stay empty), each of them moving the
+    // index working copy as the page's command does, and the store. Nodes
+    // are counted in the tree's order; a group takes two records.
     class Page
     {
     public:
         explicit Page(Places& p) : m_model(&p.setup, &p.Dictionary()), m_tree(m_model.Extract()) {}
         zemCustomIdIndexCopy& Index() { return m_model.WorkingCopy(); }
-        zemCustomIdModel::Tree& Tree() { return m_tree; }
-        // A new id at the tree's top level, at record position `at`.
+        size_t Count() const { return m_tree.nodes.size(); }
+        // A new id at node `at`.
         void Insert(size_t at, const char* name, uint16_t elements = 1)
         {
             std::unique_ptr<zemIdEditType> id = m_model.NewCustomId();
@@ -88,7 +98,7 @@ public:
             id->SetLabel(name);
             id->SetElementCount(elements);
             PutNode(at, std::move(id));
-            Index().InsertId(uint16_t(at));
+            Index().InsertId(RecordOf(at));
         }
         void Append(const char* name, uint16_t elements = 1) { Insert(m_tree.nodes.size(), name, elements); }
         void InsertGroup(size_t at)
@@ -97,38 +107,48 @@ public:
             node.group = true;
             node.groupName = "New Group";
             m_tree.nodes.insert(m_tree.nodes.begin() + long(at), node);
-            Index().InsertGroup(uint16_t(at));
+            Index().InsertGroup(RecordOf(at));
         }
         void Delete(size_t at)
         {
+            const uint16_t p = RecordOf(at);
+            const uint16_t records = m_tree.nodes[at].group ? 2 : 1;
             m_tree.nodes.erase(m_tree.nodes.begin() + long(at));
-            Index().Remove(uint16_t(at), 1);
+            Index().Remove(p, records);
         }
-        // Cut at `from`, then Paste so that the id lands at `to` (after the cut).
+        // Cut the id at `from`, then Paste so that it lands at node `to` (after the cut).
         void Move(size_t from, size_t to)
         {
             const zemIdEditType source = *m_tree.nodes[from].id;
-            const uint16_t slot = Index().SlotOf(uint16_t(from));
+            const uint16_t slot = Index().SlotOf(RecordOf(from));
             Delete(from);
             const bool restore = Index().IsRestore({slot});
             PutNode(to, m_model.CreateItemFromId(source, true));
-            Index().Shift(uint16_t(to), 1);
-            EXPECT_TRUE(Index().PlaceId(uint16_t(to), restore ? slot : zemCustomIdIndexCopy::NONE));
+            Index().Shift(RecordOf(to), 1);
+            EXPECT_TRUE(Index().PlaceId(RecordOf(to), restore ? slot : zemCustomIdIndexCopy::NONE));
         }
-        // Copy at `from`, then Paste at the end under a name of its own.
+        // Copy the id at `from`, then Paste at the end under a name of its own.
         void CopyToEnd(size_t from, const char* name)
         {
             zemIdEditType source = *m_tree.nodes[from].id;
             source.SetUniqueName(wxString("cust_id_") + name);
             const size_t at = m_tree.nodes.size();
             PutNode(at, m_model.CreateItemFromId(source, true));
-            Index().Shift(uint16_t(at), 1);
-            Index().PlaceId(uint16_t(at), zemCustomIdIndexCopy::NONE);
+            Index().Shift(RecordOf(at), 1);
+            Index().PlaceId(RecordOf(at), zemCustomIdIndexCopy::NONE);
         }
-        zemIdEditType& IdAt(size_t at) { return *m_tree.nodes[at].id; }
+        // Null for a group.
+        zemIdEditType* IdAt(size_t at) { return m_tree.nodes[at].id; }
         bool Store() { return m_model.Store(m_tree.nodes, nullptr); }
 
     private:
+        uint16_t RecordOf(size_t at) const
+        {
+            uint16_t p = 0;
+            for (size_t n = 0; n < at && n < m_tree.nodes.size(); ++n)
+                p = uint16_t(p + (m_tree.nodes[n].group ? 2 : 1));
+            return p;
+        }
         void PutNode(size_t at, std::unique_ptr<zemIdEditType> id)
         {
             m_tree.alarms.push_back(std::make_unique<zemCustomAlarm>());
@@ -151,46 +171,53 @@ public:
     std::vector<Holder> holders;
 
 private:
+    Pick m_pick;
+    zemIdReference Given(bool element = false)
+    {
+        if (m_pick)
+            return m_pick(*this, element);
+        return element ? delta : beta;
+    }
     void AddHolders()
     {
         auto* log = Add<zemLogBlock>("LOGS");
         log->setupName = "Hourly";
-        log->ids = {zemIdReference(Named("cust_id_alpha")), beta, delta};
-        log->onChangeId = beta;
+        log->ids = {zemIdReference(Named("cust_id_alpha")), Given(), Given(true)};
+        log->onChangeId = Given();
         holders.push_back({"data log id", [this, log] { return Name(log->ids[1]); }});
         holders.push_back({"data log id, an array's element", [this, log] { return Name(log->ids[2]); }});
         holders.push_back({"data log on-change id", [this, log] { return Name(log->onChangeId); }});
 
         auto* report = Add<zemActiveDataReportBlock>("ACTD");
-        report->ids = {beta};
+        report->ids = {Given()};
         holders.push_back({"id report id", [this, report] { return Name(report->ids[0]); }});
 
         auto* fat = Add<zemAdditionalDataBlock>("ADDD");
         fat->SetDataType(zemAdditionalDataBlock::TYPE_FAT);
         fat->GetFatItems().push_back(std::make_unique<zemFatCheckItem>());
         fat->GetFatItems().back()->values.push_back(std::make_unique<zemIdValuePair>());
-        fat->GetFatItems().back()->values.back()->id = beta;
+        fat->GetFatItems().back()->values.back()->id = Given();
         holders.push_back({"FAT check id", [this, fat] { return Name(fat->GetFatItems()[0]->values[0]->id); }});
         auto* values = Add<zemAdditionalDataBlock>("ADDD");
         values->SetDataType(zemAdditionalDataBlock::TYPE_VALUES);
         values->GetValues().push_back(std::make_unique<zemIdValuePair>());
-        values->GetValues().back()->id = beta;
+        values->GetValues().back()->id = Given();
         holders.push_back({"id value", [this, values] { return Name(values->GetValues()[0]->id); }});
 
         auto* serial = Add<zemModbusSlaveBlock>("MBSL");
         serial->GetRecords().push_back(new zemModbusEntry());
-        serial->GetRecords().back()->id = beta;
+        serial->GetRecords().back()->id = Given();
         holders.push_back({"serial Modbus register", [this, serial] { return Name(serial->GetRecords()[0]->id); }});
         auto* port = Add<zemEthernetBlock>("NET1");
         auto* tcp = dynamic_cast<zemEthernetBlock::zemMbslBlock*>(port->FindInnerBlock("MBSL", 1));
         tcp->GetRecords().push_back(new zemModbusEntry());
-        tcp->GetRecords().back()->id = beta;
+        tcp->GetRecords().back()->id = Given();
         holders.push_back({"Modbus TCP register", [this, tcp] { return Name(tcp->GetRecords()[0]->id); }});
 
         auto* stats = Add<zemCustomStatsBlock>("STAT");
         zemCustomStatItem item;
-        item.input = beta;
-        item.outputs[zemCustomStatItem::OutputIndex(2, 1)] = beta;
+        item.input = Given();
+        item.outputs[zemCustomStatItem::OutputIndex(2, 1)] = Given();
         stats->SetItems({item});
         holders.push_back({"custom statistic input", [this, stats] { return Name(stats->GetItems()[0].input); }});
         holders.push_back({"custom statistic output", [this, stats] {
@@ -199,10 +226,10 @@ private:
 
         auto* hardware = Add<zemHardwareBlock>("HARD");
         zemHardwareStage* stage = hardware->GetStage();
-        stage->GetAnalogueOutput()->SetId(beta);
+        stage->GetAnalogueOutput()->SetId(Given());
         stage->GetDigitalOutput()->SetMode(zemDigitalOutput::MODE_ALARMS);
-        stage->GetDigitalOutput()->SetAlarms({new zemDigitalOutputAlarm(beta, 0x4)});
-        stage->GetHartLoop()->GetTransmitter(1)->SetId(2, beta);
+        stage->GetDigitalOutput()->SetAlarms({new zemDigitalOutputAlarm(Given(), 0x4)});
+        stage->GetHartLoop()->GetTransmitter(1)->SetId(2, Given());
         holders.push_back({"current output id", [this, stage] { return Name(stage->GetAnalogueOutput()->GetId()); }});
         holders.push_back({"digital output alarm",
                            [this, stage] { return Name(stage->GetDigitalOutput()->GetAlarms()[0]->GetId()); }});
@@ -211,27 +238,34 @@ private:
 
         auto* alarms = Add<zemAlarmListBlock>("ALIS");
         alarms->SetIdCount(1);
-        alarms->SetId(0, beta.GetIdNumber());
+        const zemIdReference slot = Given();
+        alarms->SetId(0, slot.GetIdNumber());
+        alarms->SetIdElement(0, slot.GetElementIndex());
         holders.push_back({"alarm list slot",
                            [this, alarms] { return Name(zemIdReference(alarms->GetId(0), alarms->GetIdElement(0))); }});
         auto* details = Add<zemAlarmDetailsBlock>("ADET");
-        details->SetAlarms({new zemAlarmTrigger{beta, 0x1}});
+        details->SetAlarms({new zemAlarmTrigger{Given(), 0x1}});
         holders.push_back(
             {"alarm details trigger", [this, details] { return Name(details->GetAlarms()[0]->reference); }});
         auto* audit = Add<zemAuditBlock>("AUD ");
-        audit->m_ids = {beta};
+        audit->m_ids = {Given()};
         holders.push_back({"audit log id", [this, audit] { return Name(audit->m_ids[0]); }});
+        auto* power = Add<zemPowerBlock>("POW ");
+        power->m_ids = {Given(), Given(true)};
+        holders.push_back({"power log id, an array's element", [this, power] { return Name(power->m_ids[1]); }});
         auto* formats = Add<zemIdFormatModule>("IDFM");
-        formats->GetFormats().push_back({beta, false, 4, 2});
+        formats->GetFormats().push_back({Given(), false, 4, 2});
         holders.push_back({"id format", [this, formats] { return Name(formats->GetFormats()[0].id); }});
 
         auto* sheet = Add<zemCustomCalcBlock>("CCAL");
         sheet->name = "Sheet";
         zemCustomCalcEmuId emulated;
-        emulated.idNumber = beta.GetIdNumber();
+        const zemIdReference emulatedId = Given();
+        emulated.idNumber = emulatedId.GetIdNumber();
+        emulated.element = emulatedId.GetElementIndex();
         emulated.value = 12.5;
         sheet->emuIds = {emulated};
-        sheet->eventId = beta;
+        sheet->eventId = Given();
         holders.push_back({"sheet's emulated id", [this, sheet] {
                                return Name(zemIdReference(sheet->emuIds[0].idNumber, sheet->emuIds[0].element));
                            }});
@@ -259,7 +293,7 @@ const Road ROADS[] = {
     {"gamma cut and pasted first", [](Places::Page& p) { p.Move(2, 0); }, "cust_id_beta", "cust_id_delta[2]"},
     {"the array cut and pasted first", [](Places::Page& p) { p.Move(3, 0); }, "cust_id_beta", "cust_id_delta[2]"},
     {"alpha copied to the end", [](Places::Page& p) { p.CopyToEnd(0, "alpha2"); }, "cust_id_beta", "cust_id_delta[2]"},
-    {"beta renamed", [](Places::Page& p) { p.IdAt(1).SetUniqueName("cust_id_bravo"); }, "cust_id_bravo",
+    {"beta renamed", [](Places::Page& p) { p.IdAt(1)->SetUniqueName("cust_id_bravo"); }, "cust_id_bravo",
      "cust_id_delta[2]"},
     {"stored again as it was", [](Places::Page&) {}, "cust_id_beta", "cust_id_delta[2]"},
 };
@@ -284,5 +318,104 @@ TEST(CustomIdPlaces, Table_WhatEveryHolderNamesAfterEachStore)
             const bool element = std::string(holder.name).find("element") != std::string::npos;
             EXPECT_EQ(holder.names(), element ? road.delta : road.beta);
         }
+    }
+}
+
+// Every holder the setup has, given a custom id or an array's element at
+// random, across a seeded run of the page's edits and stores: each names the
+// id it named (under a new name once that id was renamed), none once the id
+// was deleted, and never an id made afterwards.
+TEST(CustomIdPlaces, Sweep_EveryHolderNamesItsIdAcrossEveryStore)
+{
+    std::mt19937 random(20260611);
+    auto pick = [&](size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(random)); };
+    Places places([&](Places& p, bool element) {
+        const char* names[] = {"cust_id_alpha", "cust_id_beta", "cust_id_gamma", "cust_id_delta[0]"};
+        zemIdType* id = p.Named(names[element ? 3 : pick(4)]);
+        return zemIdReference(id->GetIdNumber(), id->IsElement() ? uint16_t(pick(3)) : uint16_t(0));
+    });
+    std::map<std::string, std::string> expected; // holder -> the name it should give
+    for (const Holder& holder : places.holders)
+        expected[holder.name] = holder.named;
+    // A name and its elements' names follow a rename, or name none once the id went.
+    auto follow = [&](const wxString& from, const std::string& to) {
+        const std::string name = from.utf8_string();
+        for (auto& [holder, named] : expected)
+            if (named == name || named.rfind(name + "[", 0) == 0)
+                named = to.empty() ? "(none)" : to + named.substr(name.size());
+    };
+    int made = 0;
+    for (int round = 0; round < 40; ++round)
+    {
+        SCOPED_TRACE(round);
+        Places::Page page(places);
+        for (int edit = int(pick(4)); edit >= 0; --edit)
+        {
+            const size_t count = page.Count();
+            const size_t at = count ? pick(count) : 0;
+            zemIdEditType* id = count ? page.IdAt(at) : nullptr;
+            switch (pick(7))
+            {
+            case 0: {
+                const std::string name = "made" + std::to_string(made++);
+                page.Insert(pick(count + 1), name.c_str(), pick(3) == 0 ? 2 : 1);
+                break;
+            }
+            case 1:
+                page.InsertGroup(pick(count + 1));
+                break;
+            case 2:
+                if (count > 1)
+                {
+                    if (id)
+                        follow(id->GetUniqueName(), std::string());
+                    page.Delete(at);
+                }
+                break;
+            case 3:
+            case 4:
+                if (id)
+                    page.Move(at, pick(count));
+                break;
+            case 5:
+                if (id)
+                    page.CopyToEnd(at, ("copy" + std::to_string(made++)).c_str());
+                break;
+            default:
+                if (id)
+                {
+                    const std::string name = "cust_id_renamed" + std::to_string(made++);
+                    follow(id->GetUniqueName(), name);
+                    id->SetUniqueName(name);
+                }
+                break;
+            }
+        }
+        ASSERT_TRUE(page.Store());
+        for (const Holder& holder : places.holders)
+            EXPECT_EQ(holder.names(), expected[holder.name]) << holder.name;
+    }
+}
+
+// Every kind of block the factory makes either has a holder above or holds
+// no id a custom id could be: a new kind that holds ids joins the table.
+TEST(CustomIdPlaces, EveryKindOfBlockThatHoldsIdsHasAHolder)
+{
+    Places places;
+    std::set<uint32_t> held;
+    for (int slot = 0; slot < places.setup.GetSlotCount(); ++slot)
+        if (zemSetupBlock* block = places.setup.GetBlock(slot))
+            held.insert(block->GetType());
+    // Their settings are no id references, or only built-in ids (the presets)
+    // or names (the FAT script of the calculation block).
+    const std::set<uint32_t> without = {
+        zemMakeTag("IDS "), zemMakeTag("TEXT"), zemMakeTag("LANG"), zemMakeTag("NAME"),
+        zemMakeTag("RWBF"), zemMakeTag("SECU"), zemMakeTag("SILV"), zemMakeTag("TIME"),
+        zemMakeTag("WDOG"), zemMakeTag("MBMA"), zemMakeTag("CALC"), zemMakeTag("PRST"),
+    };
+    for (uint32_t tag : zemRegisteredSetupTags())
+    {
+        const char text[5] = {char(tag), char(tag >> 8), char(tag >> 16), char(tag >> 24), 0};
+        EXPECT_TRUE(held.count(tag) || without.count(tag)) << text;
     }
 }
