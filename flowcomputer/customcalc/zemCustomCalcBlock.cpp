@@ -1799,13 +1799,10 @@ zemSetupBlock* zemCustomCalcBlock::Clone()
     return copy;
 }
 
-bool zemCustomCalcBlock::FollowCustomIds(const zemListChange& change)
+void zemCustomCalcBlock::FollowCustomIds(const zemListChange& change)
 {
-    bool moved = false;
     auto follow = [&](uint16_t& number, uint16_t& element) {
-        const zemIdReference before(number, element);
-        const zemIdReference after = change.FollowId(before);
-        moved = moved || after != before;
+        const zemIdReference after = change.FollowId(zemIdReference(number, element));
         number = after.GetIdNumber();
         element = after.GetElementIndex();
     };
@@ -1819,13 +1816,27 @@ bool zemCustomCalcBlock::FollowCustomIds(const zemListChange& change)
             uint16_t element = 0;
             follow(number, element);
         }
-    for (zemIdReference* ref : {&eventId, &comparisonId})
+    eventId = change.FollowId(eventId);
+    comparisonId = change.FollowId(comparisonId);
+}
+
+bool zemCustomCalcBlock::ProgramSetsMovedIds(const zemListChange& change) const
+{
+    // Reads go through the image's id lists; only these calls carry an id's
+    // number in the program, as "CCALC.SETIDVAL(6103,0,".
+    for (const wchar_t* call : {L"CCALC.SETIDVAL(", L"CCALC.SETALARM("})
     {
-        const zemIdReference after = change.FollowId(*ref);
-        moved = moved || after != *ref;
-        *ref = after;
+        const wxString head(call);
+        for (size_t at = script.find(head); at != wxString::npos; at = script.find(head, at + 1))
+        {
+            unsigned long number = 0;
+            const wxString digits = script.Mid(at + head.length()).BeforeFirst(',');
+            if (digits.ToCULong(&number) && number <= 0xFFFF &&
+                change.FollowId(zemIdReference(uint16_t(number), 0)).GetIdNumber() != number)
+                return true;
+        }
     }
-    return moved;
+    return false;
 }
 
 bool zemCustomCalcBlock::FollowListChange(const zemListChange& change)
@@ -1837,9 +1848,8 @@ bool zemCustomCalcBlock::FollowListChange(const zemListChange& change)
         return false;
     if (change.list == List::CustomIds)
     {
-        const bool moved = FollowCustomIds(change);
-        // Reads go through the image's id lists; only these calls carry an id's number in the program.
-        if (!moved || (!script.Contains("CCALC.SETIDVAL(") && !script.Contains("CCALC.SETALARM(")))
+        FollowCustomIds(change);
+        if (!ProgramSetsMovedIds(change))
             return true;
         m_programNamesOldIds = !RegenerateScript();
         if (m_programNamesOldIds)

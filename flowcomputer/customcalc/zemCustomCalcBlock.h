@@ -134,7 +134,8 @@ private:
     bool ParseImage();
     // Reads the image held in `payload` as if the unit had sent it.
     bool ReadPayload(const std::vector<uint8_t>& payload);
-    bool FollowCustomIds(const zemListChange& change);
+    void FollowCustomIds(const zemListChange& change);
+    bool ProgramSetsMovedIds(const zemListChange& change) const;
 
     // 1 at the section's end key, 0 at the block's, -1 after a failure.
     int ReadSetupSection(zemFileIn& file);

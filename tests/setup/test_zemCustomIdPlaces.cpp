@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../pages/logging/zemListHolders.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "ids/zemFCIdManager.h"
 #include "setup/zemActiveDataReportBlock.h"
@@ -418,4 +419,63 @@ TEST(CustomIdPlaces, EveryKindOfBlockThatHoldsIdsHasAHolder)
         const char text[5] = {char(tag), char(tag >> 8), char(tag >> 16), char(tag >> 24), 0};
         EXPECT_TRUE(held.count(tag) || without.count(tag)) << text;
     }
+}
+
+// Ids inside groups, several levels down, are numbered among the others: a
+// new id first in a group renumbers those after it, and they follow as well.
+TEST(CustomIdPlaces, IdsInsideGroups_FollowAsTheOthers)
+{
+    Places places;
+    {
+        // Custom IDs / Outer { alpha, Inner { beta } }, gamma, delta.
+        zemCustomIdModel model(&places.setup, &places.Dictionary());
+        zemCustomIdModel::Tree tree = model.Extract();
+        ASSERT_EQ(tree.nodes.size(), 4u);
+        zemCustomIdNode outer, inner;
+        outer.group = inner.group = true;
+        outer.groupName = "Outer";
+        inner.groupName = "Inner";
+        inner.parent = 0;
+        tree.nodes.insert(tree.nodes.begin(), outer);
+        tree.nodes[1].parent = 0; // alpha
+        tree.nodes.insert(tree.nodes.begin() + 2, inner);
+        tree.nodes[3].parent = 2; // beta
+        // Records: Outer 0, alpha 1, Inner 2, beta 3, ends 4 and 5, gamma 6, delta 7.
+        model.WorkingCopy().Assign({1, 3, 6, 7});
+        ASSERT_TRUE(model.Store(tree.nodes, nullptr));
+    }
+    zemCustomIdModel model(&places.setup, &places.Dictionary());
+    zemCustomIdModel::Tree tree = model.Extract();
+    ASSERT_EQ(tree.nodes.size(), 6u);
+    ASSERT_EQ(tree.nodes[3].parent, 2);
+    // A new id first in Inner, before beta.
+    tree.ids.push_back(model.NewCustomId());
+    tree.ids.back()->SetUniqueName("cust_id_inner");
+    zemCustomIdNode node;
+    node.parent = 2;
+    node.id = tree.ids.back().get();
+    tree.nodes.insert(tree.nodes.begin() + 3, node);
+    model.WorkingCopy().InsertId(3);
+    ASSERT_TRUE(model.Store(tree.nodes, nullptr));
+    EXPECT_EQ(places.Named("cust_id_inner")->GetIdNumber(), 6103);
+    for (const Holder& holder : places.holders)
+        EXPECT_EQ(holder.names(), holder.named) << holder.name;
+}
+
+// A sheet kept as the unit sent it cannot follow: the user hears of it once,
+// and the other holders follow all the same.
+TEST(CustomIdPlaces, KeptSheet_CannotFollowAndIsTold)
+{
+    Places places;
+    zemAddKeptSheet(places.setup);
+    zemMessageRecorder boxes;
+    Places::Page page(places);
+    page.Insert(0, "new");
+    ASSERT_TRUE(page.Store());
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].message,
+              "These changed places: the custom ids' numbers. A calculation sheet this program cannot read is kept "
+              "as the unit sent it and could not follow them: its blocks may now read other values.");
+    for (const Holder& holder : places.holders)
+        EXPECT_EQ(holder.names(), holder.named) << holder.name;
 }
