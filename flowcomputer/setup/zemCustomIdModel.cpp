@@ -1,11 +1,13 @@
 #include "setup/zemCustomIdModel.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 #include "common/files/zemTextCodec.h"
 #include "common/zemCommon.h"
 #include "ids/zemFCIdManager.h"
+#include "ids/zemIdChangeListener.h"
 #include "setup/zemCustomIdTextBlock.h"
 #include "setup/zemListMove.h"
 #include "setup/zemSetupData.h"
@@ -321,11 +323,13 @@ bool zemCustomIdModel::Store(const std::vector<zemCustomIdNode>& nodes, wxString
         alarm->bits = bits;
 
     zemCustomIdsBlock* current = nullptr;
+    // One change of the dictionary's ids: what stays is found again by name.
+    std::optional<zemIdChangeScope> change;
+    change.emplace(m_manager);
     if (!oldIds)
     {
         current = ids.release();
-        current->UnregisterCustomIds();
-        current->RegisterCustomIds();
+        current->RegisterAnew();
     }
     else if (!idsEqual)
     {
@@ -343,15 +347,15 @@ bool zemCustomIdModel::Store(const std::vector<zemCustomIdNode>& nodes, wxString
     else if (textsChanged)
     {
         auto* old = static_cast<zemCustomIdsBlock*>(oldIds);
-        old->UnregisterCustomIds();
         old->IndexList() = m_workingCopy.Entries();
-        old->RegisterCustomIds();
+        old->RegisterAnew();
         current = old;
     }
     else
     {
         current = static_cast<zemCustomIdsBlock*>(oldIds);
     }
+    change.reset();
     m_addedIds = nullptr;
     CopyTexts();
     m_workingCopy.Assign(current->IndexList());

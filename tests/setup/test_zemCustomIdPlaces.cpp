@@ -14,11 +14,13 @@
 #include "../pages/logging/zemListHolders.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "ids/zemFCIdManager.h"
+#include "ids/zemIdChangeListener.h"
 #include "setup/zemActiveDataReportBlock.h"
 #include "setup/zemAdditionalDataBlock.h"
 #include "setup/zemAlarmLogBlocks.h"
 #include "setup/zemAuditBlock.h"
 #include "setup/zemCustomIdModel.h"
+#include "setup/zemCustomIdsBlock.h"
 #include "setup/zemCustomStatsBlock.h"
 #include "setup/zemEthernetMbslBlock.h"
 #include "setup/zemHardwareBlock.h"
@@ -27,6 +29,7 @@
 #include "setup/zemModbusSlaveBlock.h"
 #include "setup/zemSetupData.h"
 #include "zemDictionaryTestUnit.h"
+#include "zemSetupTestSupport.h"
 #include "zemTestSupport.h"
 
 namespace zemCustomIdPlacesTest
@@ -478,4 +481,98 @@ TEST(CustomIdPlaces, KeptSheet_CannotFollowAndIsTold)
               "as the unit sent it and could not follow them: its blocks may now read other values.");
     for (const Holder& holder : places.holders)
         EXPECT_EQ(holder.names(), holder.named) << holder.name;
+}
+
+namespace zemCustomIdPlacesTest
+{
+// Hears the dictionary's changes, and at each looks beta up again by name
+// as the windows' id lists do.
+class Listening : public zemIdChangeListener
+{
+public:
+    explicit Listening(zemFCIdManager& ids) : m_ids(ids) { ListenToIds(&ids); }
+    void IdsReplacing() override
+    {
+        ++replacing;
+        m_kept = zemKeptId(m_ids.FindByName("cust_id_beta", false));
+    }
+    void IdsReplaced() override
+    {
+        ++replaced;
+        found += m_kept.Find(m_ids) ? 1 : 0;
+    }
+    int replacing = 0, replaced = 0, found = 0;
+
+private:
+    zemFCIdManager& m_ids;
+    zemKeptId m_kept;
+};
+} // namespace zemCustomIdPlacesTest
+
+// Every road that registers the custom ids anew (a read of the unit, a setup
+// file, each case of the page's store, the import and the card's backup)
+// is one change of the dictionary's ids: an id list lets go of its ids once
+// and finds beta again by name. Used to go wrong: the ids went in one change
+// and came back in another, so every list dropped its custom ids for good.
+TEST(CustomIdPlaces, Sweep_EveryRoadThatRegistersCustomIdsIsOneChange)
+{
+    zemTempDir dir;
+    const struct
+    {
+        const char* road;
+        std::function<void(Places&)> run;
+    } roads[] = {
+        {"the unit's image read",
+         [](Places& p) {
+             zemSetupBlock* sent = p.setup.FindBlock(zemMakeTag("IDS "));
+             sent->ResetCachedSize();
+             std::vector<uint8_t> image(sent->GetCachedSize());
+             sent->WriteImage(image.data());
+             p.setup.ClearFixups();
+             std::unique_ptr<zemSetupBlock> probe(p.setup.CreateBlock(zemMakeTag("IDS ")));
+             ASSERT_TRUE(probe->ReadImage(image.data(), image.size()));
+         }},
+        {"a setup file's section read",
+         [&dir](Places& p) {
+             std::unique_ptr<zemSetupBlock> back(p.setup.CreateBlock(zemMakeTag("IDS ")));
+             ASSERT_TRUE(zemFileRoundTrip(*p.setup.FindBlock(zemMakeTag("IDS ")), *back, dir.File("ids"), 0));
+         }},
+        {"the page's store with a new id",
+         [](Places& p) {
+             Places::Page page(p);
+             page.Insert(0, "new");
+             ASSERT_TRUE(page.Store());
+         }},
+        {"the page's store with a new label only",
+         [](Places& p) {
+             Places::Page page(p);
+             page.IdAt(1)->SetLabel("Beta");
+             ASSERT_TRUE(page.Store());
+         }},
+        {"the page's first store into a setup without ids",
+         [](Places& p) {
+             for (uint32_t tag : {zemMakeTag("IDS "), zemMakeTag("TEXT")})
+             {
+                 zemSetupBlock* block = p.setup.FindBlock(tag);
+                 p.setup.RemoveBlock(block);
+                 delete block;
+             }
+             Places::Page page(p);
+             for (const char* name : {"alpha", "beta"})
+                 page.Append(name);
+             ASSERT_TRUE(page.Store());
+         }},
+        {"registered anew (import, card backup)",
+         [](Places& p) { static_cast<zemCustomIdsBlock*>(p.setup.FindBlock(zemMakeTag("IDS ")))->RegisterAnew(); }},
+    };
+    for (const auto& road : roads)
+    {
+        SCOPED_TRACE(road.road);
+        Places places;
+        Listening list(places.Dictionary());
+        road.run(places);
+        EXPECT_EQ(list.replacing, 1);
+        EXPECT_EQ(list.replaced, 1);
+        EXPECT_EQ(list.found, 1);
+    }
 }

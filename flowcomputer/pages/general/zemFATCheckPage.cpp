@@ -92,9 +92,38 @@ zemFCIdManager* zemFATCheckPage::Ids()
     return GetUnit() ? GetUnit()->GetIdManager() : nullptr;
 }
 
+void zemFATCheckPage::IdsReplacing()
+{
+    m_keptIds.clear();
+    if (zemFCIdManager* ids = Ids())
+        for (const auto& item : m_items)
+            for (const auto& pair : item->values)
+                m_keptIds[pair.get()] = zemKeptId(pair->id.GetId(*ids));
+}
+
+void zemFATCheckPage::IdsReplaced()
+{
+    zemFCIdManager* ids = Ids();
+    for (const auto& item : m_items)
+    {
+        for (const auto& pair : item->values)
+        {
+            const auto kept = m_keptIds.find(pair.get());
+            zemIdType* id = ids && kept != m_keptIds.end() ? kept->second.Find(*ids) : nullptr;
+            // An id gone keeps the number it had.
+            if (!zemIdType::IsEmptyId(id))
+                pair->id = id->GetReference();
+        }
+        if (m_table)
+            RefreshItemRow(item.get());
+    }
+    m_keptIds.clear();
+}
+
 void zemFATCheckPage::Extract()
 {
     zemSetupData* setup = GetUnit() ? GetUnit()->GetSetupData() : nullptr;
+    ListenToIds(Ids());
     m_rows.clear();
     m_items = setup ? zemLoadFatItems(*setup) : zemFatItemList();
     if (!m_table)

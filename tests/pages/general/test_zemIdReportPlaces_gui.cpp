@@ -112,27 +112,24 @@ struct Road
 TEST_F(IdReportPlacesTest, Table_TheHoldersAcrossCustomIdsRegisteredAnew)
 {
     const Road roads[] = {
-        // FAULT: the shown report loses its id; the report not shown and the FAT item name alpha.
         {"the unit's custom ids read with a new one first",
          [](IdReportPlacesTest& f) {
              f.ReadCustomIdsFromUnit({"zeta", "alpha", "beta"});
          },
-         "(none)", "cust_id_alpha", "cust_id_alpha"},
-        // FAULT: as above.
+         "cust_id_beta", "cust_id_beta", "cust_id_beta"},
         {"the unit's custom ids read in another order",
          [](IdReportPlacesTest& f) {
              f.ReadCustomIdsFromUnit({"beta", "alpha"});
          },
-         "(none)", "cust_id_alpha", "cust_id_alpha"},
-        // FAULT: the shown report loses its id (the others name no id, as beta went).
+         "cust_id_beta", "cust_id_beta", "cust_id_beta"},
+        // Beta went: the reports leave it out, the FAT item keeps a number that names no id.
         {"the unit's custom ids read without beta", [](IdReportPlacesTest& f) { f.ReadCustomIdsFromUnit({"alpha"}); },
          "(none)", "(none)", "(none)"},
-        // FAULT: the shown report loses its id.
         {"the unit's custom ids read as they were",
          [](IdReportPlacesTest& f) {
              f.ReadCustomIdsFromUnit({"alpha", "beta"});
          },
-         "(none)", "cust_id_beta", "cust_id_beta"},
+         "cust_id_beta", "cust_id_beta", "cust_id_beta"},
     };
     for (const Road& road : roads)
     {
@@ -150,5 +147,15 @@ TEST_F(IdReportPlacesTest, Table_TheHoldersAcrossCustomIdsRegisteredAnew)
         ASSERT_EQ(reports->GetReportChoice()->GetStringSelection(), "Beta's report");
         EXPECT_EQ(first(reports->GetList()->GetIdTypes()), road.notShown) << "report not shown";
         EXPECT_EQ(Name(fat->GetItems()[0]->values[0]->id.GetId(t->Ids())), road.fat) << "FAT item";
+        // What the pages store is what they show.
+        reports->Store();
+        fat->Store();
+        std::vector<zemSetupBlock*> stored = Current().FindBlocks({zemMakeTag("ACTD")});
+        ASSERT_EQ(stored.size(), 2u);
+        const std::vector<zemIdReference>& ids = dynamic_cast<zemActiveDataReportBlock*>(stored[1])->ids;
+        EXPECT_EQ(ids.empty() ? std::string("(none)") : Name(ids[0].GetId(t->Ids())), road.notShown) << "stored";
+        zemAdditionalDataBlock* block = zemFindFatBlock(Current());
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(Name(block->GetFatItems()[0]->values[0]->id.GetId(t->Ids())), road.fat) << "stored FAT item";
     }
 }
