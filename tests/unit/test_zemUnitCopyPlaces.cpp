@@ -1,0 +1,199 @@
+// What the record tools take for the unit's logs, buffers and id reports
+// while the setup window holds edits not uploaded. Every tool reads the
+// setup first; that read keeps each block whose checksum the unit still
+// has, edited or not.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ids/zemFCIdManager.h"
+#include "setup/zemActiveDataReportBlock.h"
+#include "setup/zemBuffersBlock.h"
+#include "setup/zemLogBlock.h"
+#include "setup/zemSetupData.h"
+#include "unit/zemDataReports.h"
+#include "unit/zemFlowComputer.h"
+#include "unit/zemLogDataReader.h"
+#include "unit/zemRWBufferAccess.h"
+
+namespace
+{
+struct Releaser
+{
+    void operator()(zemFlowComputer* unit) const { unit->Release(); }
+};
+
+constexpr uint32_t TAG_LOGS = zemMakeTag("LOGS");
+constexpr uint32_t TAG_RWBF = zemMakeTag("RWBF");
+constexpr uint32_t TAG_ACTD = zemMakeTag("ACTD");
+
+// A unit whose setup holds the log "Hourly" (log 0, ids 1 and 2), the
+// buffer "Gains" (buffer 3, written from level 50) and the id report
+// "Flows" (id 1), as read from it.
+class UnitCopy
+{
+public:
+    UnitCopy()
+    {
+        zemSetupData onUnit(unit.get());
+        auto* log = dynamic_cast<zemLogBlock*>(onUnit.CreateBlock(TAG_LOGS));
+        EXPECT_TRUE(log && onUnit.AddBlock(log));
+        log->setupName = "Hourly";
+        log->reference = 0;
+        log->ids = {zemIdReference(1, 0), zemIdReference(2, 0)};
+        auto* buffer = dynamic_cast<zemBuffersBlock*>(onUnit.CreateBlock(TAG_RWBF));
+        EXPECT_TRUE(buffer && onUnit.AddBlock(buffer));
+        buffer->SetBufferName("Gains");
+        buffer->SetBufferNumber(3);
+        buffer->SetWriteAccess(50);
+        auto* report = dynamic_cast<zemActiveDataReportBlock*>(onUnit.CreateBlock(TAG_ACTD));
+        EXPECT_TRUE(report && onUnit.AddBlock(report));
+        report->setupName = "Flows";
+        report->ids = {zemIdReference(1, 0)};
+        uint32_t size = 0;
+        uint8_t* built = onUnit.BuildImage(&size);
+        EXPECT_TRUE(built);
+        image.assign(built, built + size);
+        free(built);
+        ReadFromUnit();
+        EXPECT_TRUE(Setup().FindBlock(TAG_LOGS));
+    }
+    zemSetupData& Setup() { return *unit->GetSetupData(); }
+    // A tool's read of the unit, which holds the image it was last sent.
+    void ReadFromUnit() { Setup().ReadTheSetup(image.data(), image.size(), false); }
+    // The setup sent and stored.
+    void Upload()
+    {
+        uint32_t size = 0;
+        uint8_t* built = Setup().BuildImage(&size);
+        ASSERT_TRUE(built);
+        image.assign(built, built + size);
+        free(built);
+        Setup().RefreshAfterStore();
+    }
+    template <class B> B* First(uint32_t tag) { return dynamic_cast<B*>(Setup().FindBlock(tag)); }
+    template <class B> B* Add(uint32_t tag)
+    {
+        auto* block = dynamic_cast<B*>(Setup().CreateBlock(tag));
+        EXPECT_TRUE(block && Setup().AddBlock(block));
+        return block;
+    }
+    void Remove(uint32_t tag)
+    {
+        zemSetupBlock* block = Setup().FindBlock(tag);
+        Setup().RemoveBlock(block);
+        delete block;
+    }
+
+    // What each tool takes, as text.
+    std::string Logs()
+    {
+        std::string text;
+        for (const zemLogDefinition& d : unit->GetLogDefinitions())
+        {
+            text += wxString::Format("%s %u:", d.name, unsigned(d.logNumber)).utf8_string();
+            for (zemIdType* id : d.ids)
+                text += " " + std::to_string(id->GetIdNumber());
+            text += ";";
+        }
+        return text;
+    }
+    std::string Buffers()
+    {
+        std::string text;
+        for (const zemRWBufferDefinition& d : unit->GetRWBufferDefinitions())
+            text += wxString::Format("%s %u from %u;", d.name, unsigned(d.number), d.writeAccess).utf8_string();
+        return text;
+    }
+    std::string Reports()
+    {
+        std::string text;
+        for (const zemDataReportDefinition& d : unit->GetDataReports())
+        {
+            text += d.name.utf8_string() + ":";
+            for (zemIdType* id : d.ids)
+                text += " " + std::to_string(id->GetIdNumber());
+            text += ";";
+        }
+        return text;
+    }
+
+    std::unique_ptr<zemFlowComputer, Releaser> unit{new zemFlowComputer()};
+    std::vector<uint8_t> image;
+};
+
+// One road from the pages to the record tools, and what each tool takes.
+struct Road
+{
+    const char* name;
+    std::function<void(UnitCopy&)> edit;
+    const char* logs;
+    const char* buffers;
+    const char* reports;
+};
+
+const char* const UNIT_LOGS = "Hourly 0: 1 2;";
+const char* const UNIT_BUFFERS = "Gains 3 from 50;";
+const char* const UNIT_REPORTS = "Flows: 1;";
+} // namespace
+
+// Used to go wrong: after the Data Logs page stored new ids for "Hourly" and
+// before an Upload, Read Log Data decoded the unit's records with the new ids
+// (and record size), and Write R/W Buffer judged the buffer's level as edited.
+TEST(UnitCopyPlaces, Table_TheRecordToolsTakeTheDefinitionsTheUnitHolds)
+{
+    const Road roads[] = {
+        {"as read", [](UnitCopy&) {}, UNIT_LOGS, UNIT_BUFFERS, UNIT_REPORTS},
+        // FAULT: the edits stored on the pages, kept by the read, are taken for the unit's.
+        {"edited on the pages",
+         [](UnitCopy& u) {
+             u.First<zemLogBlock>(TAG_LOGS)->ids = {zemIdReference(3, 0)};
+             u.First<zemBuffersBlock>(TAG_RWBF)->SetWriteAccess(0);
+             u.First<zemActiveDataReportBlock>(TAG_ACTD)->ids = {zemIdReference(2, 0)};
+         },
+         "Hourly 0: 3;", "Gains 3 from 0;", "Flows: 2;"},
+        // FAULT: blocks the unit does not hold are taken for its.
+        {"made on the pages",
+         [](UnitCopy& u) {
+             auto* log = u.Add<zemLogBlock>(TAG_LOGS);
+             log->setupName = "Daily";
+             log->reference = 1;
+             log->ids = {zemIdReference(2, 0)};
+             auto* buffer = u.Add<zemBuffersBlock>(TAG_RWBF);
+             buffer->SetBufferName("Trims");
+             buffer->SetBufferNumber(4);
+             auto* report = u.Add<zemActiveDataReportBlock>(TAG_ACTD);
+             report->setupName = "Temps";
+             report->ids = {zemIdReference(2, 0)};
+         },
+         "Hourly 0: 1 2;Daily 1: 2;", "Gains 3 from 50;Trims 4 from 0;", "Flows: 1;Temps: 2;"},
+        // FAULT: blocks the unit still holds are left out.
+        {"deleted on the pages",
+         [](UnitCopy& u) {
+             u.Remove(TAG_LOGS);
+             u.Remove(TAG_RWBF);
+             u.Remove(TAG_ACTD);
+         },
+         "", "", ""},
+        {"edited and uploaded",
+         [](UnitCopy& u) {
+             u.First<zemLogBlock>(TAG_LOGS)->ids = {zemIdReference(3, 0)};
+             u.First<zemBuffersBlock>(TAG_RWBF)->SetWriteAccess(0);
+             u.Upload();
+         },
+         "Hourly 0: 3;", "Gains 3 from 0;", UNIT_REPORTS},
+    };
+    for (const Road& road : roads)
+    {
+        SCOPED_TRACE(road.name);
+        UnitCopy u;
+        road.edit(u);
+        u.ReadFromUnit();
+        EXPECT_EQ(u.Logs(), road.logs) << "Read Log Data, Clear Data";
+        EXPECT_EQ(u.Buffers(), road.buffers) << "the R/W buffer tools";
+        EXPECT_EQ(u.Reports(), road.reports) << "Read Data Reports";
+    }
+}
