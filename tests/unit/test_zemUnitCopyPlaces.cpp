@@ -4,6 +4,7 @@
 // has, edited or not.
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -147,15 +148,15 @@ TEST(UnitCopyPlaces, Table_TheRecordToolsTakeTheDefinitionsTheUnitHolds)
 {
     const Road roads[] = {
         {"as read", [](UnitCopy&) {}, UNIT_LOGS, UNIT_BUFFERS, UNIT_REPORTS},
-        // FAULT: the edits stored on the pages, kept by the read, are taken for the unit's.
+        // The edits stored on the pages, kept by the read, are not yet the unit's.
         {"edited on the pages",
          [](UnitCopy& u) {
              u.First<zemLogBlock>(TAG_LOGS)->ids = {zemIdReference(3, 0)};
              u.First<zemBuffersBlock>(TAG_RWBF)->SetWriteAccess(0);
              u.First<zemActiveDataReportBlock>(TAG_ACTD)->ids = {zemIdReference(2, 0)};
          },
-         "Hourly 0: 3;", "Gains 3 from 0;", "Flows: 2;"},
-        // FAULT: blocks the unit does not hold are taken for its.
+         UNIT_LOGS, UNIT_BUFFERS, UNIT_REPORTS},
+        // Nor what they made.
         {"made on the pages",
          [](UnitCopy& u) {
              auto* log = u.Add<zemLogBlock>(TAG_LOGS);
@@ -169,15 +170,15 @@ TEST(UnitCopyPlaces, Table_TheRecordToolsTakeTheDefinitionsTheUnitHolds)
              report->setupName = "Temps";
              report->ids = {zemIdReference(2, 0)};
          },
-         "Hourly 0: 1 2;Daily 1: 2;", "Gains 3 from 50;Trims 4 from 0;", "Flows: 1;Temps: 2;"},
-        // FAULT: blocks the unit still holds are left out.
+         UNIT_LOGS, UNIT_BUFFERS, UNIT_REPORTS},
+        // What they deleted the unit still holds.
         {"deleted on the pages",
          [](UnitCopy& u) {
              u.Remove(TAG_LOGS);
              u.Remove(TAG_RWBF);
              u.Remove(TAG_ACTD);
          },
-         "", "", ""},
+         UNIT_LOGS, UNIT_BUFFERS, UNIT_REPORTS},
         {"edited and uploaded",
          [](UnitCopy& u) {
              u.First<zemLogBlock>(TAG_LOGS)->ids = {zemIdReference(3, 0)};
@@ -195,5 +196,98 @@ TEST(UnitCopyPlaces, Table_TheRecordToolsTakeTheDefinitionsTheUnitHolds)
         EXPECT_EQ(u.Logs(), road.logs) << "Read Log Data, Clear Data";
         EXPECT_EQ(u.Buffers(), road.buffers) << "the R/W buffer tools";
         EXPECT_EQ(u.Reports(), road.reports) << "Read Data Reports";
+    }
+}
+
+// Every definition the record tools take, across a seeded run of the pages'
+// edits, additions and deletions, tools' reads and Uploads: each is what a
+// setup read afresh from the unit's image defines, whatever the pages hold.
+TEST(UnitCopyPlaces, Sweep_EveryDefinitionIsTheUnitsAcrossEditsReadsAndUploads)
+{
+    UnitCopy u;
+    std::mt19937 random(20260612);
+    auto pick = [&](size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(random)); };
+    // What a unit of the image defines, read afresh by a setup of a unit of its own.
+    std::unique_ptr<zemFlowComputer, Releaser> other(new zemFlowComputer());
+    auto onUnit = [&](auto&& define) {
+        other->GetSetupData()->DeleteAllBlocks();
+        other->GetSetupData()->ReadTheSetup(u.image.data(), u.image.size(), false);
+        return define(*other);
+    };
+    auto text = [](zemFlowComputer& unit) {
+        std::string all;
+        for (const zemLogDefinition& d : unit.GetLogDefinitions())
+        {
+            all += wxString::Format("log %s %u:", d.name, unsigned(d.logNumber)).utf8_string();
+            for (zemIdType* id : d.ids)
+                all += " " + std::to_string(id->GetIdNumber());
+        }
+        for (const zemRWBufferDefinition& d : unit.GetRWBufferDefinitions())
+            all += wxString::Format(" buffer %s %u from %u (%u)", d.name, unsigned(d.number), d.writeAccess,
+                                    unit.GetRWBufferWriteAccess(d.number))
+                       .utf8_string();
+        for (const zemDataReportDefinition& d : unit.GetDataReports())
+        {
+            all += " report " + d.name.utf8_string() + ":";
+            for (zemIdType* id : d.ids)
+                all += " " + std::to_string(id->GetIdNumber());
+        }
+        return all;
+    };
+    int made = 0;
+    for (int round = 0; round < 30; ++round)
+    {
+        SCOPED_TRACE(round);
+        for (int edit = int(pick(4)); edit >= 0; --edit)
+        {
+            const uint32_t tag = std::vector<uint32_t>{TAG_LOGS, TAG_RWBF, TAG_ACTD}[pick(3)];
+            std::vector<zemSetupBlock*> blocks = u.Setup().FindBlocks({tag});
+            zemSetupBlock* block = blocks.empty() ? nullptr : blocks[pick(blocks.size())];
+            switch (pick(4))
+            {
+            case 0: // a page makes one
+                if (tag == TAG_LOGS)
+                {
+                    auto* log = u.Add<zemLogBlock>(TAG_LOGS);
+                    log->setupName = wxString::Format("Log%d", made++);
+                    log->reference = uint16_t(pick(60));
+                    log->ids = {zemIdReference(uint16_t(1 + pick(5)), 0)};
+                }
+                else if (tag == TAG_RWBF)
+                {
+                    auto* buffer = u.Add<zemBuffersBlock>(TAG_RWBF);
+                    buffer->SetBufferName(wxString::Format("Buffer%d", made++));
+                    buffer->SetBufferNumber(uint16_t(pick(20)));
+                    buffer->SetWriteAccess(uint16_t(pick(100)));
+                }
+                else
+                {
+                    auto* report = u.Add<zemActiveDataReportBlock>(TAG_ACTD);
+                    report->setupName = wxString::Format("Report%d", made++);
+                    report->ids = {zemIdReference(uint16_t(1 + pick(5)), 0)};
+                }
+                break;
+            case 1: // a page deletes one
+                if (block)
+                {
+                    u.Setup().RemoveBlock(block);
+                    delete block;
+                }
+                break;
+            default: // a page edits one
+                if (auto* log = dynamic_cast<zemLogBlock*>(block))
+                    log->ids.push_back(zemIdReference(uint16_t(1 + pick(5)), 0));
+                else if (auto* buffer = dynamic_cast<zemBuffersBlock*>(block))
+                    buffer->SetWriteAccess(uint16_t(pick(100)));
+                else if (auto* report = dynamic_cast<zemActiveDataReportBlock*>(block))
+                    report->ids.push_back(zemIdReference(uint16_t(1 + pick(5)), 0));
+                break;
+            }
+        }
+        if (pick(3) == 0)
+            u.Upload();
+        // The tool reads the setup, then takes its definitions.
+        u.ReadFromUnit();
+        EXPECT_EQ(text(*u.unit), onUnit(text));
     }
 }
