@@ -20,7 +20,7 @@
 #include "unit/zemLogDataReader.h"
 #include "unit/zemRWBufferAccess.h"
 
-namespace
+namespace zemUnitCopyPlacesTest
 {
 struct Releaser
 {
@@ -127,7 +127,7 @@ public:
 };
 
 // One road from the pages to the record tools, and what each tool takes.
-struct Road
+struct CopyRoad
 {
     const char* name;
     std::function<void(UnitCopy&)> edit;
@@ -139,14 +139,16 @@ struct Road
 const char* const UNIT_LOGS = "Hourly 0: 1 2;";
 const char* const UNIT_BUFFERS = "Gains 3 from 50;";
 const char* const UNIT_REPORTS = "Flows: 1;";
-} // namespace
+} // namespace zemUnitCopyPlacesTest
+
+using namespace zemUnitCopyPlacesTest;
 
 // Used to go wrong: after the Data Logs page stored new ids for "Hourly" and
 // before an Upload, Read Log Data decoded the unit's records with the new ids
 // (and record size), and Write R/W Buffer judged the buffer's level as edited.
 TEST(UnitCopyPlaces, Table_TheRecordToolsTakeTheDefinitionsTheUnitHolds)
 {
-    const Road roads[] = {
+    const CopyRoad roads[] = {
         {"as read", [](UnitCopy&) {}, UNIT_LOGS, UNIT_BUFFERS, UNIT_REPORTS},
         // The edits stored on the pages, kept by the read, are not yet the unit's.
         {"edited on the pages",
@@ -187,7 +189,7 @@ TEST(UnitCopyPlaces, Table_TheRecordToolsTakeTheDefinitionsTheUnitHolds)
          },
          "Hourly 0: 3;", "Gains 3 from 0;", UNIT_REPORTS},
     };
-    for (const Road& road : roads)
+    for (const CopyRoad& road : roads)
     {
         SCOPED_TRACE(road.name);
         UnitCopy u;
