@@ -5,6 +5,8 @@
 #include "zemRecordFixture.h"
 
 #include <functional>
+#include <random>
+#include <string>
 
 #include <zlib.h>
 
@@ -87,29 +89,28 @@ TEST_F(LogDataPlacesTest, Table_ReloadReadsTheLogTheViewShowed)
 {
     const ReloadRoad roads[] = {
         {"nothing changed", [](LogDataPlacesTest&) {}, "Hourly", "1.5", ""},
-        // FAULT: Daily is read into the view on Hourly.
         {"Daily moved above Hourly",
          [](LogDataPlacesTest& f) {
              f.setup.logs = {f.Log(3, "Daily"), f.Log(4, "Hourly")};
              f.Serve(3, 2.5);
              f.Serve(4, 1.5);
          },
-         "Daily", "2.5", ""},
-        // FAULT: as above.
+         "Hourly", "1.5", ""},
+        // The view's log has gone: it is told, and no other log is read.
         {"Hourly deleted, Daily moved up",
          [](LogDataPlacesTest& f) {
              f.setup.logs = {f.Log(3, "Daily")};
              f.Serve(3, 2.5);
          },
-         "Daily", "2.5", ""},
+         "", "", "Error: Log could not be found!"},
         {"Hourly deleted", [](LogDataPlacesTest& f) { f.setup.logs = {f.Log(4, "Daily")}; }, "", "",
          "Error: Log could not be found!"},
-        // FAULT: the log of that number is read, whatever it is now called.
+        // The view names its log by its name, which no log has now.
         {"Hourly renamed",
          [](LogDataPlacesTest& f) {
              f.setup.logs = {f.Log(3, "Hourly 2"), f.Log(4, "Daily")};
          },
-         "Hourly 2", "1.5", ""},
+         "", "", "Error: Log could not be found!"},
         {"another log named Hourly before it",
          [](LogDataPlacesTest& f) {
              f.setup.logs = {f.Log(2, "Hourly"), f.Log(3, "Hourly"), f.Log(4, "Daily")};
@@ -143,4 +144,95 @@ TEST_F(LogDataPlacesTest, Table_ReloadReadsTheLogTheViewShowed)
         }
         EXPECT_EQ(boxes.Boxes().empty() ? std::string() : boxes.Boxes()[0].message.utf8_string(), road.told);
     }
+}
+
+// The view on one log of several, across a seeded run of the pages' moves,
+// deletions, renames and new logs, each uploaded and followed by a Reload:
+// the Reload reads the log the view shows while one of its name is there,
+// and says once it has gone.
+TEST_F(LogDataPlacesTest, Sweep_ReloadFollowsItsLogAcrossEveryChange)
+{
+    struct Kept
+    {
+        int identity; // its records' value
+        std::string name;
+    };
+    std::mt19937 random(20260613);
+    auto pick = [&](size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(random)); };
+    int made = 0;
+    auto fresh = [&] { return Kept{made, "Log" + std::to_string(made++)}; };
+    std::vector<Kept> logs;
+    for (int i = 0; i < 5; ++i)
+        logs.push_back(fresh());
+    // The unit's logs in slot order, numbered by their slots.
+    auto upload = [&] {
+        setup.logs.clear();
+        for (size_t n = 0; n < logs.size(); ++n)
+        {
+            setup.logs.push_back(Log(uint32_t(n), logs[n].name.c_str()));
+            Serve(uint8_t(n), 0.5 + logs[n].identity);
+        }
+    };
+    upload();
+    // The view opened on a log the user picks.
+    int selection = -1, shown = -1, reads = 0;
+    wxString title;
+    auto open = [&] {
+        zemQuestionRecorder questions;
+        questions.Reply(int(pick(logs.size())));
+        std::unique_ptr<zemLog, LogReleaser> first(CLog::Create(0));
+        selection = -1;
+        title.clear();
+        ASSERT_TRUE(zemReadLogData(*unit, setup, *first, selection, title, nullptr));
+        for (const Kept& k : logs)
+            if (k.name == title.utf8_string())
+                shown = k.identity;
+    };
+    open();
+    for (int round = 0; round < 30; ++round)
+    {
+        SCOPED_TRACE(round);
+        bool gone = false;
+        for (int edit = int(pick(3)); edit >= 0; --edit)
+        {
+            const size_t at = pick(logs.size());
+            switch (pick(logs.size() > 2 ? 6 : 3))
+            {
+            case 0: // moved up or down
+            case 1:
+                std::swap(logs[at], logs[pick(logs.size())]);
+                break;
+            case 2: // a new log
+                logs.insert(logs.begin() + long(pick(logs.size() + 1)), fresh());
+                break;
+            case 3: // deleted
+                gone = gone || logs[at].identity == shown;
+                logs.erase(logs.begin() + long(at));
+                break;
+            case 4: // renamed
+                gone = gone || logs[at].identity == shown;
+                logs[at].name += "'";
+                break;
+            default:
+                break;
+            }
+        }
+        upload();
+        zemMessageRecorder boxes;
+        std::unique_ptr<zemLog, LogReleaser> reloaded(CLog::Create(0));
+        const bool read = zemReadLogData(*unit, setup, *reloaded, selection, title, nullptr);
+        EXPECT_EQ(read, !gone);
+        if (read)
+        {
+            ++reads;
+            ASSERT_EQ(reloaded->GetRowCount(), 1u);
+            EXPECT_NE(reloaded->GetRow(0)->GetCellText(0).Find(wxString::Format("%g", 0.5 + shown)), wxNOT_FOUND);
+        }
+        else
+        {
+            EXPECT_EQ(boxes.Boxes().size(), 1u);
+            open();
+        }
+    }
+    EXPECT_GT(reads, 10) << "most rounds read the log again";
 }
