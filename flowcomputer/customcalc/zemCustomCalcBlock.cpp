@@ -1839,6 +1839,22 @@ bool zemCustomCalcBlock::ProgramSetsMovedIds(const zemListChange& change) const
     return false;
 }
 
+void zemCustomCalcBlock::FollowPlaces(std::vector<zemCustomCalcLogBlock>& logs,
+                                      std::vector<zemCustomCalcRWBufBlock>& rwBufs, const zemListChange& change)
+{
+    constexpr uint16_t GONE = 0xFFFF;
+    if (change.list == zemListChange::List::LogIds)
+        for (zemCustomCalcLogBlock& block : logs)
+            if (change.Names(block.name, 0))
+                for (uint16_t& id : block.ids)
+                    id = change.move.Follow(id, GONE);
+    if (change.list == zemListChange::List::BufferColumns)
+        for (zemCustomCalcRWBufBlock& block : rwBufs)
+            if (change.Names(block.name, block.bufferNumber))
+                for (uint16_t& column : block.columnList)
+                    column = change.move.Follow(column, GONE);
+}
+
 bool zemCustomCalcBlock::FollowListChange(const zemListChange& change)
 {
     using List = zemListChange::List;
@@ -1862,14 +1878,9 @@ bool zemCustomCalcBlock::FollowListChange(const zemListChange& change)
         return true;
     }
     const zemListMove& move = change.move;
-    // A place that went reads past every list's end, which the reference check refuses.
-    constexpr uint16_t GONE = 0xFFFF;
+    FollowPlaces(logBlocks, rwBufBlocks, change);
     if (change.list == List::LogIds)
     {
-        for (zemCustomCalcLogBlock& block : logBlocks)
-            if (change.Names(block.name, 0))
-                for (uint16_t& id : block.ids)
-                    id = move.Follow(id, GONE);
         zemFCIdManager* dictionary = GetIdManager();
         for (zemCustomCalcEmuLog& log : emuLogs)
         {
@@ -1892,10 +1903,6 @@ bool zemCustomCalcBlock::FollowListChange(const zemListChange& change)
         }
         return true;
     }
-    for (zemCustomCalcRWBufBlock& block : rwBufBlocks)
-        if (change.Names(block.name, block.bufferNumber))
-            for (uint16_t& column : block.columnList)
-                column = move.Follow(column, GONE);
     for (zemCustomCalcEmuRWBuffer& buffer : emuRWBuffers)
     {
         // Emulated under the number the unit gives the buffer.

@@ -87,6 +87,11 @@ public:
     // until the sheet's page makes it). False for a kept image, which cannot
     // follow.
     bool FollowListChange(const zemListChange& change) override;
+    // The places Log Data and RW-buffer blocks hold in a log's ids and a
+    // buffer's columns follow a store of that list; a place that went reads
+    // past every list's end, which the reference check refuses.
+    static void FollowPlaces(std::vector<zemCustomCalcLogBlock>& logs, std::vector<zemCustomCalcRWBufBlock>& rwBufs,
+                             const zemListChange& change);
 
     wxString name;
     uint32_t sheetId = 0;

@@ -103,6 +103,26 @@ wxString zemListChange::Describe() const
     return zemTranslate("the data logs' numbers");
 }
 
+namespace
+{
+std::vector<zemListFollower*>& Followers()
+{
+    static std::vector<zemListFollower*> followers;
+    return followers;
+}
+} // namespace
+
+void zemAddListFollower(zemListFollower* follower)
+{
+    if (follower && std::find(Followers().begin(), Followers().end(), follower) == Followers().end())
+        Followers().push_back(follower);
+}
+
+void zemRemoveListFollower(zemListFollower* follower)
+{
+    Followers().erase(std::remove(Followers().begin(), Followers().end(), follower), Followers().end());
+}
+
 std::vector<zemSetupBlock*> zemFollowListChangesQuietly(zemSetupData& setup, const std::vector<zemListChange>& changes)
 {
     std::vector<zemSetupBlock*> refused;
@@ -110,6 +130,9 @@ std::vector<zemSetupBlock*> zemFollowListChangesQuietly(zemSetupData& setup, con
     {
         if (!change.move.ChangesPlaces())
             continue;
+        // While the setup's blocks still hold the places the followers knew.
+        for (zemListFollower* follower : std::vector<zemListFollower*>(Followers()))
+            follower->FollowListChange(setup, change);
         for (int slot = 0; slot < setup.GetSlotCount(); ++slot)
         {
             zemSetupBlock* block = setup.GetBlock(slot);

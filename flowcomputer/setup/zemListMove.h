@@ -122,6 +122,19 @@ struct zemListChange
     wxString Describe() const;
 };
 
+// A place held outside the setup's blocks (a copy of a sheet's blocks on the
+// clipboard) that follows the lists of the setup it came from. Told of every
+// change that moves places, before the setup's blocks follow it.
+class zemListFollower
+{
+public:
+    virtual ~zemListFollower() = default;
+    virtual void FollowListChange(const zemSetupData& setup, const zemListChange& change) = 0;
+};
+// A follower is told from its registration until it is removed.
+void zemAddListFollower(zemListFollower* follower);
+void zemRemoveListFollower(zemListFollower* follower);
+
 // Rewrites an id reference by `change` (FollowId); empty for a change that
 // moves no id numbers.
 zemEachId zemFollowIds(const zemListChange& change);

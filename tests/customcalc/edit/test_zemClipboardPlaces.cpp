@@ -1,8 +1,10 @@
 // A copy of a sheet's Log Data and RW-buffer blocks on the clipboard across
 // a store of the Data Logs or R/W Buffers page before it is pasted: the
 // blocks hold positions in the log's ids and the buffer's columns.
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -100,19 +102,19 @@ TEST(ClipboardPlacesTest, Table_APasteReadsWhatTheCopyRead)
     using List = zemListChange::List;
     const PasteRoad roads[] = {
         {"nothing stored", [](ClipboardPlaces&) {}, {0, 1, 2}, {0, 1}},
-        // FAULT: the log's first id moved last; the copy still reads the old places.
+        // The log's first id moved last, the others up.
         {"the log's ids moved",
          [](ClipboardPlaces& f) {
              f.Store(f.setup, List::LogIds, "Hourly", {1, 2, 0}, 3);
          },
-         {0, 1, 2},
+         {2, 0, 1},
          {0, 1}},
-        // FAULT: the log's second id went.
+        // The log's second id went: its place reads past the log's ids.
         {"an id of the log deleted",
          [](ClipboardPlaces& f) {
              f.Store(f.setup, List::LogIds, "Hourly", {0, 2}, 3);
          },
-         {0, 1, 2},
+         {0, 0xFFFF, 1},
          {0, 1}},
         {"another log's ids moved",
          [](ClipboardPlaces& f) {
@@ -120,21 +122,28 @@ TEST(ClipboardPlacesTest, Table_APasteReadsWhatTheCopyRead)
          },
          {0, 1, 2},
          {0, 1}},
-        // FAULT: the buffer's columns swapped.
         {"the buffer's columns moved",
          [](ClipboardPlaces& f) {
              f.Store(f.setup, List::BufferColumns, "Gains", {1, 0}, 2);
          },
          {0, 1, 2},
-         {0, 1}},
-        // FAULT: two stores, each moving the ids.
+         {1, 0}},
         {"the log's ids moved twice",
          [](ClipboardPlaces& f) {
              f.Store(f.setup, List::LogIds, "Hourly", {1, 2, 0}, 3);
              f.Store(f.setup, List::LogIds, "Hourly", {-1, 0, 1, 2}, 3);
          },
-         {0, 1, 2},
+         {3, 1, 2},
          {0, 1}},
+        // A cut leaves the block on the stored sheet, marked deleted.
+        {"the block cut, then the log's ids moved",
+         [](ClipboardPlaces& f) {
+             dynamic_cast<zemCustomCalcBlock*>(f.setup.FindBlock(zemMakeTag("CCAL")))->logBlocks[0].deleted = 1;
+             f.Store(f.setup, List::LogIds, "Hourly", {1, 2, 0}, 3);
+         },
+         {2, 0, 1},
+         {0, 1}},
+        // The copy came from this unit's sheet; another unit's store leaves it.
         {"a log of that name in another unit's setup moved",
          [](ClipboardPlaces& f) {
              f.Store(f.other, List::LogIds, "Hourly", {1, 2, 0}, 3);
@@ -149,5 +158,61 @@ TEST(ClipboardPlacesTest, Table_APasteReadsWhatTheCopyRead)
         road.store(f);
         EXPECT_EQ(f.PastedIds(), road.ids);
         EXPECT_EQ(f.PastedColumns(), road.columns);
+    }
+}
+
+// The copy across a seeded run of stores of the log's ids (moved, deleted,
+// new ones) and of other lists: each pasted place reads the id it read when
+// it was copied, or past the log's ids once that id went.
+TEST(ClipboardPlacesTest, Sweep_APasteReadsWhatTheCopyReadAcrossEveryStore)
+{
+    FreshPlaces f;
+    std::mt19937 random(20260614);
+    auto pick = [&](size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(random)); };
+    std::vector<int> ids = {100, 101, 102}; // the log's ids, by who they are
+    const std::vector<int> copied = ids;    // what the copy's places 0, 1, 2 read
+    int made = 103;
+    for (int round = 0; round < 40; ++round)
+    {
+        SCOPED_TRACE(round);
+        switch (pick(4))
+        {
+        case 0: { // the Data Logs page stores the log's ids anew
+            std::vector<int> after = ids;
+            std::shuffle(after.begin(), after.end(), random);
+            if (after.size() > 1 && pick(3) == 0)
+                after.erase(after.begin() + long(pick(after.size())));
+            if (pick(3) == 0)
+                after.insert(after.begin() + long(pick(after.size() + 1)), made++);
+            std::vector<int> origins;
+            for (int id : after)
+            {
+                const auto at = std::find(ids.begin(), ids.end(), id);
+                origins.push_back(at == ids.end() ? -1 : int(at - ids.begin()));
+            }
+            f.Store(f.setup, zemListChange::List::LogIds, "Hourly", origins, ids.size());
+            ids = after;
+            break;
+        }
+        case 1: // another log's, the buffer's or another unit's store
+            f.Store(f.setup, zemListChange::List::LogIds, "Daily", {1, 0}, 2);
+            break;
+        case 2:
+            f.Store(f.other, zemListChange::List::LogIds, "Hourly", {2, 1, 0}, 3);
+            break;
+        default:
+            f.Store(f.setup, zemListChange::List::DataLogs, "", {1, 0}, 2);
+            break;
+        }
+        const std::vector<uint16_t> pasted = f.PastedIds();
+        ASSERT_EQ(pasted.size(), copied.size());
+        for (size_t k = 0; k < copied.size(); ++k)
+        {
+            const auto at = std::find(ids.begin(), ids.end(), copied[k]);
+            if (at == ids.end())
+                EXPECT_GE(pasted[k], ids.size()) << k;
+            else
+                EXPECT_EQ(pasted[k], at - ids.begin()) << k;
+        }
     }
 }
