@@ -54,21 +54,14 @@ public:
         zemFollowListChanges(in, {change});
     }
     // What a paste reads from the clipboard: the log block's ids, the buffer block's columns.
-    std::vector<uint16_t> PastedIds()
+    std::pair<std::vector<uint16_t>, std::vector<uint16_t>> Pasted()
     {
         std::vector<zemCustomCalcCell> cells;
         std::vector<zemCustomCalcLogBlock> logs;
         std::vector<zemCustomCalcRWBufBlock> rws;
         EXPECT_TRUE(zemCustomCalcClipboardBuffer::ParseBuffer(bytes.data(), bytes.size(), cells, logs, rws));
-        return logs.empty() ? std::vector<uint16_t>() : logs[0].ids;
-    }
-    std::vector<uint16_t> PastedColumns()
-    {
-        std::vector<zemCustomCalcCell> cells;
-        std::vector<zemCustomCalcLogBlock> logs;
-        std::vector<zemCustomCalcRWBufBlock> rws;
-        EXPECT_TRUE(zemCustomCalcClipboardBuffer::ParseBuffer(bytes.data(), bytes.size(), cells, logs, rws));
-        return rws.empty() ? std::vector<uint16_t>() : rws[0].columnList;
+        return {logs.empty() ? std::vector<uint16_t>() : logs[0].ids,
+                rws.empty() ? std::vector<uint16_t>() : rws[0].columnList};
     }
 
     zemDictionaryTestUnit unit{false};
@@ -156,8 +149,8 @@ TEST(ClipboardPlacesTest, Table_APasteReadsWhatTheCopyRead)
         SCOPED_TRACE(road.name);
         FreshPlaces f;
         road.store(f);
-        EXPECT_EQ(f.PastedIds(), road.ids);
-        EXPECT_EQ(f.PastedColumns(), road.columns);
+        EXPECT_EQ(f.Pasted().first, road.ids);
+        EXPECT_EQ(f.Pasted().second, road.columns);
     }
 }
 
@@ -204,7 +197,7 @@ TEST(ClipboardPlacesTest, Sweep_APasteReadsWhatTheCopyReadAcrossEveryStore)
             f.Store(f.setup, zemListChange::List::DataLogs, "", {1, 0}, 2);
             break;
         }
-        const std::vector<uint16_t> pasted = f.PastedIds();
+        const std::vector<uint16_t> pasted = f.Pasted().first;
         ASSERT_EQ(pasted.size(), copied.size());
         for (size_t k = 0; k < copied.size(); ++k)
         {
