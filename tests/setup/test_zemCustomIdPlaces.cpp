@@ -269,11 +269,22 @@ private:
         emulated.element = emulatedId.GetElementIndex();
         emulated.value = 12.5;
         sheet->emuIds = {emulated};
+        zemCustomCalcEmuAlarm alarm;
+        const zemIdReference alarmId = Given();
+        alarm.idNumber = alarmId.GetIdNumber();
+        alarm.element = alarmId.GetElementIndex();
+        alarm.mask = 0x2;
+        sheet->emuAlarms = {alarm};
         sheet->eventId = Given();
+        sheet->comparisonId = Given();
         holders.push_back({"sheet's emulated id", [this, sheet] {
                                return Name(zemIdReference(sheet->emuIds[0].idNumber, sheet->emuIds[0].element));
                            }});
+        holders.push_back({"sheet's emulated alarm", [this, sheet] {
+                               return Name(zemIdReference(sheet->emuAlarms[0].idNumber, sheet->emuAlarms[0].element));
+                           }});
         holders.push_back({"sheet's event id", [this, sheet] { return Name(sheet->eventId); }});
+        holders.push_back({"sheet's comparison id", [this, sheet] { return Name(sheet->comparisonId); }});
     }
 };
 
