@@ -154,58 +154,74 @@ TEST(ClipboardPlacesTest, Table_APasteReadsWhatTheCopyRead)
     }
 }
 
-// The copy across a seeded run of stores of the log's ids (moved, deleted,
-// new ones) and of other lists: each pasted place reads the id it read when
-// it was copied, or past the log's ids once that id went.
+// The copy across a seeded run of stores of the log's ids and of the
+// buffer's columns (moved, deleted, new ones) and of other lists: each pasted
+// place reads the id or column it read when it was copied, or past the list's
+// end once that went.
 TEST(ClipboardPlacesTest, Sweep_APasteReadsWhatTheCopyReadAcrossEveryStore)
 {
     FreshPlaces f;
     std::mt19937 random(20260614);
     auto pick = [&](size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(random)); };
-    std::vector<int> ids = {100, 101, 102}; // the log's ids, by who they are
-    const std::vector<int> copied = ids;    // what the copy's places 0, 1, 2 read
-    int made = 103;
+    // A list by who its entries are, and what the copy's places read.
+    struct Held
+    {
+        zemListChange::List list;
+        const char* name;
+        std::vector<int> entries;
+        std::vector<int> copied;
+    };
+    Held held[] = {{zemListChange::List::LogIds, "Hourly", {100, 101, 102}, {100, 101, 102}},
+                   {zemListChange::List::BufferColumns, "Gains", {200, 201}, {200, 201}}};
+    int made = 300;
     for (int round = 0; round < 40; ++round)
     {
         SCOPED_TRACE(round);
         switch (pick(4))
         {
-        case 0: { // the Data Logs page stores the log's ids anew
-            std::vector<int> after = ids;
+        case 0: { // the Data Logs or R/W Buffers page stores the list anew
+            Held& h = held[pick(2)];
+            std::vector<int> after = h.entries;
             std::shuffle(after.begin(), after.end(), random);
             if (after.size() > 1 && pick(3) == 0)
                 after.erase(after.begin() + long(pick(after.size())));
             if (pick(3) == 0)
                 after.insert(after.begin() + long(pick(after.size() + 1)), made++);
             std::vector<int> origins;
-            for (int id : after)
+            for (int entry : after)
             {
-                const auto at = std::find(ids.begin(), ids.end(), id);
-                origins.push_back(at == ids.end() ? -1 : int(at - ids.begin()));
+                const auto at = std::find(h.entries.begin(), h.entries.end(), entry);
+                origins.push_back(at == h.entries.end() ? -1 : int(at - h.entries.begin()));
             }
-            f.Store(f.setup, zemListChange::List::LogIds, "Hourly", origins, ids.size());
-            ids = after;
+            f.Store(f.setup, h.list, h.name, origins, h.entries.size());
+            h.entries = after;
             break;
         }
-        case 1: // another log's, the buffer's or another unit's store
+        case 1: // another log's, another unit's or the logs' numbers
             f.Store(f.setup, zemListChange::List::LogIds, "Daily", {1, 0}, 2);
             break;
         case 2:
-            f.Store(f.other, zemListChange::List::LogIds, "Hourly", {2, 1, 0}, 3);
+            f.Store(f.other, pick(2) ? zemListChange::List::LogIds : zemListChange::List::BufferColumns,
+                    pick(2) ? "Hourly" : "Gains", {2, 1, 0}, 3);
             break;
         default:
             f.Store(f.setup, zemListChange::List::DataLogs, "", {1, 0}, 2);
             break;
         }
-        const std::vector<uint16_t> pasted = f.Pasted().first;
-        ASSERT_EQ(pasted.size(), copied.size());
-        for (size_t k = 0; k < copied.size(); ++k)
+        const auto pasted = f.Pasted();
+        for (const Held& h : held)
         {
-            const auto at = std::find(ids.begin(), ids.end(), copied[k]);
-            if (at == ids.end())
-                EXPECT_GE(pasted[k], ids.size()) << k;
-            else
-                EXPECT_EQ(pasted[k], at - ids.begin()) << k;
+            SCOPED_TRACE(h.name);
+            const std::vector<uint16_t>& places = h.list == zemListChange::List::LogIds ? pasted.first : pasted.second;
+            ASSERT_EQ(places.size(), h.copied.size());
+            for (size_t k = 0; k < h.copied.size(); ++k)
+            {
+                const auto at = std::find(h.entries.begin(), h.entries.end(), h.copied[k]);
+                if (at == h.entries.end())
+                    EXPECT_GE(places[k], h.entries.size()) << k;
+                else
+                    EXPECT_EQ(places[k], at - h.entries.begin()) << k;
+            }
         }
     }
 }
