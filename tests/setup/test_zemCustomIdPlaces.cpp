@@ -263,16 +263,18 @@ private:
 
         auto* sheet = Add<zemCustomCalcBlock>("CCAL");
         sheet->name = "Sheet";
+        // The sheet's emulation names its ids by number and element.
+        auto given = [this](auto& emulated) {
+            const zemIdReference id = Given();
+            emulated.idNumber = id.GetIdNumber();
+            emulated.element = id.GetElementIndex();
+        };
         zemCustomCalcEmuId emulated;
-        const zemIdReference emulatedId = Given();
-        emulated.idNumber = emulatedId.GetIdNumber();
-        emulated.element = emulatedId.GetElementIndex();
+        given(emulated);
         emulated.value = 12.5;
         sheet->emuIds = {emulated};
         zemCustomCalcEmuAlarm alarm;
-        const zemIdReference alarmId = Given();
-        alarm.idNumber = alarmId.GetIdNumber();
-        alarm.element = alarmId.GetElementIndex();
+        given(alarm);
         alarm.mask = 0x2;
         sheet->emuAlarms = {alarm};
         sheet->eventId = Given();
