@@ -14,6 +14,7 @@
 #include "pages/general/zemIdReportPage.h"
 #include "setup/zemActiveDataReportBlock.h"
 #include "setup/zemCustomIdModel.h"
+#include "setup/zemCustomIdsBlock.h"
 #include "ui/idwidgets/zemIDList.h"
 #include "zemCustomIdSeed.h"
 #include "zemDictionaryTestUnit.h"
@@ -68,6 +69,7 @@ protected:
     }
 
 public:
+    void RegisterAnew() { static_cast<zemCustomIdsBlock*>(Current().FindBlock(zemMakeTag("IDS ")))->RegisterAnew(); }
     // The Custom IDs blocks of a unit whose custom ids are these, read into
     // the setup as a read of the unit replaces blocks it finds changed.
     void ReadCustomIdsFromUnit(const std::vector<const char*>& names)
@@ -129,6 +131,8 @@ TEST_F(IdReportPlacesTest, Table_TheHoldersAcrossCustomIdsRegisteredAnew)
          [](IdReportPlacesTest& f) {
              f.ReadCustomIdsFromUnit({"alpha", "beta"});
          },
+         "cust_id_beta", "cust_id_beta", "cust_id_beta"},
+        {"registered anew as the import and the card's backup do", [](IdReportPlacesTest& f) { f.RegisterAnew(); },
          "cust_id_beta", "cust_id_beta", "cust_id_beta"},
     };
     for (const Road& road : roads)
