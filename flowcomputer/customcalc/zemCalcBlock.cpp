@@ -236,6 +236,7 @@ wxString zemCalcBlock::GetFatCheckText()
     zemAdditionalDataBlock* fat = FindFatBlock();
     if (!fat)
         return wxString();
+    zemFCIdManager* ids = zemGetBlockIdManager(*this);
 
     const int century = s_clock.load()().GetYear() / 100;
     wxString text = "\nFAT_CHECK = {\n";
@@ -261,16 +262,17 @@ wxString zemCalcBlock::GetFatCheckText()
         text << "\t\tids = {\n";
         for (const auto& pair : item->values)
         {
-            if (zemIdType::IsEmptyId(pair->id))
+            zemIdType* id = ids ? pair->id.GetId(*ids) : nullptr;
+            if (zemIdType::IsEmptyId(id))
                 continue;
-            const wxString name = pair->id->GetUniqueName().BeforeFirst('[');
+            const wxString name = id->GetUniqueName().BeforeFirst('[');
             if (!IsLuaName(name))
             {
                 m_rejected.push_back(name);
                 continue;
             }
             text << "\t\t\t{"
-                 << " id = ids." << name << "," << wxString::Format(" index = %d,", int(pair->id->GetElementIndex()))
+                 << " id = ids." << name << "," << wxString::Format(" index = %d,", int(id->GetElementIndex()))
                  << " value = " << FormatG(pair->value.GetDouble()) << " },\n";
         }
         text << "\t\t},\n";

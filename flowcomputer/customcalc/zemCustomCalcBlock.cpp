@@ -13,6 +13,7 @@
 #include "common/files/zemMD5.h"
 #include "common/files/zemTextCodec.h"
 #include "common/plugin/zemMainCallback.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/threads/zemProgressMonitor.h"
 #include "common/zemCommon.h"
 #include "customcalc/formula/zemCompileScriptThread.h"
@@ -1765,6 +1766,14 @@ bool zemCustomCalcBlock::RegenerateScript()
 
 bool zemCustomCalcBlock::IsValid()
 {
+    if (m_programNamesOldIds)
+    {
+        ReportError(zemTranslate("Calculations cannot be sent to the unit"),
+                    wxString::Format("%s sets custom ids by the numbers they had before they were renumbered; its "
+                                     "program could not be generated again.",
+                                     GetName()));
+        return false;
+    }
     if (!m_needsRegeneration)
         return true;
     // The sheet keeps the program it came with, which the unit's firmware
@@ -1782,11 +1791,68 @@ zemSetupBlock* zemCustomCalcBlock::Clone()
     if (auto* sheet = dynamic_cast<zemCustomCalcBlock*>(copy))
     {
         sheet->m_needsRegeneration = m_needsRegeneration;
+        sheet->m_programNamesOldIds = m_programNamesOldIds;
         sheet->m_madeFor = m_madeFor;
         // A copy stands for the same sheet, kept bytes or not.
         sheet->sheetId = sheetId;
     }
     return copy;
+}
+
+void zemCustomCalcBlock::FollowCustomIds(const zemListChange& change)
+{
+    auto follow = [&](uint16_t& number, uint16_t& element) {
+        const zemIdReference after = change.FollowId(zemIdReference(number, element));
+        number = after.GetIdNumber();
+        element = after.GetElementIndex();
+    };
+    for (zemCustomCalcEmuId& id : emuIds)
+        follow(id.idNumber, id.element);
+    for (zemCustomCalcEmuAlarm& alarm : emuAlarms)
+        follow(alarm.idNumber, alarm.element);
+    for (zemCustomCalcEmuLog& log : emuLogs)
+        for (uint16_t& number : log.columnIds)
+        {
+            uint16_t element = 0;
+            follow(number, element);
+        }
+    eventId = change.FollowId(eventId);
+    comparisonId = change.FollowId(comparisonId);
+}
+
+bool zemCustomCalcBlock::ProgramSetsMovedIds(const zemListChange& change) const
+{
+    // Reads go through the image's id lists; only these calls carry an id's
+    // number in the program, as "CCALC.SETIDVAL(6103,0,".
+    for (const wchar_t* call : {L"CCALC.SETIDVAL(", L"CCALC.SETALARM("})
+    {
+        const wxString head(call);
+        for (size_t at = script.find(head); at != wxString::npos; at = script.find(head, at + 1))
+        {
+            unsigned long number = 0;
+            const wxString digits = script.Mid(at + head.length()).BeforeFirst(',');
+            if (digits.ToCULong(&number) && number <= 0xFFFF &&
+                change.FollowId(zemIdReference(uint16_t(number), 0)).GetIdNumber() != number)
+                return true;
+        }
+    }
+    return false;
+}
+
+void zemCustomCalcBlock::FollowPlaces(std::vector<zemCustomCalcLogBlock>& logs,
+                                      std::vector<zemCustomCalcRWBufBlock>& rwBufs, const zemListChange& change)
+{
+    constexpr uint16_t GONE = 0xFFFF;
+    if (change.list == zemListChange::List::LogIds)
+        for (zemCustomCalcLogBlock& block : logs)
+            if (change.Names(block.name, 0))
+                for (uint16_t& id : block.ids)
+                    id = change.move.Follow(id, GONE);
+    if (change.list == zemListChange::List::BufferColumns)
+        for (zemCustomCalcRWBufBlock& block : rwBufs)
+            if (change.Names(block.name, block.bufferNumber))
+                for (uint16_t& column : block.columnList)
+                    column = change.move.Follow(column, GONE);
 }
 
 bool zemCustomCalcBlock::FollowListChange(const zemListChange& change)
@@ -1796,15 +1862,25 @@ bool zemCustomCalcBlock::FollowListChange(const zemListChange& change)
         return true; // sheets name their logs by setup name
     if (m_keptValid)
         return false;
+    if (change.list == List::CustomIds)
+    {
+        FollowCustomIds(change);
+        if (!ProgramSetsMovedIds(change))
+            return true;
+        m_programNamesOldIds = !RegenerateScript();
+        if (m_programNamesOldIds)
+            zemMessageBox(wxString::Format(zemTranslate("The custom ids' numbers changed. The program of the "
+                                                        "calculation sheet \"%s\" sets ids by number and could "
+                                                        "not be generated again: it cannot be sent to the unit "
+                                                        "until its page has been shown and left."),
+                                           name),
+                          wxMessageBoxCaptionStr, wxOK | wxICON_WARNING);
+        return true;
+    }
     const zemListMove& move = change.move;
-    // A place that went reads past every list's end, which the reference check refuses.
-    constexpr uint16_t GONE = 0xFFFF;
+    FollowPlaces(logBlocks, rwBufBlocks, change);
     if (change.list == List::LogIds)
     {
-        for (zemCustomCalcLogBlock& block : logBlocks)
-            if (change.Names(block.name, 0))
-                for (uint16_t& id : block.ids)
-                    id = move.Follow(id, GONE);
         zemFCIdManager* dictionary = GetIdManager();
         for (zemCustomCalcEmuLog& log : emuLogs)
         {
@@ -1827,10 +1903,6 @@ bool zemCustomCalcBlock::FollowListChange(const zemListChange& change)
         }
         return true;
     }
-    for (zemCustomCalcRWBufBlock& block : rwBufBlocks)
-        if (change.Names(block.name, block.bufferNumber))
-            for (uint16_t& column : block.columnList)
-                column = move.Follow(column, GONE);
     for (zemCustomCalcEmuRWBuffer& buffer : emuRWBuffers)
     {
         // Emulated under the number the unit gives the buffer.

@@ -67,7 +67,11 @@ public:
     void SetFileVersion(zemVersionNumber file, zemVersionNumber firmware);
     bool NeedsRegeneration() const { return m_needsRegeneration; }
     // A program was made for this unit's firmware and stored (the sheet page's compile).
-    void SetProgramRegenerated() { m_needsRegeneration = false; }
+    void SetProgramRegenerated()
+    {
+        m_needsRegeneration = false;
+        m_programNamesOldIds = false;
+    }
     // Runs the script compile thread under the host's progress window; true
     // when the program was generated again (the sheet then fits the unit).
     bool RegenerateScript();
@@ -77,8 +81,17 @@ public:
     bool IsKeptImage() const { return m_keptValid; }
     // The Log Data and RW-buffer blocks (deleted ones too, which undo brings
     // back) and the emulated logs and buffers keep the places of the ids and
-    // columns they read; false for a kept image, which cannot follow.
+    // columns they read; the emulated ids and alarms and the run settings
+    // follow renumbered custom ids, and a program that sets ids by number is
+    // generated again (one that cannot be is told, and refused at Upload
+    // until the sheet's page makes it). False for a kept image, which cannot
+    // follow.
     bool FollowListChange(const zemListChange& change) override;
+    // The places Log Data and RW-buffer blocks hold in a log's ids and a
+    // buffer's columns follow a store of that list; a place that went reads
+    // past every list's end, which the reference check refuses.
+    static void FollowPlaces(std::vector<zemCustomCalcLogBlock>& logs, std::vector<zemCustomCalcRWBufBlock>& rwBufs,
+                             const zemListChange& change);
 
     wxString name;
     uint32_t sheetId = 0;
@@ -126,6 +139,8 @@ private:
     bool ParseImage();
     // Reads the image held in `payload` as if the unit had sent it.
     bool ReadPayload(const std::vector<uint8_t>& payload);
+    void FollowCustomIds(const zemListChange& change);
+    bool ProgramSetsMovedIds(const zemListChange& change) const;
 
     // 1 at the section's end key, 0 at the block's, -1 after a failure.
     int ReadSetupSection(zemFileIn& file);
@@ -149,6 +164,8 @@ private:
 
     std::vector<Pending> m_pending;
     bool m_needsRegeneration = false;
+    // The program sets custom ids by the numbers they had before a renumbering.
+    bool m_programNamesOldIds = false;
     zemVersionNumber m_madeFor;
     uint32_t m_payloadStart = 0;
     // While an image is read: which payload bytes the texts read so far

@@ -6,13 +6,91 @@
 
 #include "common/files/zemTextCodec.h"
 #include "common/plugin/zemRWBuffer.h"
+#include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcFields.h"
 #include "customcalc/zemCustomCalcRecords.h"
 #include "customcalc/zemCustomCalcSheet.h"
+#include "setup/zemListMove.h"
+#include "setup/zemSetupData.h"
 
 namespace
 {
 constexpr uint16_t NO_EMULATION = 0xFFFF;
+
+// The last copy this program built, while it may still be on the clipboard:
+// its blocks follow the stores of the lists they hold places in, so a paste
+// of those bytes reads what the copy read. A store follows the copy when a
+// sheet of the setup holds one of the copy's blocks (a cut leaves it there,
+// marked deleted), so a copy from one unit's sheet does not follow another's.
+class HeldCopy : public zemListFollower
+{
+public:
+    HeldCopy() { zemAddListFollower(this); }
+    ~HeldCopy() override { zemRemoveListFollower(this); }
+    HeldCopy(const HeldCopy&) = delete;
+    HeldCopy& operator=(const HeldCopy&) = delete;
+
+    void Keep(const std::vector<uint8_t>& bytes, const zemCustomCalcClipboardBuffer::CollectedBlocks& blocks)
+    {
+        m_bytes = bytes;
+        m_logs = blocks.logs;
+        m_rwBufs = blocks.rwBufs;
+        m_moved = false;
+    }
+    void FollowListChange(const zemSetupData& setup, const zemListChange& change) override
+    {
+        if ((m_logs.empty() && m_rwBufs.empty()) || !CameFrom(setup))
+            return;
+        zemCustomCalcBlock::FollowPlaces(m_logs, m_rwBufs, change);
+        m_moved = true;
+    }
+    // The blocks parsed from `data` as the copy now holds them, when the
+    // data are the copy's bytes.
+    void Follow(const uint8_t* data, size_t size, std::vector<zemCustomCalcLogBlock>& logs,
+                std::vector<zemCustomCalcRWBufBlock>& rwBufs) const
+    {
+        if (!m_moved || size != m_bytes.size() || logs.size() != m_logs.size() || rwBufs.size() != m_rwBufs.size() ||
+            !std::equal(m_bytes.begin(), m_bytes.end(), data))
+            return;
+        for (size_t i = 0; i < logs.size(); ++i)
+            logs[i].ids = m_logs[i].ids;
+        for (size_t i = 0; i < rwBufs.size(); ++i)
+            rwBufs[i].columnList = m_rwBufs[i].columnList;
+    }
+
+private:
+    bool CameFrom(const zemSetupData& setup) const
+    {
+        for (zemSetupBlock* block : setup.FindBlocks({zemMakeTag("CCAL")}))
+        {
+            auto* sheet = dynamic_cast<zemCustomCalcBlock*>(block);
+            if (!sheet)
+                continue;
+            for (const zemCustomCalcLogBlock& held : m_logs)
+                for (const zemCustomCalcLogBlock& b : sheet->logBlocks)
+                    if (b.name == held.name && b.anchorRow == held.anchorRow && b.anchorColumn == held.anchorColumn &&
+                        b.ids == held.ids)
+                        return true;
+            for (const zemCustomCalcRWBufBlock& held : m_rwBufs)
+                for (const zemCustomCalcRWBufBlock& b : sheet->rwBufBlocks)
+                    if (b.name == held.name && b.bufferNumber == held.bufferNumber && b.anchorRow == held.anchorRow &&
+                        b.anchorColumn == held.anchorColumn && b.columnList == held.columnList)
+                        return true;
+        }
+        return false;
+    }
+
+    std::vector<uint8_t> m_bytes;
+    std::vector<zemCustomCalcLogBlock> m_logs;
+    std::vector<zemCustomCalcRWBufBlock> m_rwBufs;
+    bool m_moved = false;
+};
+
+HeldCopy& Held()
+{
+    static HeldCopy held;
+    return held;
+}
 // A u16 count is all a string of the format can say.
 constexpr size_t MAX_STRING_UNITS = 0xFFFF;
 
@@ -350,6 +428,7 @@ std::vector<uint8_t> zemCustomCalcClipboardBuffer::BuildBuffer(const zemCustomCa
         zemCustomCalcRWBufBlockFields(w, b);
     // The reported size counts 4 bytes more per block; they stay zero.
     out.resize(size, 0);
+    Held().Keep(out, blocks);
     return out;
 }
 
@@ -418,6 +497,8 @@ bool zemCustomCalcClipboardBuffer::ParseBuffer(const uint8_t* data, size_t size,
         if ((cell.kind == zemCustomCalcCell::KIND_LOG_DATA && cell.blockIndex >= logs.size()) ||
             (cell.kind == zemCustomCalcCell::KIND_RW_BUFFER && cell.blockIndex >= rwBufs.size()))
             return false;
+    // The lists may have moved since this program made the copy.
+    Held().Follow(data, size, logs, rwBufs);
     cellsOut = std::move(cells);
     logsOut.insert(logsOut.end(), logs.begin(), logs.end());
     rwBufsOut.insert(rwBufsOut.end(), rwBufs.begin(), rwBufs.end());

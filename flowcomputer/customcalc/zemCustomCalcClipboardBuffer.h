@@ -32,7 +32,10 @@ public:
     // Parses the buffer: the cell list is emptied first, the blocks are
     // appended. The buffer is outside input: a count or length that claims
     // more bytes than there are, or an access cell naming a block that is
-    // not there, rejects the whole buffer (false, nothing changed).
+    // not there, rejects the whole buffer (false, nothing changed). The
+    // bytes of the last copy built here give its blocks as they followed the
+    // stores of the logs' ids and buffers' columns of the setup they came
+    // from (zemListFollower).
     static bool ParseBuffer(const uint8_t* data, size_t size, std::vector<zemCustomCalcCell>& cells,
                             std::vector<zemCustomCalcLogBlock>& logBlocks,
                             std::vector<zemCustomCalcRWBufBlock>& rwBufBlocks);

@@ -212,8 +212,7 @@ bool zemSDCardManager::ReadHeader()
             // come after them.
             if (auto* ids = dynamic_cast<zemCustomIdsBlock*>(m_unit->GetSetupData()->FindBlock(zemMakeTag("IDS "))))
             {
-                ids->UnregisterCustomIds();
-                ids->RegisterCustomIds();
+                ids->RegisterAnew();
             }
         }
         return true;

@@ -23,10 +23,11 @@ public:
     zemAuditRecordList GetAuditRecords(zemSetupAuditFactory& factory) override;
 
     // The "ID Report" page and the import edit the members directly. The ids
-    // belong to the dictionary.
+    // are held by number, as the unit holds them, and follow renumbered
+    // custom ids.
     wxString setupName;
     uint32_t uid;
-    std::vector<zemIdType*> ids;
+    std::vector<zemIdReference> ids;
 
     // Tests start the process-wide counter again.
     static void ResetUidCounter(uint32_t next = 0);

@@ -25,25 +25,15 @@ struct Registrar
     Registrar() { zemRegisterSetupBlock(TAG_ADDD, &CreateAdditionalData); }
 } s_registrar;
 
-// A pair without an id stands for the dictionary's none id (an unsigned long).
-uint16_t ValueType(const zemIdValuePair& pair)
+// A pair without a dictionary stands for the none id (an unsigned long).
+uint16_t ValueType(const zemIdValuePair& pair, zemFCIdManager* ids)
 {
-    return pair.id ? pair.id->GetType() : uint16_t(ZEM_TYPE_ULONG);
+    return ids ? pair.id.GetId(*ids)->GetType() : uint16_t(ZEM_TYPE_ULONG);
 }
 
-uint32_t ValueSize(const zemIdValuePair& pair)
+uint32_t ValueSize(const zemIdValuePair& pair, zemFCIdManager* ids)
 {
-    return pair.id ? pair.id->GetSize() : zemIdTypeSize(ZEM_TYPE_ULONG);
-}
-
-zemIdReference ReferenceOf(const zemIdValuePair& pair)
-{
-    return pair.id ? pair.id->GetReference() : zemIdReference();
-}
-
-wxString NameOf(const zemIdValuePair& pair)
-{
-    return pair.id ? pair.id->GetUniqueName() : wxString();
+    return ids ? pair.id.GetId(*ids)->GetSize() : zemIdTypeSize(ZEM_TYPE_ULONG);
 }
 
 // The value in the file form; without a dictionary its bytes are stepped over.
@@ -82,6 +72,12 @@ void zemFatCheckItem::SetFlagByte(uint8_t flags)
 uint32_t zemAdditionalDataBlock::GetType() const
 {
     return TAG_ADDD;
+}
+
+zemIdType* zemAdditionalDataBlock::GetPresetId(size_t i) const
+{
+    zemFCIdManager* ids = zemGetBlockIdManager(*this);
+    return i < m_counters.size() && ids ? m_counters[i]->id.GetId(*ids) : nullptr;
 }
 
 bool zemAdditionalDataBlock::FileName::ReadFile(zemFileIn& file, wxString& v) const
@@ -171,7 +167,9 @@ bool zemAdditionalDataBlock::IdValue::ReadImage(zemDataBlock& image, zemIdValueP
     if (typed && !ids)
         return false;
     const zemIdReference ref = zemReadIdReference(image);
-    v.id = ids ? ids->FindById(ref.GetIdNumber(), ref.GetElementIndex()) : nullptr;
+    // An id the dictionary knows by its own reference; anything else as read.
+    zemIdType* id = ids ? ref.GetId(*ids) : nullptr;
+    v.id = zemIdType::IsEmptyId(id) ? ref : id->GetReference();
     if (!typed)
     {
         double value = 0.0;
@@ -179,22 +177,22 @@ bool zemAdditionalDataBlock::IdValue::ReadImage(zemDataBlock& image, zemIdValueP
         v.value.SetDouble(value);
         return true;
     }
-    std::vector<uint8_t> bytes(ValueSize(v), 0);
+    std::vector<uint8_t> bytes(ValueSize(v, ids), 0);
     image.Read(bytes.data(), uint32_t(bytes.size()));
-    v.value.Read(ValueType(v), bytes.data(), bytes.size(), *ids);
+    v.value.Read(ValueType(v, ids), bytes.data(), bytes.size(), *ids);
     return true;
 }
 
 void zemAdditionalDataBlock::IdValue::WriteImage(zemDataBlock& image, const zemIdValuePair& v) const
 {
-    zemWriteIdReference(image, ReferenceOf(v));
+    zemWriteIdReference(image, v.id);
     if (!typed)
     {
         image.WriteDouble(v.value.GetDouble());
         return;
     }
-    std::vector<uint8_t> bytes(ValueSize(v), 0);
-    v.value.Write(ValueType(v), bytes.data(), bytes.size());
+    std::vector<uint8_t> bytes(ValueSize(v, ids), 0);
+    v.value.Write(ValueType(v, ids), bytes.data(), bytes.size());
     image.Write(bytes.data(), uint32_t(bytes.size()));
 }
 
@@ -203,7 +201,8 @@ bool zemAdditionalDataBlock::IdValue::ReadFile(zemFileIn& file, zemIdValuePair& 
     wxString name;
     if (!file.ReadString(name))
         return true;
-    v.id = ids ? ids->FindByName(name, true) : nullptr;
+    zemIdType* id = ids ? ids->FindByName(name, true) : nullptr;
+    v.id = id ? id->GetReference() : zemIdReference();
     ReadFileValue(file, ids, v.value);
     if (pending)
         file.ReadBool(v.set);
@@ -212,9 +211,9 @@ bool zemAdditionalDataBlock::IdValue::ReadFile(zemFileIn& file, zemIdValuePair& 
 
 void zemAdditionalDataBlock::IdValue::WriteValue(zemFileOut& file, const zemIdValuePair& v) const
 {
-    file.WriteString(NameOf(v));
+    file.WriteString(zemIdNameOf(ids, v.id));
     zemTypedFileIdWriter writer(&file);
-    v.value.WriteFile(ValueType(v), writer);
+    v.value.WriteFile(ValueType(v, ids), writer);
     if (pending)
         file.WriteBool(v.set);
 }
@@ -224,7 +223,7 @@ bool zemAdditionalDataBlock::IdValue::Same(const zemIdValuePair& a, const zemIdV
     // A pending preset always counts as a change.
     if (pending && a.set)
         return false;
-    return ReferenceOf(a) == ReferenceOf(b) && a.value.GetDouble() == b.value.GetDouble();
+    return a.id == b.id && a.value.GetDouble() == b.value.GetDouble();
 }
 
 bool zemAdditionalDataBlock::Moment::ReadImage(zemDataBlock& image, std::array<uint8_t, 8>& v) const

@@ -14,10 +14,11 @@
 
 // An id of the unit's dictionary with a value. The set flag marks a counter
 // preset that the next download writes into the unit's counter; it lives in
-// setup files only, never in the image.
+// setup files only, never in the image. The id is held by number, as the
+// unit holds it, and follows renumbered custom ids.
 struct zemIdValuePair
 {
-    zemIdType* id = nullptr; // not owned
+    zemIdReference id;
     zemIdValue value;
     bool set = false;
 };
@@ -98,7 +99,7 @@ public:
     bool IsCounterPresetTable() const override { return m_type == TYPE_COUNTERS; }
     size_t GetPresetCount() const override { return m_counters.size(); }
     bool IsPresetPending(size_t i) const override { return i < m_counters.size() && m_counters[i]->set; }
-    zemIdType* GetPresetId(size_t i) const override { return i < m_counters.size() ? m_counters[i]->id : nullptr; }
+    zemIdType* GetPresetId(size_t i) const override;
     double GetPresetValue(size_t i) const override
     {
         return i < m_counters.size() ? m_counters[i]->value.GetDouble() : 0.0;
@@ -175,6 +176,7 @@ private:
         bool ReadFile(zemFileIn& file, zemIdValuePair& v) const;
         void WriteValue(zemFileOut& file, const zemIdValuePair& v) const;
         bool Same(const zemIdValuePair& a, const zemIdValuePair& b) const;
+        void EachId(zemIdValuePair& v, const zemEachId& each) const { each(v.id); }
 
         zemFCIdManager* ids;
         bool typed;
@@ -193,7 +195,10 @@ private:
             io.OneLine();
             io.Field(key, pair, value);
         }
-        bool KeepFile(const zemIdValuePair& pair) const { return !zemIdType::IsEmptyId(pair.id); }
+        bool KeepFile(const zemIdValuePair& pair) const
+        {
+            return value.ids && !zemIdType::IsEmptyId(pair.id.GetId(*value.ids));
+        }
 
         const char* key;
         IdValue value;

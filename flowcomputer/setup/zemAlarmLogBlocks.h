@@ -73,6 +73,17 @@ private:
         bool ReadFile(zemFileIn& file, std::vector<Slot>& v) const;
         void WriteValue(zemFileOut& file, const std::vector<Slot>& v) const;
         bool Same(const std::vector<Slot>& a, const std::vector<Slot>& b) const;
+        // Every slot, in use or not: the unit reads the numbers as they stand.
+        void EachId(std::vector<Slot>& v, const zemEachId& each) const
+        {
+            for (Slot& slot : v)
+            {
+                zemIdReference ref(slot.idNumber, slot.element);
+                each(ref);
+                slot.idNumber = ref.GetIdNumber();
+                slot.element = ref.GetElementIndex();
+            }
+        }
 
         uint16_t used;
     };

@@ -1,11 +1,15 @@
 #include "setup/zemCustomIdModel.h"
 
 #include <algorithm>
+#include <optional>
+#include <unordered_map>
 
 #include "common/files/zemTextCodec.h"
 #include "common/zemCommon.h"
 #include "ids/zemFCIdManager.h"
+#include "ids/zemIdChangeListener.h"
 #include "setup/zemCustomIdTextBlock.h"
+#include "setup/zemListMove.h"
 #include "setup/zemSetupData.h"
 
 namespace
@@ -263,6 +267,10 @@ bool zemCustomIdModel::Store(const std::vector<zemCustomIdNode>& nodes, wxString
     zemSetupBlock* oldTexts = m_setup->FindBlock(TAG_TEXT);
     zemSetupBlock* oldIds = m_setup->FindBlock(TAG_IDS);
     const bool addedIds = IsAddedIds(oldIds);
+    // The numbers the ids had, and where the page's edits put each of them.
+    auto* registered = dynamic_cast<zemCustomIdsBlock*>(oldIds);
+    const std::vector<uint16_t> oldIndex = registered && !addedIds ? registered->IndexList() : std::vector<uint16_t>();
+    const std::vector<uint16_t> edited = m_workingCopy.Entries();
     const bool textsEqual = oldTexts && oldTexts->IsEqual(texts.get());
     const bool idsEqual = oldIds && oldIds->IsEqual(ids.get());
 
@@ -315,11 +323,13 @@ bool zemCustomIdModel::Store(const std::vector<zemCustomIdNode>& nodes, wxString
         alarm->bits = bits;
 
     zemCustomIdsBlock* current = nullptr;
+    // One change of the dictionary's ids: what stays is found again by name.
+    std::optional<zemIdChangeScope> change;
+    change.emplace(m_manager);
     if (!oldIds)
     {
         current = ids.release();
-        current->UnregisterCustomIds();
-        current->RegisterCustomIds();
+        current->RegisterAnew();
     }
     else if (!idsEqual)
     {
@@ -337,17 +347,41 @@ bool zemCustomIdModel::Store(const std::vector<zemCustomIdNode>& nodes, wxString
     else if (textsChanged)
     {
         auto* old = static_cast<zemCustomIdsBlock*>(oldIds);
-        old->UnregisterCustomIds();
         old->IndexList() = m_workingCopy.Entries();
-        old->RegisterCustomIds();
+        old->RegisterAnew();
         current = old;
     }
     else
     {
         current = static_cast<zemCustomIdsBlock*>(oldIds);
     }
+    change.reset();
     m_addedIds = nullptr;
     CopyTexts();
     m_workingCopy.Assign(current->IndexList());
+    FollowNumbers(oldIndex, edited, current->IndexList());
     return true;
+}
+
+void zemCustomIdModel::FollowNumbers(const std::vector<uint16_t>& oldIndex, const std::vector<uint16_t>& edited,
+                                     const std::vector<uint16_t>& newIndex)
+{
+    // Custom id k had number 6102 + k at the record the old index names; the
+    // edits moved that record to edited[k], which has the new number whose
+    // index entry names it.
+    std::unordered_map<uint16_t, int> numberAt;
+    for (size_t k = 0; k < newIndex.size(); ++k)
+        if (newIndex[k] != zemCustomIdIndexCopy::NONE)
+            numberAt.emplace(newIndex[k], int(k));
+    std::vector<int> to(oldIndex.size(), -1);
+    for (size_t k = 0; k < oldIndex.size() && k < edited.size(); ++k)
+    {
+        const auto found = oldIndex[k] == zemCustomIdIndexCopy::NONE ? numberAt.end() : numberAt.find(edited[k]);
+        if (found != numberAt.end())
+            to[k] = found->second;
+    }
+    zemListChange change;
+    change.list = zemListChange::List::CustomIds;
+    change.move = zemListMove::FromTargets(to, newIndex.size());
+    zemFollowListChanges(*m_setup, {change});
 }

@@ -74,12 +74,19 @@ public:
     Tree Extract();
 
     // Writes the tree into new blocks and puts them into the setup where
-    // they differ, registering the ids again. False, with a message, when
-    // the setup had no room for a new block: nothing is changed then.
+    // they differ, registering the ids again. The numbers then follow the
+    // tree's order; every block that holds a custom id's number follows its
+    // id (the list move), and a reference to an id deleted names none. False,
+    // with a message, when the setup had no room for a new block: nothing is
+    // changed then.
     bool Store(const std::vector<zemCustomIdNode>& nodes, wxString* message);
 
 private:
     void AddMissingBlocks();
+    // Every block of the setup follows the ids from the numbers of `oldIndex`
+    // to those of `newIndex`; `edited` is the working copy the store used.
+    void FollowNumbers(const std::vector<uint16_t>& oldIndex, const std::vector<uint16_t>& edited,
+                       const std::vector<uint16_t>& newIndex);
     // A copy of the setup's text block, or an empty one.
     void CopyTexts();
     // The empty ids block the model added, while the setup still holds it

@@ -269,8 +269,7 @@ void zemCustomIdsBlock::DoRead()
     }
     RebuildIndexList();
 
-    UnregisterCustomIds();
-    RegisterCustomIds();
+    RegisterAnew();
     if (zemFCIdManager* manager = GetIdManager())
         for (zemCustomAlarm& alarm : m_alarms)
             alarm.SetUniqueName(manager->FindById(alarm.idNumber, 0)->GetUniqueName());
@@ -374,8 +373,7 @@ void zemCustomIdsBlock::DoReadFile(zemFileIn& file)
             }
             RebaseTextIds();
             RebuildIndexList();
-            UnregisterCustomIds();
-            RegisterCustomIds();
+            RegisterAnew();
             return;
         case 1:
         case 6: {
@@ -514,6 +512,13 @@ void zemCustomIdsBlock::UnregisterCustomIds()
 {
     if (zemFCIdManager* manager = GetIdManager())
         manager->RemoveCustomIds();
+}
+
+void zemCustomIdsBlock::RegisterAnew()
+{
+    zemIdChangeScope change(GetIdManager());
+    UnregisterCustomIds();
+    RegisterCustomIds();
 }
 
 void zemCustomIdsBlock::RegisterCustomIds()

@@ -100,6 +100,10 @@ public:
     void RegisterCustomIds();
     // Removes whichever custom ids the dictionary holds.
     void UnregisterCustomIds();
+    // The two above as one change of the dictionary's ids: its listeners let
+    // go of the ids before they go and find them again once the new ones
+    // are in, so an id that stays is found by its name.
+    void RegisterAnew();
     // The described bits of a custom alarm id; the caller owns them.
     std::vector<zemStatusMask*> GetAlarmBits(zemIdType* id);
 

@@ -68,6 +68,15 @@ private:
         bool ReadFile(zemFileIn& file, Items& v) const;
         void WriteFile(const zemFieldLine& line, const Items& v) const;
         void StartFile(Items& v) const { v.clear(); }
+        void EachId(Items& v, const zemEachId& each) const
+        {
+            for (zemCustomStatItem& item : v)
+            {
+                each(item.input);
+                for (zemIdReference& output : item.outputs)
+                    each(output);
+            }
+        }
 
         zemFCIdManager* ids;
     };

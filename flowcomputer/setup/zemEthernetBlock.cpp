@@ -11,6 +11,7 @@
 #include "common/zemCommon.h"
 #include "report/zemReport.h"
 #include "setup/zemEthernetMbmaBlock.h"
+#include "setup/zemListMove.h"
 #include "setup/zemModbusSlaveBase.h"
 #include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
@@ -315,9 +316,14 @@ void zemEthernetBlock::SelectElement(int) {}
 
 bool zemEthernetBlock::FollowListChange(const zemListChange& change)
 {
+    const zemEachId follow = zemFollowIds(change);
     for (zemEthernetInternalBlock* inner : m_inner)
+    {
         if (auto* map = dynamic_cast<zemModbusSlaveBase*>(inner))
             map->FollowListChange(change);
+        if (follow)
+            inner->EachId(follow);
+    }
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <wx/string.h>
 
 #include "setup/zemBoardBlock.h"
+#include "setup/zemSetupFields.h"
 
 class zemFileIn;
 class zemFileOut;
@@ -20,7 +21,7 @@ public:
     // A typed record nested in the port block. It has no cursor of its own:
     // it reads and writes through the port block's cursor at its current
     // offset. Slot order: destructor, GetSize, DoRead, DoWrite, DoReadFile,
-    // DoWriteFile, IsEqual, CopyFrom, Print, GetTypeName.
+    // DoWriteFile, IsEqual, CopyFrom, Print, GetTypeName, EachId.
     class zemEthernetInternalBlock
     {
     public:
@@ -43,6 +44,8 @@ public:
         virtual void CopyFrom(zemEthernetInternalBlock* other) = 0;
         virtual void Print(zemReport& report, int flag) = 0;
         virtual wxString GetTypeName() = 0;
+        // Every id reference the inner block holds; none by default.
+        virtual void EachId(const zemEachId&) {}
 
         zemEthernetBlock* GetPortBlock() const { return m_pPort; }
 
@@ -85,7 +88,8 @@ public:
     bool IsValid() override;
     zemAuditRecordList GetAuditRecords(zemSetupAuditFactory& factory) override;
     void SelectElement(int element) override;
-    // The Modbus TCP slaves' register maps follow the list.
+    // The Modbus TCP slaves' register maps follow the list; every inner
+    // block's id references follow renumbered custom ids.
     bool FollowListChange(const zemListChange& change) override;
     // Every inner block's print, then a line break.
     virtual void PrintPort(zemReport& report, int flag);

@@ -35,6 +35,7 @@ public:
         if (const Inner* same = SameType(other))
             zemCopyFields(Self(), *same);
     }
+    void EachId(const zemEachId& each) override { zemEachFieldId(Self(), each); }
 
 protected:
     Inner& Self() { return static_cast<Inner&>(*this); }

@@ -6,6 +6,10 @@
 #include "setup/zemSetupBlock.h"
 #include "setup/zemSetupFields.h"
 
+struct zemListChange;
+// Defined with the list move (setup/zemListMove.h).
+zemEachId zemFollowIds(const zemListChange& change);
+
 // A setup block whose image, file section and comparison all come from its
 // field list (zemSetupFields.h); its size is measured by a run of the image
 // writer.
@@ -22,6 +26,13 @@ public:
     {
         const Block* same = dynamic_cast<const Block*>(other);
         return same && zemSameFields(Self(), *same);
+    }
+    // Every id reference on the list follows renumbered custom ids.
+    bool FollowListChange(const zemListChange& change) override
+    {
+        if (const zemEachId follow = zemFollowIds(change))
+            zemEachFieldId(Self(), follow);
+        return Base::FollowListChange(change);
     }
 
 protected:

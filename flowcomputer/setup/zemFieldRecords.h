@@ -226,6 +226,14 @@ template <class List, class Form> struct zemFieldRecords : zemFieldKind<zemField
                 return false;
         return true;
     }
+    void EachId(List& list, const zemEachId& each) const
+    {
+        for (size_t i = 0; i < list.size(); ++i)
+        {
+            Part<Record> part{Slots::At(list, i), form};
+            zemEachPartId(part, each);
+        }
+    }
     void Copy(List& to, const List& from) const
     {
         if (&to == &from)
@@ -314,6 +322,11 @@ template <class R, class Element> struct zemFieldColumn : zemFieldKind<zemFieldC
                 return false;
         return true;
     }
+    void EachId(std::vector<R>& v, const zemEachId& each) const
+    {
+        for (R& record : v)
+            element.EachId(record, each);
+    }
     void Copy(std::vector<R>& to, const std::vector<R>& from) const
     {
         to.resize(from.size());
@@ -339,6 +352,7 @@ struct zemFieldMember : zemFieldKind<zemFieldMember<Member, Kind>, typename zemF
     void WriteValue(zemFileOut& file, const Record& r) const { kind.WriteValue(file, r.*Member); }
     bool Same(const Record& a, const Record& b) const { return kind.Same(a.*Member, b.*Member); }
     void Copy(Record& to, const Record& from) const { kind.Copy(to.*Member, from.*Member); }
+    void EachId(Record& r, const zemEachId& each) const { kind.EachId(r.*Member, each); }
 
     Kind kind;
 };

@@ -177,6 +177,11 @@ template <class T> struct Sections : zemFieldKind<Sections<T>, T>
         for (size_t i = 0; i < CountOf(to) && i < CountOf(from); ++i)
             PartAt(to, i)->CopyFrom(*PartAt(from, i));
     }
+    void EachId(T& v, const zemEachId& each) const
+    {
+        for (size_t i = 0; i < CountOf(v); ++i)
+            PartAt(v, i)->EachId(each);
+    }
 
     zemFCIdManager* ids;
 };
@@ -414,6 +419,12 @@ template <class Part> void zemListedHardwarePart<Part>::CopyFrom(const Part& oth
 template <class Part> bool zemListedHardwarePart<Part>::IsEqual(const Part& other) const
 {
     return zemSameFields(With<const Part>{static_cast<const Part&>(*this), nullptr}, With<const Part>{other, nullptr});
+}
+
+template <class Part> void zemListedHardwarePart<Part>::EachId(const zemEachId& each)
+{
+    With<Part> listed{static_cast<Part&>(*this), nullptr};
+    zemEachPartId(listed, each);
 }
 
 template class zemListedHardwarePart<zemHartTransmitter>;

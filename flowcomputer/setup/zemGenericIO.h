@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ids/zemIdType.h"
+#include "setup/zemSetupFields.h"
 
 struct zemSetupFieldAccess;
 
@@ -37,6 +38,8 @@ public:
     virtual void DoWrite(zemDataBlock& block) const;
     virtual void CopyFrom(const Part& other);
     virtual bool IsEqual(const Part& other) const;
+    // Every id reference of the part and of the parts it holds.
+    virtual void EachId(const zemEachId& each);
 };
 
 class zemHartTransmitter : public zemListedHardwarePart<zemHartTransmitter>

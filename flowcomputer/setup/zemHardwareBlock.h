@@ -41,6 +41,7 @@ private:
         void WriteFile(const zemFieldLine& line, const zemHardwareStage& v) const;
         bool Same(const zemHardwareStage& a, const zemHardwareStage& b) const { return a.IsEqual(b); }
         void Copy(zemHardwareStage& to, const zemHardwareStage& from) const { to.CopyFrom(from); }
+        void EachId(zemHardwareStage& v, const zemEachId& each) const { v.EachId(each); }
 
         zemFCIdManager* ids;
     };

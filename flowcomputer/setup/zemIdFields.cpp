@@ -169,7 +169,7 @@ void zemFieldIdSlots::WriteFile(const zemFieldLine& line, const std::vector<zemI
     }
 }
 
-bool zemFieldIdList::ReadImage(zemDataBlock& image, std::vector<zemIdType*>& v) const
+bool zemFieldIdList::ReadImage(zemDataBlock& image, std::vector<zemIdReference>& v) const
 {
     uint32_t count = 0;
     image.ReadU32(count);
@@ -179,35 +179,35 @@ bool zemFieldIdList::ReadImage(zemDataBlock& image, std::vector<zemIdType*>& v) 
     for (uint32_t i = 0; i < count; ++i)
     {
         const zemIdReference ref = zemReadIdReference(image);
-        zemIdType* id = ids ? ids->FindById(ref.GetIdNumber(), ref.GetElementIndex()) : nullptr;
+        zemIdType* id = ids ? ref.GetId(*ids) : nullptr;
         if (!zemIdType::IsEmptyId(id))
-            v.push_back(id);
+            v.push_back(id->GetReference());
     }
     return true;
 }
 
-void zemFieldIdList::WriteImage(zemDataBlock& image, const std::vector<zemIdType*>& v) const
+void zemFieldIdList::WriteImage(zemDataBlock& image, const std::vector<zemIdReference>& v) const
 {
     image.WriteU32(uint32_t(v.size()));
-    for (const zemIdType* id : v)
-        zemWriteIdReference(image, id ? id->GetReference() : zemIdReference());
+    for (const zemIdReference& ref : v)
+        zemWriteIdReference(image, ref);
 }
 
-bool zemFieldIdList::ReadFile(zemFileIn& file, std::vector<zemIdType*>& v) const
+bool zemFieldIdList::ReadFile(zemFileIn& file, std::vector<zemIdReference>& v) const
 {
     wxString name;
     if (!file.ReadString(name))
         return false;
     if (zemIdType* id = zemIdNamed(ids, name))
-        v.push_back(id);
+        v.push_back(id->GetReference());
     return true;
 }
 
-void zemFieldIdList::WriteFile(const zemFieldLine& line, const std::vector<zemIdType*>& v) const
+void zemFieldIdList::WriteFile(const zemFieldLine& line, const std::vector<zemIdReference>& v) const
 {
-    for (const zemIdType* id : v)
+    for (const zemIdReference& ref : v)
     {
-        line.file.WriteKeyString(line.key, id ? id->GetUniqueName() : wxString());
+        line.file.WriteKeyString(line.key, zemIdNameOf(ids, ref));
         line.End();
     }
 }

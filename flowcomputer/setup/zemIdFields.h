@@ -48,16 +48,16 @@ struct zemFieldIdSlots : zemFieldKind<zemFieldIdSlots, std::vector<zemIdReferenc
     bool stopAtEmpty;
 };
 
-// Ids of the dictionary: a u32 count and the references in the image, one
-// key per id in the file. Both forms add to the list and drop ids the
-// dictionary does not know.
-struct zemFieldIdList : zemFieldKind<zemFieldIdList, std::vector<zemIdType*>>
+// References to ids of the dictionary: a u32 count and the references in
+// the image, one key per id in the file. Both forms add to the list and drop
+// what names no id of the dictionary.
+struct zemFieldIdList : zemFieldKind<zemFieldIdList, std::vector<zemIdReference>>
 {
     explicit zemFieldIdList(zemFCIdManager* ids) : ids(ids) {}
-    bool ReadImage(zemDataBlock& image, std::vector<zemIdType*>& v) const;
-    void WriteImage(zemDataBlock& image, const std::vector<zemIdType*>& v) const;
-    bool ReadFile(zemFileIn& file, std::vector<zemIdType*>& v) const;
-    void WriteFile(const zemFieldLine& line, const std::vector<zemIdType*>& v) const;
+    bool ReadImage(zemDataBlock& image, std::vector<zemIdReference>& v) const;
+    void WriteImage(zemDataBlock& image, const std::vector<zemIdReference>& v) const;
+    bool ReadFile(zemFileIn& file, std::vector<zemIdReference>& v) const;
+    void WriteFile(const zemFieldLine& line, const std::vector<zemIdReference>& v) const;
 
     zemFCIdManager* ids;
 };

@@ -4,6 +4,7 @@
 
 #include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
+#include "setup/zemCustomIdsBlock.h"
 #include "setup/zemSetupBlock.h"
 #include "setup/zemSetupData.h"
 
@@ -69,10 +70,29 @@ bool zemListChange::Names(const wxString& holderName, uint16_t holderNumber) con
            std::find(otherNumbersOfName.begin(), otherNumbersOfName.end(), holderNumber) == otherNumbersOfName.end();
 }
 
+zemIdReference zemListChange::FollowId(const zemIdReference& ref) const
+{
+    constexpr uint16_t first = zemCustomIdsBlock::FIRST_CUSTOM_ID;
+    if (list != List::CustomIds || ref.GetIdNumber() < first || ref.GetIdNumber() >= GONE_ID_NUMBER)
+        return ref;
+    const size_t gone = GONE_ID_NUMBER - first;
+    const size_t to = move.Follow(size_t(ref.GetIdNumber() - first), gone);
+    return zemIdReference(uint16_t(first + to), ref.GetElementIndex());
+}
+
+zemEachId zemFollowIds(const zemListChange& change)
+{
+    if (change.list != zemListChange::List::CustomIds)
+        return zemEachId();
+    return [&change](zemIdReference& ref) { ref = change.FollowId(ref); };
+}
+
 wxString zemListChange::Describe() const
 {
     switch (list)
     {
+    case List::CustomIds:
+        return zemTranslate("the custom ids' numbers");
     case List::LogIds:
         return wxString::Format(zemTranslate("the ids of the data log \"%s\""), name);
     case List::BufferColumns:
@@ -83,6 +103,26 @@ wxString zemListChange::Describe() const
     return zemTranslate("the data logs' numbers");
 }
 
+namespace
+{
+std::vector<zemListFollower*>& Followers()
+{
+    static std::vector<zemListFollower*> followers;
+    return followers;
+}
+} // namespace
+
+void zemAddListFollower(zemListFollower* follower)
+{
+    if (follower && std::find(Followers().begin(), Followers().end(), follower) == Followers().end())
+        Followers().push_back(follower);
+}
+
+void zemRemoveListFollower(zemListFollower* follower)
+{
+    Followers().erase(std::remove(Followers().begin(), Followers().end(), follower), Followers().end());
+}
+
 std::vector<zemSetupBlock*> zemFollowListChangesQuietly(zemSetupData& setup, const std::vector<zemListChange>& changes)
 {
     std::vector<zemSetupBlock*> refused;
@@ -90,6 +130,9 @@ std::vector<zemSetupBlock*> zemFollowListChangesQuietly(zemSetupData& setup, con
     {
         if (!change.move.ChangesPlaces())
             continue;
+        // While the setup's blocks still hold the places the followers knew.
+        for (zemListFollower* follower : std::vector<zemListFollower*>(Followers()))
+            follower->FollowListChange(setup, change);
         for (int slot = 0; slot < setup.GetSlotCount(); ++slot)
         {
             zemSetupBlock* block = setup.GetBlock(slot);

@@ -6,8 +6,10 @@
 
 #include <wx/string.h>
 
+#include "ids/zemIdKey.h"
 #include "ids/zemIdType.h"
 #include "setup/zemBuffersBlock.h"
+#include "setup/zemSetupFields.h"
 
 class zemSetupBlock;
 class zemSetupData;
@@ -91,7 +93,11 @@ struct zemListChange
         DataLogs,      // the 60 log slots: a log row's LOG_REF
         LogIds,        // one log's ids: a sheet's Log Data block
         BufferColumns, // one R/W buffer's columns: a sheet's RW-buffer block
+        CustomIds,     // the custom ids' numbers from 6102: every id reference
     };
+    // A reference to a custom id that went names this number, past every
+    // number a custom id can take; no id has it.
+    static constexpr uint16_t GONE_ID_NUMBER = zemIdKey::NUMBER_LIMIT;
 
     List list = List::DataLogs;
     zemListMove move;
@@ -109,9 +115,29 @@ struct zemListChange
 
     // Whether a holder naming a log or buffer so names this list.
     bool Names(const wxString& holderName, uint16_t holderNumber) const;
+    // A reference after a change of the custom ids' numbers: a custom id's
+    // number follows it, the element stays; other references stay as they are.
+    zemIdReference FollowId(const zemIdReference& ref) const;
     // "the ids of the data log "Hourly"" and its kin, for the user.
     wxString Describe() const;
 };
+
+// A place held outside the setup's blocks (a copy of a sheet's blocks on the
+// clipboard) that follows the lists of the setup it came from. Told of every
+// change that moves places, before the setup's blocks follow it.
+class zemListFollower
+{
+public:
+    virtual ~zemListFollower() = default;
+    virtual void FollowListChange(const zemSetupData& setup, const zemListChange& change) = 0;
+};
+// A follower is told from its registration until it is removed.
+void zemAddListFollower(zemListFollower* follower);
+void zemRemoveListFollower(zemListFollower* follower);
+
+// Rewrites an id reference by `change` (FollowId); empty for a change that
+// moves no id numbers.
+zemEachId zemFollowIds(const zemListChange& change);
 
 // Every block of the setup follows the changes; blocks that hold positions
 // they cannot rewrite (kept as the unit sent them) are told to the user

@@ -49,6 +49,11 @@ struct zemFieldSlaveRecords : zemFieldKind<zemFieldSlaveRecords, zemModbusSlaveB
     void WriteFile(const zemFieldLine& line, const zemModbusSlaveBase& slave) const;
     bool Same(const zemModbusSlaveBase& a, const zemModbusSlaveBase& b) const;
     void Copy(zemModbusSlaveBase& to, const zemModbusSlaveBase& from) const;
+    void EachId(zemModbusSlaveBase& slave, const zemEachId& each) const
+    {
+        for (zemModbusEntry* record : slave.GetRecords())
+            each(record->id);
+    }
 
     const uint32_t& count;
     zemFCIdManager* ids;

@@ -37,7 +37,7 @@ public:
     bool FollowListChange(const zemListChange& change) override
     {
         zemModbusSlaveBase::FollowListChange(change);
-        return true;
+        return zemFieldBlock::FollowListChange(change);
     }
     // The slave page, made by the maker its floor installs; null without one.
     zemValidatedPage* CreatePage(wxWindow* parent) override;

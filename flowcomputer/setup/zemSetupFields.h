@@ -1,9 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <type_traits>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -11,6 +14,7 @@
 
 #include "common/files/zemFileIn.h"
 #include "common/files/zemFileOut.h"
+#include "ids/zemIdType.h"
 #include "setup/zemDataBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemWideStringCheck.h"
@@ -144,11 +148,36 @@ template <class T> struct zemFieldHasEquality<std::vector<T>> : zemFieldHasEqual
 // call), appends them in FileKeys(key, keys) and reads one in
 // ReadFileKey(zemFileIn&, T&, const zemFieldKeyRead&); when the file ends
 // first, CutFile(T&, marks) is told and says whether it dropped what it read.
+// Every id reference a setting holds is handed to EachId(T&, each): a
+// reference, or a vector or array of them, by default; a kind whose
+// setting holds references inside (records, parts, pairs) gives them itself.
 // A kind derived from another kind reads the file as that one does: the
 // file forms reach ReadFile through the kind zemFieldKind was given.
+// Told each id reference a block holds, once (zemEachFieldId).
+using zemEachId = std::function<void(zemIdReference&)>;
+
+template <class T> struct zemFieldIsIdArray : std::false_type
+{
+};
+template <size_t N> struct zemFieldIsIdArray<std::array<zemIdReference, N>> : std::true_type
+{
+};
+
 template <class Kind, class T> struct zemFieldKind
 {
     static constexpr bool FAILURE_ENDS_SECTION = false;
+
+    void EachId(T& v, const zemEachId& each) const
+    {
+        if constexpr (std::is_same_v<T, zemIdReference>)
+            each(v);
+        else if constexpr (std::is_same_v<T, std::vector<zemIdReference>>)
+            for (zemIdReference& ref : v)
+                each(ref);
+        else if constexpr (zemFieldIsIdArray<T>::value)
+            for (zemIdReference& ref : v)
+                each(ref);
+    }
 
     bool Same(const T& a, const T& b) const
     {
@@ -695,6 +724,41 @@ public:
             kind.Copy(v, *other);
     }
 };
+
+// Hands every id reference of a list to `each`; a setting listed once for
+// each form is handed over once.
+class zemFieldIds : public zemFieldIo<zemFieldIds>
+{
+public:
+    explicit zemFieldIds(const zemEachId& each) : m_each(each) {}
+    template <class T, class Kind> void Field(const char*, T& v, const Kind& kind, unsigned = zemField::BOTH)
+    {
+        if constexpr (!std::is_const_v<T>)
+            kind.EachId(v, m_each);
+    }
+
+private:
+    const zemEachId& m_each;
+};
+
+// The references of a part inside a list, handed to the `each` its list's
+// visit was given (the kinds of records and parts call it).
+template <class B> void zemEachPartId(B& b, const zemEachId& each)
+{
+    zemFieldIds ids(each);
+    zemSetupFieldAccess::Visit(ids, b);
+}
+
+// Every id reference that `b`'s list holds, each once.
+template <class B> void zemEachFieldId(B& b, const zemEachId& each)
+{
+    std::unordered_set<const zemIdReference*> seen;
+    const zemEachId once = [&](zemIdReference& ref) {
+        if (seen.insert(&ref).second)
+            each(ref);
+    };
+    zemEachPartId(b, once);
+}
 
 // `b` as its base class Part, const where b is: a base's list of its own
 // settings takes the block through it.

@@ -202,12 +202,14 @@ public:
     void StoreDeviceValue(zemIdType* id, const uint8_t* raw) override { SetIdValueFromDevice(id, raw); }
     void KeepAlarmValues(std::vector<std::unique_ptr<zemAlarmValue>> values) override;
 
-    // The setup's data logs and R/W buffers, in setup order.
+    // The data logs and R/W buffers as the unit holds them (the setup's
+    // reference copies), in setup order: the record tools decode and judge
+    // by them.
     std::vector<zemLogDefinition> GetLogDefinitions() override;
     std::vector<zemRWBufferDefinition> GetRWBufferDefinitions() override;
     // zemUnitWriteLevels: by the setup last read.
     unsigned int GetRWBufferWriteAccess(uint16_t number) override;
-    // zemDataReportSource: the setup's id reports, in setup order.
+    // zemDataReportSource: the id reports as the unit holds them, in setup order.
     std::vector<zemDataReportDefinition> GetDataReports() override;
 
     // The tools "Read Data Reports" and "Clear Data".

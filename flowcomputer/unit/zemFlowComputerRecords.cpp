@@ -36,6 +36,18 @@ std::function<zemTabPageWnd*()> PageOf(const ToolPageMaker& make, zemFlowCompute
         return {};
     return [make, unit, parent] { return make(unit, parent); };
 }
+
+// The blocks of a tag as the unit holds them, in setup order: the reference
+// copies, the setup as last read from or stored on the unit. What the pages
+// stored since, or added, is not yet the unit's.
+template <class Block> std::vector<Block*> UnitBlocks(const zemSetupData& setup, uint32_t tag)
+{
+    std::vector<Block*> blocks;
+    for (int slot = 0; slot < zemSetupData::MAX_BLOCKS; ++slot)
+        if (auto* block = dynamic_cast<Block*>(setup.GetReferenceBlock(slot)); block && block->GetType() == tag)
+            blocks.push_back(block);
+    return blocks;
+}
 } // namespace
 
 void zemFlowComputer::ShowNotAvailable()
@@ -70,11 +82,8 @@ std::vector<zemLogDefinition> zemFlowComputer::GetLogDefinitions()
     std::vector<zemLogDefinition> logs;
     if (!m_setupData)
         return logs;
-    for (zemSetupBlock* block : m_setupData->FindBlocks({zemMakeTag("LOGS")}))
+    for (zemLogBlock* log : UnitBlocks<zemLogBlock>(*m_setupData, zemMakeTag("LOGS")))
     {
-        auto* log = dynamic_cast<zemLogBlock*>(block);
-        if (!log)
-            continue;
         zemLogDefinition d;
         d.logNumber = log->reference;
         d.name = log->setupName;
@@ -90,9 +99,8 @@ std::vector<zemRWBufferDefinition> zemFlowComputer::GetRWBufferDefinitions()
     std::vector<zemRWBufferDefinition> buffers;
     if (!m_setupData)
         return buffers;
-    for (zemSetupBlock* block : m_setupData->FindBlocks({zemMakeTag("RWBF")}))
-        if (auto* b = dynamic_cast<zemBuffersBlock*>(block))
-            buffers.push_back({b->GetBufferNumber(), b->GetBufferName(), b->GetWriteAccess()});
+    for (zemBuffersBlock* b : UnitBlocks<zemBuffersBlock>(*m_setupData, zemMakeTag("RWBF")))
+        buffers.push_back({b->GetBufferNumber(), b->GetBufferName(), b->GetWriteAccess()});
     return buffers;
 }
 
@@ -149,9 +157,13 @@ std::vector<zemDataReportDefinition> zemFlowComputer::GetDataReports()
     std::vector<zemDataReportDefinition> reports;
     if (!m_setupData)
         return reports;
-    for (zemSetupBlock* block : m_setupData->FindBlocks({zemMakeTag("ACTD")}))
-        if (auto* report = dynamic_cast<zemActiveDataReportBlock*>(block))
-            reports.push_back({report->setupName, report->ids});
+    for (zemActiveDataReportBlock* report : UnitBlocks<zemActiveDataReportBlock>(*m_setupData, zemMakeTag("ACTD")))
+    {
+        zemDataReportDefinition d{report->setupName, {}};
+        for (const zemIdReference& ref : report->ids)
+            d.ids.push_back(ref.GetId(*m_idManager));
+        reports.push_back(d);
+    }
     return reports;
 }
 

@@ -142,8 +142,8 @@ bool zemReadLogDataThead::Run()
 
 namespace
 {
-const zemLogDefinition* ChooseLog(const std::vector<zemLogDefinition>& logs, int& selection, wxWindow* parent,
-                                  bool& cancelled)
+const zemLogDefinition* ChooseLog(const std::vector<zemLogDefinition>& logs, int& selection, const wxString& name,
+                                  wxWindow* parent, bool& cancelled)
 {
     cancelled = false;
     const zemLogDefinition* chosen = nullptr;
@@ -170,8 +170,15 @@ const zemLogDefinition* ChooseLog(const std::vector<zemLogDefinition>& logs, int
     }
     const uint32_t wanted = uint32_t(selection) & 0x7FFFFFFFu;
     for (const zemLogDefinition& d : logs)
-        if (d.logNumber == wanted)
+        if (d.logNumber == wanted && (name.empty() || d.name == name))
             return &d;
+    // The log's number is another's once the logs were renumbered: its name finds it.
+    for (const zemLogDefinition& d : logs)
+        if (!name.empty() && d.name == name)
+        {
+            selection = int(0x80000000u | d.logNumber);
+            return &d;
+        }
     throw LogReadError("Error: Log could not be found!");
 }
 
@@ -207,7 +214,7 @@ bool zemReadLogData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemLog& 
         if (logs.empty())
             throw LogReadError("No logs setup!");
         bool cancelled = false;
-        const zemLogDefinition* chosen = ChooseLog(logs, selection, parent, cancelled);
+        const zemLogDefinition* chosen = ChooseLog(logs, selection, title, parent, cancelled);
         if (cancelled)
             return false;
 

@@ -68,6 +68,10 @@ private:
 
 // Chooses a log (asking when several exist and none was chosen), adds its
 // columns and rows to `log` and sets `title` to the log's name. `selection`
-// is -1 at first and 0x80000000 | log number after a choice.
+// is -1 at first and 0x80000000 | log number after a choice. With a
+// selection, a `title` given names the log to read again: the log of that
+// name (of those, the one of the selection's number, else the first), so a
+// view reads its log after the logs were renumbered; none of that name is
+// told. An empty title reads the log of the selection's number.
 bool zemReadLogData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemLog& log, int& selection, wxString& title,
                     wxWindow* parent);

@@ -73,7 +73,8 @@ bool zemLogDataView::Reload()
     zemUnit* unit = GetDataSource();
     if (!unit)
         return false;
-    wxString title;
+    // The view's log by its name: the logs' numbers may have changed since.
+    wxString title = m_logName;
     zemLog* log = CLog::Create(0);
     if (!log)
         return false;
@@ -83,6 +84,7 @@ bool zemLogDataView::Reload()
         return false;
     }
     SetLabel(title);
+    m_logName = title;
     m_dateFormat = unit->GetDateTimeFormat();
     Layout();
     return SetLog(log);

@@ -56,6 +56,7 @@ private:
     zemReport* m_report = nullptr;
     zemReportPurpose m_cachedPurpose;
     int m_selection = -1;
+    wxString m_logName; // the log read, as the unit names it
     int m_defaultLabelHeight = -1;
     unsigned char m_dateFormat = 0;
     uint32_t m_viewFlags = 0;

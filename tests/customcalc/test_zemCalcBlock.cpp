@@ -6,6 +6,7 @@
 #include "customcalc/zemCalcBlock.h"
 #include "setup/zemAdditionalDataBlock.h"
 #include "setup/zemKeptBlock.h"
+#include "zemCustomIdSeed.h"
 #include "zemDictionaryTestUnit.h"
 #include "zemLuacCheck.h"
 #include "zemSetupTestSupport.h"
@@ -49,7 +50,7 @@ protected:
             item->resume = i == 1;
             item->checkYear = false;
             auto pair = std::make_unique<zemIdValuePair>();
-            pair->id = i == 0 ? first : second;
+            pair->id = zemIdReference(i == 0 ? first : second);
             pair->value.SetDouble(i == 0 ? 1.5 : 2);
             item->values.push_back(std::move(pair));
             fat->GetFatItems().push_back(std::move(item));
@@ -191,11 +192,11 @@ TEST_F(CalcBlockTest, FatIdsThatAreNoLuaNamesAreLeftOut)
     zemFCIdManager* ids = unit.manager.get();
     zemIdType* plain = ids->FindByName("id_tpv_num_streams", true);
     ASSERT_FALSE(zemIdType::IsEmptyId(plain));
-    zemIdEditType hostile(ids);
-    hostile.SetUniqueName("x = os.exit() --");
-    hostile.SetIdNumber(77);
+    ASSERT_TRUE(zemSeedCustomIds(setup, *ids, {"x = os.exit() --"}));
+    zemIdType* hostile = ids->FindByName("cust_id_x = os.exit() --", false);
+    ASSERT_FALSE(zemIdType::IsEmptyId(hostile));
     zemCalcBlock* calc = AddCalc();
-    AddFat(&hostile, plain);
+    AddFat(hostile, plain);
     // The warning used to go to the log, which the program shows as a box no test could answer.
     zemMessageRecorder boxes;
     calc->SetDefaults();
@@ -207,6 +208,7 @@ TEST_F(CalcBlockTest, FatIdsThatAreNoLuaNamesAreLeftOut)
     calc->RebuildScript();
     const auto told = boxes.Boxes();
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0].message, "FAT check ids left out of the calculation code (no Lua name): x = os.exit() --");
+    EXPECT_EQ(told[0].message,
+              "FAT check ids left out of the calculation code (no Lua name): cust_id_x = os.exit() --");
     EXPECT_TRUE(told[0].style & wxICON_WARNING);
 }

@@ -293,7 +293,7 @@ TEST_F(zemCalcBlocksEndToEnd, FatCheckItem_TheUploadedCodeCarriesItsTableAndComp
     item->timeDate = {5, 30, 12, 0, 24, 6, 7, 0};
     item->resume = true;
     auto pair = std::make_unique<zemIdValuePair>();
-    pair->id = streams;
+    pair->id = zemIdReference(streams);
     pair->value.SetDouble(2);
     item->values.push_back(std::move(pair));
     items.push_back(std::move(item));

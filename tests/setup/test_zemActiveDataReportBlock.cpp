@@ -15,7 +15,10 @@ protected:
         return std::unique_ptr<zemActiveDataReportBlock>(
             dynamic_cast<zemActiveDataReportBlock*>(m_setup.CreateBlock(zemMakeTag("ACTD"))));
     }
-    zemIdType* Id(uint16_t number, uint16_t element = 0) { return m_unit.ids.FindById(number, element); }
+    zemIdReference Id(uint16_t number, uint16_t element = 0)
+    {
+        return zemIdReference(m_unit.ids.FindById(number, element));
+    }
 
     zemDictionarySetupUnit m_unit;
     zemSetupData m_setup{&m_unit};
@@ -38,7 +41,7 @@ TEST_F(ActiveDataReportTest, Image_UidNameCountAndReferences)
     struct Case
     {
         wxString name;
-        std::vector<zemIdType*> ids;
+        std::vector<zemIdReference> ids;
         Bytes payload;
     };
     zemActiveDataReportBlock::ResetUidCounter(0x01020304);
@@ -85,7 +88,7 @@ TEST_F(ActiveDataReportTest, Image_DropsUnknownIdsAndBoundsTheCount)
     std::unique_ptr<zemActiveDataReportBlock> block = NewBlock();
     ASSERT_TRUE(block->ReadImage(image.data(), image.size()));
     EXPECT_EQ(block->uid, 9u);
-    EXPECT_EQ(block->ids, (std::vector<zemIdType*>{Id(10), Id(12)}));
+    EXPECT_EQ(block->ids, (std::vector<zemIdReference>{Id(10), Id(12)}));
 }
 
 TEST_F(ActiveDataReportTest, File_RoundTripAndUnknownNames)
@@ -104,11 +107,10 @@ TEST_F(ActiveDataReportTest, File_RoundTripAndUnknownNames)
     }
 
     // An id that is no longer in the dictionary is dropped without an error.
-    zemIdType stranger;
-    block->ids.insert(block->ids.begin() + 1, &stranger);
+    block->ids.insert(block->ids.begin() + 1, zemIdReference(999, 0));
     std::unique_ptr<zemActiveDataReportBlock> back = NewBlock();
     ASSERT_TRUE(zemFileRoundTrip(*block, *back, m_dir.File("actd2"), 0));
-    EXPECT_EQ(back->ids, (std::vector<zemIdType*>{Id(10), Id(258, 3), Id(10), Id(300)}));
+    EXPECT_EQ(back->ids, (std::vector<zemIdReference>{Id(10), Id(258, 3), Id(10), Id(300)}));
     EXPECT_FALSE(m_setup.GetLastError(nullptr, nullptr));
 }
 

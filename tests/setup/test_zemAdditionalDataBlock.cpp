@@ -22,7 +22,7 @@ protected:
     Pair MakePair(const char* name, double value, bool set = false)
     {
         Pair pair(new zemIdValuePair);
-        pair->id = m_unit.Ids().FindByName(name, false);
+        pair->id = zemIdReference(m_unit.Ids().FindByName(name, false));
         pair->value.SetDouble(value);
         pair->set = set;
         return pair;
@@ -163,7 +163,7 @@ TEST_F(AdditionalDataTest, ImageAndFile_RoundTripEveryType)
     ASSERT_EQ(back->GetCounters().size(), 2u);
     EXPECT_FALSE(back->GetCounters()[0]->set);
     EXPECT_TRUE(back->GetCounters()[1]->set);
-    EXPECT_EQ(back->GetCounters()[1]->id, m_unit.Ids().FindById(30, 3));
+    EXPECT_EQ(back->GetCounters()[1]->id, zemIdReference(m_unit.Ids().FindById(30, 3)));
     EXPECT_EQ(back->GetCounters()[0]->value.GetUShort(), 0x1234u);
 
     auto files = Filled(0);

@@ -554,7 +554,7 @@ protected:
             {"ACTD", Fill<zemActiveDataReportBlock>([this](zemActiveDataReportBlock& report) {
                  report.uid = 0x01020304;
                  report.setupName = wxString::FromUTF8("R\u00E9p");
-                 report.ids = {&IdA(), &IdB()};
+                 report.ids = {zemIdReference(&IdA()), zemIdReference(&IdB())};
              }),
              Cat({BE(0x01020304, 4), Counted(u"R\u00E9p"), BE(2, 4), Refs({a, b}, 2)}),
              [nameA, nameB](zemFileOut& f) {
@@ -788,7 +788,7 @@ protected:
     static std::unique_ptr<zemIdValuePair> Pair(zemIdType& id, double value)
     {
         std::unique_ptr<zemIdValuePair> pair(new zemIdValuePair);
-        pair->id = &id;
+        pair->id = zemIdReference(&id);
         pair->value.SetDouble(value);
         return pair;
     }

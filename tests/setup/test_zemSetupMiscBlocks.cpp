@@ -39,7 +39,7 @@ protected:
         fat->SetDataType(zemAdditionalDataBlock::TYPE_FAT);
         fat->GetFatItems().emplace_back(new zemFatCheckItem);
         std::unique_ptr<zemIdValuePair> pair(new zemIdValuePair);
-        pair->id = m_unit.Ids().FindByName("id_temp", false);
+        pair->id = zemIdReference(m_unit.Ids().FindByName("id_temp", false));
         pair->value.SetDouble(12.5);
         fat->GetFatItems()[0]->values.push_back(std::move(pair));
         auto* stats = Add<zemCustomStatsBlock>("STAT");

@@ -216,7 +216,8 @@ TEST_F(DataReportsTest, Tool_OpensAReportOfTheSetupReadFromTheUnit)
     {
         auto* report = new zemActiveDataReportBlock(fc->GetSetupData());
         report->setupName = content.first;
-        report->ids = content.second;
+        for (zemIdType* id : content.second)
+            report->ids.push_back(zemIdReference(id));
         ASSERT_TRUE(fc->GetSetupData()->AddBlock(report));
     }
     uint32_t size = 0;

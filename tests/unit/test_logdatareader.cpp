@@ -193,7 +193,13 @@ TEST_F(LogDataTest, FailuresAreShownAndFreeEverything)
     } cases[] = {
         {"setup", [&] { unit->setupReadable = false; }, "Error reading setup!"},
         {"no logs", [&] { setup.logs.clear(); }, "No logs setup!"},
-        {"lost log", [&] { setup.logs[0].logNumber = 4; }, "Error: Log could not be found!"},
+        // Neither its name nor its number: a log of another number is found by its name.
+        {"lost log",
+         [&] {
+             setup.logs[0].logNumber = 4;
+             setup.logs[0].name = "Daily";
+         },
+         "Error: Log could not be found!"},
         {"info",
          [&] {
              sim.InjectFault({"Lr", zemSimUnit::FaultKind::ErrorByte, 3, 1});
@@ -235,11 +241,11 @@ TEST_F(LogDataTest, FailuresAreShownAndFreeEverything)
         c.arrange();
         auto log = NewLog();
         int selection = int(0x80000003u);
-        wxString title = "untouched";
+        wxString title = "Hourly"; // the log the view shows, as it asks again
         EXPECT_FALSE(zemReadLogData(*unit, setup, *log, selection, title, nullptr)) << c.what;
         ASSERT_FALSE(boxes.Boxes().empty()) << c.what;
         EXPECT_EQ(c.message, boxes.Boxes().back().message) << c.what;
-        EXPECT_EQ("untouched", title) << c.what;
+        EXPECT_EQ("Hourly", title) << c.what;
         EXPECT_EQ(0u, sim.BlockCount()) << c.what;
         sim.ClearFaults();
         Serve({Record(1, 1, 1.5, 7)}, 1);
@@ -262,12 +268,12 @@ TEST_F(LogDataTest, ASilentOrSlowUnitBeforeTheReadIsCancelledWithinASecond)
         host.cancelWhen = [this, taken] { return sim.FaultsTaken() > taken; };
         auto log = NewLog();
         int selection = int(0x80000003u);
-        wxString title = "untouched";
+        wxString title = "Hourly"; // the log the view shows, as it asks again
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(zemReadLogData(*unit, setup, *log, selection, title, nullptr));
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1200));
         EXPECT_TRUE(boxes.Boxes().empty()) << "a cancel is no failure to tell";
-        EXPECT_EQ("untouched", title);
+        EXPECT_EQ("Hourly", title);
         EXPECT_FALSE(host.cancelWhenMissed);
     }
     host.cancelWhen = nullptr;

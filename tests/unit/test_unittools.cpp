@@ -427,9 +427,9 @@ TEST_F(UnitToolsTest, AnOpeningThatNeverAnswersIsCancelledWithinASecond)
          [&] {
              std::unique_ptr<zemLog, void (*)(zemLog*)> log(CLog::Create(0), [](zemLog* l) { l->Release(); });
              int selection = int(0x80000003u);
-             wxString title = "untouched";
+             wxString title = "Hourly"; // the log the view shows, as it asks again
              EXPECT_FALSE(zemReadLogData(*unit, dataLogs, *log, selection, title, nullptr));
-             EXPECT_EQ("untouched", title);
+             EXPECT_EQ("Hourly", title);
          }},
     };
     host.rights = ZEM_RIGHT_CLEAR_DATA | ZEM_RIGHT_CALIBRATION;

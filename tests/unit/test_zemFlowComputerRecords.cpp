@@ -203,9 +203,14 @@ TEST(FlowComputerBlocks, IdReportsComeFromTheActiveDataReportBlocks)
     {
         auto* report = new zemActiveDataReportBlock(unit->GetSetupData());
         report->setupName = content.first;
-        report->ids = content.second;
+        for (zemIdType* id : content.second)
+            report->ids.push_back(zemIdReference(id));
         ASSERT_TRUE(unit->GetSetupData()->AddBlock(report));
     }
+    // Reports not yet on the unit are not its.
+    EXPECT_TRUE(unit->GetDataReports().empty());
+    // The unit took the setup: its reports are these.
+    unit->GetSetupData()->RefreshReference();
     const std::vector<zemDataReportDefinition> reports = unit->GetDataReports();
     ASSERT_EQ(2u, reports.size());
     EXPECT_EQ("Hourly", reports[0].name);

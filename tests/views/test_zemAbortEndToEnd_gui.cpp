@@ -559,7 +559,7 @@ protected:
             if (report)
             {
                 report->setupName = "Flows";
-                report->ids = {maker.GetIdManager()->FindById(1, 0)};
+                report->ids = {zemIdReference(1, 0)};
             }
             return report;
         });

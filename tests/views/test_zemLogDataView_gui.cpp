@@ -223,6 +223,9 @@ TEST_F(LogDataViewTest, Reload_ReadsTheChosenLogAgain)
     EXPECT_NE(nullptr, bar->FindById(zemID_TOOL_RELOAD));
     Click(zemID_TOOL_RELOAD);
     EXPECT_EQ((std::vector<int>{-1, int(0x80000003u)}), unit.selectionsAsked) << "the second read asks for no log";
+    // Used to go wrong: the Reload named its log by number alone, which the
+    // Data Logs page's store and an Upload give to another log.
+    EXPECT_EQ((std::vector<wxString>{"", "Hourly"}), unit.titlesAsked) << "the second read names the log shown";
     EXPECT_EQ(5, view->GetGrid()->GetNumberRows());
 
     // A failed read keeps what the view shows.

@@ -25,6 +25,7 @@ public:
     uint8_t dateFormat = 0x80;
     int alarmReads = 0, logReads = 0;
     std::vector<int> selectionsAsked;
+    std::vector<wxString> titlesAsked; // the names the reads were given
     wxString logTitle = "Hourly";
 
     ~zemRecordSourceUnit() override
@@ -57,6 +58,7 @@ public:
     {
         ++logReads;
         selectionsAsked.push_back(selection);
+        titlesAsked.push_back(title);
         if (readsFail || !makeLog)
             return false;
         std::unique_ptr<zemLog, void (*)(zemLog*)> source(makeLog(), [](zemLog* l) { l->Release(); });

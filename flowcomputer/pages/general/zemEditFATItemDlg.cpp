@@ -38,9 +38,15 @@ wxString zemFatValueText(const zemIdValuePair& pair)
     return zemIdFormat::CFormat("%g", pair.value.GetDouble());
 }
 
-bool zemAskFatValue(wxWindow* parent, zemIdValuePair& pair)
+wxString zemFatPairName(const zemIdValuePair& pair, zemFCIdManager* ids)
 {
-    const wxString name = pair.id ? pair.id->GetFullName() : wxString();
+    zemIdType* id = ids ? pair.id.GetId(*ids) : nullptr;
+    return zemIdType::IsEmptyId(id) ? wxString() : id->GetFullName();
+}
+
+bool zemAskFatValue(wxWindow* parent, zemIdValuePair& pair, zemFCIdManager* ids)
+{
+    const wxString name = zemFatPairName(pair, ids);
     const wxString shown = zemFatValueText(pair);
     wxString answer = shown;
     for (;;)
@@ -64,10 +70,12 @@ bool zemAskFatValue(wxWindow* parent, zemIdValuePair& pair)
 
 // ---------------------------------------------------------------------------
 
-zemIdValueList::zemIdValueList(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
+zemIdValueList::zemIdValueList(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                               zemFCIdManager* ids)
     : zemTreeListCtrl(parent, id, pos, size,
                       wxTR_HAS_BUTTONS | wxTR_NO_LINES | wxTR_HIDE_ROOT | wxTR_FULL_ROW_HIGHLIGHT, wxDefaultValidator,
-                      "treelistctrl")
+                      "treelistctrl"),
+      m_ids(ids)
 {
     AddColumn(zemTranslate("ID"), 100);
     AddColumn(zemTranslate("Value"), 100);
@@ -85,19 +93,19 @@ void zemIdValueList::AddPair(zemIdValuePair* pair, bool copy)
         AddRoot("ROOT");
     m_pairs.push_back(copy ? std::make_unique<zemIdValuePair>(*pair) : std::unique_ptr<zemIdValuePair>(pair));
     zemIdValuePair* added = m_pairs.back().get();
-    const wxTreeItemId row =
-        AppendItem(GetRootItem(), added->id ? added->id->GetFullName() : wxString(), -1, -1, new PairData(added));
+    const wxTreeItemId row = AppendItem(GetRootItem(), zemFatPairName(*added, m_ids), -1, -1, new PairData(added));
     SetItemText(row, 1, zemFatValueText(*added));
 }
 
 bool zemIdValueList::AddId(zemIdType* id)
 {
-    // The id's own object stands for its element, so one pointer names one id and element.
+    // A reference names one id and element.
+    const zemIdReference ref(id);
     if (std::any_of(m_pairs.begin(), m_pairs.end(),
-                    [id](const std::unique_ptr<zemIdValuePair>& pair) { return pair->id == id; }))
+                    [&ref](const std::unique_ptr<zemIdValuePair>& pair) { return pair->id == ref; }))
         return true;
     auto pair = std::make_unique<zemIdValuePair>();
-    pair->id = id;
+    pair->id = ref;
     pair->value.SetDouble(0);
     if (!EditValue(*pair))
         return false;
@@ -107,7 +115,7 @@ bool zemIdValueList::AddId(zemIdType* id)
 
 bool zemIdValueList::EditValue(zemIdValuePair& pair)
 {
-    return zemAskFatValue(this, pair);
+    return zemAskFatValue(this, pair, m_ids);
 }
 
 zemIdValuePair* zemIdValueList::GetRowPair(const wxTreeItemId& row) const
@@ -188,7 +196,8 @@ zemEditFATItemDlg::zemEditFATItemDlg(wxWindow* parent, zemFlowComputer* unit, ze
     lists->AddGrowableCol(1);
     lists->AddGrowableRow(0);
     m_tree = new zemIDTree(this, ID_TREE, wxDefaultPosition, wxSize(250, 250), wxTR_HIDE_ROOT | zemTR_SPAN_COLUMN);
-    m_list = new zemIdValueList(this, ID_VALUE_LIST, wxDefaultPosition, wxSize(250, 250));
+    m_list = new zemIdValueList(this, ID_VALUE_LIST, wxDefaultPosition, wxSize(250, 250),
+                                unit ? unit->GetIdManager() : nullptr);
     lists->Add(m_tree, 1, wxEXPAND);
     lists->Add(m_list, 1, wxEXPAND);
     column->Add(lists, 1, wxEXPAND);

@@ -13,6 +13,7 @@
 class wxCheckBox;
 class wxGenericCalendarCtrl;
 class wxTreeEvent;
+class zemFCIdManager;
 class zemFlowComputer;
 class zemIdDragEvent;
 class zemIDTree;
@@ -20,16 +21,19 @@ class zemIDTree;
 // A pair's value as the page shows it and the prompt offers it: "%g" in the C
 // locale, the form the prompt reads back.
 wxString zemFatValueText(const zemIdValuePair& pair);
-// Asks for a pair's value ("Enter value for %s:") until it is a number; false
-// when the user leaves the answer empty or cancels.
-bool zemAskFatValue(wxWindow* parent, zemIdValuePair& pair);
+// The full name of the pair's id in `ids`; empty when it names none.
+wxString zemFatPairName(const zemIdValuePair& pair, zemFCIdManager* ids);
+// Asks for a pair's value ("Enter value for %s:", the id's full name) until
+// it is a number; false when the user leaves the answer empty or cancels.
+bool zemAskFatValue(wxWindow* parent, zemIdValuePair& pair, zemFCIdManager* ids);
 
 // Id/value pairs of a FAT item, one row each; ids dropped from an id tree are
 // added once with the value the user gives them.
 class zemIdValueList : public zemTreeListCtrl
 {
 public:
-    zemIdValueList(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
+    // The pairs' ids are found in `ids`.
+    zemIdValueList(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, zemFCIdManager* ids);
 
     // Appends a copy of the pair (`copy`) or the pair itself.
     void AddPair(zemIdValuePair* pair, bool copy);
@@ -47,6 +51,7 @@ private:
     void OnIdDrop(zemIdDragEvent& event);
 
     std::vector<std::unique_ptr<zemIdValuePair>> m_pairs;
+    zemFCIdManager* m_ids;
 };
 
 // "New/Edit item": the moment, the checks, the resume flag and the pairs of

@@ -81,15 +81,49 @@ void zemFATCheckPage::RefreshItemRow(zemFatCheckItem* item)
     int position = 0;
     for (const auto& pair : item->values)
     {
-        const wxTreeItemId child = m_table->AppendItem(row, pair->id ? pair->id->GetFullName() : wxString(), -1, -1,
-                                                       new RowData(item, ++position));
+        const wxTreeItemId child =
+            m_table->AppendItem(row, zemFatPairName(*pair, Ids()), -1, -1, new RowData(item, ++position));
         m_table->SetItemText(child, 1, zemFatValueText(*pair));
     }
+}
+
+zemFCIdManager* zemFATCheckPage::Ids()
+{
+    return GetUnit() ? GetUnit()->GetIdManager() : nullptr;
+}
+
+void zemFATCheckPage::IdsReplacing()
+{
+    m_keptIds.clear();
+    if (zemFCIdManager* ids = Ids())
+        for (const auto& item : m_items)
+            for (const auto& pair : item->values)
+                m_keptIds[pair.get()] = zemKeptId(pair->id.GetId(*ids));
+}
+
+void zemFATCheckPage::IdsReplaced()
+{
+    zemFCIdManager* ids = Ids();
+    for (const auto& item : m_items)
+    {
+        for (const auto& pair : item->values)
+        {
+            const auto kept = m_keptIds.find(pair.get());
+            zemIdType* id = ids && kept != m_keptIds.end() ? kept->second.Find(*ids) : nullptr;
+            // An id gone keeps the number it had.
+            if (!zemIdType::IsEmptyId(id))
+                pair->id = id->GetReference();
+        }
+        if (m_table)
+            RefreshItemRow(item.get());
+    }
+    m_keptIds.clear();
 }
 
 void zemFATCheckPage::Extract()
 {
     zemSetupData* setup = GetUnit() ? GetUnit()->GetSetupData() : nullptr;
+    ListenToIds(Ids());
     m_rows.clear();
     m_items = setup ? zemLoadFatItems(*setup) : zemFatItemList();
     if (!m_table)
@@ -133,7 +167,8 @@ void zemFATCheckPage::EditRow(const wxTreeItemId& row)
     }
     else
     {
-        if (size_t(data.second) > item->values.size() || !zemAskFatValue(this, *item->values[size_t(data.second) - 1]))
+        if (size_t(data.second) > item->values.size() ||
+            !zemAskFatValue(this, *item->values[size_t(data.second) - 1], Ids()))
             return;
     }
     RefreshItemRow(item);
@@ -197,7 +232,7 @@ void zemFATCheckPage::Print(zemReport* report, wxProgressDialog*)
             const wxString first =
                 r < 8 ? wxString(flags[r] ? "[X]" : "[ ]") + " " + zemTranslate(labels[r]) : wxString();
             const zemIdValuePair* pair = r < item->values.size() ? item->values[r].get() : nullptr;
-            row(first, pair && pair->id ? pair->id->GetFullName() : wxString(),
+            row(first, pair ? zemFatPairName(*pair, Ids()) : wxString(),
                 pair ? wxString::Format("%g", pair->value.GetDouble()) : wxString());
         }
         report->EndTable();

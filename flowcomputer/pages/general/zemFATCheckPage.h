@@ -3,6 +3,7 @@
 #include <map>
 
 #include "common/widgets/zemTreeListCtrl.h"
+#include "ids/zemIdChangeListener.h"
 #include "pages/general/zemFatCheckItems.h"
 #include "pages/zemPageSupport.h"
 #include "pages/zemPrintedPage.h"
@@ -12,8 +13,9 @@ class wxTreeEvent;
 
 // The FAT check schedule: one row per item with a child row per id/value
 // pair. The page edits copies of the items; Store writes them back and lets
-// the calculation script follow.
-class zemFATCheckPage : public zemPrintedPage, public zemBlockImportPart
+// the calculation script follow. The copies name their ids by number; across
+// a change of the dictionary's ids they find them again by name.
+class zemFATCheckPage : public zemPrintedPage, public zemBlockImportPart, public zemIdChangeListener
 {
 public:
     enum
@@ -51,8 +53,12 @@ private:
     void OnItemActivated(wxTreeEvent& event);
     void RefreshItemRow(zemFatCheckItem* item);
     void EditRow(const wxTreeItemId& row);
+    zemFCIdManager* Ids();
+    void IdsReplacing() override;
+    void IdsReplaced() override;
 
     zemTreeListCtrl* m_table = nullptr;
     zemFatItemList m_items;
     std::map<zemFatCheckItem*, zemTreeItemRef> m_rows; // reads as gone once the row is deleted
+    std::map<zemIdValuePair*, zemKeptId> m_keptIds;    // while the dictionary's ids change
 };

@@ -105,12 +105,32 @@ void zemIdReportPage::AppendToChoice(ReportEntry* entry)
     m_reports->Append(entry->name, entry);
 }
 
+std::vector<zemIdType*> zemIdReportPage::IdsOf(const ReportEntry& entry)
+{
+    std::vector<zemIdType*> ids;
+    zemFCIdManager* dictionary = GetUnit() ? GetUnit()->GetIdManager() : nullptr;
+    if (!dictionary)
+        return ids;
+    for (const zemKeptId& kept : entry.ids)
+        if (zemIdType* id = kept.Find(*dictionary); !zemIdType::IsEmptyId(id))
+            ids.push_back(id);
+    return ids;
+}
+
+std::vector<zemKeptId> zemIdReportPage::Keep(const std::vector<zemIdType*>& ids)
+{
+    std::vector<zemKeptId> kept;
+    for (zemIdType* id : ids)
+        kept.emplace_back(id);
+    return kept;
+}
+
 void zemIdReportPage::ReportSelected()
 {
     if (!m_reports)
         return;
     if (m_current)
-        m_current->ids = m_list->GetIdTypes();
+        m_current->ids = Keep(m_list->GetIdTypes());
     int selection = m_reports->GetSelection();
     if (selection < 0 && m_reports->GetCount() > 0)
     {
@@ -124,7 +144,7 @@ void zemIdReportPage::ReportSelected()
                               static_cast<wxWindow*>(m_tree), static_cast<wxWindow*>(m_list)})
         control->Enable(shown);
     if (m_current)
-        m_list->SetIdTypes(m_current->ids);
+        m_list->SetIdTypes(IdsOf(*m_current));
     else
         m_list->Clear();
 }
@@ -202,7 +222,9 @@ void zemIdReportPage::Extract()
         {
             m_entries.push_back(std::make_unique<ReportEntry>());
             ReportEntry& entry = *m_entries.back();
-            entry.ids = block->ids;
+            for (const zemIdReference& ref : block->ids)
+                if (zemIdType* id = ref.GetId(*GetUnit()->GetIdManager()); !zemIdType::IsEmptyId(id))
+                    entry.ids.emplace_back(id);
             entry.name = block->setupName;
             entry.stored = true;
             entry.uid = block->uid;
@@ -217,7 +239,7 @@ bool zemIdReportPage::Validate()
 {
     ReportSelected();
     for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it)
-        if (!(*it)->deleted && (*it)->ids.empty())
+        if (!(*it)->deleted && IdsOf(**it).empty())
         {
             zemMessageBox(wxString::Format(zemTranslate("Please add some IDs to setup \"%s\""), (*it)->name),
                           wxMessageBoxCaptionStr, wxOK | wxCENTRE, this);
@@ -269,7 +291,9 @@ void zemIdReportPage::Store()
             entry->uid = block->uid;
         }
         block->setupName = entry->name;
-        block->ids = entry->ids;
+        block->ids.clear();
+        for (zemIdType* id : IdsOf(*entry))
+            block->ids.push_back(id->GetReference());
     }
 }
 
@@ -300,7 +324,7 @@ void zemIdReportPage::Print(zemReport* report, wxProgressDialog*)
         report->AddLineBreak();
         report->BeginTable(*wxWHITE, 0);
         row(zemTranslate("Report IDs:"), wxString());
-        for (zemIdType* id : entry->ids)
+        for (zemIdType* id : IdsOf(*entry))
             row(id->GetFullName(), wxString());
         report->EndTable();
         report->AddLineBreak();
@@ -347,12 +371,9 @@ bool zemIdReportPage::Import()
         copy->uid = source->uid;
         copy->setupName = source->setupName;
         // The source's ids belong to its own dictionary: take ours of the same number and element.
-        for (zemIdType* id : source->ids)
-        {
-            zemIdType* mine = zemIdReference(id).GetId(*ids);
-            if (!zemIdType::IsEmptyId(mine))
-                copy->ids.push_back(mine);
-        }
+        for (const zemIdReference& ref : source->ids)
+            if (zemIdType* mine = ref.GetId(*ids); !zemIdType::IsEmptyId(mine))
+                copy->ids.push_back(mine->GetReference());
         if (!target->AddBlock(copy))
             delete copy;
     }

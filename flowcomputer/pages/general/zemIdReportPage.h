@@ -5,6 +5,7 @@
 
 #include <wx/dialog.h>
 
+#include "ids/zemIdChangeListener.h"
 #include "pages/zemNamedPartsPage.h"
 #include "ui/import/zemImportParts.h"
 
@@ -35,7 +36,9 @@ public:
 
     struct ReportEntry
     {
-        std::vector<zemIdType*> ids;
+        // Found again by name at every use: a change of the dictionary's
+        // ids (a read that registers the custom ids anew) replaces them.
+        std::vector<zemKeptId> ids;
         wxString name;
         // The report's block by its UID, looked up when the page stores: a
         // read of the setup replaces blocks. None until stored.
@@ -82,6 +85,9 @@ private:
     // Keeps the shown ids, then shows the report of the combo's selection.
     void ReportSelected();
     void AppendToChoice(ReportEntry* entry);
+    // The entry's ids as the dictionary now holds them; those gone are left out.
+    std::vector<zemIdType*> IdsOf(const ReportEntry& entry);
+    static std::vector<zemKeptId> Keep(const std::vector<zemIdType*>& ids);
     void Forget(ReportEntry* entry);
 
     wxComboBox* m_reports = nullptr;

@@ -41,7 +41,7 @@ constexpr uint64_t STREAM_KIND_BITS = uint64_t(0x2FF10000) << 32;
 zemIdValuePair* FindItem(zemAdditionalDataBlock* block, zemIdType* id)
 {
     for (const auto& item : block->GetCounters())
-        if (item->id == id)
+        if (item->id == zemIdReference(id))
             return item.get();
     return nullptr;
 }
@@ -51,7 +51,7 @@ zemIdValuePair* TakeItem(zemAdditionalDataBlock* block, zemIdType* id)
     if (zemIdValuePair* item = FindItem(block, id))
         return item;
     block->GetCounters().push_back(std::make_unique<zemIdValuePair>());
-    block->GetCounters().back()->id = id;
+    block->GetCounters().back()->id = zemIdReference(id);
     return block->GetCounters().back().get();
 }
 

@@ -246,8 +246,7 @@ void zemNewImportDialog::RegisterCurrentCustomIds()
     auto* ids = m_setup ? dynamic_cast<zemCustomIdsBlock*>(m_setup->FindBlock(zemMakeTag("IDS "))) : nullptr;
     if (!ids)
         return;
-    ids->UnregisterCustomIds();
-    ids->RegisterCustomIds();
+    ids->RegisterAnew();
 }
 
 bool zemNewImportDialog::LoadFile(const wxString& path)

@@ -311,20 +311,28 @@ void zemImportStream::CopyCounterPresets(zemSetupData* source, int from, zemSetu
         if (!AddNewBlock(target, targetPresets))
             return;
     }
+    // The counters are built-in stream ids, the same in both dictionaries.
+    zemFlowComputer* unit = zemImportUnit(target);
+    zemFCIdManager* ids = unit ? unit->GetIdManager() : nullptr;
+    if (!ids)
+        return;
     auto& entries = targetPresets->GetCounters();
     for (size_t i = entries.size(); i-- > 0;)
     {
-        zemIdType* id = entries[i]->id;
-        if (id && id->IsElement() && id->GetElementIndex() == to)
+        zemIdType* id = entries[i]->id.GetId(*ids);
+        if (id->IsElement() && id->GetElementIndex() == to)
             entries.erase(entries.begin() + long(i));
     }
     for (const auto& entry : sourcePresets->GetCounters())
     {
-        zemIdType* id = entry->id;
-        if (!id || !id->IsElement() || id->GetElementIndex() != from)
+        zemIdType* id = entry->id.GetId(*ids);
+        if (!id->IsElement() || id->GetElementIndex() != from)
+            continue;
+        zemIdType* element = zemIdType::SelectElement(id, uint16_t(to));
+        if (zemIdType::IsEmptyId(element))
             continue;
         auto copy = std::make_unique<zemIdValuePair>();
-        copy->id = zemIdType::SelectElement(id, uint16_t(to));
+        copy->id = element->GetReference();
         copy->value = entry->value;
         copy->set = entry->set;
         entries.push_back(std::move(copy));
@@ -583,14 +591,14 @@ bool zemImportIdReport::Import()
     zemFlowComputer* unit = zemImportUnit(m_own.setup);
     zemFCIdManager* ids = unit ? unit->GetIdManager() : nullptr;
     target->ids.clear();
-    for (zemIdType* id : source->ids)
+    for (const zemIdReference& ref : source->ids)
     {
-        zemIdType* mine = ids ? zemIdReference(id).GetId(*ids) : id;
+        zemIdType* mine = ids ? ref.GetId(*ids) : nullptr;
         if (zemIdType::IsEmptyId(mine))
             continue;
         if (m_own.indexChange != -1)
             mine = zemIdType::SelectElement(mine, uint16_t(m_own.indexChange));
-        target->ids.push_back(mine);
+        target->ids.push_back(mine->GetReference());
     }
     return true;
 }

@@ -70,6 +70,8 @@ public:
                                   wxArrayString& titles) = 0;        // 18
     virtual bool ReadEvents(std::vector<zemEventItem*>& events) = 0; // 19
     // selection: -1 until a log is chosen, then 0x80000000 | the log number.
+    // title: the name of the log read, given back; given in with a
+    // selection, it names the log to read again.
     virtual bool ReadLogData(zemLog* log, int& selection, wxString& title,
                              wxWindow* parent) = 0;                                 // 20
     virtual bool ReadSetup() = 0;                                                   // 21

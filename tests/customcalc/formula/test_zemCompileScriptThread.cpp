@@ -16,6 +16,7 @@
 #include "customcalc/zemCustomCalcSheet.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdType.h"
+#include "setup/zemCustomIdModel.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "zemCalcSheetCells.h"
@@ -492,5 +493,60 @@ TEST_F(CompileScriptThreadTest, FileOfAnotherVersionWithMisplacedCells_ToldAndCo
     std::sort(used.begin(), used.end());
     EXPECT_EQ((std::vector<uint16_t>{0, 1, 2}), used);
     EXPECT_TRUE(Lines(ZEM_MSG_WARN).empty()) << host.Dump();
+    EXPECT_TRUE(sheet->IsValid());
+}
+
+// A new custom id put first on the Custom IDs page renumbers the ids after
+// it: a program that sets one by number used to go on setting the old
+// number, now another id's. It is made again for the new numbers; without a
+// host to run that the user is told and the sheet is refused for sending.
+TEST_F(CompileScriptThreadTest, CustomIdsRenumbered_AProgramThatSetsOneIsMadeAgain)
+{
+    zemTestClock clock;
+    zemSetupData& setup = *unit.Get()->GetSetupData();
+    zemFCIdManager& ids = *unit.Get()->GetIdManager();
+    zemCustomCalcBlock* sheet = AddSheet(
+        unit.Get(), "Setter", {zemSheetCell(0, 0, "SETIDVAL(id_calc_quiet, 5)", zemCustomCalcCell::KIND_FORMULA)});
+    ASSERT_NE(nullptr, sheet);
+    ASSERT_TRUE(Run(sheet)->GetResult()) << host.error;
+    auto sets = [&](const char* name) {
+        return sheet->script.Contains(
+            wxString::Format("CCALC.SETIDVAL(%d,0,", int(ids.FindByName(name, false)->GetIdNumber())));
+    };
+    ASSERT_TRUE(sets("id_calc_quiet")) << sheet->script;
+    // A new id first, as the page stores it.
+    auto storeNewFirst = [&](const char* name) {
+        zemCustomIdModel model(&setup, &ids);
+        zemCustomIdModel::Tree tree = model.Extract();
+        tree.ids.push_back(model.NewCustomId());
+        tree.ids.back()->SetUniqueName(name);
+        zemCustomIdNode node;
+        node.id = tree.ids.back().get();
+        tree.nodes.insert(tree.nodes.begin(), node);
+        model.WorkingCopy().InsertId(0);
+        return model.Store(tree.nodes, nullptr);
+    };
+    host.titles.clear();
+    {
+        zemScopedMainCallback installed(&host);
+        ASSERT_TRUE(storeNewFirst("cust_id_first"));
+    }
+    EXPECT_TRUE(sets("id_calc_quiet")) << sheet->script;
+    EXPECT_EQ(std::vector<wxString>{"Recompiling Custom Calculation (Setter)..."}, host.titles);
+    EXPECT_TRUE(sheet->IsValid());
+
+    zemFakeMainCallback refusing; // its RunWithProgress starts nothing
+    zemScopedMainCallback installed(&refusing);
+    zemMessageRecorder boxes;
+    ASSERT_TRUE(storeNewFirst("cust_id_second"));
+    EXPECT_FALSE(sets("id_calc_quiet")) << sheet->script;
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ("The custom ids' numbers changed. The program of the calculation sheet \"Setter\" sets ids by number "
+              "and could not be generated again: it cannot be sent to the unit until its page has been shown and "
+              "left.",
+              boxes.Boxes()[0].message);
+    EXPECT_FALSE(sheet->IsValid());
+    // The sheet's page makes the program again as it is left.
+    sheet->SetProgramRegenerated();
     EXPECT_TRUE(sheet->IsValid());
 }

@@ -98,7 +98,7 @@ protected:
         for (size_t i = 0; i < pairs; ++i)
         {
             auto pair = std::make_unique<zemIdValuePair>();
-            pair->id = Id(uint16_t(61 + i));
+            pair->id = zemIdReference(Id(uint16_t(61 + i)));
             pair->value.SetDouble(double(i + 1));
             items.back()->values.push_back(std::move(pair));
         }
@@ -169,7 +169,7 @@ TEST_F(zemFATCheckPageTest, Dialog_TakesTheDatePairsAndFlagsOnlyOnOk)
     }
     EXPECT_EQ(item.timeDate, (std::array<uint8_t, 8>{9, 8, 7, 2, 29, 2, 28, 10}));
     ASSERT_EQ(item.values.size(), 2u);
-    EXPECT_EQ(item.values[0]->id, Id(61));
+    EXPECT_EQ(item.values[0]->id, zemIdReference(Id(61)));
     EXPECT_EQ(item.values[0]->value.GetDouble(), 1.5);
     EXPECT_FALSE(item.checkYear);
     EXPECT_TRUE(item.resume);
@@ -202,7 +202,7 @@ TEST_F(zemFATCheckPageTest, PairRows_FollowADeletionAndEditTheRightPair)
     Press(page, zemFATCheckPage::ID_EDIT);
     ASSERT_EQ(user.promptDefaults.size(), 1u);
     EXPECT_EQ(user.promptDefaults[0], "3");
-    EXPECT_EQ(page->GetItems()[0]->values[1]->id, Id(63));
+    EXPECT_EQ(page->GetItems()[0]->values[1]->id, zemIdReference(Id(63)));
     EXPECT_EQ(page->GetItems()[0]->values[1]->value.GetDouble(), 9.25);
     EXPECT_EQ(table->GetItemText(Child(table, itemRow, 1), 1), "9.25");
 

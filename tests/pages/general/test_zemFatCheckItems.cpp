@@ -34,7 +34,7 @@ protected:
         auto item = std::make_unique<zemFatCheckItem>();
         zemSetFatItemMoment(*item, moment);
         auto pair = std::make_unique<zemIdValuePair>();
-        pair->id = unit->GetIdManager()->FindById(64, 0);
+        pair->id = zemIdReference(64, 0);
         pair->value.SetDouble(2.5);
         item->values.push_back(std::move(pair));
         return item;

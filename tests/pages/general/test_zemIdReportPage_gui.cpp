@@ -69,7 +69,8 @@ protected:
     {
         auto* block = dynamic_cast<zemActiveDataReportBlock*>(setup.CreateBlock(zemMakeTag("ACTD")));
         block->setupName = name;
-        block->ids = ids;
+        for (zemIdType* id : ids)
+            block->ids.push_back(zemIdReference(id));
         EXPECT_TRUE(setup.AddBlock(block));
         return block;
     }
@@ -121,7 +122,7 @@ TEST_F(zemIdReportPageTest, EmptySetup_OnlyNewWorksAndANewReportNeedsIds)
     page->Store();
     ASSERT_EQ(Reports().size(), 1u);
     EXPECT_EQ(Reports()[0]->setupName, "Flow");
-    EXPECT_EQ(Reports()[0]->ids, (std::vector<zemIdType*>{Id(64), Id(61)}));
+    EXPECT_EQ(Reports()[0]->ids, (std::vector<zemIdReference>{zemIdReference(Id(64)), zemIdReference(Id(61))}));
     EXPECT_EQ(
         PrintedRows(page),
         (std::vector<std::vector<wxString>>{
@@ -149,7 +150,7 @@ TEST_F(zemIdReportPageTest, Switching_KeepsEachReportsIdsAndSameNamesStaySeparat
     page->Store();
     ASSERT_EQ(Reports().size(), 2u);
     EXPECT_EQ(Reports()[0]->setupName, "Renamed");
-    EXPECT_EQ(Reports()[0]->ids, (std::vector<zemIdType*>{Id(64), Id(62)}));
+    EXPECT_EQ(Reports()[0]->ids, (std::vector<zemIdReference>{zemIdReference(Id(64)), zemIdReference(Id(62))}));
     EXPECT_EQ(Reports()[1]->setupName, "Twin");
 }
 
@@ -193,7 +194,7 @@ TEST_F(zemIdReportPageTest, Import_ReplacesTheReportsKeepingTheSourceUidsAndOwnS
     EXPECT_EQ(Reports()[0]->uid, source->uid);
     EXPECT_EQ(Reports()[0]->setupName, "Theirs");
     // The copy holds this unit's ids, not the other dictionary's.
-    EXPECT_EQ(Reports()[0]->ids, (std::vector<zemIdType*>{Id(61)}));
+    EXPECT_EQ(Reports()[0]->ids, (std::vector<zemIdReference>{zemIdReference(Id(61))}));
 
     self.SetTargetSetup(&Current());
     ASSERT_TRUE(target.AttachSource(&self, nullptr));
@@ -231,7 +232,7 @@ TEST_F(zemIdReportPageReadTest, SetupReadAgainWhileShown_TheStoreReachesTheNewBl
     auto* report = dynamic_cast<zemActiveDataReportBlock*>(Current().CreateBlock(zemMakeTag("ACTD")));
     ASSERT_NE(report, nullptr);
     report->setupName = "Flow";
-    report->ids = {t->Ids().FindById(64, 0)};
+    report->ids = {zemIdReference(64, 0)};
     ASSERT_TRUE(Current().AddBlock(report));
     ReadSetupBack();
     auto* page = Host<zemIdReportPage>(34, "zemIdReportPage", "ID Report");

@@ -67,7 +67,7 @@ protected:
     static zemIdValuePair* Item(zemAdditionalDataBlock* block, zemIdType* id)
     {
         for (const auto& item : block->GetCounters())
-            if (item->id == id)
+            if (item->id == zemIdReference(id))
                 return item.get();
         return nullptr;
     }
@@ -249,7 +249,7 @@ TEST_F(zemPresetCounterPageTest, Import_ToAChosenIndex)
     for (size_t i = 0; i < ids.size(); ++i)
     {
         from->GetCounters().push_back(std::make_unique<zemIdValuePair>());
-        from->GetCounters().back()->id = ids[i];
+        from->GetCounters().back()->id = zemIdReference(ids[i]);
         from->GetCounters().back()->value.SetDouble(100.0 + double(i));
         from->GetCounters().back()->set = i != 1;
     }
@@ -304,7 +304,7 @@ TEST_F(zemPresetCounterPageTest, Import_ToAChosenIndex)
             EXPECT_EQ(item->set, i != 1);
         }
         ASSERT_EQ(from->GetCounters().size(), 3u) << "the source is unchanged";
-        EXPECT_EQ(from->GetCounters()[0]->id, ids[0]);
+        EXPECT_EQ(from->GetCounters()[0]->id, zemIdReference(ids[0]));
     }
 }
 } // namespace

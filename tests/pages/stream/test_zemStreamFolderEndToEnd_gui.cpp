@@ -162,7 +162,7 @@ protected:
         }
         if (zemAdditionalDataBlock* counters = zemFindCounterPresets(data))
             for (const auto& item : counters->GetCounters())
-                if (item->id && item->id->GetUniqueName() == kCounter)
+                if (item->id.GetId(*ids)->GetUniqueName() == kCounter)
                 {
                     s.hasCounter = true;
                     s.counter = item->value.GetDouble();

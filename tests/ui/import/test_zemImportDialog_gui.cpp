@@ -558,7 +558,7 @@ TEST_F(zemImportPartTest, IdReport_ANewReportTakesTheSourcesNameAndIdsAtTheChose
     zemSetupData* source = other->unit->GetSetupData();
     auto* report = dynamic_cast<zemActiveDataReportBlock*>(source->CreateBlock(zemMakeTag("ACTD")));
     report->setupName = "Flows";
-    report->ids = {StreamElement(0).GetId(t->Ids()), StreamElement(0, 1).GetId(t->Ids())};
+    report->ids = {StreamElement(0), StreamElement(0, 1)};
     ASSERT_TRUE(source->AddBlock(report));
     const int reports = int(setup->FindBlocks({zemMakeTag("ACTD")}).size());
 
@@ -575,8 +575,7 @@ TEST_F(zemImportPartTest, IdReport_ANewReportTakesTheSourcesNameAndIdsAtTheChose
     auto* made = dynamic_cast<zemActiveDataReportBlock*>(after.back());
     EXPECT_EQ("Flows", made->setupName);
     EXPECT_NE(report->uid, made->uid);
-    EXPECT_EQ((std::vector<zemIdType*>{StreamElement(1).GetId(t->Ids()), StreamElement(1, 1).GetId(t->Ids())}),
-              made->ids);
+    EXPECT_EQ((std::vector<zemIdReference>{StreamElement(1), StreamElement(1, 1)}), made->ids);
 
     // A source report that is gone fails the import.
     source->RemoveBlock(report);
@@ -911,11 +910,11 @@ protected:
             delete block;
         }
     }
-    std::vector<zemIdType*> StreamIds(uint16_t element)
+    std::vector<zemIdReference> StreamIds(uint16_t element)
     {
-        return {StreamElement(element).GetId(t->Ids()), StreamElement(element, 1).GetId(t->Ids())};
+        return {StreamElement(element), StreamElement(element, 1)};
     }
-    zemActiveDataReportBlock* AddReport(const wxString& name, const std::vector<zemIdType*>& ids)
+    zemActiveDataReportBlock* AddReport(const wxString& name, const std::vector<zemIdReference>& ids)
     {
         auto* report = dynamic_cast<zemActiveDataReportBlock*>(setup->CreateBlock(TAG_ACTD));
         report->setupName = name;
