@@ -8,11 +8,18 @@
 
 #include "common/files/zemFileIn.h"
 #include "common/files/zemFileOut.h"
+#include "customcalc/zemCustomCalcBlock.h"
 #include "ids/zemIdType.h"
+#include "ids/zemIdValue.h"
+#include "setup/zemActiveDataReportBlock.h"
+#include "setup/zemBuffersBlock.h"
 #include "setup/zemCustomIdTextBlock.h"
 #include "setup/zemDateTimeBlock.h"
 #include "setup/zemDefaultSetup.h"
 #include "setup/zemLogBlock.h"
+#include "setup/zemSetupBlockHelpers.h"
+#include "setup/zemTextBlock.h"
+#include "setup/zemUnitNameBlock.h"
 #include "unit/zemSendAuditRecord.h"
 #include "zemDictionaryTestUnit.h"
 #include "zemSetupTestSupport.h"
@@ -927,4 +934,96 @@ TEST(SetupDataImageRoads, EveryBlock_ReadAgainWritesTheFileFormItWroteButForTheD
     EXPECT_EQ(was.size(), now.size());
     for (const auto& block : was)
         EXPECT_TRUE(now.count(block.first) && now.at(block.first) == block.second) << block.first;
+}
+
+// Regression: a text cut to the units its field holds could keep the first
+// half of a pair of surrogates, which the unit's copy then showed as U+FFFD.
+// Every writer that cuts a text to a count of units, with a pair across
+// its cut: the text as the unit keeps it, read back from the image.
+TEST(SetupDataImageRoads, EveryCutToAUnitCount_KeepsNoHalfOfAPair)
+{
+    zemDictionaryTestUnit unit;
+    zemSetupData setup(&unit);
+    const wxString pair = wxString::FromUTF8("\xF0\x9F\x98\x80");
+    const wxString half = wxUniChar(0xFFFD);
+    const size_t counted = zemDataBlock::MAX_WIDE_STRING_UNITS;
+    // The block of `tag` through its image, as the unit reads it.
+    auto through = [&](const char(&tag)[5], const std::function<void(zemSetupBlock&)>& set,
+                       const std::function<wxString(zemSetupBlock&)>& get) {
+        std::unique_ptr<zemSetupBlock> block(setup.CreateBlock(zemMakeTag(tag)));
+        set(*block);
+        std::unique_ptr<zemSetupBlock> copy(block->Clone());
+        return copy ? get(*copy) : wxString("no copy");
+    };
+    const struct
+    {
+        const char* what;
+        size_t before; // units before the pair: the pair crosses the cut
+        std::function<wxString(const wxString&)> kept;
+        wxString expected; // behind the units before the pair
+    } rows[] = {
+        {"the tag name's 31 units", 30,
+         [&](const wxString& text) {
+             return through(
+                 "NAME", [&](zemSetupBlock& b) { static_cast<zemUnitNameBlock&>(b).m_unitName = text; },
+                 [](zemSetupBlock& b) { return static_cast<zemUnitNameBlock&>(b).m_unitName; });
+         },
+         half},
+        {"a 40-unit id string", 39,
+         [](const wxString& text) {
+             char16_t units[ZEM_ID_STRING_UNITS];
+             MakeIdString(text, units);
+             return zemIdStringToText(units);
+         },
+         half},
+        {"a log's name", 39,
+         [&](const wxString& text) {
+             return through(
+                 "LOGS", [&](zemSetupBlock& b) { static_cast<zemLogBlock&>(b).setupName = text; },
+                 [](zemSetupBlock& b) { return static_cast<zemLogBlock&>(b).setupName; });
+         },
+         half},
+        {"an R/W buffer's column name", 39,
+         [&](const wxString& text) {
+             return through(
+                 "RWBF", [&](zemSetupBlock& b) { static_cast<zemBuffersBlock&>(b).SetColumnName(0, text); },
+                 [](zemSetupBlock& b) { return static_cast<zemBuffersBlock&>(b).GetColumnName(0); });
+         },
+         half},
+        {"an id report's counted name", counted - 1,
+         [&](const wxString& text) {
+             return through(
+                 "ACTD", [&](zemSetupBlock& b) { static_cast<zemActiveDataReportBlock&>(b).setupName = text; },
+                 [](zemSetupBlock& b) { return static_cast<zemActiveDataReportBlock&>(b).setupName; });
+         },
+         half},
+        {"a translation, measured apart from its writing", counted - 1,
+         [&](const wxString& text) {
+             return through(
+                 "LANG",
+                 [&](zemSetupBlock& b) {
+                     static_cast<zemTextBlock&>(b).SetText(1, text);
+                     static_cast<zemTextBlock&>(b).SetText(2, "next");
+                 },
+                 [](zemSetupBlock& b) {
+                     return static_cast<zemTextBlock&>(b).GetText(1) + "|" + static_cast<zemTextBlock&>(b).GetText(2);
+                 });
+         },
+         half + "|next"},
+        {"a sheet's name, measured apart from its writing", counted - 1,
+         [&](const wxString& text) {
+             return through(
+                 "CCAL", [&](zemSetupBlock& b) { static_cast<zemCustomCalcBlock&>(b).name = text; },
+                 [](zemSetupBlock& b) { return static_cast<zemCustomCalcBlock&>(b).name; });
+         },
+         half},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        const wxString before('a', row.before);
+        const wxString kept = row.kept(before + pair + "zz");
+        ASSERT_TRUE(kept.StartsWith(before)) << kept.Left(60);
+        EXPECT_EQ(row.expected.utf8_string(), kept.Mid(row.before).utf8_string());
+    }
 }
