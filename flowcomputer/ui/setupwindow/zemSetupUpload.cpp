@@ -55,11 +55,10 @@ bool AskShortenedNames(zemSetupData* setup, const std::vector<bool>& changed)
         const wxString kept = block->GetNameTheUnitKeeps();
         if (kept == block->m_unitName)
             continue;
-        const unsigned units = zemUnitNameBlock::NAME_UNITS - 1;
-        if (!Ask(wxString::Format(zemTranslate("WARNING: The tag name \"%s\" has more than %u characters.\nThe "
-                                               "VELTRANOX T36 Diagnostics Board keeps its first %u: \"%s\".\nAre "
-                                               "you sure you want to continue?"),
-                                  block->m_unitName, units, units, kept),
+        if (!Ask(wxString::Format(zemTranslate("WARNING: The tag name \"%s\" is longer than the VELTRANOX T36 "
+                                               "Diagnostics Board keeps.\nIt keeps its first %u characters: "
+                                               "\"%s\".\nAre you sure you want to continue?"),
+                                  block->m_unitName, unsigned(kept.length()), kept),
                  zemTranslate("WARNING: Tag name shortened:")))
             return false;
     }

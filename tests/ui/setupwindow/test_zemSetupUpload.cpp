@@ -594,9 +594,8 @@ TEST_F(zemSetupUploadTest, Upload_NeedsTheRightToEditSetups)
 std::string Shortened(const wxString& name, const wxString& kept)
 {
     return ("WARNING: The tag name \"" + name +
-            "\" has more than 31 characters.\nThe VELTRANOX T36 Diagnostics "
-            "Board keeps its first 31: \"" +
-            kept + "\".\nAre you sure you want to continue?")
+            "\" is longer than the VELTRANOX T36 Diagnostics Board keeps.\nIt keeps its first " +
+            std::to_string(kept.length()) + " characters: \"" + kept + "\".\nAre you sure you want to continue?")
         .utf8_string();
 }
 
@@ -625,13 +624,13 @@ TEST_F(zemSetupUploadTest, Upload_ATagNameLongerThanTheUnitKeepsIsToldBeforeItIs
          wxYES,
          {Shortened(wxString('a', 32), wxString('a', 31))},
          true},
-        // The unit's image takes the first unit of the pair alone.
+        // The unit's image keeps no half of the pair.
         {"32 UTF-16 units in 31 characters",
          false,
          wxString('a', 30) + emoji,
          true,
          wxYES,
-         {Shortened(wxString('a', 30) + emoji, wxString('a', 30) + wxUniChar(0xFFFD))},
+         {Shortened(wxString('a', 30) + emoji, wxString('a', 30))},
          true},
         {"32 characters, answered No",
          false,
@@ -873,14 +872,13 @@ TEST_F(zemSetupUploadKeptTest, Upload_ANameOrListLongerThanTheImageKeeps_IsAChan
          [&](zemSetupUploadKeptTest& t) { name(t)->m_unitName = b40; },
          {kOfflineWarning, Shortened(b40, b31)},
          {"Operator|New configuration downloaded"}},
-        // The fault: the unit's copy shows U+FFFD for half a pair.
         {"31 characters in 32 units typed",
          false,
          named("Depot"),
          [&](zemSetupUploadKeptTest& t) { name(t)->m_unitName = wxString('a', 30) + emoji; },
-         {Shortened(wxString('a', 30) + emoji, wxString('a', 30) + wxUniChar(0xFFFD))},
+         {Shortened(wxString('a', 30) + emoji, wxString('a', 30))},
          {"Operator|Unit name changed to \"" + wxString('a', 30) + emoji + "\"."}},
-        // The fault: half a pair in the unit's copy differs from the pair.
+        // The fault: the unit holds the 30 units it keeps.
         {"... the unit stored it, Upload again",
          false,
          named("Depot"),
@@ -888,7 +886,7 @@ TEST_F(zemSetupUploadKeptTest, Upload_ANameOrListLongerThanTheImageKeeps_IsAChan
              name(t)->m_unitName = wxString('a', 30) + emoji;
              t.Stored();
          },
-         {Shortened(wxString('a', 30) + emoji, wxString('a', 30) + wxUniChar(0xFFFD))},
+         {Shortened(wxString('a', 30) + emoji, wxString('a', 30))},
          {"Operator|Unit name changed to \"" + wxString('a', 30) + emoji + "\"."}},
         // The faults: the log's data would be reset at every Upload.
         {"a log of 35 ids the unit stored",
