@@ -639,7 +639,7 @@ TEST_F(zemSetupUploadTest, Upload_ATagNameLongerThanTheUnitKeepsIsToldBeforeItIs
          wxNO,
          {Shortened(wxString('a', 32), wxString('a', 31)), "Update cancelled."},
          false},
-        // Unedited, the name differs from the first 31 the unit holds: it goes again, and is told again.
+        // The fault: unedited, the unit holds the first 31 it keeps, and is told again.
         {"40 characters, unedited",
          false,
          wxString('b', 40),
@@ -780,6 +780,18 @@ TEST_F(zemSetupUploadKeptTest, Upload_ANameOrListLongerThanTheImageKeeps_IsAChan
             s.AddBlock(block);
         };
     };
+    auto namedAndWatched = [named](const wxString& text) {
+        return [text, named](zemSetupData& s) {
+            named(text)(s);
+            s.AddBlock(s.CreateBlock(zemMakeTag("WDOG")));
+        };
+    };
+    // 32 units without a terminator, as another writer leaves the field,
+    // read back whole (the block's own test reads them).
+    auto heldWhole = [name](zemSetupUploadKeptTest& t, const wxString& text) {
+        name(t)->m_unitName = text;
+        static_cast<zemUnitNameBlock*>(t.fc.setup.GetReferenceBlock(0))->m_unitName = text;
+    };
     auto logged = [](const wxString& text, size_t ids) {
         return [text, ids](zemSetupData& s) {
             auto* log = static_cast<zemLogBlock*>(s.CreateBlock(kTagLogs));
@@ -854,18 +866,23 @@ TEST_F(zemSetupUploadKeptTest, Upload_ANameOrListLongerThanTheImageKeeps_IsAChan
          },
          {Shortened("c" + wxString('b', 39), "c" + wxString('b', 30))},
          {"Operator|Unit name changed to \"c" + wxString('b', 39) + "\"."}},
-        // The fault: an Upload cuts the unit's 32 units to 31 without a word.
+        // Nothing goes: the unit keeps its 32 units.
         {"32 units read from a unit, unedited",
          false,
          named(wxString('n', 31)),
-         [&](zemSetupUploadKeptTest& t) {
-             // 32 units without a terminator, as another writer leaves the
-             // field, read back whole (the block's own test reads them).
-             name(t)->m_unitName = wxString('n', 32);
-             static_cast<zemUnitNameBlock*>(t.fc.setup.GetReferenceBlock(0))->m_unitName = wxString('n', 32);
-         },
+         [&](zemSetupUploadKeptTest& t) { heldWhole(t, wxString('n', 32)); },
          {kUnchanged},
          {}},
+        // The fault: the image goes, and cuts the unit's 32 units to 31 without a word.
+        {"... the watchdog edited",
+         false,
+         namedAndWatched(wxString('n', 31)),
+         [&](zemSetupUploadKeptTest& t) {
+             heldWhole(t, wxString('n', 32));
+             t.Find<zemWatchDogBlock>("WDOG")->SetEnabled(1);
+         },
+         {},
+         {"Operator|Watchdog status changed to \"Enabled\".", "Operator|Watchdog timeout changed to \"5\"."}},
         {"offline, 40 characters from a file",
          true,
          named("Depot"),
