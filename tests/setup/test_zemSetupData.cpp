@@ -1186,3 +1186,25 @@ TEST(SetupDataImageRoads, EveryBlock_WithPairsAcrossItsCuts_SendsNoHalfOfOne)
             EXPECT_EQ(wxString::npos, text.find(wxUniChar(0xFFFD))) << text.Left(60);
     }
 }
+
+// Beyond the named blocks: a block of every tag, every string it reads from
+// a file wider than its field, its lists longer than its slots. Once the
+// unit stored the setup, no block counts as changed: each is compared as
+// its image keeps it.
+TEST(SetupDataImageRoads, EveryBlock_HoldingMoreThanItsImageKeeps_IsUnchangedOnceTheUnitStoredIt)
+{
+    zemTempDir dir;
+    for (const wxString& wide : WideTexts())
+    {
+        SCOPED_TRACE(wide.length());
+        zemDictionaryTestUnit unit;
+        zemSetupData setup(&unit);
+        ASSERT_NO_FATAL_FAILURE(ReadWidened(unit, setup, wide, dir.File("setup.zem")));
+        setup.RefreshAfterStore();
+        const std::vector<bool> changed = setup.GetChangedSlots();
+        ASSERT_GT(setup.GetSlotCount(), 20);
+        for (int slot = 0; slot < setup.GetSlotCount(); ++slot)
+            if (zemSetupBlock* block = setup.GetBlock(slot))
+                EXPECT_FALSE(changed[size_t(slot)]) << zemTagText(block->GetType()) << " in slot " << slot;
+    }
+}

@@ -639,14 +639,8 @@ TEST_F(zemSetupUploadTest, Upload_ATagNameLongerThanTheUnitKeepsIsToldBeforeItIs
          wxNO,
          {Shortened(wxString('a', 32), wxString('a', 31)), "Update cancelled."},
          false},
-        // The fault: unedited, the unit holds the first 31 it keeps, and is told again.
-        {"40 characters, unedited",
-         false,
-         wxString('b', 40),
-         false,
-         wxYES,
-         {Shortened(wxString('b', 40), wxString('b', 31))},
-         true},
+        // Unedited, the unit holds the first 31 it keeps: nothing to tell.
+        {"40 characters, unedited", false, wxString('b', 40), false, wxYES, {}, true},
         // Every slot of an offline setup goes as changed.
         {"offline, 40 characters",
          true,
@@ -823,7 +817,7 @@ TEST_F(zemSetupUploadKeptTest, Upload_ANameOrListLongerThanTheImageKeeps_IsAChan
          [&](zemSetupUploadKeptTest& t) { name(t)->m_unitName = b40; },
          {Shortened(b40, b31)},
          {"Operator|Unit name changed to \"" + b40 + "\"."}},
-        // The fault: the unit holds its first 31, which is all it can hold.
+        // The unit holds its first 31, which is all it can hold.
         {"... the unit stored it, Upload again",
          false,
          named("Depot"),
@@ -831,8 +825,8 @@ TEST_F(zemSetupUploadKeptTest, Upload_ANameOrListLongerThanTheImageKeeps_IsAChan
              name(t)->m_unitName = b40;
              t.Stored();
          },
-         {Shortened(b40, b31)},
-         {"Operator|Unit name changed to \"" + b40 + "\"."}},
+         {kUnchanged},
+         {}},
         // The read gives the setup what the unit holds.
         {"... the unit stored it, Read Setup, Upload again",
          false,
@@ -845,7 +839,7 @@ TEST_F(zemSetupUploadKeptTest, Upload_ANameOrListLongerThanTheImageKeeps_IsAChan
          },
          {kUnchanged},
          {}},
-        // The fault: the unit would keep what it holds.
+        // The unit would keep what it holds.
         {"... the unit stored it, edited past the 31st character",
          false,
          named("Depot"),
@@ -854,8 +848,8 @@ TEST_F(zemSetupUploadKeptTest, Upload_ANameOrListLongerThanTheImageKeeps_IsAChan
              t.Stored();
              name(t)->m_unitName = wxString('b', 39) + "c";
          },
-         {Shortened(wxString('b', 39) + "c", b31)},
-         {"Operator|Unit name changed to \"" + wxString('b', 39) + "c\"."}},
+         {kUnchanged},
+         {}},
         {"... the unit stored it, edited in the first 31",
          false,
          named("Depot"),
@@ -873,7 +867,7 @@ TEST_F(zemSetupUploadKeptTest, Upload_ANameOrListLongerThanTheImageKeeps_IsAChan
          [&](zemSetupUploadKeptTest& t) { heldWhole(t, wxString('n', 32)); },
          {kUnchanged},
          {}},
-        // The fault: the image goes, and cuts the unit's 32 units to 31 without a word.
+        // The image goes, and cuts the unit's 32 units to 31.
         {"... the watchdog edited",
          false,
          namedAndWatched(wxString('n', 31)),
@@ -881,7 +875,7 @@ TEST_F(zemSetupUploadKeptTest, Upload_ANameOrListLongerThanTheImageKeeps_IsAChan
              heldWhole(t, wxString('n', 32));
              t.Find<zemWatchDogBlock>("WDOG")->SetEnabled(1);
          },
-         {},
+         {Shortened(wxString('n', 32), wxString('n', 31))},
          {"Operator|Watchdog status changed to \"Enabled\".", "Operator|Watchdog timeout changed to \"5\"."}},
         {"offline, 40 characters from a file",
          true,
@@ -895,7 +889,7 @@ TEST_F(zemSetupUploadKeptTest, Upload_ANameOrListLongerThanTheImageKeeps_IsAChan
          [&](zemSetupUploadKeptTest& t) { name(t)->m_unitName = wxString('a', 30) + emoji; },
          {Shortened(wxString('a', 30) + emoji, wxString('a', 30))},
          {"Operator|Unit name changed to \"" + wxString('a', 30) + emoji + "\"."}},
-        // The fault: the unit holds the 30 units it keeps.
+        // The unit holds the 30 units it keeps.
         {"... the unit stored it, Upload again",
          false,
          named("Depot"),
@@ -903,9 +897,9 @@ TEST_F(zemSetupUploadKeptTest, Upload_ANameOrListLongerThanTheImageKeeps_IsAChan
              name(t)->m_unitName = wxString('a', 30) + emoji;
              t.Stored();
          },
-         {Shortened(wxString('a', 30) + emoji, wxString('a', 30))},
-         {"Operator|Unit name changed to \"" + wxString('a', 30) + emoji + "\"."}},
-        // The faults: the log's data would be reset at every Upload.
+         {kUnchanged},
+         {}},
+        // The log's data is reset only by a change the unit takes.
         {"a log of 35 ids the unit stored",
          false,
          logged("Hourly", 2),
@@ -913,8 +907,8 @@ TEST_F(zemSetupUploadKeptTest, Upload_ANameOrListLongerThanTheImageKeeps_IsAChan
              t.Find<zemLogBlock>("LOGS")->ids = IdsFrom(40, 35);
              t.Stored();
          },
-         {LogsChanged("Log: Hourly")},
-         {"Operator|Log \"Hourly\" changed."}},
+         {kUnchanged},
+         {}},
         {"... its 33rd id changed",
          false,
          logged("Hourly", 2),
@@ -923,8 +917,8 @@ TEST_F(zemSetupUploadKeptTest, Upload_ANameOrListLongerThanTheImageKeeps_IsAChan
              t.Stored();
              t.Find<zemLogBlock>("LOGS")->ids[32] = zemIdReference(99, 0);
          },
-         {LogsChanged("Log: Hourly")},
-         {"Operator|Log \"Hourly\" changed."}},
+         {kUnchanged},
+         {}},
         {"... its 2nd id changed",
          false,
          logged("Hourly", 2),
@@ -942,8 +936,8 @@ TEST_F(zemSetupUploadKeptTest, Upload_ANameOrListLongerThanTheImageKeeps_IsAChan
              t.Find<zemLogBlock>("LOGS")->setupName = wxString('h', 45);
              t.Stored();
          },
-         {LogsChanged("Log: " + std::string(45, 'h') + " (Log: " + std::string(40, 'h') + ")")},
-         {"Operator|Log \"" + wxString('h', 45) + "\" changed."}},
+         {kUnchanged},
+         {}},
         {"the audit log's 12 ids the unit stored",
          false,
          audited(3),
@@ -951,8 +945,8 @@ TEST_F(zemSetupUploadKeptTest, Upload_ANameOrListLongerThanTheImageKeeps_IsAChan
              t.Find<zemAuditBlock>("AUD ")->m_ids = IdsFrom(40, 12);
              t.Stored();
          },
-         {},
-         {"Operator|Audit log configuration changed."}},
+         {kUnchanged},
+         {}},
     };
     for (const Row& row : rows)
     {
