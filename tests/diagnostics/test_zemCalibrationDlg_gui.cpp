@@ -757,8 +757,8 @@ TEST_F(CalibrationDlgTest, EveryWriteRoadByItsEnd_TheMapIsTheUnitsAndThePageSays
         {WRITE, LOST_BEFORE, 11100, "", true, 11000, "", false},
         {WRITE, LOST_AFTER, 11100, mayHold, true, 11000, mayHold, true},
         {WRITE, ABORTED_BEFORE, 11100, "", true, 11000, "", false},
-        // The fault: the command never went, yet the page says it may have.
-        {WRITE, ABORTED_BLOCK, 11100, mayHold, true, 11000, mayHold, true},
+        // The command never went.
+        {WRITE, ABORTED_BLOCK, 11100, "", true, 11000, "", false},
         {WRITE, ABORTED_AFTER, 11100, mayHold, true, 11000, mayHold, true},
         {DEFAULT, WELL, 10922, defaults, true, 10922, defaults, false},
         {DEFAULT, REFUSED, 11100, mayHold, true, 11000, mayHold, true},
@@ -766,8 +766,8 @@ TEST_F(CalibrationDlgTest, EveryWriteRoadByItsEnd_TheMapIsTheUnitsAndThePageSays
         {DEFAULT, LOST_BEFORE, 11100, "", true, 11000, "", false},
         {DEFAULT, LOST_AFTER, 11100, mayHold, true, 11000, mayHold, true},
         {DEFAULT, ABORTED_BEFORE, 11100, "", true, 11000, "", false},
-        // The fault: the command never went, yet the page says it may have.
-        {DEFAULT, ABORTED_BLOCK, 11100, mayHold, true, 11000, mayHold, true},
+        // The command never went.
+        {DEFAULT, ABORTED_BLOCK, 11100, "", true, 11000, "", false},
         {DEFAULT, ABORTED_AFTER, 11100, mayHold, true, 11000, mayHold, true},
         {RESET, WELL, 10922, defaults, true, 10922, defaults, false},
         {RESET, REFUSED, 11100, mayHold, true, 11000, mayHold, true},
@@ -775,8 +775,8 @@ TEST_F(CalibrationDlgTest, EveryWriteRoadByItsEnd_TheMapIsTheUnitsAndThePageSays
         {RESET, LOST_BEFORE, 11100, "", true, 11000, "", false},
         {RESET, LOST_AFTER, 11100, mayHold, true, 11000, mayHold, true},
         {RESET, ABORTED_BEFORE, 11100, "", true, 11000, "", false},
-        // The fault: the command never went, yet the page says it may have.
-        {RESET, ABORTED_BLOCK, 11100, mayHold, true, 11000, mayHold, true},
+        // The command never went.
+        {RESET, ABORTED_BLOCK, 11100, "", true, 11000, "", false},
         {RESET, ABORTED_AFTER, 11100, mayHold, true, 11000, mayHold, true},
     };
     const auto shownStatus = [](zemDACCalibrationPage* page) {
