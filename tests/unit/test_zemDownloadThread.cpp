@@ -1201,8 +1201,8 @@ TEST_F(zemDownloadExtrasTest, EveryEndAtTheClocksCommand_IsTheUploadsEnd)
     };
     const Row rows[] = {
         {"well", zemSimUnit::FaultKind::ErrorByte, false, true, "Finished successfully.", true, {1, 0}},
-        // The fault: a refusal of the clock ends as a success, and the audit trail says it changed.
-        {"refused", zemSimUnit::FaultKind::ErrorByte, true, true, "Finished successfully.", true, {1, 0}},
+        // The unit may have set its clock: its record is owed; nothing more goes.
+        {"refused", zemSimUnit::FaultKind::ErrorByte, true, false, failed, false, {0, 2}},
         {"lost", zemSimUnit::FaultKind::CloseSocket, true, false, failed, false, {0, 2}},
         {"aborted", zemSimUnit::FaultKind::SlowBytes, true, false, aborted, false, {0, 2}},
     };
@@ -1230,5 +1230,31 @@ TEST_F(zemDownloadExtrasTest, EveryEndAtTheClocksCommand_IsTheUploadsEnd)
         EXPECT_EQ(row.dates,
                   (std::array<int, 2>{atRun, EntriesSaying(sim.auditBatches, "Date / Time changed.") - atRun}));
         EXPECT_FALSE(target.OwesAuditRecords());
+    }
+}
+
+// Beyond the clock: the unit refuses each request of a whole Upload in turn
+// (one that sets the clock and presets a counter). The Upload ends as a
+// failure, but where the refused request gave back a buffer (some of those
+// come once their work was done).
+TEST_F(zemDownloadExtrasTest, Upload_RefusedAtAnyRequest_NeverEndsAsASuccess)
+{
+    {
+        zemTransferTestUnit first;
+        ASSERT_NO_FATAL_FAILURE(ReadEditedWithPresetDue(first, true));
+        ASSERT_TRUE(UploadAsTheWindowDoes(first)) << host.Dump();
+    }
+    const std::vector<std::string> requests = Codes();
+    ASSERT_GT(requests.size(), 40u);
+    for (size_t k = 0; k < requests.size(); ++k)
+    {
+        SCOPED_TRACE("refused at request " + std::to_string(k) + ", " + requests[k]);
+        zemTransferTestUnit target;
+        ASSERT_NO_FATAL_FAILURE(ReadEditedWithPresetDue(target, true));
+        unit.InjectFault({"", zemSimUnit::FaultKind::ErrorByte, 3, 1, int(k)});
+        const bool succeeded = UploadAsTheWindowDoes(target);
+        unit.ClearFaults();
+        if (requests[k] != "MD")
+            EXPECT_FALSE(succeeded) << host.Dump();
     }
 }
