@@ -112,7 +112,9 @@ bool ReadFlag(zemFileIn& f, uint8_t& flag)
 // What WriteWideString writes: longer texts are cut at its limit.
 uint32_t TextSize(const wxString& text)
 {
-    return 4 + 2 * uint32_t(std::min<size_t>(zemUtf16Length(text), zemDataBlock::MAX_WIDE_STRING_UNITS));
+    if (text.length() <= zemDataBlock::MAX_WIDE_STRING_UNITS / 2)
+        return 4 + 2 * uint32_t(zemUtf16Length(text));
+    return 4 + 2 * uint32_t(zemToUtf16Within(text, zemDataBlock::MAX_WIDE_STRING_UNITS).size());
 }
 
 // A text as the image holds it: WriteWideString cuts longer texts at its
@@ -121,10 +123,9 @@ const wxString& ImageForm(const wxString& text, wxString& cut)
 {
     if (text.length() <= zemDataBlock::MAX_WIDE_STRING_UNITS / 2)
         return text;
-    std::u16string units = zemToUtf16(text);
-    if (units.size() <= zemDataBlock::MAX_WIDE_STRING_UNITS)
+    const std::u16string units = zemToUtf16Within(text, zemDataBlock::MAX_WIDE_STRING_UNITS);
+    if (units.size() == zemUtf16Length(text))
         return text;
-    units.resize(zemDataBlock::MAX_WIDE_STRING_UNITS);
     cut = zemFromUtf16(units);
     return cut;
 }

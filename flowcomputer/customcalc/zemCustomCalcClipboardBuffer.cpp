@@ -96,10 +96,7 @@ constexpr size_t MAX_STRING_UNITS = 0xFFFF;
 
 std::u16string Units(const wxString& text)
 {
-    std::u16string units = zemToUtf16(text);
-    if (units.size() > MAX_STRING_UNITS)
-        units.resize(MAX_STRING_UNITS);
-    return units;
+    return zemToUtf16Within(text, MAX_STRING_UNITS);
 }
 
 class Writer

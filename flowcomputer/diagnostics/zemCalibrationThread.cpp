@@ -157,8 +157,14 @@ int zemCalibrationThread::Write(const std::vector<uint8_t>& image, bool presets,
     return Transfer(uint32_t(image.size()), [&](zemMemoryHandle* handle) {
         if (!m_comms->MemWrite(handle, 0, uint32_t(image.size()), image.data(), nullptr))
             return 4;
+        // Reached once the command goes out: a pass given up before sends nothing.
+        const bool sending = zemNoteSending(m_comms->GetProgressMonitor(),
+                                            zemSentNote(zemTranslate("The calibration data were sent to the unit"),
+                                                        zemTranslate("the unit may hold them.")));
         if (reached)
-            *reached = true;
+            *reached = sending;
+        if (!sending)
+            return 2;
         if (!(presets ? m_comms->WriteCalibratePresets(handle) : m_comms->WriteDACValue(handle)))
             return 2;
         return m_comms->WaitForMemoryReady(handle, nullptr) ? 0 : 3;

@@ -121,7 +121,8 @@ private:
     void Pass();
     void End();
     void Sleep(unsigned ms);
-    // `reached` learns whether the command that has the unit take the block went.
+    // `reached` learns whether the command that has the unit take the block
+    // went out (noted as it goes, zemNoteSending).
     int Write(const std::vector<uint8_t>& image, bool presets, bool* reached = nullptr);
     // Whether the gate lets the request go by the switches read now; else its refusal.
     bool Allowed(zemActionGate gate, wxString& refusal);

@@ -659,9 +659,9 @@ bool zemIdValue::ReadFile(zemIdFileReader& in, zemFCIdManager& manager)
 
 void MakeIdString(const wxString& text, char16_t units[ZEM_ID_STRING_UNITS])
 {
-    const std::u16string u = zemToUtf16(text);
+    const std::u16string u = zemToUtf16Within(text, ZEM_ID_STRING_UNITS);
     std::memset(units, 0, ZEM_ID_STRING_UNITS * sizeof(char16_t));
-    std::memcpy(units, u.data(), std::min(u.size(), ZEM_ID_STRING_UNITS) * sizeof(char16_t));
+    std::memcpy(units, u.data(), u.size() * sizeof(char16_t));
 }
 
 bool zemTypedFileIdReader::ReadUInt8(uint8_t& value)

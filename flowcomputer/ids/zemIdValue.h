@@ -192,5 +192,6 @@ private:
 };
 
 // The String form of a text: its first 40 UTF-16 units, zero-padded, with no
-// terminator when the text has 40 units or more.
+// terminator when the text has 40 units or more; a pair across the 40th unit
+// is left out whole.
 void MakeIdString(const wxString& text, char16_t units[ZEM_ID_STRING_UNITS]);

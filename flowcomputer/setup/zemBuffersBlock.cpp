@@ -42,8 +42,8 @@ wxString Cut(const wxString& text)
 }
 
 // The field holds the text as the unit reads it back: up to a zero unit,
-// with a pair split at the 40th unit replaced. A file text holds more, and
-// its bytes past that would not survive a read of the image.
+// never half a pair. A file text holds more, and its bytes past that would
+// not survive a read of the image.
 void WriteText(zemDataBlock& cursor, const wxString& text)
 {
     char16_t units[zemDataBlock::ID_STRING_UNITS];

@@ -189,10 +189,8 @@ void zemDataBlock::ReadWideString(wxString& text)
 
 void zemDataBlock::WriteWideString(const wxString& text)
 {
-    std::u16string units = zemToUtf16(text);
     // Longer texts would wrap the 16-bit count and break the rest of the payload.
-    if (units.size() > MAX_WIDE_STRING_UNITS)
-        units.resize(MAX_WIDE_STRING_UNITS);
+    const std::u16string units = zemToUtf16Within(text, MAX_WIDE_STRING_UNITS);
     WriteU16(uint16_t(2 * units.size() + 2));
     for (char16_t u : units)
         WriteU16(uint16_t(u));
@@ -217,12 +215,15 @@ void zemDataBlock::ReadFixedWideString(wxString& text, uint32_t units)
 
 void zemDataBlock::WriteFixedWideString(const wxString& text, uint32_t units)
 {
-    const std::u16string all = zemToUtf16(text);
-    size_t n = all.size();
-    if (units && n > units - 1)
-        n = units - 1;
-    for (size_t i = 0; i < n; ++i)
-        WriteU16(uint16_t(all[i]));
-    for (size_t i = n; i < units; ++i)
+    const std::u16string kept = units ? zemToUtf16Within(text, units - 1) : zemToUtf16(text);
+    for (char16_t u : kept)
+        WriteU16(uint16_t(u));
+    for (size_t i = kept.size(); i < units; ++i)
         WriteU16(0);
+}
+
+wxString zemDataBlock::KeptFixedWideString(const wxString& text, uint32_t units)
+{
+    const wxString upToZero = text.BeforeFirst(wxUniChar(0));
+    return units ? zemFromUtf16(zemToUtf16Within(upToZero, units - 1)) : upToZero;
 }

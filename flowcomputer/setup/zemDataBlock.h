@@ -54,6 +54,9 @@ public:
     // n units: at most n - 1 characters, zero units up to n.
     void ReadFixedWideString(wxString& text, uint32_t units);
     void WriteFixedWideString(const wxString& text, uint32_t units);
+    // The text a field of `units` units gives back once written: its first
+    // units up to a zero, without half a pair.
+    static wxString KeptFixedWideString(const wxString& text, uint32_t units);
 
 protected:
     uint32_t m_nSize = 0;

@@ -233,6 +233,21 @@ void zemSetupData::DeleteAllBlocks()
     m_reference.clear();
 }
 
+// The unit's copy is read from the image, which keeps less than a block may
+// hold (a text cut to its field, a list to its slots): a block differs from
+// it only where its own copy through the image does. Copied only when they
+// differ, so an unchanged block costs no image.
+namespace
+{
+bool IsKeptAs(zemSetupBlock* current, zemSetupBlock* reference)
+{
+    if (current->IsEqual(reference))
+        return true;
+    const std::unique_ptr<zemSetupBlock> kept(current->Clone());
+    return kept && kept->IsEqual(reference);
+}
+} // namespace
+
 std::vector<bool> zemSetupData::GetChangedSlots() const
 {
     std::vector<bool> changed(MAX_BLOCKS, false);
@@ -249,7 +264,7 @@ std::vector<bool> zemSetupData::GetChangedSlots() const
         else if (IsOtherTag(current->GetType(), reference->GetType()))
             changed[i] = true;
         else
-            changed[i] = !current->IsEqual(reference);
+            changed[i] = !IsKeptAs(current, reference);
     }
     return changed;
 }

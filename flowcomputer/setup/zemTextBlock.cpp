@@ -32,8 +32,7 @@ struct Registrar
 // Bytes of a text in the image's wide form, as the cursor writes it.
 uint32_t StringBytes(const wxString& text)
 {
-    const size_t units = std::min<size_t>(zemToUtf16(text).size(), zemDataBlock::MAX_WIDE_STRING_UNITS);
-    return uint32_t(2 * units + 4);
+    return uint32_t(2 * zemToUtf16Within(text, zemDataBlock::MAX_WIDE_STRING_UNITS).size() + 4);
 }
 
 bool IsTableId(uint64_t textId)

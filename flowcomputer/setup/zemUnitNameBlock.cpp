@@ -51,8 +51,7 @@ wxString zemUnitNameBlock::GetName()
 
 wxString zemUnitNameBlock::GetNameTheUnitKeeps() const
 {
-    const std::u16string units = zemToUtf16(m_unitName);
-    return units.size() < NAME_UNITS ? m_unitName : zemFromUtf16(units.data(), NAME_UNITS - 1);
+    return KeptFixedWideString(m_unitName, NAME_UNITS);
 }
 
 uint32_t zemWatchDogBlock::GetType() const

@@ -21,7 +21,7 @@ public:
     zemAuditRecordList GetAuditRecords(zemSetupAuditFactory& factory) override;
     wxString GetName() override;
     // The name as the unit keeps it from the image: its first NAME_UNITS - 1
-    // UTF-16 units.
+    // UTF-16 units, without half a pair.
     wxString GetNameTheUnitKeeps() const;
 
     // Read and assigned directly by the unit and its identification page.

@@ -182,7 +182,8 @@ void zemDownloadThread::Run()
         return;
     }
 
-    SetDateTime();
+    if (!SetDateTime())
+        return;
     SetStatus(zemTranslate("Preparing data to send..."), true);
     // The first step sends the whole image into the unit's buffer: the gauge
     // counts its bytes, so an Abort there leaves it where the sending stopped.
@@ -410,21 +411,26 @@ void zemDownloadThread::FollowActivation()
     }
 }
 
-void zemDownloadThread::SetDateTime()
+bool zemDownloadThread::SetDateTime()
 {
     zemSetupData* setup = m_unit->GetSetupData();
     auto* clockBlock = dynamic_cast<zemSetupClockSource*>(setup->FindBlock(kTagTime));
     if (!clockBlock)
-        return;
+        return true;
     const int source = clockBlock->GetClockSource();
     if (source != 1 && source != 2)
-        return;
+        return true;
     SetStatus(zemTranslate("Setting Date/Time..."), true);
-    zemNoteSending(this, zemSentNote(zemTranslate("The date and time were sent to the unit"),
-                                     zemTranslate("the unit may hold them.")));
-    m_channel->SetDateTime(source == 2 ? clockBlock->GetClockDateTime() : zemGetClock().Now());
+    if (!zemNoteSending(this, zemSentNote(zemTranslate("The date and time were sent to the unit"),
+                                          zemTranslate("the unit may hold them."))))
+        return false;
+    const bool taken = m_channel->SetDateTime(source == 2 ? clockBlock->GetClockDateTime() : zemGetClock().Now());
+    // The unit may have set its clock whatever it answered: the record is owed.
     m_records.push_back(new zemSendAuditRecord_Text(wxString(), zemTranslate("Date / Time changed.")));
     m_reached.insert(m_records.back());
+    if (!taken)
+        ReportChannelError();
+    return taken;
 }
 
 zemMemoryHandle* zemDownloadThread::ActivateModules()

@@ -72,7 +72,9 @@ public:
     // Empty unless the opening refused.
     const wxString& GetRefusal() const { return m_refusal; }
 
-    void SetDateTime();
+    // False when the unit did not take the clock (the channel's error set):
+    // nothing more goes.
+    bool SetDateTime();
     // The buffer that holds the activation request; null when none was sent.
     zemMemoryHandle* ActivateModules();
     // Pending slots, or -1 when the status table could not be read.

@@ -44,15 +44,10 @@ constexpr size_t kMostUnits = 32766;
 // was cut; a pair of surrogates is never split.
 wxString FitForLength(const wxString& text)
 {
-    std::u16string units = zemToUtf16(text);
-    if (units.size() <= kMostUnits)
+    if (zemUtf16Length(text) <= kMostUnits)
         return text;
     const std::u16string note = zemToUtf16(wxString::Format("... (cut from %u characters)", unsigned(text.length())));
-    size_t keep = kMostUnits - note.size();
-    if (keep && units[keep - 1] >= 0xD800 && units[keep - 1] < 0xDC00)
-        --keep;
-    units.resize(keep);
-    return zemFromUtf16(units + note);
+    return zemFromUtf16(zemToUtf16Within(text, kMostUnits - note.size()) + note);
 }
 } // namespace
 

@@ -62,6 +62,9 @@ public:
     bool Deallocate(zemMemoryHandle* b) override { return !lost && zemRecordingComms::Deallocate(b); }
     bool WriteCalibratePresets(zemMemoryHandle* b) override
     {
+        // As a channel, it sends nothing once the run is cancelled.
+        if (GetProgressMonitor() && GetProgressMonitor()->IsCancelled())
+            return false;
         if (at)
             at("CW");
         return !lost && !refuseWrites && zemRecordingComms::WriteCalibratePresets(b);
@@ -723,12 +726,13 @@ TEST_F(CalibrationDlgTest, EveryWriteRoadByItsEnd_TheMapIsTheUnitsAndThePageSays
         LOST_BEFORE,    // the unit is lost as the block goes
         LOST_AFTER,     // ... as the write command goes
         ABORTED_BEFORE, // the user's Abort before the pass began
+        ABORTED_BLOCK,  // ... once the block went, before the write command
         ABORTED_AFTER,  // ... once the write command went
     };
     const char* const roadNames[] = {"Write", "Default", "RESET"};
-    const char* const endNames[] = {"ends well",           "refused by the unit", "kept by the switches",
-                                    "lost, block going",   "lost, command going", "aborted before it went",
-                                    "aborted once it went"};
+    const char* const endNames[] = {
+        "ends well",           "refused by the unit",    "kept by the switches",        "lost, block going",
+        "lost, command going", "aborted before it went", "aborted once the block went", "aborted once it went"};
     const wxString defaults = "Calibration using defaults";
     const wxString mayHold = "The calibration data were sent: the unit may hold them.";
     struct Row
@@ -753,6 +757,8 @@ TEST_F(CalibrationDlgTest, EveryWriteRoadByItsEnd_TheMapIsTheUnitsAndThePageSays
         {WRITE, LOST_BEFORE, 11100, "", true, 11000, "", false},
         {WRITE, LOST_AFTER, 11100, mayHold, true, 11000, mayHold, true},
         {WRITE, ABORTED_BEFORE, 11100, "", true, 11000, "", false},
+        // The command never went.
+        {WRITE, ABORTED_BLOCK, 11100, "", true, 11000, "", false},
         {WRITE, ABORTED_AFTER, 11100, mayHold, true, 11000, mayHold, true},
         {DEFAULT, WELL, 10922, defaults, true, 10922, defaults, false},
         {DEFAULT, REFUSED, 11100, mayHold, true, 11000, mayHold, true},
@@ -760,6 +766,8 @@ TEST_F(CalibrationDlgTest, EveryWriteRoadByItsEnd_TheMapIsTheUnitsAndThePageSays
         {DEFAULT, LOST_BEFORE, 11100, "", true, 11000, "", false},
         {DEFAULT, LOST_AFTER, 11100, mayHold, true, 11000, mayHold, true},
         {DEFAULT, ABORTED_BEFORE, 11100, "", true, 11000, "", false},
+        // The command never went.
+        {DEFAULT, ABORTED_BLOCK, 11100, "", true, 11000, "", false},
         {DEFAULT, ABORTED_AFTER, 11100, mayHold, true, 11000, mayHold, true},
         {RESET, WELL, 10922, defaults, true, 10922, defaults, false},
         {RESET, REFUSED, 11100, mayHold, true, 11000, mayHold, true},
@@ -767,6 +775,8 @@ TEST_F(CalibrationDlgTest, EveryWriteRoadByItsEnd_TheMapIsTheUnitsAndThePageSays
         {RESET, LOST_BEFORE, 11100, "", true, 11000, "", false},
         {RESET, LOST_AFTER, 11100, mayHold, true, 11000, mayHold, true},
         {RESET, ABORTED_BEFORE, 11100, "", true, 11000, "", false},
+        // The command never went.
+        {RESET, ABORTED_BLOCK, 11100, "", true, 11000, "", false},
         {RESET, ABORTED_AFTER, 11100, mayHold, true, 11000, mayHold, true},
     };
     const auto shownStatus = [](zemDACCalibrationPage* page) {
@@ -802,14 +812,15 @@ TEST_F(CalibrationDlgTest, EveryWriteRoadByItsEnd_TheMapIsTheUnitsAndThePageSays
         comms.at = [&](const std::string& code) {
             if ((row.end == LOST_BEFORE && code == "MW") || (row.end == LOST_AFTER && code == "CW"))
                 comms.lost = true;
-            if (row.end == ABORTED_AFTER && code == "CW" && host.current)
+            if (((row.end == ABORTED_BLOCK && code == "MW") || (row.end == ABORTED_AFTER && code == "CW")) &&
+                host.current)
             {
-                // The user's Abort reaches the pass while the unit has the command.
+                // The user's Abort reaches the pass while the unit has the block or the command.
                 host.current->Cancel();
                 const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
                 while (!comms.GetProgressMonitor()->IsCancelled() && std::chrono::steady_clock::now() < until)
                     wxMilliSleep(1);
-                comms.lost = true;
+                comms.lost = row.end == ABORTED_AFTER;
             }
         };
         const auto run = [&] {

@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
 
+#include "common/threads/zemProgressMonitor.h"
 #include "diagnostics/zemCalibrationMaps.h"
 #include "diagnostics/zemCalibrationThread.h"
 #include "unit/zemMemMap.h"
@@ -284,4 +286,108 @@ TEST(zemCalibrationThread, RealTimeSmoke_OnePassASecond)
     // The stop ends the wait between two passes at once.
     EXPECT_GE(seconds, 1.3);
     EXPECT_LT(seconds, 1.7);
+}
+
+namespace
+{
+// A channel as a real one is: once the run is cancelled it sends nothing
+// more (a block's release still goes). `sent` hears of each command that
+// went out.
+class CancellingComms : public zemRecordingComms
+{
+public:
+    std::function<void()> sent;
+
+    zemMemoryHandle* Allocate(uint32_t size) override
+    {
+        return Go([&] { return zemRecordingComms::Allocate(size); });
+    }
+    bool MemWrite(zemMemoryHandle* b, uint32_t offset, uint32_t length, const uint8_t* data, uint32_t* p) override
+    {
+        return Go([&] { return zemRecordingComms::MemWrite(b, offset, length, data, p); });
+    }
+    bool MemRead(zemMemoryHandle* b, uint32_t offset, uint32_t length, uint8_t* data, uint32_t* p) override
+    {
+        return Go([&] { return zemRecordingComms::MemRead(b, offset, length, data, p); });
+    }
+    bool WaitForMemoryReady(zemMemoryHandle* b, uint8_t* p) override
+    {
+        return Go([&] { return zemRecordingComms::WaitForMemoryReady(b, p); });
+    }
+    bool ReadCalibrateActives(zemMemoryHandle* b) override
+    {
+        return Go([&] { return zemRecordingComms::ReadCalibrateActives(b); });
+    }
+    bool WriteCalibratePresets(zemMemoryHandle* b) override
+    {
+        return Go([&] { return zemRecordingComms::WriteCalibratePresets(b); });
+    }
+
+private:
+    template <class Send> auto Go(Send send) -> decltype(send())
+    {
+        if (GetProgressMonitor() && GetProgressMonitor()->IsCancelled())
+            return {};
+        const auto answer = send();
+        if (sent)
+            sent();
+        return answer;
+    }
+};
+} // namespace
+
+// Regression: a preset write given up once its block went, before its write
+// command, counted as reached, and the page said that the unit may hold it.
+// The owner gives the write up as each command of its pass goes out: the
+// write counts as reached exactly when its command went.
+TEST(zemCalibrationThread, AWriteGivenUpAtAnyCommandOfItsPass_IsReachedOnlyOnceItsCommandWent)
+{
+    for (size_t cut = 1;; ++cut)
+    {
+        SCOPED_TRACE(cut);
+        zemFakeMainCallback host;
+        zemScopedMainCallback scoped(&host);
+        host.rights = 0x4000;
+        CancellingComms comms;
+        zemCalibrationThread* self = nullptr;
+        uint64_t request = 0; // counted while its pass runs
+        size_t sent = 0, writes = 0;
+        bool withdrawn = false;
+        comms.sent = [&] {
+            if (request && ++sent == cut)
+            {
+                withdrawn = true;
+                self->WithdrawWritePresets(request);
+            }
+        };
+        int pass = 0;
+        zemCalibrationThread::Outcome written;
+        zemCalibrationThread thread(&comms, [&](unsigned) {
+            self->Lock();
+            if (++pass == 1)
+            {
+                writes = Count(comms.log, "CW");
+                request = self->RequestWritePresets(zemActionGate(zemUnitAction::Calibrate), self->PresetImage());
+            }
+            else
+            {
+                request = 0;
+                written = self->GetPresetOutcome();
+                self->RequestStop();
+            }
+            self->Unlock();
+        });
+        self = &thread;
+        RunToEnd(thread);
+        const bool went = Count(comms.log, "CW") > writes;
+        EXPECT_EQ(went, written.reached) << comms.Joined();
+        if (!withdrawn)
+        {
+            EXPECT_TRUE(went);
+            EXPECT_FALSE(written.cancelled);
+            break;
+        }
+        EXPECT_TRUE(written.cancelled) << comms.Joined();
+        EXPECT_EQ(0u, comms.LiveBuffers());
+    }
 }

@@ -8,12 +8,22 @@
 
 #include "common/files/zemFileIn.h"
 #include "common/files/zemFileOut.h"
+#include "customcalc/zemCalcBlock.h"
+#include "customcalc/zemCustomCalcBlock.h"
 #include "ids/zemIdType.h"
+#include "ids/zemIdValue.h"
+#include "setup/zemActiveDataReportBlock.h"
+#include "setup/zemAuditBlock.h"
+#include "setup/zemBuffersBlock.h"
 #include "setup/zemCustomIdTextBlock.h"
 #include "setup/zemDateTimeBlock.h"
 #include "setup/zemDefaultSetup.h"
 #include "setup/zemLogBlock.h"
+#include "setup/zemSetupBlockHelpers.h"
+#include "setup/zemTextBlock.h"
+#include "setup/zemUnitNameBlock.h"
 #include "unit/zemSendAuditRecord.h"
+#include "zemCustomIdSeed.h"
 #include "zemDictionaryTestUnit.h"
 #include "zemSetupTestSupport.h"
 #include "zemTestSupport.h"
@@ -927,4 +937,274 @@ TEST(SetupDataImageRoads, EveryBlock_ReadAgainWritesTheFileFormItWroteButForTheD
     EXPECT_EQ(was.size(), now.size());
     for (const auto& block : was)
         EXPECT_TRUE(now.count(block.first) && now.at(block.first) == block.second) << block.first;
+}
+
+// Regression: a text cut to the units its field holds could keep the first
+// half of a pair of surrogates, which the unit's copy then showed as U+FFFD.
+// Every writer that cuts a text to a count of units, with a pair across
+// its cut: the text as the unit keeps it, read back from the image.
+TEST(SetupDataImageRoads, EveryCutToAUnitCount_KeepsNoHalfOfAPair)
+{
+    zemDictionaryTestUnit unit;
+    zemSetupData setup(&unit);
+    const wxString pair = wxString::FromUTF8("\xF0\x9F\x98\x80");
+    const size_t counted = zemDataBlock::MAX_WIDE_STRING_UNITS;
+    // The block of `tag` through its image, as the unit reads it.
+    auto through = [&](const char(&tag)[5], const std::function<void(zemSetupBlock&)>& set,
+                       const std::function<wxString(zemSetupBlock&)>& get) {
+        std::unique_ptr<zemSetupBlock> block(setup.CreateBlock(zemMakeTag(tag)));
+        set(*block);
+        std::unique_ptr<zemSetupBlock> copy(block->Clone());
+        return copy ? get(*copy) : wxString("no copy");
+    };
+    const struct
+    {
+        const char* what;
+        size_t before; // units before the pair: the pair crosses the cut
+        std::function<wxString(const wxString&)> kept;
+        wxString expected; // behind the units before the pair
+    } rows[] = {
+        {"the tag name's 31 units", 30,
+         [&](const wxString& text) {
+             return through(
+                 "NAME", [&](zemSetupBlock& b) { static_cast<zemUnitNameBlock&>(b).m_unitName = text; },
+                 [](zemSetupBlock& b) { return static_cast<zemUnitNameBlock&>(b).m_unitName; });
+         },
+         ""},
+        {"a 40-unit id string", 39,
+         [](const wxString& text) {
+             char16_t units[ZEM_ID_STRING_UNITS];
+             MakeIdString(text, units);
+             return zemIdStringToText(units);
+         },
+         ""},
+        {"a log's name", 39,
+         [&](const wxString& text) {
+             return through(
+                 "LOGS", [&](zemSetupBlock& b) { static_cast<zemLogBlock&>(b).setupName = text; },
+                 [](zemSetupBlock& b) { return static_cast<zemLogBlock&>(b).setupName; });
+         },
+         ""},
+        {"an R/W buffer's column name", 39,
+         [&](const wxString& text) {
+             return through(
+                 "RWBF", [&](zemSetupBlock& b) { static_cast<zemBuffersBlock&>(b).SetColumnName(0, text); },
+                 [](zemSetupBlock& b) { return static_cast<zemBuffersBlock&>(b).GetColumnName(0); });
+         },
+         ""},
+        {"an id report's counted name", counted - 1,
+         [&](const wxString& text) {
+             return through(
+                 "ACTD", [&](zemSetupBlock& b) { static_cast<zemActiveDataReportBlock&>(b).setupName = text; },
+                 [](zemSetupBlock& b) { return static_cast<zemActiveDataReportBlock&>(b).setupName; });
+         },
+         ""},
+        {"a translation, measured apart from its writing", counted - 1,
+         [&](const wxString& text) {
+             return through(
+                 "LANG",
+                 [&](zemSetupBlock& b) {
+                     static_cast<zemTextBlock&>(b).SetText(1, text);
+                     static_cast<zemTextBlock&>(b).SetText(2, "next");
+                 },
+                 [](zemSetupBlock& b) {
+                     return static_cast<zemTextBlock&>(b).GetText(1) + "|" + static_cast<zemTextBlock&>(b).GetText(2);
+                 });
+         },
+         "|next"},
+        {"a sheet's name, measured apart from its writing", counted - 1,
+         [&](const wxString& text) {
+             return through(
+                 "CCAL", [&](zemSetupBlock& b) { static_cast<zemCustomCalcBlock&>(b).name = text; },
+                 [](zemSetupBlock& b) { return static_cast<zemCustomCalcBlock&>(b).name; });
+         },
+         ""},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        const wxString before('a', row.before);
+        const wxString kept = row.kept(before + pair + "zz");
+        ASSERT_TRUE(kept.StartsWith(before)) << kept.Left(60);
+        EXPECT_EQ(row.expected.utf8_string(), kept.Mid(row.before).utf8_string());
+    }
+}
+
+namespace
+{
+// A reader of a setup file that gives every string value it reads as `wide`
+// (but for names the dictionary knows, so the blocks keep their ids), or
+// with `wide` empty gives each as it is; `read` holds what it gave.
+class WideningFileIn : public zemFileIn
+{
+public:
+    WideningFileIn(zemFileIn& in, zemFCIdManager& ids, const wxString& wide) : m_in(in), m_ids(ids), m_wide(wide) {}
+    void Release() override {}
+    int GetMode() override { return m_in.GetMode(); }
+    bool Open(wxString path, int mode) override { return m_in.Open(path, mode); }
+    bool ReadChar(char& c) override { return m_in.ReadChar(c); }
+    bool OpenFile(wxString path) override { return m_in.OpenFile(path); }
+    void Close() override { m_in.Close(); }
+    void Seek(int origin, long offset) override { m_in.Seek(origin, offset); }
+    long Tell() override { return m_in.Tell(); }
+    wxString ReadKey() override { return m_in.ReadKey(); }
+    int ReadKeyChoice(const char* const* candidates) override { return m_in.ReadKeyChoice(candidates); }
+    bool ReadString(wxString& text) override { return Given(m_in.ReadString(text), text); }
+    bool ReadBuffer(unsigned char* bytes, uint32_t length) override { return m_in.ReadBuffer(bytes, length); }
+    bool ReadDouble(double& value) override { return m_in.ReadDouble(value); }
+    bool ReadFloat(float& value) override { return m_in.ReadFloat(value); }
+    bool ReadUInt64(uint64_t& value) override { return m_in.ReadUInt64(value); }
+    bool ReadUInt32(uint32_t& value) override { return m_in.ReadUInt32(value); }
+    bool ReadUInt16(uint16_t& value) override { return m_in.ReadUInt16(value); }
+    bool ReadUInt8(uint8_t& value) override { return m_in.ReadUInt8(value); }
+    bool ReadInt64(int64_t& value) override { return m_in.ReadInt64(value); }
+    bool ReadInt32(int32_t& value) override { return m_in.ReadInt32(value); }
+    bool ReadInt16(int16_t& value) override { return m_in.ReadInt16(value); }
+    bool ReadInt8(int8_t& value) override { return m_in.ReadInt8(value); }
+    bool ReadBool(bool& value) override { return m_in.ReadBool(value); }
+    bool ReadKeyString(const wxString& key, wxString& text) override
+    {
+        return Given(m_in.ReadKeyString(key, text), text);
+    }
+    bool ReadKeyBuffer(const wxString& key, unsigned char* bytes, uint32_t length) override
+    {
+        return m_in.ReadKeyBuffer(key, bytes, length);
+    }
+    bool ReadKeyDouble(const wxString& key, double& value) override { return m_in.ReadKeyDouble(key, value); }
+    bool ReadKeyFloat(const wxString& key, float& value) override { return m_in.ReadKeyFloat(key, value); }
+    bool ReadKeyUInt64(const wxString& key, uint64_t& value) override { return m_in.ReadKeyUInt64(key, value); }
+    bool ReadKeyUInt32(const wxString& key, uint32_t& value) override { return m_in.ReadKeyUInt32(key, value); }
+    bool ReadKeyUInt16(const wxString& key, uint16_t& value) override { return m_in.ReadKeyUInt16(key, value); }
+    bool ReadKeyUInt8(const wxString& key, uint8_t& value) override { return m_in.ReadKeyUInt8(key, value); }
+    bool ReadKeyInt64(const wxString& key, int64_t& value) override { return m_in.ReadKeyInt64(key, value); }
+    bool ReadKeyInt32(const wxString& key, int32_t& value) override { return m_in.ReadKeyInt32(key, value); }
+    bool ReadKeyInt16(const wxString& key, int16_t& value) override { return m_in.ReadKeyInt16(key, value); }
+    bool ReadKeyInt8(const wxString& key, int8_t& value) override { return m_in.ReadKeyInt8(key, value); }
+    bool ReadKeyBool(const wxString& key, bool& value) override { return m_in.ReadKeyBool(key, value); }
+
+    std::vector<wxString> read;
+
+private:
+    bool Given(bool ok, wxString& text)
+    {
+        if (ok && !m_wide.empty() && zemIdType::IsEmptyId(m_ids.FindByName(text, false)))
+            text = m_wide;
+        if (ok)
+            read.push_back(text);
+        return ok;
+    }
+    zemFileIn& m_in;
+    zemFCIdManager& m_ids;
+    wxString m_wide;
+};
+
+// The setup file of `setup` (binary, so texts keep every unit), read back
+// into `into` through a reader that gives every string as `wide`.
+std::vector<wxString> ReadFileBack(zemSetupData& setup, zemSetupData& into, zemFCIdManager& ids, const wxString& wide,
+                                   const wxString& path)
+{
+    zemFileOutPtr out(CFileOut::Create());
+    out->SetTyped(true);
+    EXPECT_TRUE(out->Open(path, 1));
+    EXPECT_TRUE(setup.WriteFile(*out));
+    EXPECT_TRUE(out->Close(false));
+    zemFileInPtr file(CFileIn::Create());
+    EXPECT_TRUE(file->OpenFile(path));
+    WideningFileIn in(*file, ids, wide);
+    const bool read = into.ReadFile(in);
+    wxString title, detail;
+    into.GetLastError(&title, &detail);
+    EXPECT_TRUE(read) << title << ": " << detail;
+    return in.read;
+}
+
+// Wider than every field of the image: a pair across the 31st and 32nd
+// units and one across the 40th and 41st; or one across the counted text's
+// last unit and the next.
+std::vector<wxString> WideTexts()
+{
+    const wxString pair = wxString::FromUTF8("\xF0\x9F\x98\x80");
+    return {wxString('w', 30) + pair + wxString('x', 7) + pair + wxString('y', 20),
+            wxString('l', zemDataBlock::MAX_WIDE_STRING_UNITS - 1) + pair + wxString('z', 9)};
+}
+
+// A block of every tag the factory makes, with lists in those that keep
+// some (a log's 35 ids, the fixed logs' 12, custom ids, an id report's ids,
+// a changed script), read from its file with every string value `wide`;
+// nothing is told in a box.
+void ReadWidened(zemDictionaryTestUnit& unit, zemSetupData& setup, const wxString& wide, const wxString& path)
+{
+    zemSetupData made(&unit);
+    ASSERT_NO_FATAL_FAILURE(AddEveryBlock(made));
+    ASSERT_TRUE(zemSeedCustomIds(made, *unit.manager, {"flow", "level"}));
+    std::vector<zemIdReference> many;
+    for (uint16_t n = 0; n < 35; ++n)
+        many.push_back(zemIdReference(uint16_t(40 + n), 0));
+    for (int slot = 0; slot < made.GetSlotCount(); ++slot)
+    {
+        zemSetupBlock* block = made.GetBlock(slot);
+        if (auto* log = dynamic_cast<zemLogBlock*>(block))
+            log->ids = many;
+        else if (auto* fixed = dynamic_cast<zemFixedLogBlock*>(block))
+            fixed->m_ids = many;
+        else if (auto* calc = dynamic_cast<zemCalcBlock*>(block))
+            calc->SetUserCode("x = 1\n");
+        else if (auto* report = dynamic_cast<zemActiveDataReportBlock*>(block))
+            report->ids = {unit.manager->FindById(44, 0), unit.manager->FindById(45, 0)};
+    }
+    made.ApplyIdValues();
+    zemMessageRecorder boxes;
+    const std::vector<wxString> given = ReadFileBack(made, setup, *unit.manager, wide, path);
+    ASSERT_GT(std::count(given.begin(), given.end(), wide), 50);
+    for (const zemMessageRecorder::Box& box : boxes.Boxes())
+        ADD_FAILURE() << box.message;
+}
+} // namespace
+
+// Beyond the named cuts: a block of every tag, every string it reads from a
+// file wider than its field with pairs across the cuts. What the unit gets
+// in the image, read back, holds no half of a pair.
+TEST(SetupDataImageRoads, EveryBlock_WithPairsAcrossItsCuts_SendsNoHalfOfOne)
+{
+    zemTempDir dir;
+    for (const wxString& wide : WideTexts())
+    {
+        SCOPED_TRACE(wide.length());
+        zemDictionaryTestUnit unit;
+        zemSetupData setup(&unit);
+        ASSERT_NO_FATAL_FAILURE(ReadWidened(unit, setup, wide, dir.File("setup.zem")));
+        uint32_t size = 0;
+        std::unique_ptr<uint8_t, ImageFreer> image(setup.BuildImage(&size));
+        ASSERT_TRUE(image);
+        zemSetupData unitsCopy(&unit), scratch(&unit);
+        unitsCopy.ReadTheSetup(image.get(), size, false);
+        ASSERT_FALSE(unitsCopy.GetLastError(nullptr, nullptr));
+        const std::vector<wxString> texts =
+            ReadFileBack(unitsCopy, scratch, *unit.manager, wxString(), dir.File("back.zem"));
+        ASSERT_GT(texts.size(), 50u);
+        for (const wxString& text : texts)
+            EXPECT_EQ(wxString::npos, text.find(wxUniChar(0xFFFD))) << text.Left(60);
+    }
+}
+
+// Beyond the named blocks: a block of every tag, every string it reads from
+// a file wider than its field, its lists longer than its slots. Once the
+// unit stored the setup, no block counts as changed: each is compared as
+// its image keeps it.
+TEST(SetupDataImageRoads, EveryBlock_HoldingMoreThanItsImageKeeps_IsUnchangedOnceTheUnitStoredIt)
+{
+    zemTempDir dir;
+    for (const wxString& wide : WideTexts())
+    {
+        SCOPED_TRACE(wide.length());
+        zemDictionaryTestUnit unit;
+        zemSetupData setup(&unit);
+        ASSERT_NO_FATAL_FAILURE(ReadWidened(unit, setup, wide, dir.File("setup.zem")));
+        setup.RefreshAfterStore();
+        const std::vector<bool> changed = setup.GetChangedSlots();
+        ASSERT_GT(setup.GetSlotCount(), 20);
+        for (int slot = 0; slot < setup.GetSlotCount(); ++slot)
+            if (zemSetupBlock* block = setup.GetBlock(slot))
+                EXPECT_FALSE(changed[size_t(slot)]) << zemTagText(block->GetType()) << " in slot " << slot;
+    }
 }

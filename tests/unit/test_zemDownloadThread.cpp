@@ -468,12 +468,16 @@ public:
         zemRegisterSetupBlock(kTagTime, m_savedTime);
     }
 
-    // The unit's setup of a block and a counter preset table read afresh
-    // into `target`, the block's value edited to 8 and a preset of 4321 due
-    // for the counter that stands at 1000; the unit's lists emptied.
-    void ReadEditedWithPresetDue(zemTransferTestUnit& target)
+    // The unit's setup of a block and a counter preset table (and a clock
+    // block that sets the unit's clock to the PC's) read afresh into
+    // `target`, the block's value edited to 8 and a preset of 4321 due for
+    // the counter that stands at 1000; the unit's lists emptied.
+    void ReadEditedWithPresetDue(zemTransferTestUnit& target, bool setsTheClock = false)
     {
-        StoreSetup({{kTagUnit, 7, "Station"}, {kTagAddd, 1, "Presets"}});
+        if (setsTheClock)
+            StoreSetup({{kTagUnit, 7, "Station"}, {kTagAddd, 1, "Presets"}, {kTagTime, 1, "Clock"}});
+        else
+            StoreSetup({{kTagUnit, 7, "Station"}, {kTagAddd, 1, "Presets"}});
         target.makeChannel = fc.makeChannel;
         ASSERT_TRUE(zemReadSetupFromUnit(&target));
         auto* presets = dynamic_cast<PresetBlock*>(target.setup.GetBlock(1));
@@ -1178,4 +1182,81 @@ TEST_F(zemDownloadExtrasTest, Upload_StoppedAnywhere_WhatMayHaveReachedTheUnitIs
                     EXPECT_EQ(8u, Block(reader, 0)->value);
                 }
             }
+}
+
+// Every end of an Upload at the command that sets the unit's clock, and what
+// the unit took by the end of the Upload after it (the window kept).
+TEST_F(zemDownloadExtrasTest, EveryEndAtTheClocksCommand_IsTheUploadsEnd)
+{
+    const std::string failed =
+        "The date and time were sent to the unit before the failure, and the unit may hold them.";
+    const std::string aborted = "The date and time were sent to the unit before the abort, and the unit may hold them.";
+    struct Row
+    {
+        const char* what;
+        zemSimUnit::FaultKind kind;
+        bool fault;
+        bool succeeds;
+        std::string note; // the run's last word
+        bool imageWent;
+        std::array<int, 2> dates; // "Date / Time changed." entries: at the run, at the next Upload
+    };
+    const Row rows[] = {
+        {"well", zemSimUnit::FaultKind::ErrorByte, false, true, "Finished successfully.", true, {1, 0}},
+        // The unit may have set its clock: its record is owed; nothing more goes.
+        {"refused", zemSimUnit::FaultKind::ErrorByte, true, false, failed, false, {0, 2}},
+        {"lost", zemSimUnit::FaultKind::CloseSocket, true, false, failed, false, {0, 2}},
+        {"aborted", zemSimUnit::FaultKind::SlowBytes, true, false, aborted, false, {0, 2}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        zemTransferTestUnit target;
+        ASSERT_NO_FATAL_FAILURE(ReadEditedWithPresetDue(target, true));
+        if (row.kind == zemSimUnit::FaultKind::SlowBytes)
+            unit.onFaultTaken = [this](const std::string&, zemSimUnit::FaultKind) {
+                if (host.current)
+                    host.current->Cancel();
+            };
+        if (row.fault)
+            unit.InjectFault({"TW", row.kind, uint8_t(row.kind == zemSimUnit::FaultKind::ErrorByte ? 3 : 0), 1, 0});
+        EXPECT_EQ(row.succeeds, UploadAsTheWindowDoes(target)) << host.Dump();
+        unit.onFaultTaken = nullptr;
+        unit.ClearFaults();
+        ASSERT_FALSE(host.messages.empty());
+        EXPECT_EQ(row.note, Str(host.messages.back().second)) << host.Dump();
+        const std::vector<std::string> codes = Codes();
+        EXPECT_EQ(row.imageWent, std::count(codes.begin(), codes.end(), "Mw") > 0);
+        const int atRun = EntriesSaying(sim.auditBatches, "Date / Time changed.");
+        ASSERT_TRUE(UploadAsTheWindowDoes(target)) << host.Dump();
+        EXPECT_EQ(row.dates,
+                  (std::array<int, 2>{atRun, EntriesSaying(sim.auditBatches, "Date / Time changed.") - atRun}));
+        EXPECT_FALSE(target.OwesAuditRecords());
+    }
+}
+
+// Beyond the clock: the unit refuses each request of a whole Upload in turn
+// (one that sets the clock and presets a counter). The Upload ends as a
+// failure, but where the refused request gave back a buffer (some of those
+// come once their work was done).
+TEST_F(zemDownloadExtrasTest, Upload_RefusedAtAnyRequest_NeverEndsAsASuccess)
+{
+    {
+        zemTransferTestUnit first;
+        ASSERT_NO_FATAL_FAILURE(ReadEditedWithPresetDue(first, true));
+        ASSERT_TRUE(UploadAsTheWindowDoes(first)) << host.Dump();
+    }
+    const std::vector<std::string> requests = Codes();
+    ASSERT_GT(requests.size(), 40u);
+    for (size_t k = 0; k < requests.size(); ++k)
+    {
+        SCOPED_TRACE("refused at request " + std::to_string(k) + ", " + requests[k]);
+        zemTransferTestUnit target;
+        ASSERT_NO_FATAL_FAILURE(ReadEditedWithPresetDue(target, true));
+        unit.InjectFault({"", zemSimUnit::FaultKind::ErrorByte, 3, 1, int(k)});
+        const bool succeeded = UploadAsTheWindowDoes(target);
+        unit.ClearFaults();
+        if (requests[k] != "MD")
+            EXPECT_FALSE(succeeded) << host.Dump();
+    }
 }

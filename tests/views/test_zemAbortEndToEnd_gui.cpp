@@ -1756,7 +1756,7 @@ TEST_F(zemAbortEndToEnd, Lost_AfterAChangingCommandTheFailureSaysWhatTheUnitMayH
          {"TW"},
          upload,
          true,
-         "(zemNetworkComms::Allocate[Ctrl-R]) Error: Input/Output error",
+         "(zemNetworkComms::SetDateTime[Ctrl-R]) Error: Input/Output error",
          clockSent},
         {"Upload's copy step, lost before it",
          editSetup(false),

@@ -51,13 +51,8 @@ wxString ReadIdString(zemIdType* id)
 
 void WriteIdString(zemIdType* id, const wxString& text)
 {
-    char16_t units[ZEM_ID_STRING_UNITS] = {};
-    const std::u16string all = zemToUtf16(text);
-    size_t n = std::min(all.size(), ZEM_ID_STRING_UNITS);
-    // Half a surrogate pair would be no character at all.
-    if (n == ZEM_ID_STRING_UNITS && n < all.size() && all[n - 1] >= 0xD800 && all[n - 1] < 0xDC00)
-        --n;
-    std::copy(all.begin(), all.begin() + std::ptrdiff_t(n), units);
+    char16_t units[ZEM_ID_STRING_UNITS];
+    MakeIdString(text, units);
     id->GetValue()->SetString(units);
 }
 } // namespace

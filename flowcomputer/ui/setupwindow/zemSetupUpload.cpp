@@ -44,22 +44,26 @@ bool AskLogReset(const wxString& message)
 }
 
 // A tag name the unit cannot keep whole goes as its first units: the user
-// says whether to send it so. True to send.
-bool AskShortenedNames(zemSetupData* setup, const std::vector<bool>& changed)
+// says whether to send it so, unless the unit holds them already (what an
+// offline setup's unit holds is not known). The image goes whole, changed
+// slots or not. True to send.
+bool AskShortenedNames(zemSetupData* setup, bool offline)
 {
-    for (size_t slot = 0; slot < changed.size(); ++slot)
+    for (int slot = 0; slot < setup->GetSlotCount(); ++slot)
     {
-        auto* block = changed[slot] ? dynamic_cast<zemUnitNameBlock*>(setup->GetBlock(int(slot))) : nullptr;
+        auto* block = dynamic_cast<zemUnitNameBlock*>(setup->GetBlock(slot));
         if (!block)
             continue;
         const wxString kept = block->GetNameTheUnitKeeps();
         if (kept == block->m_unitName)
             continue;
-        const unsigned units = zemUnitNameBlock::NAME_UNITS - 1;
-        if (!Ask(wxString::Format(zemTranslate("WARNING: The tag name \"%s\" has more than %u characters.\nThe "
-                                               "VELTRANOX T36 Diagnostics Board keeps its first %u: \"%s\".\nAre "
-                                               "you sure you want to continue?"),
-                                  block->m_unitName, units, units, kept),
+        const auto* held = offline ? nullptr : dynamic_cast<zemUnitNameBlock*>(setup->GetReferenceBlock(slot));
+        if (held && held->m_unitName == kept)
+            continue;
+        if (!Ask(wxString::Format(zemTranslate("WARNING: The tag name \"%s\" is longer than the VELTRANOX T36 "
+                                               "Diagnostics Board keeps.\nIt keeps its first %u characters: "
+                                               "\"%s\".\nAre you sure you want to continue?"),
+                                  block->m_unitName, unsigned(kept.length()), kept),
                  zemTranslate("WARNING: Tag name shortened:")))
             return false;
     }
@@ -218,7 +222,7 @@ bool zemUploadSetup(zemSetupTransferUnit* unit, zemUnit* hostUnit, wxWindow* par
                                           ChangedLogsText(logs))))
             return cancel(zemTranslate("Update cancelled."));
     }
-    if (!AskShortenedNames(setup, changed))
+    if (!AskShortenedNames(setup, offline))
         return cancel(zemTranslate("Update cancelled."));
     return zemDownloadSetup(unit, channel, changed, std::move(records), parent, end);
 }

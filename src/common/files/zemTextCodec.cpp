@@ -325,6 +325,20 @@ wxString zemFromUtf16(const char16_t* units, size_t count)
     return DecodeUnits(count, [units](size_t i) { return units[i]; });
 }
 
+std::u16string zemToUtf16Within(const wxString& text, size_t units)
+{
+    std::u16string out;
+    out.reserve(std::min(units, 2 * text.length()));
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+    {
+        const char32_t cp = (char32_t)(*it).GetValue();
+        if (out.size() + (cp >= 0x10000 && cp <= 0x10FFFF ? 2 : 1) > units)
+            break;
+        AppendCodePoint(out, cp);
+    }
+    return out;
+}
+
 size_t zemUtf16Length(const wxString& text)
 {
     size_t n = 0;

@@ -15,6 +15,10 @@ inline wxString zemFromUtf16(const std::u16string& text)
     return zemFromUtf16(text.data(), text.size());
 }
 size_t zemUtf16Length(const wxString& text);
+// The text's UTF-16 units, at most `units` of them: a pair of surrogates the
+// limit would cut in two is left out whole, so a cut text never ends in half
+// a character. Every cut of a text to a count of units goes through it.
+std::u16string zemToUtf16Within(const wxString& text, size_t units);
 
 // Appends the text's UTF-16 units (no terminator) in the given byte order.
 void zemAppendUtf16LE(std::vector<unsigned char>& out, const wxString& text);

@@ -18,6 +18,24 @@ TEST(zemTextCodec, Utf16CountsCodeUnits)
     EXPECT_EQ(kMixed, zemFromUtf16(units));
 }
 
+// A cut to a count of units keeps the longest start that holds whole
+// characters: a pair the count would split goes whole.
+TEST(zemTextCodec, Utf16Within_NeverKeepsHalfAPair)
+{
+    const struct
+    {
+        size_t units;
+        size_t kept; // units of kMixed kept
+    } cases[] = {{0, 0}, {1, 1}, {3, 3}, {4, 3}, {5, 5}, {6, 5}, {1000, 5}};
+    const std::u16string all = zemToUtf16(kMixed);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.units);
+        EXPECT_EQ(all.substr(0, c.kept), zemToUtf16Within(kMixed, c.units));
+    }
+    EXPECT_EQ(u"", zemToUtf16Within(wxString(), 4));
+}
+
 TEST(zemTextCodec, ByteOrdersRoundTrip)
 {
     std::vector<unsigned char> le, be;

@@ -4,6 +4,8 @@
 #include <wx/app.h>
 
 #include "common/plugin/zemUserRights.h"
+#include "setup/zemAuditBlock.h"
+#include "setup/zemLogBlock.h"
 #include "setup/zemUnitNameBlock.h"
 #include "ui/setupwindow/zemSetupSummary.h"
 #include "ui/setupwindow/zemSetupUpload.h"
@@ -592,9 +594,8 @@ TEST_F(zemSetupUploadTest, Upload_NeedsTheRightToEditSetups)
 std::string Shortened(const wxString& name, const wxString& kept)
 {
     return ("WARNING: The tag name \"" + name +
-            "\" has more than 31 characters.\nThe VELTRANOX T36 Diagnostics "
-            "Board keeps its first 31: \"" +
-            kept + "\".\nAre you sure you want to continue?")
+            "\" is longer than the VELTRANOX T36 Diagnostics Board keeps.\nIt keeps its first " +
+            std::to_string(kept.length()) + " characters: \"" + kept + "\".\nAre you sure you want to continue?")
         .utf8_string();
 }
 
@@ -623,13 +624,13 @@ TEST_F(zemSetupUploadTest, Upload_ATagNameLongerThanTheUnitKeepsIsToldBeforeItIs
          wxYES,
          {Shortened(wxString('a', 32), wxString('a', 31))},
          true},
-        // The unit's image takes the first unit of the pair alone.
+        // The unit's image keeps no half of the pair.
         {"32 UTF-16 units in 31 characters",
          false,
          wxString('a', 30) + emoji,
          true,
          wxYES,
-         {Shortened(wxString('a', 30) + emoji, wxString('a', 30) + wxUniChar(0xFFFD))},
+         {Shortened(wxString('a', 30) + emoji, wxString('a', 30))},
          true},
         {"32 characters, answered No",
          false,
@@ -638,14 +639,8 @@ TEST_F(zemSetupUploadTest, Upload_ATagNameLongerThanTheUnitKeepsIsToldBeforeItIs
          wxNO,
          {Shortened(wxString('a', 32), wxString('a', 31)), "Update cancelled."},
          false},
-        // Unedited, the name differs from the first 31 the unit holds: it goes again, and is told again.
-        {"40 characters, unedited",
-         false,
-         wxString('b', 40),
-         false,
-         wxYES,
-         {Shortened(wxString('b', 40), wxString('b', 31))},
-         true},
+        // Unedited, the unit holds the first 31 it keeps: nothing to tell.
+        {"40 characters, unedited", false, wxString('b', 40), false, wxYES, {}, true},
         // Every slot of an offline setup goes as changed.
         {"offline, 40 characters",
          true,
@@ -684,4 +679,293 @@ TEST_F(zemSetupUploadTest, Upload_ATagNameLongerThanTheUnitKeepsIsToldBeforeItIs
         EXPECT_EQ(c.sends ? 1u : 0u, host.runs.size());
         EXPECT_EQ(c.name, name->m_unitName) << "the setup keeps the name whole";
     }
+}
+
+namespace
+{
+zemSetupBlock* MakeLogBlock(zemSetupData* owner)
+{
+    return new zemLogBlockSDCard(owner);
+}
+
+// The upload's fixture with the real 'LOGS' block beside the real 'NAME'
+// and audit log blocks.
+class zemSetupUploadKeptTest : public zemSetupUploadTest
+{
+public:
+    void SetUp() override
+    {
+        zemSetupUploadTest::SetUp();
+        m_logs = zemRegisterSetupBlock(kTagLogs, &MakeLogBlock);
+    }
+    void TearDown() override
+    {
+        zemRegisterSetupBlock(kTagLogs, m_logs);
+        zemSetupUploadTest::TearDown();
+    }
+
+    // The unit's setup: its image made of the blocks `fill` adds, read
+    // from the unit as a fresh read does.
+    void ReadFromUnit(const std::function<void(zemSetupData&)>& fill)
+    {
+        zemSetupData source(&fc);
+        fill(source);
+        uint32_t size = 0;
+        uint8_t* raw = source.BuildImage(&size);
+        ASSERT_NE(nullptr, raw);
+        unitImage.assign(raw, raw + size);
+        free(raw);
+        fc.setup.DeleteAllBlocks();
+        fc.setup.ReadTheSetup(unitImage.data(), unitImage.size(), false);
+        ASSERT_FALSE(fc.setup.GetLastError(nullptr, nullptr));
+    }
+    // The unit stored the setup as it is now.
+    void Stored()
+    {
+        uint32_t size = 0;
+        uint8_t* raw = fc.setup.BuildImage(&size);
+        ASSERT_NE(nullptr, raw);
+        unitImage.assign(raw, raw + size);
+        free(raw);
+        fc.setup.RefreshAfterStore();
+    }
+    // Read Setup again: blocks whose checksum the unit still has stay.
+    void ReadAgain() { fc.setup.ReadTheSetup(unitImage.data(), unitImage.size(), false); }
+    template <class B> B* Find(const char (&tag)[5]) { return dynamic_cast<B*>(fc.setup.FindBlock(zemMakeTag(tag))); }
+
+    std::vector<uint8_t> unitImage;
+
+private:
+    zemSetupBlockCreator m_logs = nullptr;
+};
+
+const std::string kUnchanged = "Setup not changed, nothing to do!";
+
+std::string LogsChanged(const std::string& names)
+{
+    return "WARNING: The following Log Data module(s) have changed:\n\n" + names +
+           "\n\nThese Log Data module(s) will be reset and any existing Log Data will be lost.\nAre you sure you want "
+           "to continue?";
+}
+
+std::vector<zemIdReference> IdsFrom(uint16_t first, size_t count)
+{
+    std::vector<zemIdReference> ids;
+    for (size_t i = 0; i < count; ++i)
+        ids.push_back(zemIdReference(uint16_t(first + i), 0));
+    return ids;
+}
+} // namespace
+
+// Regression: a setting whose image keeps less than the setup (a tag name
+// past 31 units, a log's name past 40 and its ids past 30, an audit log's
+// ids past 10) counted as changed at every Upload once the unit held it:
+// the unit's copy is read from the image. Every road that sets the setup
+// and the unit's copy apart, and what the Upload then asks and records.
+TEST_F(zemSetupUploadKeptTest, Upload_ANameOrListLongerThanTheImageKeeps_IsAChangeOnlyWhereTheUnitTakesOne)
+{
+    const wxString emoji = wxString::FromUTF8("\xF0\x9F\x98\x80"); // two UTF-16 units
+    const wxString b40 = wxString('b', 40), b31 = wxString('b', 31);
+    auto name = [](zemSetupUploadKeptTest& t) { return t.Find<zemUnitNameBlock>("NAME"); };
+    auto named = [](const wxString& text) {
+        return [text](zemSetupData& s) {
+            auto* block = static_cast<zemUnitNameBlock*>(s.CreateBlock(zemMakeTag("NAME")));
+            block->m_unitName = text;
+            s.AddBlock(block);
+        };
+    };
+    auto namedAndWatched = [named](const wxString& text) {
+        return [text, named](zemSetupData& s) {
+            named(text)(s);
+            s.AddBlock(s.CreateBlock(zemMakeTag("WDOG")));
+        };
+    };
+    // 32 units without a terminator, as another writer leaves the field,
+    // read back whole (the block's own test reads them).
+    auto heldWhole = [name](zemSetupUploadKeptTest& t, const wxString& text) {
+        name(t)->m_unitName = text;
+        static_cast<zemUnitNameBlock*>(t.fc.setup.GetReferenceBlock(0))->m_unitName = text;
+    };
+    auto logged = [](const wxString& text, size_t ids) {
+        return [text, ids](zemSetupData& s) {
+            auto* log = static_cast<zemLogBlock*>(s.CreateBlock(kTagLogs));
+            log->setupName = text;
+            log->ids = IdsFrom(40, ids);
+            s.AddBlock(log);
+        };
+    };
+    auto audited = [](size_t ids) {
+        return [ids](zemSetupData& s) {
+            auto* audit = static_cast<zemAuditBlock*>(s.CreateBlock(zemMakeTag("AUD ")));
+            audit->m_ids = IdsFrom(40, ids);
+            s.AddBlock(audit);
+        };
+    };
+    struct Row
+    {
+        const char* what;
+        bool offline;
+        std::function<void(zemSetupData&)> unit;           // what the unit holds
+        std::function<void(zemSetupUploadKeptTest&)> road; // what happened since
+        std::vector<std::string> messages;
+        std::vector<wxString> handed; // audit texts handed to the run
+    };
+    const Row rows[] = {
+        {"a 40-character name typed over a short one",
+         false,
+         named("Depot"),
+         [&](zemSetupUploadKeptTest& t) { name(t)->m_unitName = b40; },
+         {Shortened(b40, b31)},
+         {"Operator|Unit name changed to \"" + b40 + "\"."}},
+        // The unit holds its first 31, which is all it can hold.
+        {"... the unit stored it, Upload again",
+         false,
+         named("Depot"),
+         [&](zemSetupUploadKeptTest& t) {
+             name(t)->m_unitName = b40;
+             t.Stored();
+         },
+         {kUnchanged},
+         {}},
+        // The read gives the setup what the unit holds.
+        {"... the unit stored it, Read Setup, Upload again",
+         false,
+         named("Depot"),
+         [&](zemSetupUploadKeptTest& t) {
+             name(t)->m_unitName = b40;
+             t.Stored();
+             t.ReadAgain();
+             EXPECT_EQ(b31, name(t)->m_unitName);
+         },
+         {kUnchanged},
+         {}},
+        // The unit would keep what it holds.
+        {"... the unit stored it, edited past the 31st character",
+         false,
+         named("Depot"),
+         [&](zemSetupUploadKeptTest& t) {
+             name(t)->m_unitName = b40;
+             t.Stored();
+             name(t)->m_unitName = wxString('b', 39) + "c";
+         },
+         {kUnchanged},
+         {}},
+        {"... the unit stored it, edited in the first 31",
+         false,
+         named("Depot"),
+         [&](zemSetupUploadKeptTest& t) {
+             name(t)->m_unitName = b40;
+             t.Stored();
+             name(t)->m_unitName = "c" + wxString('b', 39);
+         },
+         {Shortened("c" + wxString('b', 39), "c" + wxString('b', 30))},
+         {"Operator|Unit name changed to \"c" + wxString('b', 39) + "\"."}},
+        // Nothing goes: the unit keeps its 32 units.
+        {"32 units read from a unit, unedited",
+         false,
+         named(wxString('n', 31)),
+         [&](zemSetupUploadKeptTest& t) { heldWhole(t, wxString('n', 32)); },
+         {kUnchanged},
+         {}},
+        // The image goes, and cuts the unit's 32 units to 31.
+        {"... the watchdog edited",
+         false,
+         namedAndWatched(wxString('n', 31)),
+         [&](zemSetupUploadKeptTest& t) {
+             heldWhole(t, wxString('n', 32));
+             t.Find<zemWatchDogBlock>("WDOG")->SetEnabled(1);
+         },
+         {Shortened(wxString('n', 32), wxString('n', 31))},
+         {"Operator|Watchdog status changed to \"Enabled\".", "Operator|Watchdog timeout changed to \"5\"."}},
+        {"offline, 40 characters from a file",
+         true,
+         named("Depot"),
+         [&](zemSetupUploadKeptTest& t) { name(t)->m_unitName = b40; },
+         {kOfflineWarning, Shortened(b40, b31)},
+         {"Operator|New configuration downloaded"}},
+        {"31 characters in 32 units typed",
+         false,
+         named("Depot"),
+         [&](zemSetupUploadKeptTest& t) { name(t)->m_unitName = wxString('a', 30) + emoji; },
+         {Shortened(wxString('a', 30) + emoji, wxString('a', 30))},
+         {"Operator|Unit name changed to \"" + wxString('a', 30) + emoji + "\"."}},
+        // The unit holds the 30 units it keeps.
+        {"... the unit stored it, Upload again",
+         false,
+         named("Depot"),
+         [&](zemSetupUploadKeptTest& t) {
+             name(t)->m_unitName = wxString('a', 30) + emoji;
+             t.Stored();
+         },
+         {kUnchanged},
+         {}},
+        // The log's data is reset only by a change the unit takes.
+        {"a log of 35 ids the unit stored",
+         false,
+         logged("Hourly", 2),
+         [](zemSetupUploadKeptTest& t) {
+             t.Find<zemLogBlock>("LOGS")->ids = IdsFrom(40, 35);
+             t.Stored();
+         },
+         {kUnchanged},
+         {}},
+        {"... its 33rd id changed",
+         false,
+         logged("Hourly", 2),
+         [](zemSetupUploadKeptTest& t) {
+             t.Find<zemLogBlock>("LOGS")->ids = IdsFrom(40, 35);
+             t.Stored();
+             t.Find<zemLogBlock>("LOGS")->ids[32] = zemIdReference(99, 0);
+         },
+         {kUnchanged},
+         {}},
+        {"... its 2nd id changed",
+         false,
+         logged("Hourly", 2),
+         [](zemSetupUploadKeptTest& t) {
+             t.Find<zemLogBlock>("LOGS")->ids = IdsFrom(40, 35);
+             t.Stored();
+             t.Find<zemLogBlock>("LOGS")->ids[1] = zemIdReference(99, 0);
+         },
+         {LogsChanged("Log: Hourly")},
+         {"Operator|Log \"Hourly\" changed."}},
+        {"a log's 45-character name the unit stored",
+         false,
+         logged("Hourly", 2),
+         [](zemSetupUploadKeptTest& t) {
+             t.Find<zemLogBlock>("LOGS")->setupName = wxString('h', 45);
+             t.Stored();
+         },
+         {kUnchanged},
+         {}},
+        {"the audit log's 12 ids the unit stored",
+         false,
+         audited(3),
+         [](zemSetupUploadKeptTest& t) {
+             t.Find<zemAuditBlock>("AUD ")->m_ids = IdsFrom(40, 12);
+             t.Stored();
+         },
+         {kUnchanged},
+         {}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        fc.offline = row.offline;
+        ReadFromUnit(row.unit);
+        row.road(*this);
+        UseChannel(Channel::Works, 0, true);
+        host.runs.clear();
+        host.sentTexts.clear();
+        boxes.SetAnswer(wxYES);
+        const size_t seen = boxes.Boxes().size();
+        zemUploadSetup(&fc, nullptr, nullptr);
+        std::vector<std::string> shown;
+        for (size_t i = seen; i < boxes.Boxes().size(); ++i)
+            shown.push_back(boxes.Boxes()[i].message.utf8_string());
+        EXPECT_EQ(row.messages, shown);
+        EXPECT_EQ(row.handed, host.sentTexts);
+        EXPECT_EQ(row.handed.empty() ? 0u : 1u, host.runs.size());
+    }
+    fc.offline = false;
 }
