@@ -232,3 +232,53 @@ TEST_F(ChromatFormTest, Percentages_OneNumberFormBothWaysUnderADecimalComma)
     if (!comma.Active())
         GTEST_SKIP() << "de_DE.UTF-8 is not installed; checked in the C locale only";
 }
+
+// The page's road: the form loads the master, the parameters are cleared and
+// the form saves them. A value stored outside its choice's entries comes
+// back as stored; a parameter the master lacks takes its default.
+TEST_F(ChromatFormTest, LoadAndSave_StoredValuesOutsideTheChoicesComeBackAsStored)
+{
+    struct
+    {
+        const char* name;
+        zemChromatForm::Model model;
+        const char* parameter; // empty for the split type id
+        const char* stored;    // null: the master lacks it
+        // What the master (or the id) holds after the form loaded and saved it.
+        const char* left;
+    } cases[] = {
+        {"read interval 0", zemChromatForm::GENERIC, "CHROMAT_TIME", "0", "1"},   // the fault
+        {"read interval 10", zemChromatForm::GENERIC, "CHROMAT_TIME", "10", "1"}, // the fault
+        {"read interval 5", zemChromatForm::GENERIC, "CHROMAT_TIME", "5", "5"},
+        {"read interval absent", zemChromatForm::GENERIC, "CHROMAT_TIME", nullptr, "1"},
+        {"gc stream 12", zemChromatForm::GENERIC, "GC_STREAM2", "12", "0"}, // the fault
+        {"gc stream absent", zemChromatForm::GENERIC, "GC_STREAM2", nullptr, "1"},
+        {"use gc status 2", zemChromatForm::MAXUM2, "USE_GC_STATUS", "2", "1"},              // the fault
+        {"use gc stream 2", zemChromatForm::GENERIC, "USE_GC_STREAM", "2", "1"},             // the fault
+        {"clear new data 2", zemChromatForm::DANIEL2350, "CLEAR_NEW_DATA", "2", "1"},        // the fault
+        {"use software status 5", zemChromatForm::DANIEL2350, "USE_GC_STATUS_SW", "5", "1"}, // the fault
+        {"config A", zemChromatForm::GENERIC, "CHROMAT_CONFIG", "A", "a"},                   // the fault
+        {"config c", zemChromatForm::DANIEL2350, "CHROMAT_CONFIG", "c", "a"},                // the fault
+        {"config b", zemChromatForm::GENERIC, "CHROMAT_CONFIG", "b", "b"},
+        {"split type 9", zemChromatForm::GENERIC, "", "9", "0"}, // the fault
+        {"split type 3", zemChromatForm::GENERIC, "", "3", "3"},
+    };
+    for (const auto& c : cases)
+    {
+        m_block->ClearParameters();
+        Id("_split_type")->SetLong(2);
+        const wxString parameter = c.parameter;
+        if (parameter.empty())
+            Id("_split_type")->SetLong(atoi(c.stored));
+        else if (c.stored)
+            m_block->SetParameter(parameter, c.stored);
+        zemChromatForm form(c.model);
+        form.Load(*m_block, &m_unit.ids, 3);
+        ASSERT_EQ(form.Check(), "") << c.name;
+        m_block->ClearParameters();
+        form.Save(*m_block, &m_unit.ids);
+        const wxString left = parameter.empty() ? wxString::Format("%d", int(Id("_split_type")->GetDouble()))
+                                                : m_block->GetParameter(parameter, "(none)");
+        EXPECT_EQ(left, c.left) << c.name;
+    }
+}

@@ -259,7 +259,13 @@ void zemCustomCalcFormatDlg::OnOK(wxCommandEvent&)
 {
     if (!Validate() || !TransferDataFromWindow())
         return;
-    EndModal(wxID_OK);
+    if (IsModal())
+        EndModal(wxID_OK);
+    else
+    {
+        SetReturnCode(wxID_OK);
+        Hide();
+    }
 }
 
 void zemCustomCalcFormatDlg::OnTextColourOption(wxCommandEvent&)
