@@ -218,9 +218,11 @@ zemEditFATItemDlg::zemEditFATItemDlg(wxWindow* parent, zemFlowComputer* unit, ze
     zemSelectCode(m_second, item->timeDate[0]);
     zemSelectCode(m_millisecond, item->timeDate[7]);
     const wxDateTime moment = unit ? zemFatItemMoment(*unit, *item) : wxDateTime();
-    // A date no calendar holds leaves the calendar on today.
+    // A date no calendar holds leaves the calendar on today, and the item's
+    // date as it is until the user picks one.
     if (moment.IsValid())
         m_calendar->SetDate(moment);
+    m_shownDate = m_calendar->GetDate();
 
     m_tree->SetUnit(unit);
     m_tree->EnableDrag(true);
@@ -239,7 +241,7 @@ bool zemEditFATItemDlg::Validate()
     if (!wxDialog::Validate())
         return false;
     const wxDateTime date = m_calendar->GetDate();
-    if (date.IsValid())
+    if (date.IsValid() && !(m_shownDate.IsValid() && date.IsSameDate(m_shownDate)))
     {
         m_item->timeDate[3] = uint8_t(date.GetWeekDay());
         m_item->timeDate[4] = uint8_t(date.GetDay());

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include <wx/datetime.h>
 #include <wx/dialog.h>
 
 #include "common/widgets/zemTreeListCtrl.h"
@@ -77,6 +78,9 @@ public:
 private:
     zemFatCheckItem* m_item;
     wxGenericCalendarCtrl* m_calendar = nullptr;
+    // The date the calendar showed when the dialog opened: the item's date
+    // bytes change only when the user picks another.
+    wxDateTime m_shownDate;
     zemCodedChoice* m_hour = nullptr;
     zemCodedChoice* m_minute = nullptr;
     zemCodedChoice* m_second = nullptr;

@@ -345,14 +345,18 @@ TEST_F(BlockDialogTest, LogDialog_OverwriteQuestionOnceAndNeverForOwnCells)
     }
 }
 
-TEST_F(BlockDialogTest, LogDialog_StoredValuesOutsideTheirListsOpenAtTheFirstEntry)
+// Stored values outside their lists used to open at the first entry, and
+// a mode the table lacks was written as 0 when the dialog only opened.
+TEST_F(BlockDialogTest, LogDialog_StoredValuesOutsideTheirListsShowTheirNumbersAndAreKept)
 {
     logBlock.retrievalMode = 9;
     logBlock.periodsBack = 200;
     logBlock.recordCount = 5;
     auto dialog = LogDialog(0);
-    EXPECT_EQ(0, dialog->GetModeChoice()->GetSelection());
-    EXPECT_EQ(0u, logBlock.retrievalMode);
+    EXPECT_EQ(wxString("9"), dialog->GetModeChoice()->GetStringSelection());
+    EXPECT_EQ(9u, logBlock.retrievalMode);
+    EXPECT_EQ(wxString(), dialog->GetHelpText()->GetLabel());
+    EXPECT_FALSE(dialog->GetCountChoice()->IsShown());
 
     logBlock = zemCustomCalcLogBlock();
     logBlock.retrievalMode = 5;
@@ -363,7 +367,17 @@ TEST_F(BlockDialogTest, LogDialog_StoredValuesOutsideTheirListsOpenAtTheFirstEnt
     auto month = LogDialog(0);
     EXPECT_EQ(12, month->GetCountChoice()->GetSelection());
     EXPECT_EQ(wxString("Last Day - 2"), month->GetSecondChoice()->GetStringSelection());
-    EXPECT_EQ(0, month->GetThirdChoice()->GetSelection());
+    EXPECT_EQ(wxString("25"), month->GetThirdChoice()->GetStringSelection());
+    EXPECT_TRUE(month->ValidateAndStore());
+    EXPECT_EQ(25u, logBlock.periodOption2);
+
+    // Picking a mode fills its lists anew: the kept hour goes with them.
+    month->GetModeChoice()->SetSelection(4);
+    Fire(month->GetModeChoice(), wxEVT_CHOICE);
+    EXPECT_EQ(wxString("Contract Time"), month->GetThirdChoice()->GetStringSelection());
+    EXPECT_TRUE(month->ValidateAndStore());
+    EXPECT_EQ(4u, logBlock.retrievalMode);
+    EXPECT_EQ(0u, logBlock.periodOption2);
 }
 
 TEST_F(BlockDialogTest, RWDialog_NewBlockDefaultsAndEventTable)
@@ -545,11 +559,23 @@ TEST_F(BlockDialogTest, RWDialog_FitAndOverwriteChecksAtOk)
         EXPECT_EQ(1u, boxes.Boxes().size());
         EXPECT_EQ(wxString("Confirm..."), boxes.Boxes()[0].caption);
     }
-    // Stored rows past a shrunk buffer open inside it.
+    // Stored rows past a shrunk buffer open as stored (they used to be cut to
+    // the buffer when the dialog only opened); typed rows are kept inside it.
     rwBlock.addAllRows = 0;
     rwBlock.firstRow = 40;
     rwBlock.rowCount = 70;
     auto dialog = RWDialog(0);
+    EXPECT_EQ(wxString("40"), dialog->GetFirstRowField()->GetValue());
+    EXPECT_EQ(wxString("70"), dialog->GetRowsField()->GetValue());
+    LoseFocus(dialog->GetFirstRowField());
+    LoseFocus(dialog->GetRowsField());
+    EXPECT_EQ(wxString("40"), dialog->GetFirstRowField()->GetValue());
+    zemMessageRecorder boxes(wxYES);
+    EXPECT_TRUE(dialog->ValidateAndStore());
+    EXPECT_EQ(40u, rwBlock.firstRow);
+    EXPECT_EQ(70u, rwBlock.rowCount);
+    dialog->GetFirstRowField()->ChangeValue("41");
+    LoseFocus(dialog->GetFirstRowField());
     EXPECT_EQ(wxString("9"), dialog->GetFirstRowField()->GetValue());
     EXPECT_EQ(wxString("1"), dialog->GetRowsField()->GetValue());
 }

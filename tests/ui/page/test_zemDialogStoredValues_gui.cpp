@@ -255,31 +255,30 @@ TEST_F(zemDialogStoredValuesTest, Dialogs_OpenedAndClosedWithOkGiveBackTheRecord
 {
     using T = zemDialogStoredValuesTest;
     auto cell = [](T& f, int row) -> zemCustomCalcCell& { return *f.sheet.GetCell(row, 0); };
-    const int64_t today = wxDateTime::Today().GetDay();
     const DialogCase cases[] = {
         // The Log Data block dialog.
         {"log retrieval mode", LOG, [](T& f) { f.logBlock.retrievalMode = 9; },
-         [](T& f) { return int64_t(f.logBlock.retrievalMode); }, 9, 0}, // the fault: the first mode is written
+         [](T& f) { return int64_t(f.logBlock.retrievalMode); }, 9, 9},
         {"log record order", LOG, [](T& f) { f.logBlock.recordOrder = 5; },
-         [](T& f) { return int64_t(f.logBlock.recordOrder); }, 5, 1}, // the fault
+         [](T& f) { return int64_t(f.logBlock.recordOrder); }, 5, 5},
         {"log start offset past its list", LOG, [](T& f) { f.logBlock.periodsBack = 200; },
-         [](T& f) { return int64_t(f.logBlock.periodsBack); }, 200, 0}, // the fault
+         [](T& f) { return int64_t(f.logBlock.periodsBack); }, 200, 200},
         {"log day of the month past its list", LOG, [](T& f) { f.logBlock.periodOption1 = 40; },
-         [](T& f) { return int64_t(f.logBlock.periodOption1); }, 40, 0}, // the fault
+         [](T& f) { return int64_t(f.logBlock.periodOption1); }, 40, 40},
         {"log hour past its list", LOG, [](T& f) { f.logBlock.periodOption2 = 30; },
-         [](T& f) { return int64_t(f.logBlock.periodOption2); }, 30, 0}, // the fault
+         [](T& f) { return int64_t(f.logBlock.periodOption2); }, 30, 30},
         {"log start offset of a mode that shows none", LOG,
          [](T& f) {
              f.logBlock.retrievalMode = 0;
              f.logBlock.periodsBack = 3;
          },
-         [](T& f) { return int64_t(f.logBlock.periodsBack); }, 3, 0}, // the fault
+         [](T& f) { return int64_t(f.logBlock.periodsBack); }, 3, 3},
         {"log hour of a mode that shows none", LOG,
          [](T& f) {
              f.logBlock.retrievalMode = 3;
              f.logBlock.periodOption2 = 7;
          },
-         [](T& f) { return int64_t(f.logBlock.periodOption2); }, 7, 0}, // the fault
+         [](T& f) { return int64_t(f.logBlock.periodOption2); }, 7, 7},
         {"log identifier column", LOG, [](T& f) { f.logBlock.addIdentifierColumn = 2; },
          [](T& f) { return int64_t(f.logBlock.addIdentifierColumn); }, 2, 2},
         {"log records none", LOG,
@@ -287,31 +286,31 @@ TEST_F(zemDialogStoredValuesTest, Dialogs_OpenedAndClosedWithOkGiveBackTheRecord
              f.logBlock.recordCount = 0;
              f.logBlock.rows = 1;
          },
-         [](T& f) { return int64_t(f.logBlock.recordCount); }, 0, 1}, // the fault
+         [](T& f) { return int64_t(f.logBlock.recordCount); }, 0, 0},
         {"log column of an id the log holds twice", LOG,
          [](T& f) {
              f.log->ids[3] = f.log->ids[1];
              f.logBlock.ids = {3};
              f.logBlock.columns = 2;
          },
-         [](T& f) { return f.logBlock.ids.size() == 1 ? int64_t(f.logBlock.ids[0]) : -1; }, 3, 1}, // the fault
+         [](T& f) { return f.logBlock.ids.size() == 1 ? int64_t(f.logBlock.ids[0]) : -1; }, 3, 3},
         // The RW buffer block dialog.
         {"rw layout", RW, [](T& f) { f.rwBlock.layout = 48; }, [](T& f) { return int64_t(f.rwBlock.layout); }, 48, 48},
         {"rw all rows", RW, [](T& f) { f.rwBlock.addAllRows = 2; }, [](T& f) { return int64_t(f.rwBlock.addAllRows); },
-         2, 0}, // the fault
+         2, 2},
         {"rw row index column", RW, [](T& f) { f.rwBlock.rowIndexColumn = 2; },
          [](T& f) { return int64_t(f.rwBlock.rowIndexColumn); }, 2, 2},
         {"rw first row past the buffer", RW, [](T& f) { f.rwBlock.firstRow = 30; },
-         [](T& f) { return int64_t(f.rwBlock.firstRow); }, 30, 9}, // the fault
+         [](T& f) { return int64_t(f.rwBlock.firstRow); }, 30, 30},
         {"rw rows past the buffer", RW, [](T& f) { f.rwBlock.rowCount = 20; },
-         [](T& f) { return int64_t(f.rwBlock.rowCount); }, 20, 8}, // the fault
+         [](T& f) { return int64_t(f.rwBlock.rowCount); }, 20, 20},
         {"rw buffer the setup lacks", RW, [](T& f) { f.rwBlock.bufferNumber = 7; },
-         [](T& f) { return int64_t(f.rwBlock.bufferNumber); }, 7, 0}, // the fault: the first buffer's
+         [](T& f) { return int64_t(f.rwBlock.bufferNumber); }, 7, 7},
         // The page settings dialog.
         {"settings run type", SETTINGS, [](T& f) { f.settings->runType = 4; },
-         [](T& f) { return int64_t(f.settings->runType); }, 4, 0}, // the fault
+         [](T& f) { return int64_t(f.settings->runType); }, 4, 4},
         {"settings interval", SETTINGS, [](T& f) { f.settings->intervalType = 25; },
-         [](T& f) { return int64_t(f.settings->intervalType); }, 25, 0}, // the fault
+         [](T& f) { return int64_t(f.settings->intervalType); }, 25, 25},
         {"settings interval option", SETTINGS,
          [](T& f) {
              f.settings->intervalType = 17;
@@ -323,55 +322,55 @@ TEST_F(zemDialogStoredValuesTest, Dialogs_OpenedAndClosedWithOkGiveBackTheRecord
              f.settings->runType = 1;
              f.settings->logicSelection = 9;
          },
-         [](T& f) { return int64_t(f.settings->logicSelection); }, 9, 0}, // the fault
+         [](T& f) { return int64_t(f.settings->logicSelection); }, 9, 9},
         {"settings value or id", SETTINGS,
          [](T& f) {
              f.settings->runType = 1;
              f.settings->valueOrIdSelection = 3;
          },
-         [](T& f) { return int64_t(f.settings->valueOrIdSelection); }, 3, 0}, // the fault
+         [](T& f) { return int64_t(f.settings->valueOrIdSelection); }, 3, 3},
         {"settings run mode", SETTINGS,
          [](T& f) {
              f.settings->runType = 1;
              f.settings->runMode = 4;
          },
-         [](T& f) { return int64_t(f.settings->runMode); }, 4, 0}, // the fault
+         [](T& f) { return int64_t(f.settings->runMode); }, 4, 4},
         {"settings check for invalid values", SETTINGS, [](T& f) { f.settings->checkInvalids = 2; },
-         [](T& f) { return int64_t(f.settings->checkInvalids); }, 2, 0}, // the fault
+         [](T& f) { return int64_t(f.settings->checkInvalids); }, 2, 2},
         // Format Cells over A1:A2.
         {"format horizontal alignment none", FORMAT,
          [&](T& f) {
              for (int row = 0; row < 2; ++row)
                  cell(f, row).formatFlags = 0x04;
          },
-         [&](T& f) { return int64_t(cell(f, 1).formatFlags & 0x03); }, 0, 1}, // the fault
+         [&](T& f) { return int64_t(cell(f, 1).formatFlags & 0x03); }, 0, 0},
         {"format vertical alignment none", FORMAT,
          [&](T& f) {
              for (int row = 0; row < 2; ++row)
                  cell(f, row).formatFlags = 0x01;
          },
-         [&](T& f) { return int64_t(cell(f, 1).formatFlags & 0x0C); }, 0, 4}, // the fault
+         [&](T& f) { return int64_t(cell(f, 1).formatFlags & 0x0C); }, 0, 0},
         {"format width past the list", FORMAT,
          [&](T& f) {
              for (int row = 0; row < 2; ++row)
                  cell(f, row).borderWidth = 9;
          },
-         [&](T& f) { return int64_t(cell(f, 1).borderWidth); }, 9, 1}, // the fault
+         [&](T& f) { return int64_t(cell(f, 1).borderWidth); }, 9, 9},
         {"format width none", FORMAT,
          [&](T& f) {
              for (int row = 0; row < 2; ++row)
                  cell(f, row).borderWidth = 0;
          },
-         [&](T& f) { return int64_t(cell(f, 1).borderWidth); }, 0, 1}, // the fault
+         [&](T& f) { return int64_t(cell(f, 1).borderWidth); }, 0, 0},
         {"format top edge on every cell", FORMAT,
          [&](T& f) {
              for (int row = 0; row < 2; ++row)
                  cell(f, row).borderEdges = 0x04;
          },
-         [&](T& f) { return int64_t(cell(f, 1).borderEdges); }, 0x04, 0}, // the fault
+         [&](T& f) { return int64_t(cell(f, 1).borderEdges); }, 0x04, 0x04},
         // A FAT item.
         {"fat date no calendar holds", FAT, [](T& f) { f.fat->timeDate[4] = 0; },
-         [](T& f) { return int64_t(f.fat->timeDate[4]); }, 0, today}, // the fault: today's date
+         [](T& f) { return int64_t(f.fat->timeDate[4]); }, 0, 0},
     };
     zemMessageRecorder boxes;
     const char* const roads[] = {"OK at once", "every field left, then OK"};
