@@ -251,8 +251,10 @@ void zemCustomCalcLogSetupDlg::UpdateBlockSize()
 
 bool zemCustomCalcLogSetupDlg::ValidateAndStore()
 {
-    // A number typed and confirmed at once has not passed the focus check yet.
+    // A number typed and confirmed at once has not passed the focus check yet;
+    // the box's value is what it shows, or the value it keeps.
     ReadRecords();
+    m_block.addIdentifierColumn = uint8_t(m_identifier->GetStored());
     UpdateBlockSize();
 
     const zemCustomCalcBlockExtent extent{m_block.rows, m_block.columns};

@@ -250,6 +250,10 @@ bool zemCustomCalcRWBufSetupDlg::ValidateAndStore()
     }
     if (!buffer)
         return false;
+    // The boxes' values: what they show, or the values they keep.
+    m_allRows = uint8_t(m_allRowsBox->GetStored());
+    m_rowIndexColumn = uint8_t(m_rowIndexBox->GetStored());
+    m_columnIndexRow = uint8_t(m_columnIndexBox->GetStored());
     if (!m_allRowsBox->GetValue())
     {
         // Entries typed and confirmed at once have not passed the focus checks.

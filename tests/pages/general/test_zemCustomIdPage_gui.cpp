@@ -413,7 +413,8 @@ TEST_F(zemCustomIdPageTest, Validate_RefusesEqualNamesAndMixedTypesShow)
 }
 
 // The type choice shows the type the id holds, one it does not list among
-// its entries too, and the store keeps it until the user picks a type.
+// its entries too (it used to show the first type), and the store keeps it
+// until the user picks a type.
 TEST_F(zemCustomIdPageTest, TypeChoice_ShowsTheStoredTypeAndKeepsOneItDoesNotList)
 {
     const struct
@@ -423,9 +424,7 @@ TEST_F(zemCustomIdPageTest, TypeChoice_ShowsTheStoredTypeAndKeepsOneItDoesNotLis
         // The first id's type once the page was stored.
         uint16_t stored;
     } cases[] = {
-        {{3}, "Double", 3},    // the fault: the first type is shown
-        {{3, 3}, "Double", 3}, // the fault
-        {{3, 7}, "Mixed Types", 3}, {{2}, "Float", 2}, {{9, 2}, "Mixed Types", 9},
+        {{3}, "3", 3}, {{3, 3}, "3", 3}, {{3, 7}, "Mixed Types", 3}, {{2}, "Float", 2}, {{9, 2}, "Mixed Types", 9},
     };
     int made = 0;
     for (const auto& c : cases)
@@ -443,7 +442,12 @@ TEST_F(zemCustomIdPageTest, TypeChoice_ShowsTheStoredTypeAndKeepsOneItDoesNotLis
         }
         for (size_t i = 0; i < items.size(); ++i)
             Select(page, items[i], i == 0);
-        EXPECT_EQ(Control<wxComboBox>(page, zemCustomIdPage::ID_TYPE)->GetStringSelection(), c.shown);
+        auto* type = Control<wxComboBox>(page, zemCustomIdPage::ID_TYPE);
+        EXPECT_EQ(type->GetStringSelection(), c.shown);
+        // Picking the entry shown changes no type.
+        wxCommandEvent pick(wxEVT_COMBOBOX, zemCustomIdPage::ID_TYPE);
+        pick.SetEventObject(type);
+        type->GetEventHandler()->ProcessEvent(pick);
         EXPECT_TRUE(page->Validate());
         page->Store();
         EXPECT_EQ(page->IdOf(items[0])->GetType(), c.stored);

@@ -772,7 +772,8 @@ TEST_F(zemEthernetSetupTest, WebAccess_RoadsGiveBackTheStoredBytesOfFieldsNotEdi
     }
 }
 // The Modbus TCP slave's and master's enable byte: shown, left by a click on
-// another item and stored, a byte other than 0 and 1 comes back as stored.
+// another item and stored, a byte other than 0 and 1 comes back as stored
+// (it used to come back as 1).
 TEST_F(zemEthernetSetupTest, ModbusTcp_EnableBytesComeBackAsStoredWhenOnlyShown)
 {
     const struct
@@ -782,9 +783,8 @@ TEST_F(zemEthernetSetupTest, ModbusTcp_EnableBytesComeBackAsStoredWhenOnlyShown)
         // The byte after the panel was shown and left, and after the store.
         uint8_t left;
     } cases[] = {
-        {"Modbus Slave", 2, 1},                                                     // the fault: stored as 1
-        {"Modbus Slave", 0, 0},  {"Modbus Slave", 1, 1}, {"Modbus Master", 200, 1}, // the fault
-        {"Modbus Master", 0, 0},
+        {"Modbus Slave", 2, 2},      {"Modbus Slave", 0, 0},  {"Modbus Slave", 1, 1},
+        {"Modbus Master", 200, 200}, {"Modbus Master", 0, 0},
     };
     for (const auto& c : cases)
     {

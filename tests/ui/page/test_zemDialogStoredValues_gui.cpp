@@ -2,7 +2,9 @@
 // it was given: a dialog opened and closed with OK, with no edit, gives the
 // record back as it was, whatever values the record holds.
 #include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -26,6 +28,7 @@
 #include "zemCalcSheetCells.h"
 #include "zemCalcTestUnit.h"
 #include "zemDialogAnswer.h"
+#include "zemStoredControls.h"
 #include "zemTestSupport.h"
 
 namespace
@@ -392,4 +395,98 @@ TEST_F(zemDialogStoredValuesTest, Dialogs_OpenedAndClosedWithOkGiveBackTheRecord
             EXPECT_TRUE(boxes.Boxes().empty()) << name << ": " << boxes.Boxes().back().message;
             dialog.reset();
         }
+}
+
+namespace
+{
+// A dialog of the sweep: the record it opens on and what it holds beyond the
+// kinds of control the sweep gives values to.
+struct SweptDialog
+{
+    const char* name;
+    zemDialogStoredValuesTest::Kind kind;
+    std::function<void(zemDialogStoredValuesTest&)> prepare;
+    // Choices and check boxes of no swept kind, each with its reason.
+    int otherChoices, otherBoxes;
+    // Coded choices (by index) left as they are: their pick rebuilds the dialog.
+    std::vector<size_t> notGiven;
+};
+} // namespace
+
+// The sweep: every dialog in the plug-in that edits a record opened on it,
+// each coded choice given a code no entry carries and each kept check box a
+// value neither ticked nor not, each id chooser a reference the dictionary
+// cannot name, closed with OK and opened again on what OK wrote: each gives
+// back what it was given. A choice or check box of another kind fails it
+// unless it is named here with its reason.
+TEST_F(zemDialogStoredValuesTest, Sweep_EveryChoiceCheckBoxAndIdChooserOfEveryDialogGivesBackWhatItWasGiven)
+{
+    using T = zemDialogStoredValuesTest;
+    const SweptDialog dialogs[] = {
+        // The retrieval mode fills the "Start of" lists anew.
+        {"log data block", LOG, [](T&) {}, 0, 0, {1}},
+        // The buffer's entries are the setup's buffers.
+        {"rw buffer block", RW, [](T&) {}, 0, 0, {0}},
+        // The run type builds the rows anew; the password boxes are the
+        // sheet's protection and an action, no stored values of their own.
+        {"page settings on frequency", SETTINGS, [](T& f) { f.settings->intervalType = 9; }, 0, 2, {0}},
+        {"page settings on event", SETTINGS, [](T& f) { f.settings->runType = 1; }, 0, 2, {0}},
+        // The presets are an action; the three-state boxes and the colour
+        // options summarise the cells, and only the user's edit writes them.
+        {"format cells", FORMAT, [](T&) {}, 1, 11, {}},
+        // The calendar's month; the checks and the resume flag are flags of
+        // one byte each.
+        {"fat item", FAT, [](T&) {}, 1, 8, {}},
+    };
+    const zemIdReference unknown(9500, 0);
+    zemFCIdManager& ids = *unit.Get()->GetIdManager();
+    zemMessageRecorder boxes;
+    size_t swept = 0;
+    for (const SweptDialog& d : dialogs)
+    {
+        Reset();
+        d.prepare(*this);
+        std::unique_ptr<wxDialog> dialog = Open(d.kind);
+        const PageControls before = Collected(dialog.get());
+        EXPECT_EQ(before.otherChoices, d.otherChoices) << d.name << ": choices the sweep cannot check";
+        EXPECT_EQ(before.otherBoxes, d.otherBoxes) << d.name << ": check boxes the sweep cannot check";
+        std::vector<int64_t> given;
+        for (size_t i = 0; i < before.choices.size(); ++i)
+        {
+            zemCodedEntries* choice = Collected(dialog.get()).choices.at(i);
+            const bool kept = std::count(d.notGiven.begin(), d.notGiven.end(), i) > 0;
+            int64_t code = 0;
+            while (choice->Offers(code))
+                ++code;
+            given.push_back(kept ? choice->GetCode(-1) : code);
+            if (kept)
+                continue;
+            choice->ShowCode(code);
+            AnnouncePick(choice);
+        }
+        for (zemKeptCheckBox* box : Collected(dialog.get()).boxes)
+            box->ShowStored(7);
+        for (zemIDComboBox* chooser : Collected(dialog.get()).choosers)
+        {
+            chooser->SetSelectedReference(unknown, ids);
+            Announce(chooser, wxEVT_COMBOBOX);
+        }
+        Press(*dialog, wxID_OK);
+        EXPECT_TRUE(boxes.Boxes().empty()) << d.name << ": " << boxes.Boxes().back().message;
+        dialog.reset();
+
+        dialog = Open(d.kind);
+        const PageControls after = Collected(dialog.get());
+        ASSERT_EQ(after.choices.size(), before.choices.size()) << d.name;
+        for (size_t i = 0; i < after.choices.size(); ++i)
+            EXPECT_EQ(after.choices[i]->GetCode(-1), given[i]) << d.name << ": choice " << i;
+        ASSERT_EQ(after.boxes.size(), before.boxes.size()) << d.name;
+        for (size_t i = 0; i < after.boxes.size(); ++i)
+            EXPECT_EQ(after.boxes[i]->GetStored(), 7u) << d.name << ": check box " << i;
+        ASSERT_EQ(after.choosers.size(), before.choosers.size()) << d.name;
+        for (size_t i = 0; i < after.choosers.size(); ++i)
+            EXPECT_EQ(after.choosers[i]->GetSelectedReference(), unknown) << d.name << ": id chooser " << i;
+        swept += before.choices.size() + before.boxes.size() + before.choosers.size();
+    }
+    printf("[ stored   ] %zu dialogs, %zu controls\n", std::size(dialogs), swept);
 }
