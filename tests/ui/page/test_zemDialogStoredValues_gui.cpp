@@ -423,8 +423,7 @@ TEST_F(zemDialogStoredValuesTest, Sweep_EveryChoiceCheckBoxAndIdChooserOfEveryDi
 {
     using T = zemDialogStoredValuesTest;
     const SweptDialog dialogs[] = {
-        // The retrieval mode fills the "Start of" lists anew.
-        {"log data block", LOG, [](T&) {}, 0, 0, {1}},
+        {"log data block", LOG, [](T&) {}, 0, 0, {}},
         // The buffer's entries are the setup's buffers.
         {"rw buffer block", RW, [](T&) {}, 0, 0, {0}},
         // The run type builds the rows anew; the password boxes are the
