@@ -68,15 +68,6 @@ void LoseFocus(wxWindow* control)
     control->GetEventHandler()->ProcessEvent(event);
 }
 
-void Press(wxDialog& dialog, int id)
-{
-    wxWindow* button = dialog.FindWindow(id);
-    ASSERT_NE(nullptr, button) << id;
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(click);
-}
-
 class BlockDialogTest : public testing::Test
 {
 protected:
@@ -267,13 +258,13 @@ TEST_F(BlockDialogTest, LogDialog_EventTable)
         {"button 6000 moves the selected row up",
          [&] {
              list->SelectIndex(1);
-             Press(*dialog, zemCustomCalcLogSetupDlg::ID_MOVE_UP);
+             zemPressButton(*dialog, zemCustomCalcLogSetupDlg::ID_MOVE_UP);
          },
          [&] { EXPECT_EQ(logIds[1], list->GetIdReferences()[0]); }},
         {"button 6001 moves it down again",
          [&] {
              list->SelectIndex(0);
-             Press(*dialog, zemCustomCalcLogSetupDlg::ID_MOVE_DOWN);
+             zemPressButton(*dialog, zemCustomCalcLogSetupDlg::ID_MOVE_DOWN);
          },
          [&] { EXPECT_EQ(logIds[0], list->GetIdReferences()[0]); }},
     };
@@ -301,9 +292,9 @@ TEST_F(BlockDialogTest, LogDialog_OkStoresTheListOrderAndRefusesWhatDoesNotFit)
     dialog->GetRecordsField()->ChangeValue("9");
     zemCustomCalcLogSetupDlg* raw = dialog.get();
     raw->GetColumnList()->SelectIndex(1);
-    Press(*raw, zemCustomCalcLogSetupDlg::ID_MOVE_UP);
+    zemPressButton(*raw, zemCustomCalcLogSetupDlg::ID_MOVE_UP);
     raw->GetOrderChoice()->SetSelection(1);
-    Press(*raw, wxID_OK);
+    zemPressButton(*raw, wxID_OK);
     EXPECT_EQ(1u, boxes.Boxes().size());
     EXPECT_EQ((std::vector<uint16_t>{1, 0}), logBlock.ids);
     EXPECT_EQ(1u, logBlock.recordOrder);
@@ -484,7 +475,7 @@ TEST_F(BlockDialogTest, RWDialog_NewBlockDefaultsAndEventTable)
         {"button 6000 moves a column up",
          [&] {
              dialog->GetColumnList()->SelectIndex(2);
-             Press(*dialog, zemCustomCalcRWBufSetupDlg::ID_MOVE_UP);
+             zemPressButton(*dialog, zemCustomCalcRWBufSetupDlg::ID_MOVE_UP);
              Tick(dialog->GetColumnList(), 3); // an update to read the order
              Tick(dialog->GetColumnList(), 3);
          },
@@ -494,14 +485,15 @@ TEST_F(BlockDialogTest, RWDialog_NewBlockDefaultsAndEventTable)
         {"button 6001 moves it down again",
          [&] {
              dialog->GetColumnList()->SelectIndex(1);
-             Press(*dialog, zemCustomCalcRWBufSetupDlg::ID_MOVE_DOWN);
+             zemPressButton(*dialog, zemCustomCalcRWBufSetupDlg::ID_MOVE_DOWN);
              Tick(dialog->GetColumnList(), 3);
              Tick(dialog->GetColumnList(), 3);
          },
          [&] {
              EXPECT_EQ((std::vector<uint16_t>{1, 2, 3}), rwBlock.columnList);
          }},
-        {"button 6010 clears the columns", [&] { Press(*dialog, zemCustomCalcRWBufSetupDlg::ID_CLEAR_COLUMNS); },
+        {"button 6010 clears the columns",
+         [&] { zemPressButton(*dialog, zemCustomCalcRWBufSetupDlg::ID_CLEAR_COLUMNS); },
          [&] {
              EXPECT_TRUE(rwBlock.columnList.empty());
              EXPECT_FALSE(dialog->ValidateAndStore());
@@ -545,7 +537,7 @@ TEST_F(BlockDialogTest, RWDialog_FitAndOverwriteChecksAtOk)
     {
         auto dialog = RWDialog(-1);
         zemMessageRecorder boxes(wxOK);
-        Press(*dialog, wxID_OK);
+        zemPressButton(*dialog, wxID_OK);
         ASSERT_EQ(1u, boxes.Boxes().size());
         EXPECT_EQ(wxString("Error, Current RW Buffer Block setup will not fit on grid at current location."),
                   boxes.Boxes()[0].message);

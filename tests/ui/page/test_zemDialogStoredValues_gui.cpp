@@ -33,15 +33,6 @@
 
 namespace
 {
-void Press(wxDialog& dialog, int id)
-{
-    wxWindow* button = dialog.FindWindow(id);
-    ASSERT_NE(nullptr, button) << id;
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(click);
-}
-
 // Every text field below the window loses the focus, in window order, as a
 // walk through the dialog with Tab takes it from each.
 void WalkTheFields(wxWindow* window)
@@ -388,7 +379,7 @@ TEST_F(zemDialogStoredValuesTest, Dialogs_OpenedAndClosedWithOkGiveBackTheRecord
             std::unique_ptr<wxDialog> dialog = Open(c.kind);
             if (road == 1)
                 WalkTheFields(dialog.get());
-            Press(*dialog, wxID_OK);
+            zemPressButton(*dialog, wxID_OK);
             EXPECT_EQ(c.read(*this), c.left) << name;
             EXPECT_EQ(Snapshot(c.kind) == before, c.left == c.stored)
                 << name << ": " << before << " / " << Snapshot(c.kind);
@@ -470,7 +461,7 @@ TEST_F(zemDialogStoredValuesTest, Sweep_EveryChoiceCheckBoxAndIdChooserOfEveryDi
             chooser->SetSelectedReference(unknown, ids);
             Announce(chooser, wxEVT_COMBOBOX);
         }
-        Press(*dialog, wxID_OK);
+        zemPressButton(*dialog, wxID_OK);
         EXPECT_TRUE(boxes.Boxes().empty()) << d.name << ": " << boxes.Boxes().back().message;
         dialog.reset();
 
