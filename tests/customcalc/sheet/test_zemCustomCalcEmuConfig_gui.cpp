@@ -273,6 +273,46 @@ TEST_F(EmuConfigTest, Ids_EveryWayOfClosingStoresTheShownPanel)
     }
 }
 
+TEST_F(EmuConfigTest, Ids_ModesNoEntryCarriesComeBackAsStoredWhenOnlyShown)
+{
+    const struct
+    {
+        const char* name;
+        uint8_t stepMode, limitMode;
+        // What the id holds after the panel was shown and stored, no edit.
+        uint8_t leftStep, leftLimit;
+    } cases[] = {
+        {"jump and roll over", 1, 1, 1, 1},
+        {"a step mode past the entries", 5, 0, 0, 0},  // fault: stored as 0
+        {"a limit mode past the entries", 1, 7, 1, 0}, // fault: stored as 0
+    };
+    const char* const roads[] = {"close box", "Set selection to these values"};
+    for (const auto& c : cases)
+        for (int road = 0; road < 2; ++road)
+        {
+            SCOPED_TRACE(wxString::Format("%s, %s", c.name, roads[road]));
+            host.testMode.EmulatedIds().clear();
+            zemCustomCalcEmuId id;
+            id.idNumber = 1;
+            id.referenceCount = 1;
+            id.settings.isStatic = false;
+            id.settings.stepMode = c.stepMode;
+            id.settings.limitMode = c.limitMode;
+            host.testMode.EmulatedIds().push_back(id);
+            dialog = zemCustomCalcEmuConfig::Toggle(frame, &host, &open, nullptr);
+            ASSERT_TRUE(dialog);
+            Press(zemCustomCalcEmuConfig::ID_IDS);
+            if (road == 1)
+                Press(zemCustomCalcEmuConfig::ID_SET_SELECTION_VALUES);
+            dialog->Close();
+            wxTheApp->ProcessIdle();
+            ASSERT_FALSE(dialog);
+            const zemCustomCalcEmuValueSettings& left = host.testMode.EmulatedIds()[0].settings;
+            EXPECT_EQ(c.leftStep, left.stepMode);
+            EXPECT_EQ(c.leftLimit, left.limitMode);
+        }
+}
+
 TEST_F(EmuConfigTest, Ids_SetSelectionGivesEverySelectedIdThePanelAndStaticLocksTheGenerator)
 {
     for (uint16_t n = 1; n <= 3; ++n)
