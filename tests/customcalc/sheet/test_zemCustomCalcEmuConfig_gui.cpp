@@ -273,18 +273,21 @@ TEST_F(EmuConfigTest, Ids_EveryWayOfClosingStoresTheShownPanel)
     }
 }
 
+// A mode no entry names used to be stored as 0 when the panel was only shown.
 TEST_F(EmuConfigTest, Ids_ModesNoEntryCarriesComeBackAsStoredWhenOnlyShown)
 {
     const struct
     {
         const char* name;
         uint8_t stepMode, limitMode;
+        // The entry of its own the panel shows, if any.
+        const char* kept;
         // What the id holds after the panel was shown and stored, no edit.
         uint8_t leftStep, leftLimit;
     } cases[] = {
-        {"jump and roll over", 1, 1, 1, 1},
-        {"a step mode past the entries", 5, 0, 0, 0},  // fault: stored as 0
-        {"a limit mode past the entries", 1, 7, 1, 0}, // fault: stored as 0
+        {"jump and roll over", 1, 1, "", 1, 1},
+        {"a step mode past the entries", 5, 0, "5", 5, 0},
+        {"a limit mode past the entries", 1, 7, "7", 1, 7},
     };
     const char* const roads[] = {"close box", "Set selection to these values"};
     for (const auto& c : cases)
@@ -302,6 +305,18 @@ TEST_F(EmuConfigTest, Ids_ModesNoEntryCarriesComeBackAsStoredWhenOnlyShown)
             dialog = zemCustomCalcEmuConfig::Toggle(frame, &host, &open, nullptr);
             ASSERT_TRUE(dialog);
             Press(zemCustomCalcEmuConfig::ID_IDS);
+            wxString kept;
+            std::function<void(wxWindow*)> find = [&](wxWindow* window) {
+                for (wxWindow* child : window->GetChildren())
+                {
+                    if (auto* choice = dynamic_cast<zemCodedDialogChoice*>(child))
+                        if (choice->ShowsKeptCode())
+                            kept << choice->GetStringSelection();
+                    find(child);
+                }
+            };
+            find(dialog.get());
+            EXPECT_EQ(c.kept, kept);
             if (road == 1)
                 Press(zemCustomCalcEmuConfig::ID_SET_SELECTION_VALUES);
             dialog->Close();
