@@ -15,6 +15,7 @@
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 
+#include "customcalc/sheet/zemCustomCalcEmuConfig.h"
 #include "customcalc/sheet/zemCustomCalcFormatDlg.h"
 #include "customcalc/sheet/zemCustomCalcLogSetupDlg.h"
 #include "customcalc/sheet/zemCustomCalcRWBufSetupDlg.h"
@@ -28,6 +29,7 @@
 #include "zemCalcSheetCells.h"
 #include "zemCalcTestUnit.h"
 #include "zemDialogAnswer.h"
+#include "zemEmuConfigHostStandIn.h"
 #include "zemStoredControls.h"
 #include "zemTestSupport.h"
 
@@ -59,6 +61,7 @@ public:
         SETTINGS,
         FORMAT,
         FAT,
+        EMULATION, // the emulation window on its ID's page
     };
 
     void SetUp() override
@@ -142,6 +145,14 @@ public:
 
         fat.reset(new zemFatCheckItem());
         fat->timeDate = {30, 15, 10, 2, 14, 5, 24, 0}; // Tuesday 14 May 2024, 10:15:30
+
+        zemCustomCalcEmuId id;
+        id.idNumber = 1;
+        id.referenceCount = 1;
+        id.settings.isStatic = false;
+        id.settings.stepMode = 1;
+        id.settings.limitMode = 1;
+        emulation.testMode.EmulatedIds() = {id};
     }
 
     std::unique_ptr<wxDialog> Open(Kind kind)
@@ -160,8 +171,29 @@ public:
             return std::make_unique<zemCustomCalcFormatDlg>(frame, sheet, std::vector<zemCustomCalcRange>{formatRange});
         case FAT:
             return std::make_unique<zemEditFATItemDlg>(frame, unit.Get(), fat.get());
+        case EMULATION: {
+            std::unique_ptr<wxDialog> window(
+                zemCustomCalcEmuConfig::Toggle(frame, &emulation, &emulationOpen, nullptr));
+            wxCommandEvent page(wxEVT_BUTTON, zemCustomCalcEmuConfig::ID_IDS);
+            window->ProcessWindowEvent(page);
+            return window;
+        }
         }
         return nullptr;
+    }
+
+    // OK, or for the emulation window, which has none, its close box: each
+    // stores what the dialog shows.
+    void Finish(Kind kind, std::unique_ptr<wxDialog>& dialog)
+    {
+        if (kind != EMULATION)
+        {
+            zemPressButton(*dialog, wxID_OK);
+            dialog.reset();
+            return;
+        }
+        dialog.release()->Close();
+        wxTheApp->ProcessIdle();
     }
 
     // The whole record a dialog edits, as text to compare.
@@ -229,6 +261,8 @@ public:
     zemCustomCalcSheet sheet;
     zemCustomCalcRange formatRange;
     std::unique_ptr<zemFatCheckItem> fat;
+    zemEmuConfigHostStandIn emulation;
+    bool emulationOpen = false;
 };
 
 // A record with one value its dialog's control cannot show as one of its
@@ -427,6 +461,8 @@ TEST_F(zemDialogStoredValuesTest, Sweep_EveryChoiceCheckBoxAndIdChooserOfEveryDi
         // The calendar's month; the checks and the resume flag are flags of
         // one byte each.
         {"fat item", FAT, [](T&) {}, 1, 8, {}},
+        // The static and integer-only flags are stored as flags.
+        {"emulated id settings", EMULATION, [](T&) {}, 0, 2, {}},
     };
     const zemIdReference unknown(9500, 0);
     zemFCIdManager& ids = *unit.Get()->GetIdManager();
@@ -461,9 +497,8 @@ TEST_F(zemDialogStoredValuesTest, Sweep_EveryChoiceCheckBoxAndIdChooserOfEveryDi
             chooser->SetSelectedReference(unknown, ids);
             Announce(chooser, wxEVT_COMBOBOX);
         }
-        zemPressButton(*dialog, wxID_OK);
+        Finish(d.kind, dialog);
         EXPECT_TRUE(boxes.Boxes().empty()) << d.name << ": " << boxes.Boxes().back().message;
-        dialog.reset();
 
         dialog = Open(d.kind);
         const PageControls after = Collected(dialog.get());
@@ -477,6 +512,8 @@ TEST_F(zemDialogStoredValuesTest, Sweep_EveryChoiceCheckBoxAndIdChooserOfEveryDi
         for (size_t i = 0; i < after.choosers.size(); ++i)
             EXPECT_EQ(after.choosers[i]->GetSelectedReference(), unknown) << d.name << ": id chooser " << i;
         swept += before.choices.size() + before.boxes.size() + before.choosers.size();
+        if (d.kind == EMULATION)
+            Finish(d.kind, dialog);
     }
     printf("[ stored   ] %zu dialogs, %zu controls\n", std::size(dialogs), swept);
 }
