@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/calctrl.h>
 #include <wx/checkbox.h>
 #include <wx/datetime.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/generic/calctrlg.h>
 #include <wx/textctrl.h>
 
 #include "customcalc/sheet/zemCustomCalcEmuConfig.h"
@@ -420,6 +422,23 @@ TEST_F(zemDialogStoredValuesTest, Dialogs_OpenedAndClosedWithOkGiveBackTheRecord
             EXPECT_TRUE(boxes.Boxes().empty()) << name << ": " << boxes.Boxes().back().message;
             dialog.reset();
         }
+}
+
+// A date no calendar holds is kept, but the user's click on the day the
+// calendar shows in its place is a pick, as any other day is.
+TEST_F(zemDialogStoredValuesTest, FatItem_AClickOnTheDayShownForADateNoCalendarHoldsStoresIt)
+{
+    fat->timeDate[4] = 0;
+    zemEditFATItemDlg dialog(frame, unit.Get(), fat.get());
+    wxGenericCalendarCtrl* calendar = dialog.GetCalendar();
+    const wxDateTime shown = calendar->GetDate();
+    ASSERT_TRUE(shown.IsValid());
+    wxCalendarEvent click(calendar, shown, wxEVT_CALENDAR_SEL_CHANGED);
+    calendar->GetEventHandler()->ProcessEvent(click);
+    zemPressButton(dialog, wxID_OK);
+    EXPECT_EQ(shown.GetDay(), fat->timeDate[4]);
+    EXPECT_EQ(shown.GetMonth() + 1, fat->timeDate[5]);
+    EXPECT_EQ(shown.GetYear() % 100, fat->timeDate[6]);
 }
 
 namespace
