@@ -51,9 +51,11 @@ wxString CNumber(double value)
     return wxString(out.str());
 }
 
-long Pick(long value, long first, long last, long fallback)
+// A stored parameter as it is, whatever its choice offers; `fallback` (the
+// first entry's code) when the master lacks it or its text is no number.
+long Kept(const zemModbusMasterBase& master, const wxString& name, long fallback)
 {
-    return value >= first && value <= last ? value : fallback;
+    return master.HasParameter(name) ? master.GetParameterLong(name, fallback) : fallback;
 }
 
 // A split id of the letter, or null when the dictionary has none.
@@ -78,8 +80,10 @@ void SaveLong(zemModbusMasterBase& master, const char* name, const wxString& tex
 
 void zemChromatForm::Load(const zemModbusMasterBase& m, zemFCIdManager* ids, int streamCount)
 {
+    // Values outside the windows' choices are kept: they are shown as such
+    // and saved back until the user picks an entry.
     const wxString stored = m.GetParameter("CHROMAT_CONFIG", "a");
-    config = stored == "b" ? "b" : "a";
+    config = stored;
     interpacketDelay = Number(m, "INTERPACKET_DELAY", 100);
     chromatId = Number(m, "CHROMAT_ID", 1);
     delay = Number(m, "CHROMAT_DELAY", 0);
@@ -97,9 +101,9 @@ void zemChromatForm::Load(const zemModbusMasterBase& m, zemFCIdManager* ids, int
     const zemIdValue* code = SplitValue(ids, stored, "_split_code");
     splitCode = wxString::Format("%d", code ? int(std::trunc(code->GetDouble())) : 0);
     const zemIdValue* type = SplitValue(ids, stored, "_split_type");
-    splitType = Pick(type ? long(std::trunc(type->GetDouble())) : 0, 0, 7, 0);
-    readInterval = Pick(m.GetParameterLong("CHROMAT_TIME", 0), 1, 9, 1);
-    auto yesNo = [&](const char* name) { return m.GetParameterLong(name, 1) == 0 ? 0L : 1L; };
+    splitType = type ? long(std::trunc(type->GetDouble())) : 0;
+    readInterval = Kept(m, "CHROMAT_TIME", 1);
+    auto yesNo = [&](const char* name) { return Kept(m, name, 1); };
     useGcStream = yesNo("USE_GC_STREAM");
     useGcStatus = yesNo("USE_GC_STATUS");
     useSoftwareStatus = yesNo("USE_GC_STATUS_SW");
@@ -107,7 +111,7 @@ void zemChromatForm::Load(const zemModbusMasterBase& m, zemFCIdManager* ids, int
     clearNewData = yesNo("CLEAR_NEW_DATA");
     streams.assign(size_t(std::max(streamCount, 0)), 1);
     for (size_t n = 0; n < streams.size(); ++n)
-        streams[n] = Pick(m.GetParameterLong(wxString::Format("GC_STREAM%d", int(n + 1)), 1), 0, 9, 0);
+        streams[n] = Kept(m, wxString::Format("GC_STREAM%d", int(n + 1)), 1);
     for (int n = 0; n < SOFTWARE_MASKS; ++n)
         softwareMasks[n] = uint32_t(m.GetParameterULong(wxString::Format("SOFTWARE_MASK_%d", n + 1), ALL_BITS));
     for (int n = 0; n < HARDWARE_MASKS; ++n)

@@ -41,7 +41,8 @@ struct zemChromatForm
     uint32_t softwareMasks[SOFTWARE_MASKS] = {};
     uint32_t hardwareMasks[HARDWARE_MASKS] = {};
 
-    // Codes that match no entry of their choice load as its first entry.
+    // Codes and letters that match no entry of their choice load as they
+    // are; a parameter the master lacks loads as its choice's first entry.
     void Load(const zemModbusMasterBase& master, zemFCIdManager* ids, int streamCount);
     // The translated message of the first field that fails, else empty.
     wxString Check() const;

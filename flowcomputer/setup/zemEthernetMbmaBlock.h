@@ -35,6 +35,9 @@ public:
 
     bool IsEnabled() const { return GetEnabledFlag() != 0; }
     void SetEnabled(bool enabled) { SetEnabledFlag(enabled ? 1 : 0); }
+    // The stored byte itself, which a page shows and keeps as it is.
+    uint8_t GetEnabledByte() const { return GetEnabledFlag(); }
+    void SetEnabledByte(uint8_t enabled) { SetEnabledFlag(enabled); }
     uint8_t GetModbusId() const { return m_modbusId; }
     void SetModbusId(uint8_t id) { m_modbusId = id; }
     uint8_t GetTimeout() const { return m_timeout; }

@@ -35,6 +35,9 @@ public:
 
     bool IsEnabled() const { return GetEnabledFlag() != 0; }
     void SetEnabled(bool enabled) { SetEnabledFlag(enabled ? 1 : 0); }
+    // The stored byte itself, which a page shows and keeps as it is.
+    uint8_t GetEnabledByte() const { return GetEnabledFlag(); }
+    void SetEnabledByte(uint8_t enabled) { SetEnabledFlag(enabled); }
     uint16_t GetPort() const { return m_tcpPort; }
     void SetPort(uint16_t port) { m_tcpPort = port; }
     uint8_t GetModbusId() const { return m_modbusId; }

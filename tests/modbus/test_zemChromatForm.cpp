@@ -62,16 +62,18 @@ TEST_F(ChromatFormTest, Load_AnEmptyMasterShowsTheDefaults)
     EXPECT_EQ(form.streams, std::vector<long>({1, 1, 1}));
     EXPECT_EQ(form.components[0], "12.3457");
     EXPECT_EQ(form.splitCode, "7");
-    EXPECT_EQ(form.splitType, 0) << "9 is no split type";
+    EXPECT_EQ(form.splitType, 9) << "kept, though no split type";
     EXPECT_EQ(form.softwareMasks[9], 4294967295u);
 
+    // Values no choice offers load as stored (they used to load as the first
+    // entries, "Continuous", "None" and "A").
     m_block->SetParameterInt("CHROMAT_TIME", 10);
     m_block->SetParameterInt("GC_STREAM2", 12);
     m_block->SetParameter("CHROMAT_CONFIG", "A");
     form.Load(*m_block, &m_unit.ids, 3);
-    EXPECT_EQ(form.readInterval, 1);
-    EXPECT_EQ(form.streams[1], 0) << "None";
-    EXPECT_EQ(form.config, "a");
+    EXPECT_EQ(form.readInterval, 10);
+    EXPECT_EQ(form.streams[1], 12);
+    EXPECT_EQ(form.config, "A");
 }
 
 TEST_F(ChromatFormTest, Save_EachWindowsExactSet)
@@ -231,4 +233,54 @@ TEST_F(ChromatFormTest, Percentages_OneNumberFormBothWaysUnderADecimalComma)
     EXPECT_EQ(2.5, Id("_C3_percent")->GetDouble());
     if (!comma.Active())
         GTEST_SKIP() << "de_DE.UTF-8 is not installed; checked in the C locale only";
+}
+
+// The page's road: the form loads the master, the parameters are cleared and
+// the form saves them. A value stored outside its choice's entries comes
+// back as stored; a parameter the master lacks takes its default.
+TEST_F(ChromatFormTest, LoadAndSave_StoredValuesOutsideTheChoicesComeBackAsStored)
+{
+    struct
+    {
+        const char* name;
+        zemChromatForm::Model model;
+        const char* parameter; // empty for the split type id
+        const char* stored;    // null: the master lacks it
+        // What the master (or the id) holds after the form loaded and saved it.
+        const char* left;
+    } cases[] = {
+        {"read interval 0", zemChromatForm::GENERIC, "CHROMAT_TIME", "0", "0"},
+        {"read interval 10", zemChromatForm::GENERIC, "CHROMAT_TIME", "10", "10"},
+        {"read interval 5", zemChromatForm::GENERIC, "CHROMAT_TIME", "5", "5"},
+        {"read interval absent", zemChromatForm::GENERIC, "CHROMAT_TIME", nullptr, "1"},
+        {"gc stream 12", zemChromatForm::GENERIC, "GC_STREAM2", "12", "12"},
+        {"gc stream absent", zemChromatForm::GENERIC, "GC_STREAM2", nullptr, "1"},
+        {"use gc status 2", zemChromatForm::MAXUM2, "USE_GC_STATUS", "2", "2"},
+        {"use gc stream 2", zemChromatForm::GENERIC, "USE_GC_STREAM", "2", "2"},
+        {"clear new data 2", zemChromatForm::DANIEL2350, "CLEAR_NEW_DATA", "2", "2"},
+        {"use software status 5", zemChromatForm::DANIEL2350, "USE_GC_STATUS_SW", "5", "5"},
+        {"config A", zemChromatForm::GENERIC, "CHROMAT_CONFIG", "A", "A"},
+        {"config c", zemChromatForm::DANIEL2350, "CHROMAT_CONFIG", "c", "c"},
+        {"config b", zemChromatForm::GENERIC, "CHROMAT_CONFIG", "b", "b"},
+        {"split type 9", zemChromatForm::GENERIC, "", "9", "9"},
+        {"split type 3", zemChromatForm::GENERIC, "", "3", "3"},
+    };
+    for (const auto& c : cases)
+    {
+        m_block->ClearParameters();
+        Id("_split_type")->SetLong(2);
+        const wxString parameter = c.parameter;
+        if (parameter.empty())
+            Id("_split_type")->SetLong(atoi(c.stored));
+        else if (c.stored)
+            m_block->SetParameter(parameter, c.stored);
+        zemChromatForm form(c.model);
+        form.Load(*m_block, &m_unit.ids, 3);
+        ASSERT_EQ(form.Check(), "") << c.name;
+        m_block->ClearParameters();
+        form.Save(*m_block, &m_unit.ids);
+        const wxString left = parameter.empty() ? wxString::Format("%d", int(Id("_split_type")->GetDouble()))
+                                                : m_block->GetParameter(parameter, "(none)");
+        EXPECT_EQ(left, c.left) << c.name;
+    }
 }

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
@@ -47,6 +48,16 @@ protected:
 private:
     Answer m_answer;
 };
+
+// A click on button `id` of the window, as the user gives it.
+inline void zemPressButton(wxWindow& window, int id)
+{
+    wxWindow* button = window.FindWindow(id);
+    ASSERT_NE(nullptr, button) << id;
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
 
 // What the user types into a file dialog: GTK takes the path on its own time.
 inline void zemSetFileDialogPath(wxFileDialog& dialog, const wxString& path)

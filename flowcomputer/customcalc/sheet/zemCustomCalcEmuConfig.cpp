@@ -552,10 +552,8 @@ void zemCustomCalcEmuConfig::BuildSettingsPanel(const wxString& heading)
     };
     auto choice = [&](const wxString& label, const wxString& a, const wxString& b) {
         grid->Add(new wxStaticText(p, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
-        wxArrayString items;
-        items.Add(a);
-        items.Add(b);
-        auto* c = new wxChoice(p, wxID_ANY, wxDefaultPosition, wxDefaultSize, items);
+        auto* c = new zemCodedDialogChoice(p, wxID_ANY);
+        c->FillNumbered({a, b});
         grid->Add(c, 1, wxEXPAND);
         return c;
     };
@@ -617,8 +615,8 @@ void zemCustomCalcEmuConfig::LoadPanel(const zemCustomCalcEmuValueSettings& sett
     m_maximum->ChangeValue(panel.maximum);
     m_minimum->ChangeValue(panel.minimum);
     m_seed->ChangeValue(panel.seed);
-    m_limitMode->SetSelection(panel.limitMode);
-    m_stepMode->SetSelection(panel.stepMode);
+    m_limitMode->ShowCode(panel.limitMode);
+    m_stepMode->ShowCode(panel.stepMode);
     m_integer->SetValue(panel.integer);
     m_randomMaximum->ChangeValue(panel.randomMaximum);
     m_randomMinimum->ChangeValue(panel.randomMinimum);
@@ -635,8 +633,8 @@ R::ValueSettingsPanel zemCustomCalcEmuConfig::ReadPanel() const
     panel.maximum = m_maximum->GetValue();
     panel.minimum = m_minimum->GetValue();
     panel.seed = m_seed->GetValue();
-    panel.limitMode = m_limitMode->GetSelection();
-    panel.stepMode = m_stepMode->GetSelection();
+    panel.limitMode = int(m_limitMode->GetCode(0));
+    panel.stepMode = int(m_stepMode->GetCode(0));
     panel.integer = m_integer->GetValue();
     panel.randomMaximum = m_randomMaximum->GetValue();
     panel.randomMinimum = m_randomMinimum->GetValue();

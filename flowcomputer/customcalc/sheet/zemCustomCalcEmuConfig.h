@@ -9,6 +9,7 @@
 
 #include "customcalc/sheet/rules/zemCustomCalcEmuConfigRules.h"
 #include "customcalc/zemCustomCalcPlaces.h"
+#include "ui/controls/zemCodedChoice.h"
 
 class wxButton;
 
@@ -277,8 +278,9 @@ private:
     wxTextCtrl* m_maximum = nullptr;
     wxTextCtrl* m_minimum = nullptr;
     wxTextCtrl* m_seed = nullptr;
-    wxChoice* m_limitMode = nullptr;
-    wxChoice* m_stepMode = nullptr;
+    // Each entry carries its mode; a mode no entry names shows its number.
+    zemCodedDialogChoice* m_limitMode = nullptr;
+    zemCodedDialogChoice* m_stepMode = nullptr;
     wxCheckBox* m_integer = nullptr;
     wxTextCtrl* m_randomMaximum = nullptr;
     wxTextCtrl* m_randomMinimum = nullptr;

@@ -71,6 +71,15 @@ wxComboBox* ReadOnlyCombo(wxWindow* parent, int id, int width, const wxArrayStri
     return new wxComboBox(parent, id, wxString(), wxDefaultPosition, wxSize(width, -1), entries, wxCB_READONLY);
 }
 
+// A list whose entries carry the values they write.
+zemCodedChoice* CodedCombo(wxWindow* parent, int width, const wxArrayString& entries, const uint8_t* codes)
+{
+    auto* box = new zemCodedChoice(parent, wxID_ANY, wxSize(width, -1));
+    for (size_t i = 0; i < entries.size(); ++i)
+        box->AppendCode(entries[i], codes[i]);
+    return box;
+}
+
 void Heading(wxWindow* parent, wxSizer* sizer, const wxString& text, int lineWidth)
 {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -115,8 +124,8 @@ zemCustomCalcFormatDlg::zemCustomCalcFormatDlg(wxWindow* parent, zemCustomCalcSh
     const wxArrayString horizontal = Strings({zemTranslate("Left"), zemTranslate("Center"), zemTranslate("Right")});
     const wxArrayString vertical = Strings({zemTranslate("Top"), zemTranslate("Middle"), zemTranslate("Bottom")});
     auto* text = new wxFlexGridSizer(2, kGap, kGap);
-    m_horizontal = ReadOnlyCombo(this, wxID_ANY, 90, horizontal);
-    m_vertical = ReadOnlyCombo(this, wxID_ANY, 90, vertical);
+    m_horizontal = CodedCombo(this, 90, horizontal, C::HORIZONTAL_CODES);
+    m_vertical = CodedCombo(this, 90, vertical, C::VERTICAL_CODES);
     m_textColour = new wxColourPickerCtrl(this, wxID_ANY, *wxBLACK);
     m_textOption = new wxCheckBox(this, ID_TEXT_COLOUR_OPTION, wxString());
     text->Add(RightLabel(this, zemTranslate("Horizontal Alignment:")), 0, wxALIGN_CENTER_VERTICAL);
@@ -141,7 +150,8 @@ zemCustomCalcFormatDlg::zemCustomCalcFormatDlg(wxWindow* parent, zemCustomCalcSh
 
     Heading(this, top, zemTranslate("Border:"), 253);
     auto* border = new wxBoxSizer(wxHORIZONTAL);
-    m_width = ReadOnlyCombo(this, wxID_ANY, 60, Strings({"1", "2", "3", "4", "5"}));
+    const uint8_t widths[] = {1, 2, 3, 4, 5};
+    m_width = CodedCombo(this, 60, Strings({"1", "2", "3", "4", "5"}), widths);
     m_borderColour = new wxColourPickerCtrl(this, wxID_ANY, wxSystemSettings::GetColour(wxSYS_COLOUR_3DLIGHT));
     m_borderOption = new wxCheckBox(this, ID_BORDER_COLOUR_OPTION, wxString());
     border->Add(new wxStaticText(this, wxID_ANY, zemTranslate("Width:")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
@@ -167,6 +177,10 @@ zemCustomCalcFormatDlg::zemCustomCalcFormatDlg(wxWindow* parent, zemCustomCalcSh
     for (int i = 0; i < BOX_COUNT; ++i)
     {
         m_edges[i] = TriBox(this, zemTranslate(names[i]));
+        m_edges[i]->Bind(wxEVT_CHECKBOX, [this, i](wxCommandEvent& event) {
+            m_edgeSet[i] = true;
+            event.Skip();
+        });
         edges->Add(m_edges[i], 0, wxALIGN_RIGHT);
     }
     edgesArea->Add(edges, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 2 * kGap);
@@ -185,15 +199,11 @@ zemCustomCalcFormatDlg::zemCustomCalcFormatDlg(wxWindow* parent, zemCustomCalcSh
     SetSize(wxSize(std::max(310, best.x), std::max(410, best.y)));
 }
 
-void zemCustomCalcFormatDlg::SelectOrMixed(wxComboBox* box, int position)
+void zemCustomCalcFormatDlg::SelectOrMixed(zemCodedChoice* box, int code)
 {
-    if (position == C::MIXED)
-    {
-        box->Append(zemTranslate("Mixed"));
-        box->SetSelection(int(box->GetCount()) - 1);
-    }
-    else
-        box->SetSelection(position);
+    if (code == C::MIXED && !box->Offers(C::MIXED))
+        box->AppendCode(zemTranslate("Mixed"), C::MIXED);
+    box->ShowCode(code);
 }
 
 void zemCustomCalcFormatDlg::LoadSelection()
@@ -220,7 +230,7 @@ void zemCustomCalcFormatDlg::LoadSelection()
         ToBox(m_edges[i], choice.edges[i]);
     SelectOrMixed(m_horizontal, choice.horizontal);
     SelectOrMixed(m_vertical, choice.vertical);
-    SelectOrMixed(m_width, choice.width == C::MIXED ? C::MIXED : choice.width - 1);
+    SelectOrMixed(m_width, choice.width);
 }
 
 zemCustomCalcFormatChoice zemCustomCalcFormatDlg::ReadChoice() const
@@ -228,10 +238,9 @@ zemCustomCalcFormatChoice zemCustomCalcFormatDlg::ReadChoice() const
     C choice;
     choice.bold = FromBox(m_bold);
     choice.italic = FromBox(m_italic);
-    const int h = m_horizontal->GetSelection(), v = m_vertical->GetSelection(), w = m_width->GetSelection();
-    choice.horizontal = h >= 0 && h < 3 ? h : C::MIXED;
-    choice.vertical = v >= 0 && v < 3 ? v : C::MIXED;
-    choice.width = w >= 0 && w < zemCustomCalcFormatRules::MAX_WIDTH ? w + 1 : C::MIXED;
+    choice.horizontal = int(m_horizontal->GetCode(C::MIXED));
+    choice.vertical = int(m_vertical->GetCode(C::MIXED));
+    choice.width = int(m_width->GetCode(C::MIXED));
     choice.setTextColour = m_textOption->GetValue();
     choice.setCellColour = m_cellOption->GetValue();
     choice.setBorderColour = m_borderOption->GetValue();
@@ -239,7 +248,7 @@ zemCustomCalcFormatChoice zemCustomCalcFormatDlg::ReadChoice() const
     FromColour(m_cellColour->GetColour(), choice.cellColour);
     FromColour(m_borderColour->GetColour(), choice.borderColour);
     for (int i = 0; i < BOX_COUNT; ++i)
-        choice.edges[i] = FromBox(m_edges[i]);
+        choice.edges[i] = m_edgeSet[i] ? FromBox(m_edges[i]) : int(C::UNDETERMINED);
     return choice;
 }
 
@@ -259,7 +268,13 @@ void zemCustomCalcFormatDlg::OnOK(wxCommandEvent&)
 {
     if (!Validate() || !TransferDataFromWindow())
         return;
-    EndModal(wxID_OK);
+    if (IsModal())
+        EndModal(wxID_OK);
+    else
+    {
+        SetReturnCode(wxID_OK);
+        Hide();
+    }
 }
 
 void zemCustomCalcFormatDlg::OnTextColourOption(wxCommandEvent&)
@@ -285,5 +300,8 @@ void zemCustomCalcFormatDlg::OnPreset(wxCommandEvent&)
     C choice;
     zemCustomCalcFormatRules::ApplyPreset(zemCustomCalcFormatRules::Preset(preset), choice);
     for (int i = 0; i < BOX_COUNT; ++i)
+    {
         ToBox(m_edges[i], choice.edges[i]);
+        m_edgeSet[i] = true;
+    }
 }

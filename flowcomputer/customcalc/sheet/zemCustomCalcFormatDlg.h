@@ -5,6 +5,7 @@
 #include <wx/dialog.h>
 
 #include "customcalc/sheet/rules/zemCustomCalcFormatRules.h"
+#include "ui/controls/zemCodedChoice.h"
 
 class wxCheckBox;
 class wxColourPickerCtrl;
@@ -13,8 +14,9 @@ class zemCustomCalcSheet;
 
 // "Format Cells": the look of the selected blocks of a sheet. Opens with
 // their common format (undetermined boxes and "Mixed" entries where they
-// differ); OK writes what is not left mixed as one undo entry, or none when
-// nothing changed. The caller redraws the cells GetChangedCells names.
+// differ; a value no entry offers as an entry of its own); OK writes what is
+// not left mixed, and the border edges the user set, as one undo entry, or
+// none when nothing changed. The caller redraws the cells GetChangedCells names.
 class zemCustomCalcFormatDlg : public wxDialog
 {
 public:
@@ -64,7 +66,7 @@ public:
     void OnPreset(wxCommandEvent& event);
 
 private:
-    void SelectOrMixed(wxComboBox* box, int position);
+    void SelectOrMixed(zemCodedChoice* box, int code);
 
     zemCustomCalcSheet& m_sheet;
     std::vector<zemCustomCalcRange> m_blocks;
@@ -72,17 +74,20 @@ private:
 
     wxCheckBox* m_bold = nullptr;
     wxCheckBox* m_italic = nullptr;
-    wxComboBox* m_horizontal = nullptr;
-    wxComboBox* m_vertical = nullptr;
+    zemCodedChoice* m_horizontal = nullptr;
+    zemCodedChoice* m_vertical = nullptr;
     wxColourPickerCtrl* m_textColour = nullptr;
     wxCheckBox* m_textOption = nullptr;
     wxColourPickerCtrl* m_cellColour = nullptr;
     wxCheckBox* m_cellOption = nullptr;
-    wxComboBox* m_width = nullptr;
+    zemCodedChoice* m_width = nullptr;
     wxColourPickerCtrl* m_borderColour = nullptr;
     wxCheckBox* m_borderOption = nullptr;
     wxComboBox* m_presets = nullptr;
     wxCheckBox* m_edges[BOX_COUNT] = {};
+    // The edges the user set (a click or a preset): only those are written,
+    // since a box summarises the cells, not their places in the block.
+    bool m_edgeSet[BOX_COUNT] = {};
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -32,18 +32,6 @@ wxBitmap Picture(const char* name)
     return bitmap && bitmap->IsOk() ? *bitmap : wxBitmap(16, 16);
 }
 
-void Fill(wxChoice* choice, const std::vector<wxString>& entries)
-{
-    choice->Clear();
-    for (const wxString& entry : entries)
-        choice->Append(entry);
-}
-
-uint8_t Selected(const wxChoice* choice)
-{
-    const int selection = choice->GetSelection();
-    return uint8_t(selection < 0 ? 0 : selection);
-}
 } // namespace
 
 wxBEGIN_EVENT_TABLE(zemCustomCalcLogSetupDlg, wxDialog)
@@ -69,6 +57,7 @@ zemCustomCalcLogSetupDlg::zemCustomCalcLogSetupDlg(wxWindow* parent, const zemCu
     zemCustomCalcLogBlockRules::BuildColumnList(m_block.ids, m_log.ids, rows, m_workTicks);
     for (size_t r : rows)
         m_workIds.push_back(m_log.ids[r]);
+    m_givenIds = m_block.ids;
     CreateControls();
     m_records->Bind(wxEVT_KILL_FOCUS, &zemCustomCalcLogSetupDlg::OnRecordsKillFocus, this);
     Layout();
@@ -114,31 +103,31 @@ void zemCustomCalcLogSetupDlg::CreateControls()
     right->Add(new wxStaticText(this, wxID_ANY, zemTranslate("Log Block Setup:")), 0, wxBOTTOM, 4);
     auto* setup = new wxFlexGridSizer(2, 4, 4);
     setup->Add(new wxStaticText(this, wxID_ANY, zemTranslate("Order of Log Records:")), 0, wxALIGN_CENTER_VERTICAL);
-    m_order = new wxChoice(this, wxID_ANY);
+    m_order = new zemCodedDialogChoice(this, wxID_ANY);
     setup->Add(m_order);
     setup->Add(new wxStaticText(this, wxID_ANY, zemTranslate("Number of Records:")), 0, wxALIGN_CENTER_VERTICAL);
-    m_records = new wxTextCtrl(this, ID_RECORDS);
+    m_records = new zemLimitedTextCtrl(this, ID_RECORDS, 0);
     setup->Add(m_records);
     right->Add(setup, 0, wxEXPAND);
 
     right->Add(new wxStaticText(this, wxID_ANY, zemTranslate("Retrieved Log Data Period:")), 0, wxTOP | wxBOTTOM, 4);
     right->Add(new wxStaticText(this, wxID_ANY, zemTranslate("Oldest Retrieved Log Record equals:")), 0, wxBOTTOM, 4);
-    m_mode = new wxChoice(this, ID_RETRIEVAL_MODE);
+    m_mode = new zemCodedDialogChoice(this, ID_RETRIEVAL_MODE);
     right->Add(m_mode, 0, wxEXPAND | wxBOTTOM, 4);
     auto* start = new wxBoxSizer(wxHORIZONTAL);
     m_startCaption = new wxStaticText(this, wxID_ANY, zemTranslate("Start of:"));
     start->Add(m_startCaption, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 3);
-    m_count = new wxChoice(this, wxID_ANY);
+    m_count = new zemCodedDialogChoice(this, wxID_ANY);
     start->Add(m_count, 0, wxRIGHT, 3);
     m_unitLabel = new wxStaticText(this, wxID_ANY, zemTranslate("Month"));
     start->Add(m_unitLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 3);
     m_secondCaption = new wxStaticText(this, wxID_ANY, zemTranslate("At"));
     start->Add(m_secondCaption, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 3);
-    m_second = new wxChoice(this, wxID_ANY);
+    m_second = new zemCodedDialogChoice(this, wxID_ANY);
     start->Add(m_second, 0, wxRIGHT, 3);
     m_thirdCaption = new wxStaticText(this, wxID_ANY, zemTranslate("At"));
     start->Add(m_thirdCaption, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 3);
-    m_third = new wxChoice(this, wxID_ANY);
+    m_third = new zemCodedDialogChoice(this, wxID_ANY);
     start->Add(m_third);
     right->Add(start, 0, wxBOTTOM, 6);
     m_help = new wxStaticText(this, wxID_ANY, wxString());
@@ -147,7 +136,7 @@ void zemCustomCalcLogSetupDlg::CreateControls()
     top->Add(columns, 1, wxEXPAND);
 
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
-    m_identifier = new wxCheckBox(this, ID_IDENTIFIER_COLUMN, zemTranslate("Add Records Identifier Column"));
+    m_identifier = new zemKeptCheckBox(this, ID_IDENTIFIER_COLUMN, zemTranslate("Add Records Identifier Column"));
     bottom->Add(m_identifier, 0, wxALIGN_CENTER_VERTICAL);
     bottom->AddStretchSpacer();
     bottom->Add(new wxButton(this, wxID_OK), 0, wxRIGHT, 5);
@@ -176,41 +165,44 @@ void zemCustomCalcLogSetupDlg::LoadValues()
                              zemCustomCalcLogBlockRules::GetLogFrequencyText(m_log.intervalType, m_log.intervalOption));
     m_logRecords->ChangeValue(wxString::Format("%u", m_log.numberOfRecords));
 
-    // Not translated: the two orders read the same in every language.
-    Fill(m_order, {"Oldest to Newest", "Newest to Oldest"});
-    m_order->SetSelection(m_block.recordOrder ? 1 : 0);
+    // Not translated: the two orders read the same in every language. Each
+    // list shows the block's code; one no entry carries shows its number.
+    m_order->FillNumbered({"Oldest to Newest", "Newest to Oldest"});
+    m_order->ShowCode(m_block.recordOrder);
 
     m_mode->Clear();
     for (uint32_t mode = 0; mode < zemCustomCalcLogBlockRules::MODE_COUNT; ++mode)
-        m_mode->Append(zemTranslate(zemCustomCalcLogBlockRules::GetRetrievalMode(mode).label));
-    const uint32_t mode = zemCustomCalcLogBlockRules::GetRetrievalMode(m_block.retrievalMode).mode;
-    m_mode->SetSelection(int(mode));
+        m_mode->AppendCode(zemTranslate(zemCustomCalcLogBlockRules::GetRetrievalMode(mode).label), mode);
+    m_mode->ShowCode(m_block.retrievalMode);
 
     m_block.recordCount = zemCustomCalcLogBlockRules::LimitRecords(m_block.recordCount, m_log.numberOfRecords);
-    m_records->ChangeValue(wxString::Format("%d", int(m_block.recordCount)));
-    m_identifier->SetValue(m_block.addIdentifierColumn == 1);
+    m_records->ShowStored(wxString::Format("%d", int(m_block.recordCount)));
+    m_identifier->ShowStored(m_block.addIdentifierColumn);
 
     const uint8_t periodsBack = m_block.periodsBack;
     const uint8_t option1 = m_block.periodOption1;
     const uint8_t option2 = m_block.periodOption2;
-    ApplyRetrievalMode(mode);
-    m_count->SetSelection(zemCustomCalcLogBlockRules::ChoiceIndex(periodsBack, m_count->GetCount()));
-    m_second->SetSelection(zemCustomCalcLogBlockRules::ChoiceIndex(option1, m_second->GetCount()));
-    m_third->SetSelection(zemCustomCalcLogBlockRules::ChoiceIndex(option2, m_third->GetCount()));
+    ApplyRetrievalMode(m_block.retrievalMode);
+    // Lists the mode hides or leaves empty keep their codes too.
+    m_count->ShowCode(periodsBack);
+    m_second->ShowCode(option1);
+    m_third->ShowCode(option2);
     // A stored extent that does not match the block's settings is brought in line.
     UpdateBlockSize();
 }
 
 void zemCustomCalcLogSetupDlg::ApplyRetrievalMode(uint32_t mode)
 {
+    // A mode the table lacks is kept as it is, with no help and no "Start of" row.
     const auto& row = zemCustomCalcLogBlockRules::GetRetrievalMode(mode);
-    m_block.retrievalMode = row.mode;
-    m_help->SetLabel(zemCustomCalcLogBlockRules::GetRetrievalHelp(row.mode));
+    const bool known = mode < zemCustomCalcLogBlockRules::MODE_COUNT;
+    m_block.retrievalMode = mode;
+    m_help->SetLabel(known ? zemCustomCalcLogBlockRules::GetRetrievalHelp(row.mode) : wxString());
     if (row.secondCaption)
         m_secondCaption->SetLabel(zemTranslate(row.secondCaption));
     if (row.thirdCaption)
         m_thirdCaption->SetLabel(zemTranslate(row.thirdCaption));
-    if (row.unitLabel)
+    if (known && row.unitLabel)
         FillStartLists(zemTranslate(row.unitLabel), row.periodsBack, row.mode);
     if (m_second->GetCount())
         m_second->SetSelection(0);
@@ -229,14 +221,14 @@ void zemCustomCalcLogSetupDlg::ApplyRetrievalMode(uint32_t mode)
 void zemCustomCalcLogSetupDlg::FillStartLists(const wxString& unitLabel, int periodsBack, uint32_t mode)
 {
     m_unitLabel->SetLabel(unitLabel);
-    Fill(m_count, zemCustomCalcLogBlockRules::GetCountList(periodsBack));
+    m_count->FillNumbered(zemCustomCalcLogBlockRules::GetCountList(periodsBack));
     m_count->SetSelection(0);
     const std::vector<wxString> second = zemCustomCalcLogBlockRules::GetSecondList(mode);
     if (!second.empty())
-        Fill(m_second, second);
+        m_second->FillNumbered(second);
     const std::vector<wxString> third = zemCustomCalcLogBlockRules::GetThirdList(mode);
     if (!third.empty())
-        Fill(m_third, third);
+        m_third->FillNumbered(third);
 }
 
 size_t zemCustomCalcLogSetupDlg::TickedCount() const
@@ -259,12 +251,10 @@ void zemCustomCalcLogSetupDlg::UpdateBlockSize()
 
 bool zemCustomCalcLogSetupDlg::ValidateAndStore()
 {
-    // A number typed and confirmed at once has not passed the focus check yet.
-    wxString shown;
-    m_block.recordCount =
-        zemCustomCalcLogBlockRules::CorrectRecords(m_records->GetValue(), m_log.numberOfRecords, &shown);
-    if (!shown.empty())
-        m_records->ChangeValue(shown);
+    // A number typed and confirmed at once has not passed the focus check yet;
+    // the box's value is what it shows, or the value it keeps.
+    ReadRecords();
+    m_block.addIdentifierColumn = uint8_t(m_identifier->GetStored());
     UpdateBlockSize();
 
     const zemCustomCalcBlockExtent extent{m_block.rows, m_block.columns};
@@ -278,13 +268,13 @@ bool zemCustomCalcLogSetupDlg::ValidateAndStore()
         zemMessageBox(zemCustomCalcBlockRules::GetOverwriteQuestion(), zemTranslate("Confirm..."), wxYES_NO) != wxYES)
         return false;
 
-    m_block.recordOrder = m_order->GetSelection() > 0 ? 1 : 0;
-    m_block.periodsBack = Selected(m_count);
-    m_block.periodOption1 = Selected(m_second);
-    m_block.periodOption2 = Selected(m_third);
+    m_block.recordOrder = uint32_t(m_order->GetCode(0));
+    m_block.periodsBack = uint8_t(m_count->GetCode(0));
+    m_block.periodOption1 = uint8_t(m_second->GetCode(0));
+    m_block.periodOption2 = uint8_t(m_third->GetCode(0));
     m_workIds = m_columns->GetIdReferences();
     m_workTicks = m_columns->GetCheckedMask();
-    m_block.ids = zemCustomCalcLogBlockRules::StoreIds(m_workIds, m_workTicks, m_log.ids);
+    m_block.ids = zemCustomCalcLogBlockRules::StoreIds(m_workIds, m_workTicks, m_log.ids, m_givenIds);
     return true;
 }
 
@@ -309,7 +299,7 @@ void zemCustomCalcLogSetupDlg::OnMoveDown(wxCommandEvent&)
 
 void zemCustomCalcLogSetupDlg::OnRetrievalModeSelected(wxCommandEvent&)
 {
-    ApplyRetrievalMode(uint32_t(std::max(0, m_mode->GetSelection())));
+    ApplyRetrievalMode(uint32_t(m_mode->GetCode(0)));
 }
 
 void zemCustomCalcLogSetupDlg::OnIdTickClicked(wxTreeEvent& event)
@@ -320,17 +310,25 @@ void zemCustomCalcLogSetupDlg::OnIdTickClicked(wxTreeEvent& event)
 
 void zemCustomCalcLogSetupDlg::OnIdentifierColumnClicked(wxCommandEvent&)
 {
-    m_block.addIdentifierColumn = m_identifier->GetValue() ? 1 : 0;
+    m_block.addIdentifierColumn = uint8_t(m_identifier->GetStored());
     UpdateBlockSize();
 }
 
-void zemCustomCalcLogSetupDlg::OnRecordsKillFocus(wxFocusEvent& event)
+void zemCustomCalcLogSetupDlg::ReadRecords()
 {
+    // The count shown as it was given is kept: only what is typed is corrected.
+    if (!m_records->IsEdited())
+        return;
     wxString shown;
     m_block.recordCount =
         zemCustomCalcLogBlockRules::CorrectRecords(m_records->GetValue(), m_log.numberOfRecords, &shown);
     if (!shown.empty())
         m_records->ChangeValue(shown);
     UpdateBlockSize();
+}
+
+void zemCustomCalcLogSetupDlg::OnRecordsKillFocus(wxFocusEvent& event)
+{
+    ReadRecords();
     event.Skip();
 }

@@ -7,6 +7,8 @@
 
 #include "customcalc/zemCustomCalcCell.h"
 #include "ids/zemIdType.h"
+#include "ui/controls/zemCodedChoice.h"
+#include "ui/controls/zemLimitedTextCtrl.h"
 
 class wxCheckBox;
 class wxChoice;
@@ -71,6 +73,7 @@ private:
     void ApplyRetrievalMode(uint32_t mode);
     void FillStartLists(const wxString& unitLabel, int periodsBack, uint32_t mode);
     size_t TickedCount() const;
+    void ReadRecords();
 
     void OnOK(wxCommandEvent& event);
     void OnMoveUp(wxCommandEvent& event);
@@ -88,18 +91,20 @@ private:
     int m_blockIndex;
     std::vector<zemIdReference> m_workIds;
     std::vector<bool> m_workTicks;
+    // The block's columns as it was given, which OK keeps where they still hold.
+    std::vector<uint16_t> m_givenIds;
 
     zemIDList* m_columns = nullptr;
-    wxChoice* m_order = nullptr;
-    wxChoice* m_mode = nullptr;
-    wxChoice* m_count = nullptr;
-    wxChoice* m_second = nullptr;
-    wxChoice* m_third = nullptr;
-    wxTextCtrl* m_records = nullptr;
+    zemCodedDialogChoice* m_order = nullptr;
+    zemCodedDialogChoice* m_mode = nullptr;
+    zemCodedDialogChoice* m_count = nullptr;
+    zemCodedDialogChoice* m_second = nullptr;
+    zemCodedDialogChoice* m_third = nullptr;
+    zemLimitedTextCtrl* m_records = nullptr;
     wxTextCtrl* m_frequency = nullptr;
     wxTextCtrl* m_logRecords = nullptr;
     wxWindow* m_onChange = nullptr;
-    wxCheckBox* m_identifier = nullptr;
+    zemKeptCheckBox* m_identifier = nullptr;
     wxStaticText* m_startCaption = nullptr;
     wxStaticText* m_unitLabel = nullptr;
     wxStaticText* m_secondCaption = nullptr;

@@ -62,28 +62,27 @@ zemCustomCalcRWBufSetupDlg::zemCustomCalcRWBufSetupDlg(wxWindow* parent, const z
     m_firstRowField->Bind(wxEVT_KILL_FOCUS, &zemCustomCalcRWBufSetupDlg::OnFirstRowKillFocus, this);
     m_rowsField->Bind(wxEVT_KILL_FOCUS, &zemCustomCalcRWBufSetupDlg::OnRowsKillFocus, this);
 
-    int selected = -1;
-    for (size_t i = 0; i < m_buffers.size(); ++i)
-    {
-        m_buffer->Append(
-            zemCustomCalcRWBlockRules::GetBufferEntry(m_buffers[i]->GetBufferNumber(), m_buffers[i]->GetBufferName()));
-        if (selected < 0 && m_buffers[i]->GetBufferNumber() == m_block.bufferNumber)
-            selected = int(i);
-    }
-    if (selected < 0)
-        selected = 0;
+    // The block's buffer is shown, one the setup does not hold as an entry of
+    // its own under the block's name.
+    for (zemBuffersBlock* buffer : m_buffers)
+        m_buffer->AppendCode(
+            zemCustomCalcRWBlockRules::GetBufferEntry(buffer->GetBufferNumber(), buffer->GetBufferName()),
+            buffer->GetBufferNumber());
     if (!m_buffers.empty())
-        m_buffer->SetSelection(selected);
+        m_buffer->ShowCode(m_block.bufferNumber,
+                           zemCustomCalcRWBlockRules::GetBufferEntry(m_block.bufferNumber, m_block.name));
 
-    m_bufferNumber = m_buffers.empty() ? m_block.bufferNumber : m_buffers[size_t(selected)]->GetBufferNumber();
+    m_bufferNumber = m_block.bufferNumber;
     m_allRows = m_block.addAllRows;
     m_rowIndexColumn = m_block.rowIndexColumn;
     m_columnIndexRow = m_block.columnIndexRow;
     m_layout = m_block.layout;
     m_rowCount = m_block.rowCount;
     m_firstRow = m_block.firstRow;
-    m_bufferRows = m_buffers.empty() ? 0 : m_buffers[size_t(selected)]->GetRows();
+    zemBuffersBlock* shown = FindBuffer(m_bufferNumber);
+    m_bufferRows = shown ? shown->GetRows() : 0;
     m_workColumns = m_block.columnList;
+    EnableSettings(shown != nullptr || m_buffers.empty());
     Layout();
     LoadValues();
 }
@@ -97,7 +96,7 @@ void zemCustomCalcRWBufSetupDlg::CreateControls()
 
     auto* left = new wxBoxSizer(wxVERTICAL);
     left->Add(new wxStaticText(this, wxID_ANY, "RW Buffer:"), 0, wxBOTTOM, 3);
-    m_buffer = new wxChoice(this, ID_BUFFER);
+    m_buffer = new zemCodedDialogChoice(this, ID_BUFFER);
     left->Add(m_buffer, 0, wxEXPAND | wxBOTTOM, 4);
     m_columns = new zemIDList(this, ID_COLUMN_LIST, wxDefaultPosition, wxSize(185, -1),
                               wxTR_HIDE_ROOT | wxTR_NO_LINES | wxTR_FULL_ROW_HIGHLIGHT, true, true, false);
@@ -114,26 +113,26 @@ void zemCustomCalcRWBufSetupDlg::CreateControls()
     m_bufferRowsLabel = new wxStaticText(this, wxID_ANY, "0");
     rows->Add(m_bufferRowsLabel);
     right->Add(rows, 0, wxBOTTOM, 6);
-    m_allRowsBox = new wxCheckBox(this, ID_ALL_ROWS, zemTranslate("Add all rows to grid:"));
+    m_allRowsBox = new zemKeptCheckBox(this, ID_ALL_ROWS, zemTranslate("Add all rows to grid:"));
     right->Add(m_allRowsBox, 0, wxBOTTOM, 4);
     auto* fields = new wxFlexGridSizer(2, 4, 4);
     fields->Add(new wxStaticText(this, wxID_ANY, zemTranslate("First row:")), 0, wxALIGN_CENTER_VERTICAL);
-    m_firstRowField = new wxTextCtrl(this, ID_FIRST_ROW);
+    m_firstRowField = new zemLimitedTextCtrl(this, ID_FIRST_ROW, 0);
     fields->Add(m_firstRowField);
     fields->Add(new wxStaticText(this, wxID_ANY, zemTranslate("Number of rows:")), 0, wxALIGN_CENTER_VERTICAL);
-    m_rowsField = new wxTextCtrl(this, ID_ROWS);
+    m_rowsField = new zemLimitedTextCtrl(this, ID_ROWS, 0);
     fields->Add(m_rowsField);
     right->Add(fields, 0, wxBOTTOM, 6);
-    m_rowIndexBox = new wxCheckBox(this, ID_ROW_INDEX_COLUMN, zemTranslate("Insert Row Index Column:"));
+    m_rowIndexBox = new zemKeptCheckBox(this, ID_ROW_INDEX_COLUMN, zemTranslate("Insert Row Index Column:"));
     right->Add(m_rowIndexBox, 0, wxBOTTOM, 4);
-    m_columnIndexBox = new wxCheckBox(this, ID_COLUMN_INDEX_ROW, zemTranslate("Insert Column Index Row:"));
+    m_columnIndexBox = new zemKeptCheckBox(this, ID_COLUMN_INDEX_ROW, zemTranslate("Insert Column Index Row:"));
     right->Add(m_columnIndexBox, 0, wxBOTTOM, 6);
     auto* layout = new wxBoxSizer(wxHORIZONTAL);
     layout->Add(new wxStaticText(this, wxID_ANY, zemTranslate("Buffer Layout:")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
                 4);
-    m_layoutChoice = new wxChoice(this, ID_LAYOUT);
-    m_layoutChoice->Append(zemTranslate("Horizontal"));
-    m_layoutChoice->Append(zemTranslate("Vertical"));
+    m_layoutChoice = new zemCodedDialogChoice(this, ID_LAYOUT);
+    m_layoutChoice->AppendCode(zemTranslate("Horizontal"), zemCustomCalcRWBufBlock::LAYOUT_HORIZONTAL);
+    m_layoutChoice->AppendCode(zemTranslate("Vertical"), zemCustomCalcRWBufBlock::LAYOUT_VERTICAL);
     layout->Add(m_layoutChoice);
     right->Add(layout, 0, wxBOTTOM, 6);
     right->Add(new wxButton(this, ID_CLEAR_COLUMNS, zemTranslate("Clear Columns Sel.")));
@@ -179,17 +178,17 @@ void zemCustomCalcRWBufSetupDlg::LoadValues()
     // Ticking "all rows" resets the row fields; the saved rows come back after.
     const uint32_t savedFirst = m_firstRow;
     const uint32_t savedRows = m_rowCount;
-    m_allRowsBox->SetValue(m_allRows == 1);
+    m_allRowsBox->ShowStored(m_allRows);
     ApplyAllRows();
-    m_rowIndexBox->SetValue(m_rowIndexColumn == 1);
-    m_columnIndexBox->SetValue(m_columnIndexRow == 1);
-    // Stored rows past the buffer get the limits the fields apply.
-    m_firstRow = zemCustomCalcRWBlockRules::CorrectFirstRow(wxString::Format("%u", savedFirst), m_bufferRows, nullptr);
-    m_rowCount =
-        zemCustomCalcRWBlockRules::CorrectRows(wxString::Format("%u", savedRows), m_firstRow, m_bufferRows, nullptr);
-    m_firstRowField->ChangeValue(wxString::Format("%u", m_firstRow));
-    m_rowsField->ChangeValue(wxString::Format("%u", m_rowCount));
-    m_layoutChoice->SetSelection(m_layout == zemCustomCalcRWBufBlock::LAYOUT_HORIZONTAL ? 0 : 1);
+    m_rowIndexBox->ShowStored(m_rowIndexColumn);
+    m_columnIndexBox->ShowStored(m_columnIndexRow);
+    // The saved rows as they are, past the buffer too: the fields' limits hold
+    // for what is typed.
+    m_firstRow = savedFirst;
+    m_rowCount = savedRows;
+    m_firstRowField->ShowStored(wxString::Format("%u", m_firstRow));
+    m_rowsField->ShowStored(wxString::Format("%u", m_rowCount));
+    m_layoutChoice->ShowCode(m_layout);
 
     std::vector<uint16_t> rows;
     std::vector<bool> ticks;
@@ -203,6 +202,9 @@ void zemCustomCalcRWBufSetupDlg::LoadValues()
 
 void zemCustomCalcRWBufSetupDlg::UpdateBlockSize()
 {
+    // Without its buffer the list shows no columns: the block keeps its own.
+    if (!FindBuffer(m_bufferNumber))
+        return;
     m_block.columnList.clear();
     const std::vector<bool> ticks = m_columns->GetCheckedMask();
     const std::vector<uint16_t> numbers = m_columns->GetEntryNumbers();
@@ -217,6 +219,9 @@ void zemCustomCalcRWBufSetupDlg::UpdateBlockSize()
 
 void zemCustomCalcRWBufSetupDlg::ReadFirstRow()
 {
+    // The saved first row is kept until a number is typed.
+    if (!m_firstRowField->IsEdited())
+        return;
     wxString shown;
     m_firstRow = zemCustomCalcRWBlockRules::CorrectFirstRow(m_firstRowField->GetValue(), m_bufferRows, &shown);
     if (!shown.empty())
@@ -225,6 +230,9 @@ void zemCustomCalcRWBufSetupDlg::ReadFirstRow()
 
 void zemCustomCalcRWBufSetupDlg::ReadRows()
 {
+    // The saved rows are kept until they or the first row are typed.
+    if (!m_rowsField->IsEdited() && !m_firstRowField->IsEdited())
+        return;
     wxString shown;
     m_rowCount = zemCustomCalcRWBlockRules::CorrectRows(m_rowsField->GetValue(), m_firstRow, m_bufferRows, &shown);
     if (!shown.empty())
@@ -234,9 +242,19 @@ void zemCustomCalcRWBufSetupDlg::ReadRows()
 bool zemCustomCalcRWBufSetupDlg::ValidateAndStore()
 {
     zemBuffersBlock* buffer = FindBuffer(m_bufferNumber);
+    if (!buffer && m_buffer->ShowsKeptCode())
+    {
+        // A buffer the setup does not hold: the block is given back as it came.
+        m_block.bufferNumber = uint16_t(m_buffer->GetCode(m_block.bufferNumber));
+        return true;
+    }
     if (!buffer)
         return false;
-    if (!m_allRows)
+    // The boxes' values: what they show, or the values they keep.
+    m_allRows = uint8_t(m_allRowsBox->GetStored());
+    m_rowIndexColumn = uint8_t(m_rowIndexBox->GetStored());
+    m_columnIndexRow = uint8_t(m_columnIndexBox->GetStored());
+    if (!m_allRowsBox->GetValue())
     {
         // Entries typed and confirmed at once have not passed the focus checks.
         ReadFirstRow();
@@ -290,10 +308,11 @@ void zemCustomCalcRWBufSetupDlg::OnMoveDown(wxCommandEvent&)
 
 void zemCustomCalcRWBufSetupDlg::OnBufferSelected(wxCommandEvent&)
 {
-    const int selection = m_buffer->GetSelection();
-    if (selection < 0 || size_t(selection) >= m_buffers.size())
+    // The entry of a buffer the setup does not hold changes nothing.
+    zemBuffersBlock* buffer = m_buffer->ShowsKeptCode() ? nullptr : FindBuffer(uint16_t(m_buffer->GetCode(0)));
+    if (!buffer)
         return;
-    zemBuffersBlock* buffer = m_buffers[size_t(selection)];
+    EnableSettings(true);
     m_bufferNumber = buffer->GetBufferNumber();
     m_allRows = 1;
     m_rowIndexColumn = 1;
@@ -315,9 +334,9 @@ void zemCustomCalcRWBufSetupDlg::OnColumnTickClicked(wxTreeEvent& event)
 
 void zemCustomCalcRWBufSetupDlg::ApplyAllRows()
 {
-    m_allRows = m_allRowsBox->GetValue() ? 1 : 0;
-    m_firstRowField->Enable(!m_allRows);
-    m_rowsField->Enable(!m_allRows);
+    m_allRows = uint8_t(m_allRowsBox->GetStored());
+    m_firstRowField->Enable(!m_allRowsBox->GetValue() && m_allRowsBox->IsEnabled());
+    m_rowsField->Enable(!m_allRowsBox->GetValue() && m_allRowsBox->IsEnabled());
     m_firstRowField->ChangeValue("0");
     m_firstRow = 0;
     m_rowCount = m_bufferRows;
@@ -332,20 +351,19 @@ void zemCustomCalcRWBufSetupDlg::OnAllRowsClicked(wxCommandEvent&)
 
 void zemCustomCalcRWBufSetupDlg::OnRowIndexColumnClicked(wxCommandEvent&)
 {
-    m_rowIndexColumn = m_rowIndexBox->GetValue() ? 1 : 0;
+    m_rowIndexColumn = uint8_t(m_rowIndexBox->GetStored());
     UpdateBlockSize();
 }
 
 void zemCustomCalcRWBufSetupDlg::OnColumnIndexRowClicked(wxCommandEvent&)
 {
-    m_columnIndexRow = m_columnIndexBox->GetValue() ? 1 : 0;
+    m_columnIndexRow = uint8_t(m_columnIndexBox->GetStored());
     UpdateBlockSize();
 }
 
 void zemCustomCalcRWBufSetupDlg::OnLayoutSelected(wxCommandEvent&)
 {
-    m_layout = m_layoutChoice->GetSelection() == 1 ? zemCustomCalcRWBufBlock::LAYOUT_VERTICAL
-                                                   : zemCustomCalcRWBufBlock::LAYOUT_HORIZONTAL;
+    m_layout = uint8_t(m_layoutChoice->GetCode(zemCustomCalcRWBufBlock::LAYOUT_HORIZONTAL));
     UpdateBlockSize();
 }
 
@@ -357,6 +375,13 @@ void zemCustomCalcRWBufSetupDlg::OnClearColumns(wxCommandEvent&)
         entries.push_back({uint16_t(c), zemCustomCalcRWBlockRules::GetColumnEntry(c, buffer->GetColumnName(c))});
     m_columns->SetEntries(entries, std::vector<bool>(entries.size(), false));
     UpdateBlockSize();
+}
+
+void zemCustomCalcRWBufSetupDlg::EnableSettings(bool enable)
+{
+    for (wxWindow* child : GetChildren())
+        if (child != m_buffer && child->GetId() != wxID_OK && child->GetId() != wxID_CANCEL)
+            child->Enable(enable);
 }
 
 void zemCustomCalcRWBufSetupDlg::OnFirstRowKillFocus(wxFocusEvent& event)

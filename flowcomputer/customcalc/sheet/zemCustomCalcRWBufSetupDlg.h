@@ -74,6 +74,8 @@ private:
     void OnFirstRowKillFocus(wxFocusEvent& event);
     void OnRowsKillFocus(wxFocusEvent& event);
     void ApplyAllRows();
+    // With a buffer the setup does not hold, nothing but the buffer can be chosen.
+    void EnableSettings(bool enable);
 
     const zemCustomCalcSheet& m_sheet;
     zemCustomCalcHighlight m_highlight;
@@ -92,15 +94,15 @@ private:
     uint32_t m_bufferRows = 0;
     std::vector<uint16_t> m_workColumns;
 
-    wxChoice* m_buffer = nullptr;
+    zemCodedDialogChoice* m_buffer = nullptr;
     zemIDList* m_columns = nullptr;
     wxStaticText* m_bufferRowsLabel = nullptr;
-    wxCheckBox* m_allRowsBox = nullptr;
-    wxCheckBox* m_rowIndexBox = nullptr;
-    wxCheckBox* m_columnIndexBox = nullptr;
-    wxTextCtrl* m_firstRowField = nullptr;
-    wxTextCtrl* m_rowsField = nullptr;
-    wxChoice* m_layoutChoice = nullptr;
+    zemKeptCheckBox* m_allRowsBox = nullptr;
+    zemKeptCheckBox* m_rowIndexBox = nullptr;
+    zemKeptCheckBox* m_columnIndexBox = nullptr;
+    zemLimitedTextCtrl* m_firstRowField = nullptr;
+    zemLimitedTextCtrl* m_rowsField = nullptr;
+    zemCodedDialogChoice* m_layoutChoice = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -49,16 +49,16 @@ zemCustomCalcSetupDlg::zemCustomCalcSetupDlg(wxWindow* parent, zemFCIdManager* i
     using R = zemCustomCalcSettingsRules;
 
     auto* top = new wxBoxSizer(wxVERTICAL);
-    m_runType = new wxChoice(this, ID_RUN_TYPE);
-    m_runType->Append(R::GetRunTypeText(R::RUN_ON_FREQUENCY));
-    m_runType->Append(R::GetRunTypeText(R::RUN_ON_EVENT));
+    m_runType = new zemCodedDialogChoice(this, ID_RUN_TYPE);
+    m_runType->AppendCode(R::GetRunTypeText(R::RUN_ON_FREQUENCY), R::RUN_ON_FREQUENCY);
+    m_runType->AppendCode(R::GetRunTypeText(R::RUN_ON_EVENT), R::RUN_ON_EVENT);
     m_runType->SetSelection(0);
     top->Add(m_runType, 0, wxEXPAND | wxALL, kGap);
 
     m_runArea = new wxBoxSizer(wxVERTICAL);
     top->Add(m_runArea, 0, wxEXPAND | wxLEFT | wxRIGHT, kGap);
 
-    m_checkInvalids = new wxCheckBox(this, wxID_ANY, zemTranslate("Check for Invalid Values in formulas"));
+    m_checkInvalids = new zemKeptCheckBox(this, wxID_ANY, zemTranslate("Check for Invalid Values in formulas"));
     top->Add(m_checkInvalids, 0, wxALL, kGap);
     m_enablePassword = new wxCheckBox(this, ID_ENABLE_PASSWORD, zemTranslate("Enable Password:"));
     top->Add(m_enablePassword, 0, wxLEFT | wxRIGHT | wxTOP, kGap);
@@ -82,9 +82,10 @@ zemCustomCalcSetupDlg::zemCustomCalcSetupDlg(wxWindow* parent, zemFCIdManager* i
     m_enablePassword->SetValue(block.passwordEnabled);
     m_password->Disable();
     m_passwordAgain->Disable();
-    m_checkInvalids->SetValue(block.checkInvalids == 1);
+    m_checkInvalids->ShowStored(block.checkInvalids);
 
-    m_runType->SetSelection(R::ListPosition(block.runType, 2));
+    // A run type the list lacks shows its number and builds no run row.
+    m_runType->ShowCode(block.runType);
     wxCommandEvent select(wxEVT_CHOICE, ID_RUN_TYPE);
     select.SetInt(m_runType->GetSelection());
     OnRunTypeSelected(select);
@@ -139,7 +140,7 @@ void zemCustomCalcSetupDlg::RemoveRunRows()
 
 void zemCustomCalcSetupDlg::OnRunTypeSelected(wxCommandEvent&)
 {
-    const int type = m_runType->GetSelection();
+    const int type = int(m_runType->GetCode(0));
     if (type == m_model->GetBuiltType())
         return;
     // The row being replaced is saved first, as OK saves it, and refused as
@@ -149,7 +150,7 @@ void zemCustomCalcSetupDlg::OnRunTypeSelected(wxCommandEvent&)
         const wxString refusal = m_model->SaveEventRow(ReadEventRow());
         if (!refusal.empty())
         {
-            m_runType->SetSelection(m_model->GetBuiltType());
+            m_runType->ShowCode(m_model->GetBuiltType());
             zemMessageBox(refusal, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
             m_value->SetFocus();
             m_value->SelectAll();
@@ -161,8 +162,13 @@ void zemCustomCalcSetupDlg::OnRunTypeSelected(wxCommandEvent&)
     m_model->SelectRunType(type);
     if (type == zemCustomCalcSettingsRules::RUN_ON_EVENT)
         BuildEventRows();
-    else
+    else if (type == zemCustomCalcSettingsRules::RUN_ON_FREQUENCY)
         BuildFrequencyRow();
+    else
+    {
+        RemoveRunRows();
+        FitToContent();
+    }
 }
 
 void zemCustomCalcSetupDlg::BuildFrequencyRow()
@@ -176,7 +182,7 @@ void zemCustomCalcSetupDlg::BuildFrequencyRow()
     m_runArea->Add(row, 0, wxEXPAND | wxTOP | wxBOTTOM, kGap);
     Thaw();
     m_interval->FillIntervals(0);
-    m_interval->SetValue(m_model->GetIntervalToShow(), m_model->GetOptionToShow());
+    m_interval->SetValue(m_model->GetSettings().intervalType, m_model->GetSettings().intervalOption);
     FitToContent();
 }
 
@@ -189,16 +195,16 @@ void zemCustomCalcSetupDlg::BuildEventRows()
     row1->Add(new wxStaticText(this, wxID_ANY, zemTranslate("If")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
     m_eventId = new zemIDComboBox(this, ID_ID_CHOOSER, wxDefaultPosition, wxSize(150, -1));
     row1->Add(m_eventId, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
-    m_condition = new wxChoice(this, ID_CONDITION);
+    m_condition = new zemCodedDialogChoice(this, ID_CONDITION);
     for (int i = 0; i < R::CONDITION_COUNT; ++i)
-        m_condition->Append(R::GetConditionText(uint32_t(i)));
+        m_condition->AppendCode(R::GetConditionText(uint32_t(i)), i);
     row1->Add(m_condition, 0, wxALIGN_CENTER_VERTICAL);
     m_runArea->Add(row1, 0, wxEXPAND | wxTOP, kGap);
 
     m_eventRow2 = new wxBoxSizer(wxHORIZONTAL);
-    m_valueOrId = new wxChoice(this, ID_VALUE_OR_ID);
-    m_valueOrId->Append(R::GetValueOrIdText(0));
-    m_valueOrId->Append(R::GetValueOrIdText(1));
+    m_valueOrId = new zemCodedDialogChoice(this, ID_VALUE_OR_ID);
+    m_valueOrId->AppendCode(R::GetValueOrIdText(0), 0);
+    m_valueOrId->AppendCode(R::GetValueOrIdText(1), 1);
     m_eventRow2->Add(m_valueOrId, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
     m_value = new wxTextCtrl(this, wxID_ANY, "0.000");
     m_eventRow2->Add(m_value, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
@@ -207,9 +213,9 @@ void zemCustomCalcSetupDlg::BuildEventRows()
     m_comparisonId->Hide();
     m_eventRow2->Add(new wxStaticText(this, wxID_ANY, zemTranslate("Then")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
                      kGap);
-    m_runMode = new wxChoice(this, wxID_ANY);
-    m_runMode->Append(R::GetRunModeText(0));
-    m_runMode->Append(R::GetRunModeText(1));
+    m_runMode = new zemCodedDialogChoice(this, wxID_ANY);
+    m_runMode->AppendCode(R::GetRunModeText(0), 0);
+    m_runMode->AppendCode(R::GetRunModeText(1), 1);
     m_eventRow2->Add(m_runMode, 0, wxALIGN_CENTER_VERTICAL);
     m_runArea->Add(m_eventRow2, 0, wxEXPAND | wxTOP | wxBOTTOM, kGap);
 
@@ -224,9 +230,9 @@ void zemCustomCalcSetupDlg::BuildEventRows()
     SelectId(m_eventId, shown.eventId);
     SelectId(m_comparisonId, shown.comparisonId);
     m_value->ChangeValue(shown.valueText);
-    m_runMode->SetSelection(shown.runMode);
-    m_valueOrId->SetSelection(shown.valueOrIdSelection);
-    m_condition->SetSelection(shown.logicSelection);
+    m_runMode->ShowCode(shown.runMode);
+    m_valueOrId->ShowCode(shown.valueOrIdSelection);
+    m_condition->ShowCode(shown.logicSelection);
     Thaw();
     ApplyConditionRule();
     FitToContent();
@@ -243,10 +249,10 @@ zemCustomCalcEventRow zemCustomCalcSetupDlg::ReadEventRow() const
     zemCustomCalcEventRow row;
     row.eventId = m_eventId->GetSelectedReference();
     row.comparisonId = m_comparisonId->GetSelectedReference();
-    row.logicSelection = std::max(0, m_condition->GetSelection());
-    row.valueOrIdSelection = std::max(0, m_valueOrId->GetSelection());
+    row.logicSelection = int(m_condition->GetCode(0));
+    row.valueOrIdSelection = int(m_valueOrId->GetCode(0));
     row.valueText = m_value->GetValue();
-    row.runMode = std::max(0, m_runMode->GetSelection());
+    row.runMode = int(m_runMode->GetCode(0));
     return row;
 }
 
@@ -259,10 +265,10 @@ void zemCustomCalcSetupDlg::ApplyConditionRule()
 {
     if (!m_condition)
         return;
-    if (!zemCustomCalcSettingsModel::ComparesSomething(m_condition->GetSelection()))
+    if (!zemCustomCalcSettingsModel::ComparesSomething(int(m_condition->GetCode(0))))
     {
         m_valueOrId->Hide();
-        m_runMode->SetSelection(0);
+        m_runMode->ShowCode(0);
         m_runMode->Disable();
         ApplyValueOrIdRule();
         m_value->Hide();
@@ -287,7 +293,7 @@ void zemCustomCalcSetupDlg::ApplyValueOrIdRule()
 {
     if (!m_valueOrId)
         return;
-    const bool byValue = m_valueOrId->GetSelection() != 1;
+    const bool byValue = zemCustomCalcSettingsModel::ComparesWithValue(int(m_valueOrId->GetCode(0)));
     wxWindow* shown = byValue ? static_cast<wxWindow*>(m_value) : m_comparisonId;
     wxWindow* hidden = byValue ? static_cast<wxWindow*>(m_comparisonId) : m_value;
     // One place in the row, held by whichever is shown.
@@ -308,7 +314,7 @@ void zemCustomCalcSetupDlg::OnSetResetPassword(wxCommandEvent&)
 bool zemCustomCalcSetupDlg::TransferDataFromWindow()
 {
     zemCustomCalcSettingsModel::Entries entries;
-    entries.checkInvalids = m_checkInvalids->GetValue();
+    entries.checkInvalids = uint8_t(m_checkInvalids->GetStored());
     entries.enablePassword = m_enablePassword->GetValue();
     entries.setResetPassword = m_setPassword->GetValue();
     entries.password = m_password->GetValue();

@@ -9,6 +9,7 @@
 
 #include "customcalc/sheet/rules/zemCustomCalcSettingsRules.h"
 #include "customcalc/zemCustomCalcSheetQuestions.h"
+#include "ui/controls/zemCodedChoice.h"
 
 class wxBoxSizer;
 class wxCheckBox;
@@ -92,20 +93,20 @@ private:
     zemCustomCalcBlock& m_block;
     std::unique_ptr<zemCustomCalcSettingsModel> m_model;
 
-    wxChoice* m_runType = nullptr;
+    zemCodedDialogChoice* m_runType = nullptr;
     wxBoxSizer* m_runArea = nullptr;
     // Frequency row.
     zemIntervalControl* m_interval = nullptr;
     // Event rows; the value field and the second chooser share one place.
     wxBoxSizer* m_eventRow2 = nullptr;
     zemIDComboBox* m_eventId = nullptr;
-    wxChoice* m_condition = nullptr;
-    wxChoice* m_valueOrId = nullptr;
+    zemCodedDialogChoice* m_condition = nullptr;
+    zemCodedDialogChoice* m_valueOrId = nullptr;
     wxTextCtrl* m_value = nullptr;
     zemIDComboBox* m_comparisonId = nullptr;
-    wxChoice* m_runMode = nullptr;
+    zemCodedDialogChoice* m_runMode = nullptr;
 
-    wxCheckBox* m_checkInvalids = nullptr;
+    zemKeptCheckBox* m_checkInvalids = nullptr;
     wxCheckBox* m_enablePassword = nullptr;
     wxCheckBox* m_setPassword = nullptr;
     wxTextCtrl* m_password = nullptr;

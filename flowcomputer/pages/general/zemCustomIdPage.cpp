@@ -43,13 +43,8 @@ public:
     zemCustomAlarm alarm;
 };
 
-int TypeIndex(uint16_t code)
-{
-    for (int i = 0; i < TYPE_COUNT; ++i)
-        if (TYPE_CODES[i] == code)
-            return i;
-    return 0;
-}
+// The code of the "Mixed Types" entry: no type's.
+constexpr int64_t MIXED_TYPES = -1;
 } // namespace
 
 // clang-format off
@@ -134,7 +129,7 @@ void zemCustomIdPage::CreateControls()
     m_alarm = new wxCheckBox(this, ID_ALARM, wxString());
     editor->Add(m_alarm, 0, wxEXPAND);
     editor->Add(label(zemTranslate("Data Type:")), 0, wxEXPAND);
-    m_type = new wxComboBox(this, ID_TYPE, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr, wxCB_READONLY);
+    m_type = new zemCodedChoice(this, ID_TYPE);
     editor->Add(m_type, 0, wxEXPAND);
     empty();
     m_array = new wxCheckBox(this, ID_ARRAY, zemTranslate("Array of values"));
@@ -190,11 +185,13 @@ void zemCustomIdPage::CreateControls()
 
 void zemCustomIdPage::FillTypes(bool mixed)
 {
+    // Each entry carries its type code; a type the list lacks is shown by its
+    // number as an entry of its own (ShowCode).
     m_type->Clear();
-    for (const char* name : TYPE_NAMES)
-        m_type->Append(zemTranslate(name));
+    for (int i = 0; i < TYPE_COUNT; ++i)
+        m_type->AppendCode(zemTranslate(TYPE_NAMES[i]), TYPE_CODES[i]);
     if (mixed)
-        m_type->Append(zemTranslate("Mixed Types"));
+        m_type->AppendCode(zemTranslate("Mixed Types"), MIXED_TYPES);
     m_type->SetSelection(0);
 }
 
@@ -794,7 +791,7 @@ void zemCustomIdPage::ShowSelection(Kind kind, const wxTreeItemId& current)
     m_alarm->SetValue(isAlarm);
     if (kind == SINGLE_ID && id)
     {
-        m_type->SetSelection(TypeIndex(id->GetType()));
+        m_type->ShowCode(id->GetType());
         if (isAlarm)
             id->SetFlagBit0(false);
         m_battery->Set3StateValue(id->GetFlagBit0() ? wxCHK_CHECKED : wxCHK_UNCHECKED);
@@ -814,11 +811,11 @@ void zemCustomIdPage::ShowSelection(Kind kind, const wxTreeItemId& current)
             sameBattery = sameBattery && IdOf(item)->GetFlagBit0() == IdOf(items[0])->GetFlagBit0();
         }
         if (sameType)
-            m_type->SetSelection(TypeIndex(IdOf(items[0])->GetType()));
+            m_type->ShowCode(IdOf(items[0])->GetType());
         else
         {
-            m_type->Append(zemTranslate("Mixed Types"));
-            m_type->SetSelection(TYPE_COUNT);
+            m_type->AppendCode(zemTranslate("Mixed Types"), MIXED_TYPES);
+            m_type->ShowCode(MIXED_TYPES);
         }
         m_battery->Set3StateValue(!sameBattery ? wxCHK_UNDETERMINED
                                                : (IdOf(items[0])->GetFlagBit0() ? wxCHK_CHECKED : wxCHK_UNCHECKED));
@@ -877,21 +874,23 @@ void zemCustomIdPage::OnUniqueName(wxCommandEvent&)
 
 void zemCustomIdPage::OnType(wxCommandEvent&)
 {
-    const int choice = m_type->GetSelection();
-    if (!m_ready || choice < 0 || choice >= TYPE_COUNT)
+    // "Mixed Types" and a kept type change nothing.
+    const int64_t code = m_type->GetCode(MIXED_TYPES);
+    if (!m_ready || code == MIXED_TYPES || m_type->ShowsKeptCode())
         return;
+    const uint16_t type = uint16_t(code);
     if (m_kind == SINGLE_ID && IdOf(m_current))
-        IdOf(m_current)->SetType(TYPE_CODES[choice]);
+        IdOf(m_current)->SetType(type);
     else if (m_kind == MULTIPLE_IDS)
     {
         for (const wxTreeItemId& item : SelectedIdItems())
             if (!IdOf(item)->GetFlagBit3())
-                IdOf(item)->SetType(TYPE_CODES[choice]);
+                IdOf(item)->SetType(type);
     }
     else
         return;
     FillTypes(false);
-    m_type->SetSelection(choice);
+    m_type->ShowCode(type);
 }
 
 void zemCustomIdPage::OnArray(wxCommandEvent&)
@@ -948,7 +947,7 @@ void zemCustomIdPage::OnAlarm(wxCommandEvent&)
         return;
     }
     id->SetType(zemCustomIdModel::ALARM_TYPE);
-    m_type->SetSelection(TypeIndex(zemCustomIdModel::ALARM_TYPE));
+    m_type->ShowCode(zemCustomIdModel::ALARM_TYPE);
     m_type->Enable(false);
     if (alarm->bits.empty())
         alarm->bits.push_back(m_model->NewAlarmBit());

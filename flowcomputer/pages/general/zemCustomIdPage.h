@@ -150,7 +150,7 @@ private:
     wxStaticText* m_uniqueStatic = nullptr;
     wxTextCtrl* m_uniqueField = nullptr;
     wxCheckBox* m_alarm = nullptr;
-    wxComboBox* m_type = nullptr;
+    zemCodedChoice* m_type = nullptr;
     wxCheckBox* m_array = nullptr;
     wxTextCtrl* m_elements = nullptr;
     wxCheckBox* m_battery = nullptr;

@@ -227,9 +227,16 @@ zemEditFATItemDlg::zemEditFATItemDlg(wxWindow* parent, zemFlowComputer* unit, ze
     zemSelectCode(m_second, item->timeDate[0]);
     zemSelectCode(m_millisecond, item->timeDate[7]);
     const wxDateTime moment = unit ? zemFatItemMoment(*unit, *item) : wxDateTime();
-    // A date no calendar holds leaves the calendar on today.
+    // A date no calendar holds leaves the calendar on today, and the item's
+    // date as it is until the user picks one.
     if (moment.IsValid())
         m_calendar->SetDate(moment);
+    m_shownDate = m_calendar->GetDate();
+    // A click on the day shown is a pick too.
+    m_calendar->Bind(wxEVT_CALENDAR_SEL_CHANGED, [this](wxCalendarEvent& event) {
+        m_datePicked = true;
+        event.Skip();
+    });
 
     m_tree->SetUnit(unit);
     m_tree->EnableDrag(true);
@@ -248,7 +255,7 @@ bool zemEditFATItemDlg::Validate()
     if (!wxDialog::Validate())
         return false;
     const wxDateTime date = m_calendar->GetDate();
-    if (date.IsValid())
+    if (date.IsValid() && (m_datePicked || !(m_shownDate.IsValid() && date.IsSameDate(m_shownDate))))
     {
         m_item->timeDate[3] = uint8_t(date.GetWeekDay());
         m_item->timeDate[4] = uint8_t(date.GetDay());

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include <wx/datetime.h>
 #include <wx/dialog.h>
 
 #include "common/widgets/zemTreeListCtrl.h"
@@ -82,6 +83,10 @@ public:
 private:
     zemFatCheckItem* m_item;
     wxGenericCalendarCtrl* m_calendar = nullptr;
+    // The date the calendar showed when the dialog opened: the item's date
+    // bytes change only when the user picks a date.
+    wxDateTime m_shownDate;
+    bool m_datePicked = false;
     zemCodedChoice* m_hour = nullptr;
     zemCodedChoice* m_minute = nullptr;
     zemCodedChoice* m_second = nullptr;

@@ -23,6 +23,8 @@ const char* const kComponentLabels[zemChromatForm::COMPONENTS] = {
 const char* const kIntervals[] = {"Continuous", "1 Minute",   "2 Minutes",  "5 Minutes", "10 Minutes",
                                   "15 Minutes", "20 Minutes", "30 Minutes", "1 Hour"};
 const char* const kLetters[] = {"a", "b"};
+// The code of the entry of its own for a stored letter the choice lacks.
+constexpr long kKeptLetter = 2;
 
 zemCodedChoice* Choice(wxWindow* parent)
 {
@@ -170,7 +172,10 @@ zemChromatWindow::zemChromatWindow(wxWindow* parent, zemFlowComputer* unit, zemM
 
 void zemChromatWindow::ShowForm(const zemChromatForm& f)
 {
-    Select(m_config, f.config == "b" ? 1 : 0);
+    if (f.config == kLetters[0] || f.config == kLetters[1])
+        Select(m_config, f.config == kLetters[1] ? 1 : 0);
+    else
+        m_config->ShowCode(kKeptLetter, f.config);
     m_chromatId->ChangeValue(f.chromatId);
     m_delay->ChangeValue(f.delay);
     m_interpacketDelay->ChangeValue(f.interpacketDelay);
@@ -196,7 +201,8 @@ void zemChromatWindow::ShowForm(const zemChromatForm& f)
 zemChromatForm zemChromatWindow::ReadForm() const
 {
     zemChromatForm f = m_held;
-    f.config = kLetters[CodeOf(m_config) == 1 ? 1 : 0];
+    // A letter no entry carries is its entry's text.
+    f.config = m_config->ShowsKeptCode() ? m_config->GetStringSelection() : wxString(kLetters[CodeOf(m_config) == 1]);
     f.chromatId = m_chromatId->GetValue();
     f.delay = m_delay->GetValue();
     f.interpacketDelay = m_interpacketDelay->GetValue();

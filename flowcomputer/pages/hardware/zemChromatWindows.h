@@ -29,6 +29,8 @@ public:
     // The fields as the user left them.
     zemChromatForm ReadForm() const;
     wxTextCtrl* GetChromatIdField() const { return m_chromatId; }
+    zemCodedChoice* GetConfigChoice() const { return m_config; }
+    zemCodedChoice* GetReadIntervalChoice() const { return m_readInterval; }
     zemCodedChoice* GetStreamChoice(size_t n) const { return n < m_streams.size() ? m_streams[n] : nullptr; }
     size_t GetStreamRows() const { return m_streams.size(); }
     wxTextCtrl* GetSplitCodeField() const { return m_splitCode; }

@@ -248,7 +248,7 @@ zemEthernetTabMaker zemEthernetModbusMasterPanel::SecondTabMaker() const
 zemEthernetModbusSettingsPage::zemEthernetModbusSettingsPage(wxWindow* parent) : zemAutoLayoutWnd(parent)
 {
     auto* grid = new wxFlexGridSizer(2, 5, 5);
-    m_enable = new wxCheckBox(this, wxID_ANY, wxString());
+    m_enable = new zemKeptCheckBox(this, wxID_ANY, wxString());
     m_port = new wxTextCtrl(this, wxID_ANY);
     m_id = new wxTextCtrl(this, wxID_ANY);
     m_name = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(200, -1));
@@ -274,7 +274,7 @@ void zemEthernetModbusSettingsPage::LoadSettings()
 {
     if (!m_slave)
         return;
-    m_enable->SetValue(m_slave->IsEnabled());
+    m_enable->ShowStored(m_slave->GetEnabledByte());
     m_port->ChangeValue(wxString::Format("%d", int(m_slave->GetPort())));
     m_id->ChangeValue(wxString::Format("%d", int(m_slave->GetModbusId())));
     m_name->ChangeValue(m_slave->GetName());
@@ -284,7 +284,7 @@ void zemEthernetModbusSettingsPage::SaveSettings()
 {
     if (!m_slave)
         return;
-    m_slave->SetEnabled(m_enable->GetValue());
+    m_slave->SetEnabledByte(uint8_t(m_enable->GetStored()));
     m_slave->SetPort(uint16_t(zemStoredNumber(m_port->GetValue(), 0xFFFF, m_slave->GetPort())));
     m_slave->SetModbusId(uint8_t(zemStoredNumber(m_id->GetValue(), 0xFF, m_slave->GetModbusId())));
     m_slave->SetName(m_name->GetValue());
@@ -308,7 +308,7 @@ bool zemEthernetModbusSettingsPage::Validate()
 zemEthernetModbusMasterSettingsPage::zemEthernetModbusMasterSettingsPage(wxWindow* parent) : zemAutoLayoutWnd(parent)
 {
     auto* grid = new wxFlexGridSizer(3, 5, 5);
-    m_enable = new wxCheckBox(this, wxID_ANY, wxString());
+    m_enable = new zemKeptCheckBox(this, wxID_ANY, wxString());
     m_timeout = new wxTextCtrl(this, wxID_ANY);
     m_serverPort = new wxTextCtrl(this, wxID_ANY);
     m_server = new zemIPAddressCtrl(this);
@@ -343,7 +343,7 @@ void zemEthernetModbusMasterSettingsPage::LoadSettings()
 {
     if (!m_master)
         return;
-    m_enable->SetValue(m_master->IsEnabled());
+    m_enable->ShowStored(m_master->GetEnabledByte());
     m_timeout->ChangeValue(wxString::Format("%d", int(m_master->GetTimeout())));
     m_serverPort->ChangeValue(wxString::Format("%d", int(m_master->GetServerPort())));
     m_sourcePort->ChangeValue(wxString::Format("%d", int(m_master->GetSourcePort())));
@@ -354,7 +354,7 @@ void zemEthernetModbusMasterSettingsPage::SaveSettings()
 {
     if (!m_master)
         return;
-    m_master->SetEnabled(m_enable->GetValue());
+    m_master->SetEnabledByte(uint8_t(m_enable->GetStored()));
     m_master->SetServerPort(uint16_t(zemStoredNumber(m_serverPort->GetValue(), 0xFFFF, m_master->GetServerPort())));
     m_master->SetSourcePort(uint16_t(zemStoredNumber(m_sourcePort->GetValue(), 0xFFFF, m_master->GetSourcePort())));
     m_master->SetTimeout(uint8_t(zemStoredNumber(m_timeout->GetValue(), 0xFF, m_master->GetTimeout())));

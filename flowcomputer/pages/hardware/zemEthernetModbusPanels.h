@@ -4,6 +4,7 @@
 
 #include "pages/hardware/zemEthernetCfgPage.h"
 #include "setup/zemEthernetBlock.h"
+#include "ui/controls/zemCodedChoice.h"
 
 class wxCheckBox;
 class wxNotebook;
@@ -100,7 +101,7 @@ public:
 
 private:
     zemEthernetBlock::zemMbslBlock* m_slave = nullptr; // not owned
-    wxCheckBox* m_enable = nullptr;
+    zemKeptCheckBox* m_enable = nullptr;
     wxTextCtrl* m_port = nullptr;
     wxTextCtrl* m_id = nullptr;
     wxTextCtrl* m_name = nullptr;
@@ -125,7 +126,7 @@ public:
 
 private:
     zemEthernetBlock::zemMbmaBlock* m_master = nullptr; // not owned
-    wxCheckBox* m_enable = nullptr;
+    zemKeptCheckBox* m_enable = nullptr;
     wxTextCtrl* m_timeout = nullptr;
     wxTextCtrl* m_serverPort = nullptr;
     zemIPAddressCtrl* m_server = nullptr;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/combobox.h>
 
 // Lists whose entries carry a code as client data. A stored code that no
@@ -51,6 +53,13 @@ public:
     using List::List;
 
     int AppendCode(const wxString& text, int64_t code) { return this->Append(text, zemKeptCodeEntry::DataOf(code)); }
+    // The entries anew, each carrying its place in the list as its code.
+    void FillNumbered(const std::vector<wxString>& texts)
+    {
+        this->Clear();
+        for (size_t i = 0; i < texts.size(); ++i)
+            AppendCode(texts[i], int64_t(i));
+    }
     // Shows the first entry that carries the code, or the code itself.
     void ShowCode(int64_t code, const wxString& text = wxString()) override
     {
@@ -101,6 +110,14 @@ class zemCodedChoice : public zemCodedList<wxComboBox>
 public:
     zemCodedChoice(wxWindow* parent, wxWindowID id, const wxSize& size = wxDefaultSize,
                    const wxPoint& pos = wxDefaultPosition);
+};
+
+// The choice of a dialog whose entries carry the codes of the record it
+// edits: a plain choice window, which sends choice events.
+class zemCodedDialogChoice : public zemCodedList<wxChoice>
+{
+public:
+    zemCodedDialogChoice(wxWindow* parent, wxWindowID id) : zemCodedList<wxChoice>(parent, id) {}
 };
 
 // The stored value a two-state control (a check box) shows: on for its on

@@ -68,15 +68,6 @@ void LoseFocus(wxWindow* control)
     control->GetEventHandler()->ProcessEvent(event);
 }
 
-void Press(wxDialog& dialog, int id)
-{
-    wxWindow* button = dialog.FindWindow(id);
-    ASSERT_NE(nullptr, button) << id;
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(click);
-}
-
 class BlockDialogTest : public testing::Test
 {
 protected:
@@ -267,13 +258,13 @@ TEST_F(BlockDialogTest, LogDialog_EventTable)
         {"button 6000 moves the selected row up",
          [&] {
              list->SelectIndex(1);
-             Press(*dialog, zemCustomCalcLogSetupDlg::ID_MOVE_UP);
+             zemPressButton(*dialog, zemCustomCalcLogSetupDlg::ID_MOVE_UP);
          },
          [&] { EXPECT_EQ(logIds[1], list->GetIdReferences()[0]); }},
         {"button 6001 moves it down again",
          [&] {
              list->SelectIndex(0);
-             Press(*dialog, zemCustomCalcLogSetupDlg::ID_MOVE_DOWN);
+             zemPressButton(*dialog, zemCustomCalcLogSetupDlg::ID_MOVE_DOWN);
          },
          [&] { EXPECT_EQ(logIds[0], list->GetIdReferences()[0]); }},
     };
@@ -301,9 +292,9 @@ TEST_F(BlockDialogTest, LogDialog_OkStoresTheListOrderAndRefusesWhatDoesNotFit)
     dialog->GetRecordsField()->ChangeValue("9");
     zemCustomCalcLogSetupDlg* raw = dialog.get();
     raw->GetColumnList()->SelectIndex(1);
-    Press(*raw, zemCustomCalcLogSetupDlg::ID_MOVE_UP);
+    zemPressButton(*raw, zemCustomCalcLogSetupDlg::ID_MOVE_UP);
     raw->GetOrderChoice()->SetSelection(1);
-    Press(*raw, wxID_OK);
+    zemPressButton(*raw, wxID_OK);
     EXPECT_EQ(1u, boxes.Boxes().size());
     EXPECT_EQ((std::vector<uint16_t>{1, 0}), logBlock.ids);
     EXPECT_EQ(1u, logBlock.recordOrder);
@@ -345,14 +336,18 @@ TEST_F(BlockDialogTest, LogDialog_OverwriteQuestionOnceAndNeverForOwnCells)
     }
 }
 
-TEST_F(BlockDialogTest, LogDialog_StoredValuesOutsideTheirListsOpenAtTheFirstEntry)
+// Stored values outside their lists used to open at the first entry, and
+// a mode the table lacks was written as 0 when the dialog only opened.
+TEST_F(BlockDialogTest, LogDialog_StoredValuesOutsideTheirListsShowTheirNumbersAndAreKept)
 {
     logBlock.retrievalMode = 9;
     logBlock.periodsBack = 200;
     logBlock.recordCount = 5;
     auto dialog = LogDialog(0);
-    EXPECT_EQ(0, dialog->GetModeChoice()->GetSelection());
-    EXPECT_EQ(0u, logBlock.retrievalMode);
+    EXPECT_EQ(wxString("9"), dialog->GetModeChoice()->GetStringSelection());
+    EXPECT_EQ(9u, logBlock.retrievalMode);
+    EXPECT_EQ(wxString(), dialog->GetHelpText()->GetLabel());
+    EXPECT_FALSE(dialog->GetCountChoice()->IsShown());
 
     logBlock = zemCustomCalcLogBlock();
     logBlock.retrievalMode = 5;
@@ -363,7 +358,17 @@ TEST_F(BlockDialogTest, LogDialog_StoredValuesOutsideTheirListsOpenAtTheFirstEnt
     auto month = LogDialog(0);
     EXPECT_EQ(12, month->GetCountChoice()->GetSelection());
     EXPECT_EQ(wxString("Last Day - 2"), month->GetSecondChoice()->GetStringSelection());
-    EXPECT_EQ(0, month->GetThirdChoice()->GetSelection());
+    EXPECT_EQ(wxString("25"), month->GetThirdChoice()->GetStringSelection());
+    EXPECT_TRUE(month->ValidateAndStore());
+    EXPECT_EQ(25u, logBlock.periodOption2);
+
+    // Picking a mode fills its lists anew: the kept hour goes with them.
+    month->GetModeChoice()->SetSelection(4);
+    Fire(month->GetModeChoice(), wxEVT_CHOICE);
+    EXPECT_EQ(wxString("Contract Time"), month->GetThirdChoice()->GetStringSelection());
+    EXPECT_TRUE(month->ValidateAndStore());
+    EXPECT_EQ(4u, logBlock.retrievalMode);
+    EXPECT_EQ(0u, logBlock.periodOption2);
 }
 
 TEST_F(BlockDialogTest, RWDialog_NewBlockDefaultsAndEventTable)
@@ -470,7 +475,7 @@ TEST_F(BlockDialogTest, RWDialog_NewBlockDefaultsAndEventTable)
         {"button 6000 moves a column up",
          [&] {
              dialog->GetColumnList()->SelectIndex(2);
-             Press(*dialog, zemCustomCalcRWBufSetupDlg::ID_MOVE_UP);
+             zemPressButton(*dialog, zemCustomCalcRWBufSetupDlg::ID_MOVE_UP);
              Tick(dialog->GetColumnList(), 3); // an update to read the order
              Tick(dialog->GetColumnList(), 3);
          },
@@ -480,14 +485,15 @@ TEST_F(BlockDialogTest, RWDialog_NewBlockDefaultsAndEventTable)
         {"button 6001 moves it down again",
          [&] {
              dialog->GetColumnList()->SelectIndex(1);
-             Press(*dialog, zemCustomCalcRWBufSetupDlg::ID_MOVE_DOWN);
+             zemPressButton(*dialog, zemCustomCalcRWBufSetupDlg::ID_MOVE_DOWN);
              Tick(dialog->GetColumnList(), 3);
              Tick(dialog->GetColumnList(), 3);
          },
          [&] {
              EXPECT_EQ((std::vector<uint16_t>{1, 2, 3}), rwBlock.columnList);
          }},
-        {"button 6010 clears the columns", [&] { Press(*dialog, zemCustomCalcRWBufSetupDlg::ID_CLEAR_COLUMNS); },
+        {"button 6010 clears the columns",
+         [&] { zemPressButton(*dialog, zemCustomCalcRWBufSetupDlg::ID_CLEAR_COLUMNS); },
          [&] {
              EXPECT_TRUE(rwBlock.columnList.empty());
              EXPECT_FALSE(dialog->ValidateAndStore());
@@ -531,7 +537,7 @@ TEST_F(BlockDialogTest, RWDialog_FitAndOverwriteChecksAtOk)
     {
         auto dialog = RWDialog(-1);
         zemMessageRecorder boxes(wxOK);
-        Press(*dialog, wxID_OK);
+        zemPressButton(*dialog, wxID_OK);
         ASSERT_EQ(1u, boxes.Boxes().size());
         EXPECT_EQ(wxString("Error, Current RW Buffer Block setup will not fit on grid at current location."),
                   boxes.Boxes()[0].message);
@@ -545,11 +551,23 @@ TEST_F(BlockDialogTest, RWDialog_FitAndOverwriteChecksAtOk)
         EXPECT_EQ(1u, boxes.Boxes().size());
         EXPECT_EQ(wxString("Confirm..."), boxes.Boxes()[0].caption);
     }
-    // Stored rows past a shrunk buffer open inside it.
+    // Stored rows past a shrunk buffer open as stored (they used to be cut to
+    // the buffer when the dialog only opened); typed rows are kept inside it.
     rwBlock.addAllRows = 0;
     rwBlock.firstRow = 40;
     rwBlock.rowCount = 70;
     auto dialog = RWDialog(0);
+    EXPECT_EQ(wxString("40"), dialog->GetFirstRowField()->GetValue());
+    EXPECT_EQ(wxString("70"), dialog->GetRowsField()->GetValue());
+    LoseFocus(dialog->GetFirstRowField());
+    LoseFocus(dialog->GetRowsField());
+    EXPECT_EQ(wxString("40"), dialog->GetFirstRowField()->GetValue());
+    zemMessageRecorder boxes(wxYES);
+    EXPECT_TRUE(dialog->ValidateAndStore());
+    EXPECT_EQ(40u, rwBlock.firstRow);
+    EXPECT_EQ(70u, rwBlock.rowCount);
+    dialog->GetFirstRowField()->ChangeValue("41");
+    LoseFocus(dialog->GetFirstRowField());
     EXPECT_EQ(wxString("9"), dialog->GetFirstRowField()->GetValue());
     EXPECT_EQ(wxString("1"), dialog->GetRowsField()->GetValue());
 }

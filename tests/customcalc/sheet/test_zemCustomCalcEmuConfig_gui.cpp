@@ -273,6 +273,61 @@ TEST_F(EmuConfigTest, Ids_EveryWayOfClosingStoresTheShownPanel)
     }
 }
 
+// A mode no entry names used to be stored as 0 when the panel was only shown.
+TEST_F(EmuConfigTest, Ids_ModesNoEntryCarriesComeBackAsStoredWhenOnlyShown)
+{
+    const struct
+    {
+        const char* name;
+        uint8_t stepMode, limitMode;
+        // The entry of its own the panel shows, if any.
+        const char* kept;
+        // What the id holds after the panel was shown and stored, no edit.
+        uint8_t leftStep, leftLimit;
+    } cases[] = {
+        {"jump and roll over", 1, 1, "", 1, 1},
+        {"a step mode past the entries", 5, 0, "5", 5, 0},
+        {"a limit mode past the entries", 1, 7, "7", 1, 7},
+    };
+    const char* const roads[] = {"close box", "Set selection to these values"};
+    for (const auto& c : cases)
+        for (int road = 0; road < 2; ++road)
+        {
+            SCOPED_TRACE(wxString::Format("%s, %s", c.name, roads[road]));
+            host.testMode.EmulatedIds().clear();
+            zemCustomCalcEmuId id;
+            id.idNumber = 1;
+            id.referenceCount = 1;
+            id.settings.isStatic = false;
+            id.settings.stepMode = c.stepMode;
+            id.settings.limitMode = c.limitMode;
+            host.testMode.EmulatedIds().push_back(id);
+            dialog = zemCustomCalcEmuConfig::Toggle(frame, &host, &open, nullptr);
+            ASSERT_TRUE(dialog);
+            Press(zemCustomCalcEmuConfig::ID_IDS);
+            wxString kept;
+            std::function<void(wxWindow*)> find = [&](wxWindow* window) {
+                for (wxWindow* child : window->GetChildren())
+                {
+                    if (auto* choice = dynamic_cast<zemCodedDialogChoice*>(child))
+                        if (choice->ShowsKeptCode())
+                            kept << choice->GetStringSelection();
+                    find(child);
+                }
+            };
+            find(dialog.get());
+            EXPECT_EQ(c.kept, kept);
+            if (road == 1)
+                Press(zemCustomCalcEmuConfig::ID_SET_SELECTION_VALUES);
+            dialog->Close();
+            wxTheApp->ProcessIdle();
+            ASSERT_FALSE(dialog);
+            const zemCustomCalcEmuValueSettings& left = host.testMode.EmulatedIds()[0].settings;
+            EXPECT_EQ(c.leftStep, left.stepMode);
+            EXPECT_EQ(c.leftLimit, left.limitMode);
+        }
+}
+
 TEST_F(EmuConfigTest, Ids_SetSelectionGivesEverySelectedIdThePanelAndStaticLocksTheGenerator)
 {
     for (uint16_t n = 1; n <= 3; ++n)

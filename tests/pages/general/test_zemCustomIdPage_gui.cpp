@@ -412,6 +412,49 @@ TEST_F(zemCustomIdPageTest, Validate_RefusesEqualNamesAndMixedTypesShow)
     EXPECT_EQ(page->GetSelectionKind(), zemCustomIdPage::NO_SELECTION);
 }
 
+// The type choice shows the type the id holds, one it does not list among
+// its entries too (it used to show the first type), and the store keeps it
+// until the user picks a type.
+TEST_F(zemCustomIdPageTest, TypeChoice_ShowsTheStoredTypeAndKeepsOneItDoesNotList)
+{
+    const struct
+    {
+        std::vector<uint16_t> types; // of the ids selected
+        const char* shown;
+        // The first id's type once the page was stored.
+        uint16_t stored;
+    } cases[] = {
+        {{3}, "3", 3}, {{3, 3}, "3", 3}, {{3, 7}, "Mixed Types", 3}, {{2}, "Float", 2}, {{9, 2}, "Mixed Types", 9},
+    };
+    int made = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.shown);
+        auto* page = Open();
+        page->SetTarget(page->GetTopFolder());
+        std::vector<wxTreeItemId> items;
+        for (size_t i = 0; i < c.types.size(); ++i)
+        {
+            page->DoTreeCommand(i == 0 ? zemCustomIdPage::ID_NEW_ID_INTO : zemCustomIdPage::ID_NEW_ID_AFTER);
+            items.push_back(page->GetTarget());
+            page->IdOf(items.back())->SetType(c.types[i]);
+            page->IdOf(items.back())->SetUniqueName(wxString::Format("cust_id_type%d", made++));
+        }
+        for (size_t i = 0; i < items.size(); ++i)
+            Select(page, items[i], i == 0);
+        auto* type = Control<wxComboBox>(page, zemCustomIdPage::ID_TYPE);
+        EXPECT_EQ(type->GetStringSelection(), c.shown);
+        // Picking the entry shown changes no type.
+        wxCommandEvent pick(wxEVT_COMBOBOX, zemCustomIdPage::ID_TYPE);
+        pick.SetEventObject(type);
+        type->GetEventHandler()->ProcessEvent(pick);
+        EXPECT_TRUE(page->Validate());
+        page->Store();
+        EXPECT_EQ(page->IdOf(items[0])->GetType(), c.stored);
+        page->DestroyPage();
+    }
+}
+
 TEST_F(zemCustomIdPageTest, Typing_ALetterRenamesAndLongTextsAreCut)
 {
     auto* page = Open();

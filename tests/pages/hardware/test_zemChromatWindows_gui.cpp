@@ -112,6 +112,36 @@ TEST_F(zemChromatWindowsTest, Rows_OneChoicePerStreamAndTheModelsOwnRows)
     }
 }
 
+// Stored values the choices lack used to show as the first entries and be
+// saved as them; they show their numbers or letters and are saved back.
+TEST_F(zemChromatWindowsTest, StoredValuesTheChoicesLackAreShownAndSavedBack)
+{
+    zemChromatWindow* window = Open("Daniels2251");
+    ASSERT_NE(window, nullptr);
+    m_block->SetParameterInt("CHROMAT_TIME", 10);
+    m_block->SetParameter("CHROMAT_CONFIG", "c");
+    m_block->SetParameterInt("GC_STREAM3", 12);
+    window->LoadSettings();
+    EXPECT_EQ(window->GetReadIntervalChoice()->GetStringSelection(), "10");
+    EXPECT_EQ(window->GetConfigChoice()->GetStringSelection(), "c");
+    EXPECT_EQ(window->GetStreamChoice(2)->GetStringSelection(), "12");
+    ASSERT_TRUE(window->Validate()) << (shown.empty() ? "" : shown.back());
+    m_block->ClearParameters();
+    window->SaveSettings();
+    EXPECT_EQ(m_block->GetParameter("CHROMAT_TIME", ""), "10");
+    EXPECT_EQ(m_block->GetParameter("CHROMAT_CONFIG", ""), "c");
+    EXPECT_EQ(m_block->GetParameter("GC_STREAM3", ""), "12");
+
+    // The user's pick replaces them.
+    window->GetConfigChoice()->SetSelection(1);
+    window->GetReadIntervalChoice()->SetSelection(0);
+    m_block->ClearParameters();
+    window->SaveSettings();
+    EXPECT_EQ(m_block->GetParameter("CHROMAT_TIME", ""), "1");
+    EXPECT_EQ(m_block->GetParameter("CHROMAT_CONFIG", ""), "b");
+    dynamic_cast<wxWindow*>(static_cast<zemValidatedPage*>(window))->Destroy();
+}
+
 TEST_F(zemChromatWindowsTest, Validate_TheFirstBadFieldsMessage)
 {
     zemChromatWindow* window = Open("Daniels2350");

@@ -771,4 +771,49 @@ TEST_F(zemEthernetSetupTest, WebAccess_RoadsGiveBackTheStoredBytesOfFieldsNotEdi
         DropPort(0);
     }
 }
+// The Modbus TCP slave's and master's enable byte: shown, left by a click on
+// another item and stored, a byte other than 0 and 1 comes back as stored
+// (it used to come back as 1).
+TEST_F(zemEthernetSetupTest, ModbusTcp_EnableBytesComeBackAsStoredWhenOnlyShown)
+{
+    const struct
+    {
+        const char* folder;
+        uint8_t stored;
+        // The byte after the panel was shown and left, and after the store.
+        uint8_t left;
+    } cases[] = {
+        {"Modbus Slave", 2, 2},      {"Modbus Slave", 0, 0},  {"Modbus Slave", 1, 1},
+        {"Modbus Master", 200, 200}, {"Modbus Master", 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        const bool slave = wxString(c.folder) == "Modbus Slave";
+        SCOPED_TRACE(wxString::Format("%s %d", c.folder, int(c.stored)).ToStdString());
+        auto* page = Open(0);
+        auto byte = [&]() -> int {
+            if (slave)
+                return Inner<zemEthernetBlock::zemMbslBlock>(0, "MBSL", 1)->GetEnabledByte();
+            return Inner<zemEthernetBlock::zemMbmaBlock>(0, "MBMA", 1)->GetEnabledByte();
+        };
+        auto give = [&] {
+            if (slave)
+                Inner<zemEthernetBlock::zemMbslBlock>(0, "MBSL", 1)->SetEnabledByte(c.stored);
+            else
+                Inner<zemEthernetBlock::zemMbmaBlock>(0, "MBMA", 1)->SetEnabledByte(c.stored);
+        };
+        ASSERT_TRUE(Click(page, Item(page, c.folder, "Setup 2")));
+        ASSERT_TRUE(Click(page, Item(page, "Ethernet", "General")));
+        give();
+        ASSERT_TRUE(Click(page, Item(page, c.folder, "Setup 2")));
+        ASSERT_TRUE(Click(page, Item(page, "Ethernet", "General")));
+        EXPECT_EQ(byte(), c.left) << "left";
+        give();
+        ASSERT_TRUE(Click(page, Item(page, c.folder, "Setup 2")));
+        EXPECT_TRUE(page->Validate());
+        page->Store();
+        EXPECT_EQ(byte(), c.left) << "stored";
+        DropPort(0);
+    }
+}
 } // namespace

@@ -18,8 +18,8 @@
 #include "pages/general/zemWatchDogPage.h"
 #include "pages/general/zemWindowsSecurityPage.h"
 #include "pages/hardware/zemAnalogOutputPage.h"
-#include "pages/hardware/zemChromatWindows.h"
 #include "pages/hardware/zemDigitalOutputPage.h"
+#include "pages/hardware/zemEthernetSetup.h"
 #include "pages/hardware/zemHardwarePageFactories.h"
 #include "pages/hardware/zemHartLoopPage.h"
 #include "pages/hardware/zemIOPage.h"
@@ -48,6 +48,7 @@
 #include "ui/page/zemPageList.h"
 #include "ui/zemUiWindows.h"
 #include "zemHardwarePagesFixture.h"
+#include "zemStoredControls.h"
 
 namespace
 {
@@ -399,67 +400,6 @@ TEST_F(zemPageStoredValuesTest, WebServer_OpenedAndLeftKeepsTheDefaultPageMarkWh
 
 namespace
 {
-// What a page holds of each kind of control, in window-tree order.
-struct PageControls
-{
-    std::vector<zemCodedEntries*> choices;
-    std::vector<zemKeptCheckBox*> boxes;
-    std::vector<zemGenericPage::zemGenericCheckbox*> genericBoxes;
-    std::vector<zemIDList*> lists;
-    std::vector<zemIDComboBox*> choosers;
-    // Choices and check boxes of no kind above.
-    int otherChoices = 0;
-    int otherBoxes = 0;
-};
-
-void Collect(wxWindow* window, PageControls& out)
-{
-    for (wxWindow* child : window->GetChildren())
-    {
-        if (auto* coded = dynamic_cast<zemCodedEntries*>(child))
-            out.choices.push_back(coded);
-        else if (dynamic_cast<wxListBox*>(child))
-            ; // rows of a list, not a stored code
-        else if (dynamic_cast<wxItemContainer*>(child))
-            ++out.otherChoices;
-        if (auto* box = dynamic_cast<zemKeptCheckBox*>(child))
-            out.boxes.push_back(box);
-        else if (auto* generic = dynamic_cast<zemGenericPage::zemGenericCheckbox*>(child))
-            out.genericBoxes.push_back(generic);
-        else if (dynamic_cast<wxCheckBox*>(child))
-            ++out.otherBoxes;
-        if (auto* list = dynamic_cast<zemIDList*>(child))
-            if (list->HoldsIds() && !list->HasTicks())
-                out.lists.push_back(list);
-        // A generic page's id rows hold the id itself, not a reference.
-        if (auto* chooser = dynamic_cast<zemIDComboBox*>(child))
-            if (!dynamic_cast<zemIDComboChooser*>(child))
-                out.choosers.push_back(chooser);
-        // A Modbus master type's own window reads the master description's
-        // parameters by that type's rules: one out of its range becomes its
-        // default, as the type's script needs.
-        if (!dynamic_cast<zemChromatWindow*>(child))
-            Collect(child, out);
-    }
-}
-
-PageControls Collected(wxWindow* page)
-{
-    PageControls out;
-    Collect(page, out);
-    return out;
-}
-
-// As a user picking the entry or id now shown; windows a page replaced go
-// once the event is over.
-void Announce(wxWindow* control, wxEventType type)
-{
-    wxCommandEvent event(type, control->GetId());
-    event.SetEventObject(control);
-    control->GetEventHandler()->ProcessEvent(event);
-    wxTheApp->ProcessPendingEvents();
-}
-
 // Choices and check boxes that stand for no stored value one by one, per
 // page class: what a page adds beyond them must be a kind the sweep checks.
 const std::map<wxString, std::pair<int, int>> kOtherControls = {
@@ -467,6 +407,9 @@ const std::map<wxString, std::pair<int, int>> kOtherControls = {
     {"zemSerialPortSetupPage Meter", {2, 0}},
     {"zemSerialPortSetupPage Serial Port 2", {2, 0}},
     {"zemSerialPortSetupPage Serial Port 3", {1, 0}},
+    // An Ethernet Modbus master's type names a script.
+    {"zemEthernetSetup Ethernet Port 1 / Modbus Master / Setup 1", {1, 0}},
+    {"zemEthernetSetup Ethernet Port 1 / Modbus Master / Setup 2", {1, 0}},
     // The calendar's month and the language shown.
     {"zemDateTimePage", {1, 0}},
     {"zemLanguagePage", {1, 1}},
@@ -483,16 +426,23 @@ const std::map<wxString, std::pair<int, int>> kOtherControls = {
     // Buffer number, RAM or not (a bit), rows and columns (kept by their own
     // text entry); enable (a block or none) and the time columns (a bit).
     {"zemBuffersPage", {4, 2}},
-    // The custom id's type and the id list's reports.
-    {"zemCustomIdPage", {1, 3}},
+    // The boxes of the custom id selected: alarm, array and battery.
+    {"zemCustomIdPage", {0, 3}},
     {"zemIdReportPage", {1, 0}},
 };
-// Coded choices (by index among the page's) the sweep gives no code: parts
+// Coded choices (by index among the page's; by page, else by class) the sweep gives no code: parts
 // of a date the page keeps as one (a code past a clock's is no date), and
-// the alarm type of a custom id's bit, which stands for the bit selected.
+// the type of a custom id and the alarm type of its bit, which stand for the
+// id and the bit selected (their own test holds them).
 const std::map<wxString, std::vector<size_t>> kNotGiven = {
     {"zemDateTimePage", {1, 2, 3}},
-    {"zemCustomIdPage", {0}},
+    {"zemCustomIdPage", {0, 1}},
+    // The chromatograph's configuration letter names the split ids: a letter
+    // of its own finds none, so they are not read back (the window's own test
+    // holds a kept letter).
+    {"zemSerialPortSetupPage Serial Port 2", {5}},
+    {"zemEthernetSetup Ethernet Port 1 / Modbus Master / Setup 1", {0}},
+    {"zemEthernetSetup Ethernet Port 1 / Modbus Master / Setup 2", {0}},
     // The web server's default page: its entries are the files themselves.
     {"zemSilverlightPage", {0}}};
 // Id lists that hold ids of the dictionary, not references (the report's),
@@ -553,16 +503,60 @@ TEST_F(zemPageStoredValuesTest, Sweep_EveryChoiceCheckBoxAndIdListOfEveryPageGiv
     }
     ASSERT_GT(pages.size(), 40u);
 
+    // A page's visits: the page as it opens, and for the first Ethernet page
+    // each panel of its tree in turn, shown as a click shows it (the second
+    // port's page is made of the same panels).
+    struct Visit
+    {
+        zemPageClassInfo* info;
+        wxString folder, item;
+    };
+    std::vector<Visit> visits;
+    for (zemPageClassInfo* info : pages)
+    {
+        visits.push_back({info, wxString(), wxString()});
+        zemBasePage* page = zemCreatePageFor(info, t->unit, t->frame);
+        page->CreateControls();
+        if (auto* ethernet = dynamic_cast<zemEthernetSetup*>(page); ethernet && ethernet->GetPort() == 0)
+        {
+            wxTreeCtrl* tree = ethernet->GetTree();
+            std::function<void(const wxTreeItemId&)> walk = [&](const wxTreeItemId& parent) {
+                wxTreeItemIdValue cookie;
+                for (wxTreeItemId c = tree->GetFirstChild(parent, cookie); c.IsOk();
+                     c = tree->GetNextChild(parent, cookie))
+                {
+                    if (tree->ItemHasChildren(c))
+                        walk(c);
+                    else if (tree->GetItemParent(c) != tree->GetRootItem())
+                        visits.push_back({info, tree->GetItemText(tree->GetItemParent(c)), tree->GetItemText(c)});
+                }
+            };
+            walk(tree->GetRootItem());
+        }
+        page->DestroyPage();
+    }
+
     const zemIdReference unknown(9500, 0), element(9001, 2);
     zemMessageRecorder boxes;
     size_t swept = 0;
-    for (zemPageClassInfo* info : pages)
+    for (const Visit& visit : visits)
     {
-        const wxString name = info->GetClassName() + " " + info->GetTitle();
+        zemPageClassInfo* info = visit.info;
+        const wxString name = info->GetClassName() + " " + info->GetTitle() +
+                              (visit.item.empty() ? wxString() : " / " + visit.folder + " / " + visit.item);
         auto open = [&] {
             zemBasePage* page = zemCreatePageFor(info, t->unit, t->frame);
             page->CreateControls();
             page->Extract();
+            if (auto* ethernet = dynamic_cast<zemEthernetSetup*>(page); ethernet && !visit.item.empty())
+            {
+                const wxTreeItemId item = ethernet->FindItem(visit.item, ethernet->FindItem(visit.folder));
+                EXPECT_TRUE(item.IsOk()) << visit.item;
+                wxTreeEvent changing(wxEVT_TREE_SEL_CHANGING, ethernet->GetTree(), item);
+                ethernet->OnSelectionChanging(changing);
+                ethernet->GetTree()->SelectItem(item);
+                ethernet->ShowItem(item);
+            }
             return page;
         };
         zemBasePage* page = open();
@@ -574,7 +568,9 @@ TEST_F(zemPageStoredValuesTest, Sweep_EveryChoiceCheckBoxAndIdListOfEveryPageGiv
         EXPECT_EQ(before.otherChoices, allowed.first) << name << ": choices the sweep cannot check";
         if (allowed.second >= 0)
             EXPECT_EQ(before.otherBoxes, allowed.second) << name << ": check boxes the sweep cannot check";
-        const auto notGiven = kNotGiven.find(info->GetClassName());
+        auto notGiven = kNotGiven.find(name);
+        if (notGiven == kNotGiven.end())
+            notGiven = kNotGiven.find(info->GetClassName());
         auto skipped = [&](size_t i) {
             return notGiven != kNotGiven.end() && std::count(notGiven->second.begin(), notGiven->second.end(), i);
         };
@@ -626,7 +622,7 @@ TEST_F(zemPageStoredValuesTest, Sweep_EveryChoiceCheckBoxAndIdListOfEveryPageGiv
             if (skipped(i))
                 continue;
             choice->ShowCode(code);
-            Announce(dynamic_cast<wxWindow*>(choice), wxEVT_COMBOBOX);
+            AnnouncePick(choice);
         }
         for (zemKeptCheckBox* box : Collected(page).boxes)
             box->ShowStored(7);
@@ -690,5 +686,5 @@ TEST_F(zemPageStoredValuesTest, Sweep_EveryChoiceCheckBoxAndIdListOfEveryPageGiv
                  shown.choosers.size();
         page->DestroyPage();
     }
-    printf("[ stored   ] %zu pages, %zu controls\n", pages.size(), swept);
+    printf("[ stored   ] %zu pages (%zu visits), %zu controls\n", pages.size(), visits.size(), swept);
 }

@@ -191,11 +191,6 @@ std::vector<wxString> zemCustomCalcLogBlockRules::GetThirdList(uint32_t mode)
     return mode == 4 || mode == 5 ? GetHourList() : std::vector<wxString>();
 }
 
-int zemCustomCalcLogBlockRules::ChoiceIndex(uint32_t stored, size_t listSize)
-{
-    return stored < listSize ? int(stored) : 0;
-}
-
 uint16_t zemCustomCalcLogBlockRules::CorrectRecords(const wxString& text, uint32_t logRecords, wxString* shown)
 {
     const uint32_t cap = std::min(logRecords, MAX_RECORDS);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -68,7 +69,7 @@ public:
         const char* thirdCaption;
         int periodsBack; // entries of the count list beyond "Current"
     };
-    // Mode m at index m; a mode outside the table opens at its first row.
+    // Mode m at index m; a mode outside the table gets its first row.
     static const RetrievalMode& GetRetrievalMode(uint32_t mode);
     static wxString GetRetrievalHelp(uint32_t mode);
     // The count list: "Current", "Current -1" ... "Current -n".
@@ -79,9 +80,6 @@ public:
     // The second and third lists a mode fills; empty when it fills none.
     static std::vector<wxString> GetSecondList(uint32_t mode);
     static std::vector<wxString> GetThirdList(uint32_t mode);
-    // A stored choice past its list opens at the first entry.
-    static int ChoiceIndex(uint32_t stored, size_t listSize);
-
     // The records field after it lost the focus: the corrected value, and
     // the text the field shows (empty when it keeps what was typed). Records
     // stay within 1 .. min(log records, 500); an entry that is no number is 5.
@@ -121,17 +119,25 @@ public:
                 ticks.push_back(false);
             }
     }
-    // LOG_IDS from the list's rows at OK: for each ticked row, the first
-    // position in the log's id list that holds its id.
+    // LOG_IDS from the list's rows at OK: for each ticked row, the position
+    // in the log's id list that holds its id: the one the block gave
+    // (`given`) while it still holds that id, else the first.
     template <class Id>
     static std::vector<uint16_t> StoreIds(const std::vector<Id>& rows, const std::vector<bool>& ticks,
-                                          const std::vector<Id>& logIds)
+                                          const std::vector<Id>& logIds, const std::vector<uint16_t>& given = {})
     {
         std::vector<uint16_t> out;
         for (size_t r = 0; r < rows.size(); ++r)
         {
             if (r >= ticks.size() || !ticks[r])
                 continue;
+            auto kept = std::find_if(given.begin(), given.end(),
+                                     [&](uint16_t at) { return at < logIds.size() && logIds[at] == rows[r]; });
+            if (kept != given.end())
+            {
+                out.push_back(*kept);
+                continue;
+            }
             for (size_t i = 0; i < logIds.size() && i <= 0xFFFF; ++i)
                 if (logIds[i] == rows[r])
                 {

@@ -190,8 +190,9 @@ void StoreSettings(const ValueSettingsPanel& p, zemCustomCalcEmuValueSettings& s
     ParseNumber(p.randomMinimum, s.stepLow);
     s.isStatic = p.isStatic;
     s.integer = p.integer;
-    s.limitMode = uint8_t(p.limitMode == 1 ? 1 : 0);
-    s.stepMode = uint8_t(p.stepMode == 1 ? 1 : 0);
+    // The modes as the choices hold them: a mode no entry names is kept.
+    s.limitMode = uint8_t(p.limitMode);
+    s.stepMode = uint8_t(p.stepMode);
 }
 
 void ResetToInitial(zemCustomCalcEmuValueSettings& s, double& current)

@@ -58,6 +58,7 @@ struct ValueSettingsPanel
     wxString maximum;
     wxString minimum;
     wxString seed;
+    // The stored modes, also one no entry of their choices names.
     int limitMode = 0;
     int stepMode = 0;
     bool integer = false;

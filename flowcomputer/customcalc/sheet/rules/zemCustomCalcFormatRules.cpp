@@ -13,10 +13,6 @@ constexpr uint8_t kBold = 0x40;
 constexpr uint8_t kItalic = 0x80;
 constexpr uint8_t kHorizontalMask = 0x03;
 constexpr uint8_t kVerticalMask = 0x0C;
-// List position -> format bits.
-constexpr uint8_t kHorizontalBits[3] = {1, 3, 2};
-constexpr uint8_t kVerticalBits[3] = {4, 12, 8};
-
 // Bit 1: some cell has it; bit 2: some cell lacks it.
 struct TriSummary
 {
@@ -25,29 +21,19 @@ struct TriSummary
     int State() const { return seen == 3 ? C::UNDETERMINED : seen == 1 ? C::CHECKED : C::UNCHECKED; }
 };
 
-// Seen-set bit of an alignment's list position; 0 for a value of no position.
-int SeenBit(uint8_t bits, const uint8_t (&table)[3])
+// Which of the four values of two bits the positions hold, one bit each.
+int SeenBit(uint8_t bits)
 {
-    for (int i = 0; i < 3; ++i)
-        if (bits == table[i])
-            return 1 << i;
-    return 0;
+    return 1 << (bits & 0x03);
 }
 
-int FromSeen(int seen)
+// The one value seen, or MIXED.
+int FromSeen(int seen, int shift)
 {
-    switch (seen)
-    {
-    case 0:
-    case 1:
-        return 0;
-    case 2:
-        return 1;
-    case 4:
-        return 2;
-    default:
-        return C::MIXED;
-    }
+    for (int value = 0; value < 4; ++value)
+        if (seen == 1 << value)
+            return value << shift;
+    return C::MIXED;
 }
 
 bool SameColour(const uint8_t a[3], const uint8_t b[3])
@@ -72,6 +58,8 @@ void SetEdge(uint8_t& edges, uint8_t bit, int state, bool here)
 } // namespace
 
 constexpr uint8_t zemCustomCalcFormatRules::EDGE_BITS[];
+constexpr uint8_t zemCustomCalcFormatChoice::HORIZONTAL_CODES[];
+constexpr uint8_t zemCustomCalcFormatChoice::VERTICAL_CODES[];
 
 bool zemCustomCalcFormatRules::Clip(const zemCustomCalcRange& in, zemCustomCalcRange& out)
 {
@@ -107,8 +95,8 @@ zemCustomCalcFormatChoice zemCustomCalcFormatRules::Load(const zemCustomCalcShee
                 italic.Add((cell.formatFlags & kItalic) != 0);
                 for (int e = 0; e < C::EDGE_COUNT; ++e)
                     edges[e].Add((cell.borderEdges & EDGE_BITS[e]) != 0);
-                horizontalSeen |= SeenBit(cell.formatFlags & kHorizontalMask, kHorizontalBits);
-                verticalSeen |= SeenBit(cell.formatFlags & kVerticalMask, kVerticalBits);
+                horizontalSeen |= SeenBit(cell.formatFlags & kHorizontalMask);
+                verticalSeen |= SeenBit((cell.formatFlags & kVerticalMask) >> 2);
                 if (first)
                 {
                     referenceCopy = cell;
@@ -135,13 +123,9 @@ zemCustomCalcFormatChoice zemCustomCalcFormatRules::Load(const zemCustomCalcShee
     choice.italic = italic.State();
     for (int e = 0; e < C::EDGE_COUNT; ++e)
         choice.edges[e] = edges[e].State();
-    choice.horizontal = FromSeen(horizontalSeen);
-    choice.vertical = FromSeen(verticalSeen);
-    if (widthMixed)
-        choice.width = C::MIXED;
-    else
-        // A width from a file outside the list shows as the first entry.
-        choice.width = reference->borderWidth >= 1 && reference->borderWidth <= MAX_WIDTH ? reference->borderWidth : 1;
+    choice.horizontal = FromSeen(horizontalSeen, 0);
+    choice.vertical = FromSeen(verticalSeen, 2);
+    choice.width = widthMixed ? int(C::MIXED) : int(reference->borderWidth);
     return choice;
 }
 
@@ -185,17 +169,17 @@ void zemCustomCalcFormatRules::FormatCell(zemCustomCalcCell& cell, const zemCust
         SetBit(cell.formatFlags, kBold, choice.bold == C::CHECKED);
     if (choice.italic != C::UNDETERMINED)
         SetBit(cell.formatFlags, kItalic, choice.italic == C::CHECKED);
-    if (choice.horizontal >= 0 && choice.horizontal < 3)
-        cell.formatFlags = uint8_t((cell.formatFlags & ~kHorizontalMask) | kHorizontalBits[choice.horizontal]);
-    if (choice.vertical >= 0 && choice.vertical < 3)
-        cell.formatFlags = uint8_t((cell.formatFlags & ~kVerticalMask) | kVerticalBits[choice.vertical]);
+    if (choice.horizontal != C::MIXED)
+        cell.formatFlags = uint8_t((cell.formatFlags & ~kHorizontalMask) | (choice.horizontal & kHorizontalMask));
+    if (choice.vertical != C::MIXED)
+        cell.formatFlags = uint8_t((cell.formatFlags & ~kVerticalMask) | (choice.vertical & kVerticalMask));
     if (choice.setTextColour)
         std::memcpy(cell.textColour, choice.textColour, 3);
     if (choice.setCellColour)
         std::memcpy(cell.cellColour, choice.cellColour, 3);
     if (choice.setBorderColour)
         std::memcpy(cell.borderColour, choice.borderColour, 3);
-    if (choice.width >= 1 && choice.width <= MAX_WIDTH)
+    if (choice.width != C::MIXED)
         cell.borderWidth = uint8_t(choice.width);
 
     const bool firstRow = cell.row == block.firstRow, lastRow = cell.row == block.lastRow;

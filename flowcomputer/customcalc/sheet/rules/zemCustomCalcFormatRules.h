@@ -22,6 +22,10 @@ struct zemCustomCalcFormatChoice
     {
         MIXED = -1, // an alignment or width left as each cell has it
     };
+    // The alignments' bits of the entries in list order: "Left", "Center",
+    // "Right" and "Top", "Middle", "Bottom".
+    static constexpr uint8_t HORIZONTAL_CODES[3] = {0x01, 0x03, 0x02};
+    static constexpr uint8_t VERTICAL_CODES[3] = {0x04, 0x0C, 0x08};
     enum Edge : int
     {
         EDGE_LEFT,
@@ -35,15 +39,16 @@ struct zemCustomCalcFormatChoice
 
     int bold = UNCHECKED;
     int italic = UNCHECKED;
-    int horizontal = 0; // 0 "Left", 1 "Center", 2 "Right", or MIXED
-    int vertical = 0;   // 0 "Top", 1 "Middle", 2 "Bottom", or MIXED
+    // The cells' own alignment bits (bits no entry names too), or MIXED.
+    int horizontal = HORIZONTAL_CODES[0];
+    int vertical = VERTICAL_CODES[0];
     uint8_t textColour[3] = {0, 0, 0};
     uint8_t cellColour[3] = {255, 255, 255};
     uint8_t borderColour[3] = {0, 0, 0};
     bool setTextColour = true;
     bool setCellColour = true;
     bool setBorderColour = true;
-    int width = 1; // 1 .. 5, or MIXED
+    int width = 1; // the cells' width (one past the list's 1 .. 5 too), or MIXED
     int edges[EDGE_COUNT] = {UNCHECKED, UNCHECKED, UNCHECKED, UNCHECKED, UNCHECKED, UNCHECKED};
 };
 
@@ -67,7 +72,8 @@ public:
     static constexpr uint8_t EDGE_BITS[zemCustomCalcFormatChoice::EDGE_COUNT] = {0x01, 0x02, 0x04, 0x08, 0x20, 0x10};
 
     // The common format of every position of the blocks (an empty position
-    // reads as the default cell). Blocks are clipped to the sheet; one with
+    // reads as the default cell): alignment bits and a width no entry
+    // offers are taken as they are, so that applying them changes nothing. Blocks are clipped to the sheet; one with
     // a negative corner is left out. No block gives the defaults.
     static zemCustomCalcFormatChoice Load(const zemCustomCalcSheet& sheet,
                                           const std::vector<zemCustomCalcRange>& blocks);

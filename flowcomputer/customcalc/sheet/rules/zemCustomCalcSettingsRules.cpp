@@ -179,7 +179,7 @@ bool zemCustomCalcSettingsModel::SelectRunType(int runType)
 
 wxString zemCustomCalcSettingsModel::CheckEventRow(const zemCustomCalcEventRow& row)
 {
-    const bool valueShown = ComparesSomething(row.logicSelection) && row.valueOrIdSelection == 0;
+    const bool valueShown = ComparesSomething(row.logicSelection) && ComparesWithValue(row.valueOrIdSelection);
     if (valueShown && !zemCustomCalcSettingsRules::ParseValue(row.valueText, nullptr))
         return zemTranslate("Please enter a valid number!");
     return wxString();
@@ -212,25 +212,14 @@ void zemCustomCalcSettingsModel::SaveFrequencyRow(uint8_t interval, uint8_t opti
 
 zemCustomCalcEventRow zemCustomCalcSettingsModel::GetEventRow() const
 {
-    using R = zemCustomCalcSettingsRules;
     zemCustomCalcEventRow row;
     row.eventId = m_settings.eventId;
-    row.logicSelection = R::ListPosition(m_settings.logicSelection, R::CONDITION_COUNT);
-    row.valueOrIdSelection = R::ListPosition(m_settings.valueOrIdSelection, 2);
-    row.valueText = R::FormatValue(m_settings.comparisonValue);
+    row.logicSelection = m_settings.logicSelection;
+    row.valueOrIdSelection = m_settings.valueOrIdSelection;
+    row.valueText = zemCustomCalcSettingsRules::FormatValue(m_settings.comparisonValue);
     row.comparisonId = m_settings.comparisonId;
-    row.runMode = R::ListPosition(m_settings.runMode, 2);
+    row.runMode = m_settings.runMode;
     return row;
-}
-
-uint8_t zemCustomCalcSettingsModel::GetIntervalToShow() const
-{
-    return m_settings.intervalType <= zemCustomCalcSettingsRules::LAST_INTERVAL ? m_settings.intervalType : 0;
-}
-
-uint8_t zemCustomCalcSettingsModel::GetOptionToShow() const
-{
-    return GetIntervalToShow() == m_settings.intervalType ? m_settings.intervalOption : 0;
 }
 
 wxString zemCustomCalcSettingsModel::Commit(zemCustomCalcBlock& block, const zemCustomCalcEventRow* eventRow,
@@ -254,7 +243,7 @@ wxString zemCustomCalcSettingsModel::Commit(zemCustomCalcBlock& block, const zem
         SaveFrequencyRow(interval, option);
     if (m_builtType >= 0)
         m_settings.runType = uint8_t(m_builtType);
-    m_settings.checkInvalids = entries.checkInvalids ? 1 : 0;
+    m_settings.checkInvalids = entries.checkInvalids;
 
     if (check == R::PASSWORD_ACCEPTED)
     {

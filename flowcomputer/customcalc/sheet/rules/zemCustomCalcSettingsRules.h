@@ -9,8 +9,8 @@
 
 class zemCustomCalcBlock;
 
-// What the event rows show or hold: choices as list positions and the value
-// field's text.
+// What the event rows show or hold: the codes of their choices (a code no
+// entry carries among them) and the value field's text.
 struct zemCustomCalcEventRow
 {
     zemIdReference eventId;
@@ -28,7 +28,6 @@ public:
     static constexpr int RUN_ON_FREQUENCY = 0;
     static constexpr int RUN_ON_EVENT = 1;
     static constexpr int CONDITION_COUNT = 7;
-    static constexpr int LAST_INTERVAL = 19;
     static constexpr size_t MIN_PASSWORD_LENGTH = 5;
 
     // The run frequency of an interval code and its option, translated.
@@ -38,10 +37,6 @@ public:
     static wxString GetRunTypeText(int runType);
     static wxString GetRunModeText(int runMode);
     static wxString GetValueOrIdText(int selection);
-
-    // A stored code shown in a list of `count` entries: a code outside the
-    // list (a file's) opens at the first entry.
-    static int ListPosition(uint32_t code, int count) { return code < uint32_t(count) ? int(code) : 0; }
 
     // A comparison value as the page framework takes numbers: C form,
     // blanks around it allowed, nothing that is not finite.
@@ -94,17 +89,17 @@ public:
     wxString SaveEventRow(const zemCustomCalcEventRow& row);
     void SaveFrequencyRow(uint8_t interval, uint8_t option);
 
-    // What a freshly built row shows: list positions within their lists.
+    // What a freshly built row shows: the codes as held.
     zemCustomCalcEventRow GetEventRow() const;
-    uint8_t GetIntervalToShow() const;
-    uint8_t GetOptionToShow() const;
 
     // Rules of the condition: "Changes" runs once and compares with nothing.
     static bool ComparesSomething(int logicSelection) { return logicSelection != 0; }
+    // Any code but "ID" compares with the value field.
+    static bool ComparesWithValue(int valueOrIdSelection) { return valueOrIdSelection != 1; }
 
     struct Entries
     {
-        bool checkInvalids = false;
+        uint8_t checkInvalids = 0; // the box's value, a kept one too
         bool enablePassword = false;
         bool setResetPassword = false;
         wxString password;

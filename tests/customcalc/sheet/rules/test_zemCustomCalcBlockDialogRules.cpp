@@ -138,6 +138,12 @@ TEST(zemCustomCalcLogBlockRules, ColumnList_BlockIdsFirstThenTheOthers)
     EXPECT_EQ((std::vector<uint16_t>{2, 5, 1}), Log::StoreIds(listed, {true, true, false, true}, logIds));
     EXPECT_TRUE(Log::StoreIds(listed, {false, false, false, false}, logIds).empty());
     EXPECT_EQ((std::vector<uint16_t>{0}), Log::StoreIds(std::vector<int>{999, 100}, {true, true}, logIds));
+
+    // An id the log holds twice keeps the place the block gave it, while that
+    // place still holds the id; it used to move to the first place.
+    const std::vector<int> twice{100, 101, 102, 101};
+    EXPECT_EQ((std::vector<uint16_t>{3, 0}), Log::StoreIds(std::vector<int>{101, 100}, {true, true}, twice, {3}));
+    EXPECT_EQ((std::vector<uint16_t>{1}), Log::StoreIds(std::vector<int>{101}, {true}, logIds, {3, 9}));
 }
 
 TEST(zemCustomCalcLogBlockRules, LogFrequencyText_IntervalsAndOrdinals)
@@ -202,10 +208,6 @@ TEST(zemCustomCalcLogBlockRules, RetrievalModes_TableListsAndStoredIndexes)
     EXPECT_TRUE(Log::GetSecondList(2).empty());
     EXPECT_EQ(7u, Log::GetSecondList(4).size());
     EXPECT_EQ(25u, Log::GetThirdList(5).size());
-
-    EXPECT_EQ(3, Log::ChoiceIndex(3, 7));
-    EXPECT_EQ(0, Log::ChoiceIndex(7, 7));
-    EXPECT_EQ(0, Log::ChoiceIndex(200, 0));
 }
 
 TEST(zemCustomCalcRWBlockRules, Extent_LayoutAndIndexLines)

@@ -42,7 +42,7 @@ TEST(zemCustomCalcFormatRules, Load_UndeterminedAndMixedAreKeptByApply)
     EXPECT_EQ(C::UNDETERMINED, choice.bold);
     EXPECT_EQ(C::UNCHECKED, choice.italic);
     EXPECT_EQ(C::MIXED, choice.horizontal); // left, right and the empty positions' left
-    EXPECT_EQ(0, choice.vertical);
+    EXPECT_EQ(0x04, choice.vertical);       // top everywhere
     EXPECT_EQ(C::MIXED, choice.width);
     EXPECT_TRUE(choice.setTextColour);
 
@@ -99,14 +99,14 @@ TEST(zemCustomCalcFormatRules, Apply_EmptyPositionGetsARecordOnlyWhenItsFormatCh
     zemCustomCalcSheet sheet;
     const std::vector<zemCustomCalcRange> sel = {Block(4, 4, 4, 4)};
     C choice = F::Load(sheet, sel);
-    EXPECT_EQ(0, choice.horizontal);
+    EXPECT_EQ(0x01, choice.horizontal);
     EXPECT_EQ(1, choice.width);
     EXPECT_FALSE(F::Apply(sheet, sel, choice));
     EXPECT_EQ(0u, sheet.GetUsedCount());
     EXPECT_EQ(-1, sheet.GetUndoPosition());
 
     choice.bold = C::CHECKED;
-    choice.horizontal = 1;
+    choice.horizontal = 0x03; // "Center"
     choice.width = 4;
     choice.cellColour[0] = 10;
     std::vector<zemCustomCalcRange> changed;
@@ -128,4 +128,29 @@ TEST(zemCustomCalcFormatRules, Apply_EmptyPositionGetsARecordOnlyWhenItsFormatCh
     choice.cellColour[0] = 99;
     EXPECT_FALSE(F::Apply(sheet, {Block(4, 4, 4, 4), Block(-1, -1, -1, -1)}, choice));
     EXPECT_EQ(10, cell->cellColour[0]);
+}
+
+// Alignment bits no entry names (0) and widths past the list were loaded as
+// the first entries and written over the cells by an OK without an edit.
+TEST(zemCustomCalcFormatRules, Load_ValuesNoEntryOffersAreTakenAsTheyAreAndApplyKeepsThem)
+{
+    zemCustomCalcSheet sheet;
+    for (int row = 0; row < 2; ++row)
+    {
+        zemCustomCalcCell* cell = Put(sheet, row, 0, "x");
+        cell->formatFlags = 0x40; // bold, no alignment bits
+        cell->borderWidth = 9;
+    }
+    const std::vector<zemCustomCalcRange> sel = {Block(0, 0, 1, 0)};
+    const C choice = F::Load(sheet, sel);
+    EXPECT_EQ(0, choice.horizontal);
+    EXPECT_EQ(0, choice.vertical);
+    EXPECT_EQ(9, choice.width);
+    EXPECT_FALSE(F::Apply(sheet, sel, choice));
+    EXPECT_EQ(0x40, sheet.GetCell(1, 0)->formatFlags);
+    EXPECT_EQ(9, sheet.GetCell(1, 0)->borderWidth);
+
+    // No alignment beside left is two values: left as each cell has it.
+    sheet.GetCell(1, 0)->formatFlags = 0x01;
+    EXPECT_EQ(C::MIXED, F::Load(sheet, sel).horizontal);
 }

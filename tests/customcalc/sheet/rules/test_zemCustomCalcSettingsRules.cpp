@@ -86,12 +86,14 @@ TEST(zemCustomCalcSettingsRules, FrequencyText_Table)
         EXPECT_EQ(c.text, R::GetFrequencyText(c.code, c.option)) << c.code << "/" << c.option;
 }
 
-TEST(zemCustomCalcSettingsRules, ConditionAndListPositions_CodesOutsideTheListsOpenAtTheFirstEntry)
+TEST(zemCustomCalcSettingsRules, ConditionAndCodes_CodesOutsideTheListsAreKept)
 {
     EXPECT_EQ("Changes", R::GetConditionText(0));
     EXPECT_EQ("is greater than or equal to", R::GetConditionText(6));
     EXPECT_EQ("Unknown selection", R::GetConditionText(7));
 
+    // The rows show the stored codes and OK writes them back; they used to
+    // open at the first entries and be stored as 0.
     Sheet s;
     s.block.logicSelection = 9;
     s.block.valueOrIdSelection = 3;
@@ -100,12 +102,23 @@ TEST(zemCustomCalcSettingsRules, ConditionAndListPositions_CodesOutsideTheListsO
     s.block.intervalOption = 17;
     Model model(s.block);
     const zemCustomCalcEventRow row = model.GetEventRow();
-    EXPECT_EQ(0, row.logicSelection);
-    EXPECT_EQ(0, row.valueOrIdSelection);
-    EXPECT_EQ(0, row.runMode);
-    EXPECT_EQ(0, model.GetIntervalToShow());
-    EXPECT_EQ(0, model.GetOptionToShow());
+    EXPECT_EQ(9, row.logicSelection);
+    EXPECT_EQ(3, row.valueOrIdSelection);
+    EXPECT_EQ(200, row.runMode);
     EXPECT_EQ("1.25000", row.valueText);
+    ASSERT_EQ("", model.Commit(s.block, &row, 0, 0, Passwords(false, false, "", "")));
+    EXPECT_EQ(9, s.block.logicSelection);
+    EXPECT_EQ(3, s.block.valueOrIdSelection);
+    EXPECT_EQ(200, s.block.runMode);
+    EXPECT_EQ(25, s.block.intervalType);
+    EXPECT_EQ(17, s.block.intervalOption);
+
+    // A code other than "ID" compares with the value field, so its text is checked.
+    zemCustomCalcEventRow typed = row;
+    typed.valueText = "abc";
+    EXPECT_EQ("Please enter a valid number!", Model::CheckEventRow(typed));
+    typed.valueOrIdSelection = 1;
+    EXPECT_EQ("", Model::CheckEventRow(typed));
 }
 
 TEST(zemCustomCalcSettingsRules, ParseValue_OnlyFiniteNumbersInCForm)
