@@ -1,3 +1,5 @@
+#include <dlfcn.h>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -62,6 +64,32 @@ public:
     wxLongLong MonotonicMs() override { return 0; }
     void SleepMs(unsigned long) override {}
 };
+
+// Until the display confirms a resize GTK allocates a window at the size it
+// had, which comes late on a loaded machine or a remote display: this plays
+// that allocation, as GTK does it, at a client size the window had before.
+void AllocateAsBefore(wxWindow& window, const wxSize& client)
+{
+    struct Allocation
+    {
+        int x, y, width, height;
+    } at = {0, 0, client.x, client.y};
+    using Allocate = void (*)(WXWidget, Allocation*);
+    auto allocate = reinterpret_cast<Allocate>(dlsym(RTLD_DEFAULT, "gtk_widget_size_allocate"));
+    ASSERT_NE(nullptr, allocate);
+    allocate(window.GetHandle(), &at);
+}
+
+// The window's controls given less height than their minimum: the button and
+// the check boxes by their labels, the failure's label as "failure".
+std::vector<std::string> Squeezed(zemProgressWindow& w)
+{
+    std::vector<std::string> squeezed;
+    for (wxWindow* control : w.GetChildren())
+        if (control->IsShown() && control->GetSize().y < control->GetEffectiveMinSize().y)
+            squeezed.push_back(control == w.GetFailureLabel() ? "failure" : control->GetLabel().utf8_string());
+    return squeezed;
+}
 } // namespace
 
 TEST(zemProgressWindow, GaugeDivisorKeepsTheRangeWithin16Bits)
@@ -179,6 +207,69 @@ TEST(zemProgressWindow, CompactWindowGrowsWithItsStatusText)
     }
     EXPECT_GT(window.GetClientSize().y, before);
     EXPECT_LT(window.GetSize().y, 335); // still compact
+}
+
+TEST(zemProgressWindow, TheEndLaidOutAtTheSizeTheWindowOpenedWithSqueezesNoControl)
+{
+    ZEM_REQUIRE_GUI();
+    // Regression: on a loaded machine the display confirmed the end's resize
+    // late, GTK allocated the window once more at its old compact height, and
+    // its size event laid the check boxes and the button out a few pixels high
+    // (GTK warned of their negative content height).
+    const wxString sent = "Enabling meter routing was sent to the unit before the abort, and the unit may have "
+                          "enabled it.";
+    using Lines = std::vector<std::string>;
+    struct Case
+    {
+        const char* name;
+        int style;
+        std::function<void(LambdaWorker&)> body;
+        Lines squeezed; // the controls below their height after that allocation
+    } const cases[] = {
+        // FAULT (every row): the controls below what grew are squeezed.
+        {"failed, the list shown",
+         0x2F,
+         [](LambdaWorker& w) { w.SetError("(zemNetworkComms::GetAuditLogData[Ctrl-R]) Error: Input/Output error"); },
+         {"Close", "Show Messages", "Auto close"}},
+        {"failed, no list",
+         0x07,
+         [](LambdaWorker& w) { w.SetError("(zemNetworkComms::IdTransfer[Ctrl-R]) Error: Input/Output error"); },
+         {"Close", "Show Messages", "Auto close"}},
+        {"failed after a command went, the failure wrapped",
+         0x41,
+         [&](LambdaWorker& w) {
+             w.NoteSent(sent);
+             w.SetError("(zemNetworkComms::MeterRouting[Ctrl-R]) Error: Input/Output error");
+         },
+         {"failure", "Close"}},
+        {"the last status two lines high",
+         0x0F,
+         [](LambdaWorker& w) { w.SetStatus("Reading Audit Log Data...<br>block 3 of 9", false); },
+         {"Close", "Auto close"}},
+        {"the first status line", 0x0F, [](LambdaWorker& w) { w.SetStatus("done", false); }, {"Auto close"}},
+        // The window as built, before it was shown with the controls' own heights.
+        {"done without a word", 0x0F, [](LambdaWorker&) {}, {"Auto close"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LambdaWorker worker(c.body);
+        zemGtkDiagnosticsNoted noted;
+        Lines squeezed;
+        wxSize opened;
+        Driver driver(AtEnd([&](zemProgressWindow& w) {
+            wxTheApp->Yield(true);
+            AllocateAsBefore(w, opened);
+            squeezed = Squeezed(w);
+        }));
+        zemProgressWindow window(nullptr, wxID_ANY, "late", &worker, c.style);
+        opened = window.GetClientSize();
+        window.Run();
+        EXPECT_EQ(c.squeezed, squeezed);
+        // GTK warns of some of them only: where none is squeezed it warns of none.
+        if (c.squeezed.empty())
+            EXPECT_EQ(Lines{}, noted.texts);
+    }
 }
 
 TEST(zemProgressWindow, ClosingAfterSuccessFollowsAutoClose)
