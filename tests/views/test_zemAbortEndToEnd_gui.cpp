@@ -116,8 +116,7 @@ private:
         AbortSeen& now = seen.back();
         if (zemProgressEnded(*m_window))
         {
-            // Closed a tick after its end, as a user would: the window's last
-            // layout has run by then (GTK warns of a window closed amid it).
+            // Read at its end and closed a tick later, as a user does.
             if (!now.openAtEnd)
             {
                 Read();

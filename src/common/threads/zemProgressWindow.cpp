@@ -175,7 +175,7 @@ zemProgressWindow::zemProgressWindow(wxWindow* parent, wxWindowID id, const wxSt
     const wxRect area = wxDisplay((unsigned)display).GetClientArea();
     Move(area.x + area.width / 2 - kWidth / 2, area.y + area.height / 2 - kHeight / 2);
     SetSizer(top);
-    wxDialog::Layout();
+    Layout();
     ShowMessages((style & ZEM_PROGRESS_MESSAGES_SHOWN) != 0);
 
     wxAcceleratorEntry keys[4];
@@ -442,7 +442,7 @@ void zemProgressWindow::FitContent()
     const bool compact = !(m_messagesShown && m_list);
     if (compact && GetSizer() && GetSizer()->CalcMin().y != GetClientSize().y)
         ShowMessages(m_messagesShown);
-    wxDialog::Layout();
+    Layout();
 }
 
 void zemProgressWindow::ShowMessages(bool show)
@@ -614,9 +614,26 @@ void zemProgressWindow::OnCopyOnClose(wxCommandEvent&)
     m_copyOnClose = true;
 }
 
+bool zemProgressWindow::Layout()
+{
+    // Until the display confirms a resize, GTK allocates the window at the
+    // height it had (late on a loaded machine or a remote display), and the
+    // size event says so while the content has grown. Laid out over that,
+    // the check boxes and the button would be squeezed to a few pixels (GTK
+    // warns); they keep their height, cut off at the window's edge for that
+    // moment, and the size event of the confirmed size lays them out anew.
+    // The width stays the window's: the list's columns may ask for more.
+    wxSizer* sizer = GetSizer();
+    if (!sizer)
+        return wxDialog::Layout();
+    const wxSize area = GetVirtualSize();
+    sizer->SetDimension(wxPoint(0, 0), wxSize(area.x, std::max(area.y, sizer->CalcMin().y)));
+    return true;
+}
+
 void zemProgressWindow::OnSize(wxSizeEvent& event)
 {
-    wxDialog::Layout();
+    Layout();
     WrapFailure();
     event.Skip();
 }

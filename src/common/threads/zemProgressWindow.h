@@ -57,6 +57,8 @@ public:
 
     // Starts the worker, shows the window modally and waits for the worker's end.
     bool Run();
+    // Lays the controls out over the client area, never below their minimum.
+    bool Layout() override;
 
     void ShowMessages(bool show);
     void SetRange(unsigned int total);
@@ -82,6 +84,8 @@ public:
     // The failure label's text before wrapping.
     const wxString& GetFailureText() const { return m_failureText; }
     size_t GetMessageCount() const { return m_messages.size(); }
+    // Whether the poll has seen the worker's end and shown it.
+    bool HasEnded() const { return m_ended; }
 
 protected:
     void OnTimer(wxTimerEvent& event);

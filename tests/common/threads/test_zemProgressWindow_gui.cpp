@@ -1,6 +1,9 @@
+#include <dlfcn.h>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,6 +65,34 @@ public:
     wxLongLong MonotonicMs() override { return 0; }
     void SleepMs(unsigned long) override {}
 };
+
+// Until the display confirms a resize GTK allocates a window at the size it
+// had, which comes late on a loaded machine or a remote display: this plays
+// that allocation, as GTK does it, at a client size the window had before.
+void AllocateAsBefore(wxWindow& window, const wxSize& client)
+{
+    struct Allocation
+    {
+        int x, y, width, height;
+    } at = {0, 0, client.x, client.y};
+    using Allocate = void (*)(WXWidget, Allocation*);
+    auto allocate = reinterpret_cast<Allocate>(dlsym(RTLD_DEFAULT, "gtk_widget_size_allocate"));
+    ASSERT_NE(nullptr, allocate);
+    allocate(window.GetHandle(), &at);
+}
+
+using Lines = std::vector<std::string>;
+
+// The window's controls given less height than their minimum: the button and
+// the check boxes by their labels, the failure's label as "failure".
+Lines Squeezed(zemProgressWindow& w)
+{
+    Lines squeezed;
+    for (wxWindow* control : w.GetChildren())
+        if (control->IsShown() && control->GetSize().y < control->GetEffectiveMinSize().y)
+            squeezed.push_back(control == w.GetFailureLabel() ? "failure" : control->GetLabel().utf8_string());
+    return squeezed;
+}
 } // namespace
 
 TEST(zemProgressWindow, GaugeDivisorKeepsTheRangeWithin16Bits)
@@ -179,6 +210,165 @@ TEST(zemProgressWindow, CompactWindowGrowsWithItsStatusText)
     }
     EXPECT_GT(window.GetClientSize().y, before);
     EXPECT_LT(window.GetSize().y, 335); // still compact
+}
+
+TEST(zemProgressWindow, TheEndLaidOutAtTheSizeTheWindowOpenedWithSqueezesNoControl)
+{
+    ZEM_REQUIRE_GUI();
+    // Regression: on a loaded machine the display confirmed the end's resize
+    // late, GTK allocated the window once more at its old compact height, and
+    // its size event laid the check boxes and the button out a few pixels high
+    // (GTK warned of their negative content height).
+    const wxString sent = "Enabling meter routing was sent to the unit before the abort, and the unit may have "
+                          "enabled it.";
+    struct Case
+    {
+        const char* name;
+        int style;
+        std::function<void(LambdaWorker&)> body;
+        Lines squeezed; // the controls below their height after that allocation
+    } const cases[] = {
+        {"failed, the list shown",
+         0x2F,
+         [](LambdaWorker& w) { w.SetError("(zemNetworkComms::GetAuditLogData[Ctrl-R]) Error: Input/Output error"); },
+         {}},
+        {"failed, no list",
+         0x07,
+         [](LambdaWorker& w) { w.SetError("(zemNetworkComms::IdTransfer[Ctrl-R]) Error: Input/Output error"); },
+         {}},
+        {"failed after a command went, the failure wrapped",
+         0x41,
+         [&](LambdaWorker& w) {
+             w.NoteSent(sent);
+             w.SetError("(zemNetworkComms::MeterRouting[Ctrl-R]) Error: Input/Output error");
+         },
+         {}},
+        {"the last status two lines high",
+         0x0F,
+         [](LambdaWorker& w) { w.SetStatus("Reading Audit Log Data...<br>block 3 of 9", false); },
+         {}},
+        {"the first status line", 0x0F, [](LambdaWorker& w) { w.SetStatus("done", false); }, {}},
+        // The window as built, before it was shown with the controls' own heights.
+        {"done without a word", 0x0F, [](LambdaWorker&) {}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LambdaWorker worker(c.body);
+        zemGtkDiagnosticsNoted noted;
+        Lines squeezed;
+        wxSize opened;
+        Driver driver(AtEnd([&](zemProgressWindow& w) {
+            wxTheApp->Yield(true);
+            AllocateAsBefore(w, opened);
+            squeezed = Squeezed(w);
+        }));
+        zemProgressWindow window(nullptr, wxID_ANY, "late", &worker, c.style);
+        opened = window.GetClientSize();
+        window.Run();
+        EXPECT_EQ(c.squeezed, squeezed);
+        // GTK warns of some of them only: where none is squeezed it warns of none.
+        if (c.squeezed.empty())
+            EXPECT_EQ(Lines{}, noted.texts);
+    }
+}
+
+TEST(zemProgressWindow, EveryKindOfWindowKeepsItsControlsAtTheirMinimumAtEverySizeItHad)
+{
+    ZEM_REQUIRE_GUI();
+    // The sweep of the table above: every set of controls, every end that
+    // leaves the window open and the user's tick of Show Messages, each window
+    // allocated at every size it had (built, shown, at each poll) once it has
+    // ended.
+    const int parts[] = {ZEM_PROGRESS_LIST, ZEM_PROGRESS_ABORT, ZEM_PROGRESS_SHOW_MESSAGES_BOX,
+                         ZEM_PROGRESS_AUTO_CLOSE_BOX, ZEM_PROGRESS_MESSAGES_SHOWN};
+    const wxString sent = "The setup was sent to the unit before the abort, and the unit may store it.";
+    enum Road
+    {
+        kDone,
+        kFailed,
+        kFailedAfterANote,
+        kAbortedAfterANote,
+        kMessagesTicked // the user ticks or unticks Show Messages while it runs
+    };
+    zemGtkDiagnosticsNoted noted;
+    int windows = 0;
+    for (int set = 0; set < 1 << 5; ++set)
+    {
+        int style = 0;
+        for (int bit = 0; bit < 5; ++bit)
+            if (set & (1 << bit))
+                style |= parts[bit];
+        if ((style & ZEM_PROGRESS_MESSAGES_SHOWN) && !(style & ZEM_PROGRESS_LIST))
+            continue; // the same window as without
+        for (Road road : {kDone, kFailed, kFailedAfterANote, kAbortedAfterANote, kMessagesTicked})
+        {
+            if ((road == kAbortedAfterANote && !(style & ZEM_PROGRESS_ABORT)) ||
+                (road == kMessagesTicked && !(style & ZEM_PROGRESS_SHOW_MESSAGES_BOX)))
+                continue;
+            SCOPED_TRACE(wxString::Format("style 0x%02X, road %d", style, (int)road).utf8_string());
+            std::atomic<bool> go{false}, acted{false};
+            LambdaWorker worker([&](LambdaWorker& w) {
+                while (!go)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                w.SetStatus("Reading Audit Log Data...<br>block 3 of 9", false);
+                if (road == kFailedAfterANote || road == kAbortedAfterANote)
+                    w.NoteSent(sent);
+                if (road == kFailed || road == kFailedAfterANote)
+                    w.SetError("(zemNetworkComms::GetAuditLogData[Ctrl-R]) Error: Input/Output error");
+                while ((road == kAbortedAfterANote && !w.IsCancelled()) || (road == kMessagesTicked && !acted))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            });
+            std::vector<wxSize> had;
+            std::map<int, Lines> squeezed; // by height
+            bool seen = false;
+            Driver driver(
+                [&](zemProgressWindow& w) {
+                    had.push_back(w.GetClientSize());
+                    go = true;
+                    if (!w.HasEnded())
+                    {
+                        if (road == kAbortedAfterANote && !acted && w.GetStatusLabel()->GetLabel() != "")
+                        {
+                            zemPressProgressButton(w);
+                            acted = true;
+                        }
+                        else if (road == kMessagesTicked && !acted)
+                        {
+                            wxCheckBox* box = w.GetShowMessagesBox();
+                            box->SetValue(!box->GetValue());
+                            wxCommandEvent tick(wxEVT_CHECKBOX, box->GetId());
+                            tick.SetEventObject(box);
+                            box->GetEventHandler()->ProcessEvent(tick);
+                            acted = true;
+                        }
+                        return true;
+                    }
+                    wxTheApp->Yield(true);
+                    seen = true;
+                    const wxSize ended = w.GetClientSize();
+                    for (const wxSize& size : had)
+                    {
+                        AllocateAsBefore(w, size);
+                        if (!Squeezed(w).empty())
+                            squeezed[size.y] = Squeezed(w);
+                    }
+                    AllocateAsBefore(w, ended);
+                    w.Close(); // the close box: not every window has a button
+                    return false;
+                },
+                5);
+            zemProgressWindow window(nullptr, wxID_ANY, "sweep", &worker, style);
+            had.push_back(window.GetClientSize());
+            window.Run();
+            ++windows;
+            EXPECT_TRUE(seen) << "the window stayed open at its end";
+            EXPECT_TRUE(squeezed.empty())
+                << "first squeezed at height " << squeezed.begin()->first << ": " << squeezed.begin()->second[0];
+        }
+    }
+    EXPECT_EQ(Lines{}, noted.texts);
+    EXPECT_EQ(96, windows);
 }
 
 TEST(zemProgressWindow, ClosingAfterSuccessFollowsAutoClose)
