@@ -1150,7 +1150,7 @@ void ReadWidened(zemDictionaryTestUnit& unit, zemSetupData& setup, const wxStrin
         else if (auto* calc = dynamic_cast<zemCalcBlock*>(block))
             calc->SetUserCode("x = 1\n");
         else if (auto* report = dynamic_cast<zemActiveDataReportBlock*>(block))
-            report->ids = {unit.manager->FindById(44, 0), unit.manager->FindById(45, 0)};
+            report->ids = {zemIdReference(44, 0), zemIdReference(45, 0)};
     }
     made.ApplyIdValues();
     zemMessageRecorder boxes;
