@@ -1730,23 +1730,14 @@ TEST_F(zemAbortEndToEnd, Lost_AfterAChangingCommandTheFailureSaysWhatTheUnitMayH
          false,
          "Error reading board information",
          ""},
-        // The Upload goes on over a new connection and ends well: the clock's
-        // answer is not judged. (The unit stores and activates at once here:
-        // the plug-in's waits for it run on the real clock.)
+        // A clock the unit may not have taken ends the Upload before the image goes.
         {"Upload's clock, lost at it",
-         [&] {
-             editSetup(true)();
-             setup->writePendingPolls = setup->activationPolls = 0;
-         },
+         editSetup(true),
          {"TW"},
          upload,
          true,
-         "",
-         "",
-         [&] {
-             setup->writePendingPolls = 3;
-             setup->activationPolls = 1;
-         }},
+         "(zemNetworkComms::SetDateTime[Ctrl-R]) Error: Input/Output error",
+         clockSent},
         {"Upload's clock, lost at it and at the request after it",
          [&] {
              editSetup(true)();
