@@ -1,0 +1,262 @@
+#pragma once
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <wx/anybutton.h>
+#include <wx/app.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combo.h>
+#include <wx/combobox.h>
+#include <wx/grid.h>
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
+#include <wx/radiobut.h>
+#include <wx/spinctrl.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+// The keyboard's walk through a page: where the focus should rest, in
+// reading order, worked out from what the screen shows (not from the order
+// the windows were made in), and where the real Tab and Shift+Tab keys take
+// it.
+namespace zemSetupSweep
+{
+// A window that holds others and is read as one piece: a notebook shows its
+// selected page below its tabs, the other windows their content.
+inline bool IsCompositeControl(wxWindow* window)
+{
+    return dynamic_cast<wxComboCtrl*>(window) || dynamic_cast<wxComboBox*>(window) || dynamic_cast<wxChoice*>(window) ||
+           dynamic_cast<wxSpinCtrl*>(window) || dynamic_cast<wxSpinCtrlDouble*>(window) ||
+           dynamic_cast<wxGrid*>(window) || dynamic_cast<wxListCtrl*>(window) || window->GetName() == "treelistctrl";
+}
+
+// A control the user works with the keyboard, shown, enabled and taking the
+// focus from the keyboard. Windows that are no control (pictures, panels)
+// are none, whatever they accept.
+inline bool IsFocusStop(wxWindow* window)
+{
+    if (!window->IsShownOnScreen() || !window->IsEnabled() || !window->AcceptsFocusFromKeyboard())
+        return false;
+    if (IsCompositeControl(window) || dynamic_cast<wxNotebook*>(window))
+        return true;
+    if (dynamic_cast<wxTextCtrl*>(window) || dynamic_cast<wxCheckBox*>(window) ||
+        dynamic_cast<wxRadioButton*>(window) || dynamic_cast<wxAnyButton*>(window))
+        return true;
+    // Controls of the program's own (an HTML check box) hold no windows.
+    return dynamic_cast<wxControl*>(window) && window->GetChildren().empty();
+}
+
+// The windows a user reading the page meets, in order: lines from top to
+// bottom, each from left to right. A window joins a line while its top lies
+// above the middle of the line's first window; a window holding others is
+// placed where it stands and read through before the next.
+inline void AppendReadingOrder(wxWindow* window, std::vector<wxWindow*>& stops)
+{
+    std::vector<wxWindow*> shown;
+    for (wxWindow* child : window->GetChildren())
+        if (child->IsShownOnScreen() && !child->IsTopLevel())
+            shown.push_back(child);
+    std::stable_sort(shown.begin(), shown.end(), [](wxWindow* a, wxWindow* b) {
+        return a->GetScreenRect().GetTop() < b->GetScreenRect().GetTop();
+    });
+    std::vector<std::vector<wxWindow*>> lines;
+    int lineEnd = 0;
+    for (wxWindow* child : shown)
+    {
+        const wxRect place = child->GetScreenRect();
+        if (lines.empty() || place.GetTop() >= lineEnd)
+        {
+            lines.emplace_back();
+            lineEnd = place.GetTop() + std::max(1, place.GetHeight() / 2);
+        }
+        lines.back().push_back(child);
+    }
+    for (std::vector<wxWindow*>& line : lines)
+    {
+        std::stable_sort(line.begin(), line.end(), [](wxWindow* a, wxWindow* b) {
+            const wxRect ra = a->GetScreenRect(), rb = b->GetScreenRect();
+            return ra.GetLeft() != rb.GetLeft() ? ra.GetLeft() < rb.GetLeft() : ra.GetTop() < rb.GetTop();
+        });
+        for (wxWindow* child : line)
+        {
+            if (IsFocusStop(child))
+            {
+                stops.push_back(child);
+                if (auto* book = dynamic_cast<wxNotebook*>(child))
+                    if (wxWindow* page = book->GetCurrentPage())
+                        AppendReadingOrder(page, stops);
+            }
+            else if (child->IsEnabled() && !IsCompositeControl(child))
+                AppendReadingOrder(child, stops);
+        }
+    }
+}
+
+inline std::vector<wxWindow*> ReadingOrder(wxWindow* root)
+{
+    std::vector<wxWindow*> stops;
+    AppendReadingOrder(root, stops);
+    return stops;
+}
+
+// The stop a focused window belongs to (a combo's own text field is the
+// combo); the window itself when it is no stop of the list; `root` when no
+// window has the focus; null outside `root`.
+inline wxWindow* StopOf(wxWindow* focused, wxWindow* root, const std::set<wxWindow*>& stops)
+{
+    // A part of a native control no window stands for (a combo box's
+    // button): still the control's.
+    if (!focused)
+        return root;
+    for (wxWindow* w = focused; w; w = w->GetParent())
+    {
+        if (stops.count(w))
+            return w;
+        if (w == root)
+            return focused;
+    }
+    return nullptr;
+}
+
+// The Tab key pressed and let go on the display, with Shift held for
+// `backward`, as the display server's test extension types it. The
+// toolkit's own simulator waits about twenty milliseconds after each key;
+// a walk through every page presses thousands, and waits instead for the
+// focus to move.
+class zemTabKey
+{
+public:
+    static zemTabKey& Get()
+    {
+        static zemTabKey key;
+        return key;
+    }
+    void Press(bool backward, bool control = false)
+    {
+        if (!m_fake)
+        {
+            wxUIActionSimulator().Char(WXK_TAB, (backward ? wxMOD_SHIFT : 0) | (control ? wxMOD_CONTROL : 0));
+            return;
+        }
+        const std::vector<unsigned int> held = control && backward ? std::vector<unsigned int>{m_control, m_shift}
+                                               : control           ? std::vector<unsigned int>{m_control}
+                                               : backward          ? std::vector<unsigned int>{m_shift}
+                                                                   : std::vector<unsigned int>{};
+        for (unsigned int key : held)
+            m_fake(m_display, key, True, 0);
+        m_fake(m_display, m_tab, True, 0);
+        m_fake(m_display, m_tab, False, 0);
+        for (auto key = held.rbegin(); key != held.rend(); ++key)
+            m_fake(m_display, *key, False, 0);
+        m_flush(m_display);
+    }
+
+private:
+    using FakeKey = int (*)(Display*, unsigned int, int, unsigned long);
+    zemTabKey()
+    {
+        void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+        void* xtest = dlopen("libXtst.so.6", RTLD_NOW);
+        if (!x11 || !xtest)
+            return;
+        auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+        auto code = reinterpret_cast<KeyCode (*)(Display*, KeySym)>(dlsym(x11, "XKeysymToKeycode"));
+        m_flush = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XFlush"));
+        m_fake = reinterpret_cast<FakeKey>(dlsym(xtest, "XTestFakeKeyEvent"));
+        m_display = open && code && m_flush && m_fake ? open(nullptr) : nullptr;
+        if (!m_display)
+        {
+            m_fake = nullptr;
+            return;
+        }
+        m_tab = code(m_display, XK_Tab);
+        m_shift = code(m_display, XK_Shift_L);
+        m_control = code(m_display, XK_Control_L);
+    }
+    Display* m_display = nullptr;
+    FakeKey m_fake = nullptr;
+    int (*m_flush)(Display*) = nullptr;
+    unsigned int m_tab = 0;
+    unsigned int m_shift = 0;
+    unsigned int m_control = 0;
+};
+
+// Waits until the key moved the focus (the display server hands it over a
+// moment later; between losing and taking it no window has it), and for
+// what the move set off.
+inline void SettleFocus(wxWindow* before)
+{
+    for (int i = 0; i < 60; ++i)
+    {
+        wxYield();
+        wxWindow* now = wxWindow::FindFocus();
+        if (now && now != before)
+            break;
+        if (i >= 3)
+            wxMilliSleep(1);
+    }
+    wxYield();
+}
+
+// A control that takes Tab as text (a code editor, a text that keeps
+// tabs): the keyboard leaves it with Ctrl+Tab.
+inline bool TakesTab(wxWindow* stop)
+{
+    if (!stop)
+        return false;
+    if (stop->GetClassInfo()->IsKindOf(wxClassInfo::FindClass("wxStyledTextCtrl")))
+        return true;
+    auto* text = dynamic_cast<wxTextCtrl*>(stop);
+    return text && text->IsMultiLine() && text->HasFlag(wxTE_PROCESS_TAB);
+}
+
+// The stop the focus rests on after one press of Tab or Shift+Tab (with
+// Ctrl where the focus is on a control that takes Tab).
+inline wxWindow* PressTab(wxWindow* root, const std::set<wxWindow*>& stops, bool backward)
+{
+    wxWindow* before = wxWindow::FindFocus();
+    zemTabKey::Get().Press(backward, TakesTab(StopOf(before, root, stops)));
+    SettleFocus(before);
+    return StopOf(wxWindow::FindFocus(), root, stops);
+}
+
+// Walks the page with Tab (or Shift+Tab) from the stop that has the focus
+// until the focus leaves `root`: the stops reached, in order. A press that
+// keeps the focus in its stop (a grid moving to its next cell) is pressed
+// again, up to `withinStop` times; a walk longer than the stops and two is
+// trapped and ends.
+inline std::vector<wxWindow*> WalkStops(wxWindow* root, const std::vector<wxWindow*>& stops, bool backward,
+                                        int withinStop = 2)
+{
+    const std::set<wxWindow*> known(stops.begin(), stops.end());
+    std::vector<wxWindow*> reached;
+    wxWindow* at = StopOf(wxWindow::FindFocus(), root, known);
+    int same = 0;
+    while (reached.size() < stops.size() + 2)
+    {
+        wxWindow* next = PressTab(root, known, backward);
+        if (!next)
+            break;
+        if (next == root)
+            next = at;
+        // A grid takes Tab from cell to cell along its row.
+        const int within = dynamic_cast<wxGrid*>(next) ? static_cast<wxGrid*>(next)->GetNumberCols() + 1 : withinStop;
+        if (next == at && ++same <= within)
+            continue;
+        same = 0;
+        reached.push_back(next);
+        at = next;
+    }
+    return reached;
+}
+} // namespace zemSetupSweep
