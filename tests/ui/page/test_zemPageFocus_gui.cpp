@@ -173,8 +173,9 @@ void Fields(wxWindow* parent, wxSizer& sizer, int count)
 
 TEST_F(zemPageFocusTest, TabAndShiftTab_ReachEveryControlInReadingOrder)
 {
-    // Regression: the keys followed the order the windows were made in, and
-    // a grid kept Tab at its row's end.
+    // Regression: the fields on a tab of the page's own tabs were never
+    // reached, the keys followed the order the windows were made in, and a
+    // grid kept Tab at its row's end.
     const double none = Page::NO_LIMIT;
     struct Shape
     {
@@ -233,7 +234,10 @@ TEST_F(zemPageFocusTest, TabAndShiftTab_ReachEveryControlInReadingOrder)
                  p.AddNumEdit(0, 1, id[3], "D:", "", 7, none, none, "%.14g");
              });
          },
-         ""},
+         // The fault: the tab's page takes no part in the walk, and its
+         // fields are never reached.
+         "Tab press 2 reaches stop 3, not stop 1; Shift+Tab press 2 reaches stop 0, not stop 2; Tab after a click "
+         "press 1 reaches stop 3, not stop 1; "},
         {"an open roll-down panel",
          [&](std::vector<zemIdType*>& id) {
              return GenericPage([&, none](zemTestGenericPage& p) {
