@@ -21,6 +21,7 @@
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/spinctrl.h>
+#include <wx/statbox.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -59,32 +60,44 @@ inline bool IsFocusStop(wxWindow* window)
 // The windows a user reading the page meets, in order: lines from top to
 // bottom, each from left to right. A window joins a line while its top lies
 // above the middle of the line's first window; a window holding others is
-// placed where it stands and read through before the next.
+// placed where it stands (a group where its frame stands) and read through
+// before the next.
 inline void AppendReadingOrder(wxWindow* window, std::vector<wxWindow*>& stops)
 {
     std::vector<wxWindow*> shown;
+    std::vector<wxRect> frames;
     for (wxWindow* child : window->GetChildren())
         if (child->IsShownOnScreen() && !child->IsTopLevel())
+        {
             shown.push_back(child);
-    std::stable_sort(shown.begin(), shown.end(), [](wxWindow* a, wxWindow* b) {
-        return a->GetScreenRect().GetTop() < b->GetScreenRect().GetTop();
-    });
+            if (dynamic_cast<wxStaticBox*>(child))
+                frames.push_back(child->GetScreenRect());
+        }
+    auto place = [&](wxWindow* w) {
+        const wxRect own = w->GetScreenRect();
+        for (const wxRect& frame : frames)
+            if (frame != own && frame.Contains(own))
+                return frame;
+        return own;
+    };
+    std::stable_sort(shown.begin(), shown.end(),
+                     [&](wxWindow* a, wxWindow* b) { return place(a).GetTop() < place(b).GetTop(); });
     std::vector<std::vector<wxWindow*>> lines;
     int lineEnd = 0;
     for (wxWindow* child : shown)
     {
-        const wxRect place = child->GetScreenRect();
-        if (lines.empty() || place.GetTop() >= lineEnd)
+        const wxRect at = place(child);
+        if (lines.empty() || at.GetTop() >= lineEnd)
         {
             lines.emplace_back();
-            lineEnd = place.GetTop() + std::max(1, place.GetHeight() / 2);
+            lineEnd = at.GetTop() + std::max(1, at.GetHeight() / 2);
         }
         lines.back().push_back(child);
     }
     for (std::vector<wxWindow*>& line : lines)
     {
-        std::stable_sort(line.begin(), line.end(), [](wxWindow* a, wxWindow* b) {
-            const wxRect ra = a->GetScreenRect(), rb = b->GetScreenRect();
+        std::stable_sort(line.begin(), line.end(), [&](wxWindow* a, wxWindow* b) {
+            const wxRect ra = place(a), rb = place(b);
             return ra.GetLeft() != rb.GetLeft() ? ra.GetLeft() < rb.GetLeft() : ra.GetTop() < rb.GetTop();
         });
         for (wxWindow* child : line)

@@ -216,9 +216,7 @@ TEST_F(zemPageFocusTest, TabAndShiftTab_ReachEveryControlInReadingOrder)
                  p.AddNumEdit(0, 1, id[3], "D:", "", 7, none, none, "%.14g");
              });
          },
-         // The fault: the group is read after the field below it.
-         "Tab press 2 reaches stop 2, not stop 1; Shift+Tab press 1 reaches stop 1, not stop 3; Tab after a click "
-         "press 1 reaches stop 2, not stop 1; "},
+         ""},
         {"the page's own tabs",
          [&](std::vector<zemIdType*>& id) {
              return GenericPage([&, none](zemTestGenericPage& p) {
