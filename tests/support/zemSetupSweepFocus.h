@@ -7,9 +7,6 @@
 #include <string>
 #include <vector>
 
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
-
 #include <wx/anybutton.h>
 #include <wx/app.h>
 #include <wx/checkbox.h>
@@ -25,6 +22,7 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 // The keyboard's walk through a page: where the focus should rest, in
 // reading order, worked out from what the screen shows (not from the order
@@ -122,15 +120,64 @@ inline std::vector<wxWindow*> ReadingOrder(wxWindow* root)
     return stops;
 }
 
-// The stop a focused window belongs to (a combo's own text field is the
-// combo); the window itself when it is no stop of the list; `root` when no
-// window has the focus; null outside `root`.
+// The toolkit's own word on where the focus is, for a part of a native
+// control no window of the program stands for (a list's button): the
+// widgets are looked up by name in the toolkit the program runs on.
+class zemToolkitFocus
+{
+public:
+    static zemToolkitFocus& Get()
+    {
+        static zemToolkitFocus toolkit;
+        return toolkit;
+    }
+    // The toolkit's widget with the focus in the window the program shows
+    // in front: what a key changes.
+    void* Widget()
+    {
+        if (wxWindow* focused = wxWindow::FindFocus())
+            m_top = wxGetTopLevelParent(focused);
+        wxWindow* top = m_top ? m_top.get() : nullptr;
+        return m_focus && top && top->GetHandle() ? m_focus(top->GetHandle()) : wxWindow::FindFocus();
+    }
+    // Whether the toolkit's focus lies in `window` (in one of its parts).
+    bool IsIn(wxWindow* window)
+    {
+        wxWindow* top = window ? wxGetTopLevelParent(window) : nullptr;
+        if (!m_focus || !m_ancestor || !top || !top->GetHandle() || !window->GetHandle())
+            return false;
+        void* focus = m_focus(top->GetHandle());
+        return focus && (focus == window->GetHandle() || m_ancestor(focus, window->GetHandle()));
+    }
+
+private:
+    zemToolkitFocus()
+    {
+        if (void* gtk = dlopen("libgtk-3.so.0", RTLD_NOW | RTLD_NOLOAD))
+        {
+            m_focus = reinterpret_cast<void* (*)(void*)>(dlsym(gtk, "gtk_window_get_focus"));
+            m_ancestor = reinterpret_cast<int (*)(void*, void*)>(dlsym(gtk, "gtk_widget_is_ancestor"));
+        }
+    }
+    void* (*m_focus)(void*) = nullptr;
+    int (*m_ancestor)(void*, void*) = nullptr;
+    // The window the focus was last seen in.
+    wxWeakRef<wxWindow> m_top;
+};
+
+// The stop the focus is in (a combo's own text field is the combo); the
+// focused window itself when it is no stop of the list; null outside
+// `root`.
 inline wxWindow* StopOf(wxWindow* focused, wxWindow* root, const std::set<wxWindow*>& stops)
 {
-    // A part of a native control no window stands for (a combo box's
-    // button): still the control's.
     if (!focused)
-        return root;
+    {
+        // A part of a native control: the stop holding it, as the toolkit says.
+        for (wxWindow* stop : stops)
+            if (zemToolkitFocus::Get().IsIn(stop))
+                return stop;
+        return zemToolkitFocus::Get().IsIn(root) ? root : nullptr;
+    }
     for (wxWindow* w = focused; w; w = w->GetParent())
     {
         if (stops.count(w))
@@ -166,16 +213,20 @@ public:
                                                : backward          ? std::vector<unsigned int>{m_shift}
                                                                    : std::vector<unsigned int>{};
         for (unsigned int key : held)
-            m_fake(m_display, key, True, 0);
-        m_fake(m_display, m_tab, True, 0);
-        m_fake(m_display, m_tab, False, 0);
+            m_fake(m_display, key, 1, 0);
+        m_fake(m_display, m_tab, 1, 0);
+        m_fake(m_display, m_tab, 0, 0);
         for (auto key = held.rbegin(); key != held.rend(); ++key)
-            m_fake(m_display, *key, False, 0);
+            m_fake(m_display, *key, 0, 0);
         m_flush(m_display);
     }
 
 private:
+    // The display's own types stay opaque: its headers' macros (None, Bool)
+    // would reach the test files compiled after this one.
+    using Display = void;
     using FakeKey = int (*)(Display*, unsigned int, int, unsigned long);
+    static constexpr unsigned long kTab = 0xFF09, kShift = 0xFFE1, kControl = 0xFFE3; // the keys' symbols
     zemTabKey()
     {
         void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
@@ -183,7 +234,7 @@ private:
         if (!x11 || !xtest)
             return;
         auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
-        auto code = reinterpret_cast<KeyCode (*)(Display*, KeySym)>(dlsym(x11, "XKeysymToKeycode"));
+        auto code = reinterpret_cast<unsigned char (*)(Display*, unsigned long)>(dlsym(x11, "XKeysymToKeycode"));
         m_flush = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XFlush"));
         m_fake = reinterpret_cast<FakeKey>(dlsym(xtest, "XTestFakeKeyEvent"));
         m_display = open && code && m_flush && m_fake ? open(nullptr) : nullptr;
@@ -192,9 +243,9 @@ private:
             m_fake = nullptr;
             return;
         }
-        m_tab = code(m_display, XK_Tab);
-        m_shift = code(m_display, XK_Shift_L);
-        m_control = code(m_display, XK_Control_L);
+        m_tab = code(m_display, kTab);
+        m_shift = code(m_display, kShift);
+        m_control = code(m_display, kControl);
     }
     Display* m_display = nullptr;
     FakeKey m_fake = nullptr;
@@ -205,19 +256,19 @@ private:
 };
 
 // Waits until the key moved the focus (the display server hands it over a
-// moment later; between losing and taking it no window has it), and for
-// what the move set off.
-inline void SettleFocus(wxWindow* before)
+// moment later), and for what the move set off.
+inline void SettleFocus(void* before)
 {
     for (int i = 0; i < 60; ++i)
     {
         wxYield();
-        wxWindow* now = wxWindow::FindFocus();
+        void* now = zemToolkitFocus::Get().Widget();
         if (now && now != before)
             break;
         if (i >= 3)
             wxMilliSleep(1);
     }
+    wxYield();
     wxYield();
 }
 
@@ -237,8 +288,8 @@ inline bool TakesTab(wxWindow* stop)
 // Ctrl where the focus is on a control that takes Tab).
 inline wxWindow* PressTab(wxWindow* root, const std::set<wxWindow*>& stops, bool backward)
 {
-    wxWindow* before = wxWindow::FindFocus();
-    zemTabKey::Get().Press(backward, TakesTab(StopOf(before, root, stops)));
+    void* before = zemToolkitFocus::Get().Widget();
+    zemTabKey::Get().Press(backward, TakesTab(StopOf(wxWindow::FindFocus(), root, stops)));
     SettleFocus(before);
     return StopOf(wxWindow::FindFocus(), root, stops);
 }
@@ -260,8 +311,6 @@ inline std::vector<wxWindow*> WalkStops(wxWindow* root, const std::vector<wxWind
         wxWindow* next = PressTab(root, known, backward);
         if (!next)
             break;
-        if (next == root)
-            next = at;
         // A grid takes Tab from cell to cell along its row.
         const int within = dynamic_cast<wxGrid*>(next) ? static_cast<wxGrid*>(next)->GetNumberCols() + 1 : withinStop;
         if (next == at && ++same <= within)
