@@ -202,9 +202,7 @@ TEST_F(zemPageFocusTest, TabAndShiftTab_ReachEveryControlInReadingOrder)
                  p.AddNumEdit(0, 0, id[2], "A:", "", 7, none, none, "%.14g");
              });
          },
-         // The fault: the keys follow the order the rows were made in.
-         "Tab press 1 reaches stop 2, not stop 0; Shift+Tab press 1 reaches stop 0, not stop 2; Tab after a click "
-         "press 1 reaches outside, not stop 1; "},
+         ""},
         {"a group beside a field",
          [&](std::vector<zemIdType*>& id) {
              return GenericPage([&, none](zemTestGenericPage& p) {
@@ -232,10 +230,7 @@ TEST_F(zemPageFocusTest, TabAndShiftTab_ReachEveryControlInReadingOrder)
                  p.AddNumEdit(0, 1, id[3], "D:", "", 7, none, none, "%.14g");
              });
          },
-         // The fault: the tab's page takes no part in the walk, and its
-         // fields are never reached.
-         "Tab press 2 reaches stop 3, not stop 1; Shift+Tab press 2 reaches stop 0, not stop 2; Tab after a click "
-         "press 1 reaches stop 3, not stop 1; "},
+         ""},
         {"an open roll-down panel",
          [&](std::vector<zemIdType*>& id) {
              return GenericPage([&, none](zemTestGenericPage& p) {
@@ -257,9 +252,7 @@ TEST_F(zemPageFocusTest, TabAndShiftTab_ReachEveryControlInReadingOrder)
                  Fields(&p, s, 1);
              });
          },
-         // The fault: Tab moves from cell to cell and stays at the row's end.
-         "Tab press 3 reaches stop 1, not stop 2; Shift+Tab press 3 reaches stop 1, not stop 0; Tab after a click "
-         "press 2 reaches stop 1, not stop 2; "},
+         ""},
         {"a tree list between fields",
          [&](std::vector<zemIdType*>&) {
              return WindowsPage([](zemWindowsPage& p, wxFlexGridSizer& s) {
@@ -310,9 +303,7 @@ TEST_F(zemPageFocusTest, TabAndShiftTab_ReachEveryControlInReadingOrder)
                  s.Add(both);
              });
          },
-         // The fault: the keys follow the order the windows were made in.
-         "Tab press 1 reaches stop 2, not stop 0; Shift+Tab press 1 reaches stop 1, not stop 3; Tab after a click "
-         "press 2 reaches outside, not stop 2; "},
+         ""},
         {"a code editor, left with Ctrl+Tab",
          [&](std::vector<zemIdType*>&) {
              return WindowsPage([](zemWindowsPage& p, wxFlexGridSizer& s) {
