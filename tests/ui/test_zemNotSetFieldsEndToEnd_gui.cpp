@@ -162,11 +162,10 @@ TEST_F(zemNotSetFieldsEndToEnd, NotSetFields_ShowTheCheckerboardOnTheScreen)
     found["Z table cell set no value with Invalidate"] = Shown(cell);
 
     const std::map<std::string, std::string> expected = {
-        // The fault: no checkerboard.
-        {"field stored not set", "no teal"},
-        {"field set not set with Invalidate", "no teal"},
+        {"field stored not set", "checkerboard"},
+        {"field set not set with Invalidate", "checkerboard"},
         {"field set to default again", "no teal"},
-        {"Z table cell set no value with Invalidate", "no teal"},
+        {"Z table cell set no value with Invalidate", "checkerboard"},
     };
     EXPECT_EQ(expected, found);
 }
