@@ -57,23 +57,7 @@ zemBasePage::zemBasePage()
 void zemBasePage::OnCharHook(wxKeyEvent& event)
 {
     // The page's own walk (zemPageFocus.h); a page inside a page walks first.
-    wxWindow* from = dynamic_cast<wxWindow*>(event.GetEventObject());
-    if (!from || !IsDescendant(from))
-        from = wxWindow::FindFocus();
-    if (event.GetKeyCode() != WXK_TAB || event.AltDown() || !from || !IsDescendant(from) ||
-        (!event.ControlDown() && zemTakesTab(from)))
-    {
-        event.Skip();
-        return;
-    }
-    wxWindow* next = zemPageFocusNext(this, from, event.ShiftDown());
-    // Past the page's ends the walk goes on in the window around it, in the
-    // same order: the toolkit would lead back into the page.
-    if (!next)
-        next = zemPageFocusNext(wxGetTopLevelParent(this), from, event.ShiftDown(), true);
-    if (next)
-        next->SetFocusFromKbd();
-    else
+    if (!zemMoveFocus(this, event))
         event.Skip();
 }
 
@@ -214,6 +198,8 @@ bool zemBasePage::Layout()
 void zemBasePage::OnSize(wxSizeEvent& event)
 {
     DoLayout();
+    // A page laying itself out in its own way gets the focus chain too.
+    zemPageFocusChain(this);
     event.Skip(false);
 }
 

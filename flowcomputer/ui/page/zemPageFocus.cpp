@@ -15,6 +15,7 @@
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
+#include <wx/toplevel.h>
 
 namespace
 {
@@ -71,17 +72,37 @@ void AppendSizerWindows(wxSizer* sizer, std::vector<wxWindow*>& windows)
             AppendSizerWindows(item->GetSizer(), windows);
 }
 
+// Whether `a` stands before `b` as a reader meets them: above it, or beside
+// it on its left.
+bool StandsBefore(wxWindow* a, wxWindow* b)
+{
+    const wxRect ra = a->GetScreenRect(), rb = b->GetScreenRect();
+    if (ra.GetBottom() < rb.GetTop())
+        return true;
+    const bool beside = ra.GetTop() <= rb.GetBottom() && rb.GetTop() <= ra.GetBottom();
+    return beside && ra.GetLeft() < rb.GetLeft();
+}
+
 // The children of `window` in the order its layout reads them: those its
-// sizer lays out, where the sizer puts them, then the others in the order
-// they were made. A sizer may lay out windows of another parent (a static
-// box's content); they are read where it puts them.
+// sizer lays out, where the sizer puts them, and the others (placed by
+// hand, as a calendar places its month and year) before the first of those
+// they stand before. A sizer may lay out windows of another parent (a
+// static box's content); they are read where it puts them.
 std::vector<wxWindow*> ReadingOrder(wxWindow* window)
 {
     std::vector<wxWindow*> order;
     if (wxSizer* sizer = window->GetSizer())
         AppendSizerWindows(sizer, order);
+    const std::unordered_set<wxWindow*> placed(order.begin(), order.end());
     for (wxWindow* child : window->GetChildren())
-        order.push_back(child);
+    {
+        if (placed.count(child))
+            continue;
+        auto at = order.begin();
+        while (at != order.end() && !StandsBefore(child, *at))
+            ++at;
+        order.insert(at, child);
+    }
     return order;
 }
 
@@ -113,41 +134,29 @@ private:
     std::unordered_set<wxWindow*> m_seen;
 };
 
-// Puts the children of every window under `window` into the toolkit's
-// focus chain in reading order, so that Tab from outside the page enters it
-// at its first control (Shift+Tab at its last) and leaves it after its last.
-// A window holding controls takes no focus itself: the toolkit would give it
-// the focus in place of its controls and keep it there. True when `window`
-// holds a control that takes the focus.
-bool OrderFocusChain(wxWindow* window)
+// Lets no window under `window` that holds controls take the focus itself
+// (the toolkit would give it the focus in place of its controls and keep it
+// there), and lets a combo control without a text of its own (an id
+// chooser) take it. The windows keep the order they were made in: some
+// destroy windows beside them made after them (a calendar its month and
+// year). True when `window` holds a control that takes the focus.
+bool SettleFocusTakers(wxWindow* window)
 {
-    std::vector<wxWindow*> order;
-    std::unordered_set<wxWindow*> seen;
-    for (wxWindow* child : ReadingOrder(window))
-        if (child->GetParent() == window && !child->IsTopLevel() && seen.insert(child).second)
-            order.push_back(child);
-    std::vector<wxWindow*> now;
-    for (wxWindow* child : window->GetChildren())
-        if (!child->IsTopLevel())
-            now.push_back(child);
-    if (order != now)
-        for (size_t i = 1; i < order.size(); ++i)
-            order[i]->MoveAfterInTabOrder(order[i - 1]);
     bool holds = false;
-    for (wxWindow* child : order)
+    for (wxWindow* child : window->GetChildren())
     {
+        if (child->IsTopLevel())
+            continue;
         if (auto* book = dynamic_cast<wxNotebook*>(child))
             for (size_t p = 0; p < book->GetPageCount(); ++p)
-                if (OrderFocusChain(book->GetPage(p)))
+                if (SettleFocusTakers(book->GetPage(p)))
                     book->GetPage(p)->SetCanFocus(false);
-        // A combo control without a text of its own (an id chooser) is left
-        // unable to take the toolkit's focus, though it takes the user's
-        // keys: it is given it.
         if (auto* combo = dynamic_cast<wxComboCtrl*>(child); combo && !combo->GetTextCtrl())
             combo->SetCanFocus(true);
         if (IsStop(child))
             holds = true;
-        else if (!IsComposite(child) && !child->GetChildren().empty() && OrderFocusChain(child))
+        else if (!IsComposite(child) && !dynamic_cast<wxNotebook*>(child) && !child->GetChildren().empty() &&
+                 SettleFocusTakers(child))
         {
             child->SetCanFocus(false);
             holds = true;
@@ -181,8 +190,27 @@ wxWindow* zemPageFocusNext(wxWindow* page, wxWindow* from, bool backward, bool w
 
 void zemPageFocusChain(wxWindow* page)
 {
-    if (page && OrderFocusChain(page))
+    if (page && SettleFocusTakers(page))
         page->SetCanFocus(false);
+}
+
+bool zemMoveFocus(wxWindow* within, wxKeyEvent& event)
+{
+    wxWindow* from = dynamic_cast<wxWindow*>(event.GetEventObject());
+    if (!from || !within->IsDescendant(from))
+        from = wxWindow::FindFocus();
+    if (event.GetKeyCode() != WXK_TAB || event.AltDown() || !from || !within->IsDescendant(from) ||
+        (!event.ControlDown() && zemTakesTab(from)))
+        return false;
+    wxWindow* next = zemPageFocusNext(within, from, event.ShiftDown());
+    // Past the ends the walk goes on in the window around, in the same
+    // order: the toolkit would lead back in.
+    if (!next)
+        next = zemPageFocusNext(wxGetTopLevelParent(within), from, event.ShiftDown(), true);
+    if (!next)
+        return false;
+    next->SetFocusFromKbd();
+    return true;
 }
 
 bool zemTakesTab(wxWindow* window)

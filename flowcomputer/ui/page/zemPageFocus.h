@@ -2,6 +2,7 @@
 
 #include <vector>
 
+class wxKeyEvent;
 class wxWindow;
 
 // Where Tab and Shift+Tab take the focus on a setup page. Every page walks
@@ -20,11 +21,15 @@ std::vector<wxWindow*> zemPageFocusOrder(wxWindow* page);
 // the page's end, or the first (last) control with `wrap`.
 wxWindow* zemPageFocusNext(wxWindow* page, wxWindow* from, bool backward, bool wrap = false);
 
-// Puts the page's windows into the toolkit's focus chain in that order, so
-// that Tab from outside enters the page at its first control (Shift+Tab at
-// its last) and leaves it after its last; a window holding controls (a
-// panel, a tab's page) takes no focus itself. The page calls it after each
-// layout; it changes nothing when the order holds.
+// Tab, Shift+Tab and Ctrl+Tab from a control inside `within` (a page, or
+// the setup window around the pages): the focus goes to the next control in
+// that order, past the ends on in the window around; true when it moved.
+bool zemMoveFocus(wxWindow* within, wxKeyEvent& event);
+
+// Lets no window of the page that holds controls (a panel, a tab's page,
+// the page itself) take the focus in place of them when the toolkit's own
+// walk enters the page, and lets an id chooser take it. The page calls it
+// after each layout.
 void zemPageFocusChain(wxWindow* page);
 
 // Whether the control holding `window` takes Tab as input (a code editor, a

@@ -39,15 +39,18 @@ protected:
         record.reset(new zemTestRecord(28));
     }
 
-    // Hosts the page as the setup window does, in a scrolled page
-    // container between two buttons.
+    // Hosts the page as the setup window does: in a scrolled page container
+    // inside a page that holds it between two buttons, as a page list holds
+    // its page beside its tree.
     void Host(zemBasePage* page)
     {
         t->frame->SetSizer(nullptr);
         t->frame->DestroyChildren();
-        before = new wxButton(t->frame, wxID_ANY, "before");
-        auto* container = new zemPageContainer(t->frame, true, true);
-        after = new wxButton(t->frame, wxID_ANY, "after");
+        auto* outer = new zemBasePage();
+        outer->CreatePageWindow(t->frame);
+        before = new wxButton(outer, wxID_ANY, "before");
+        auto* container = new zemPageContainer(outer, true, true);
+        after = new wxButton(outer, wxID_ANY, "after");
         page->SetUnit(t->unit);
         page->SetClassInfo(record->info);
         page->CreatePageWindow(container);
@@ -55,10 +58,13 @@ protected:
         page->SetReadOnly(false);
         page->Extract();
         container->SetPage(page);
+        auto* inner = new wxBoxSizer(wxVERTICAL);
+        inner->Add(before);
+        inner->Add(container, 1, wxEXPAND);
+        inner->Add(after);
+        outer->SetSizer(inner);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(before);
-        sizer->Add(container, 1, wxEXPAND);
-        sizer->Add(after);
+        sizer->Add(outer, 1, wxEXPAND);
         t->frame->SetSizer(sizer);
         t->frame->SetSize(900, 700);
         t->frame->Show();
