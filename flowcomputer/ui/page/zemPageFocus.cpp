@@ -3,17 +3,20 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include <wx/calctrl.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combo.h>
 #include <wx/combobox.h>
 #include <wx/gbsizer.h>
+#include <wx/generic/calctrlg.h>
 #include <wx/grid.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/scrolbar.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
+#include <wx/statbox.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 
@@ -47,8 +50,9 @@ bool HoldsControl(const wxWindow* window)
 // page of text) is none, whatever the toolkit lets it take.
 bool IsStop(wxWindow* window)
 {
+    // A group's frame holds its controls (with a panel between) and is none.
     if (!window->IsShown() || !window->IsEnabled() || !window->AcceptsFocusFromKeyboard() ||
-        dynamic_cast<wxScrollBar*>(window))
+        dynamic_cast<wxScrollBar*>(window) || dynamic_cast<wxStaticBox*>(window))
         return false;
     if (IsComposite(window) || dynamic_cast<wxNotebook*>(window) || dynamic_cast<wxTextCtrl*>(window))
         return true;
@@ -72,15 +76,15 @@ void AppendSizerWindows(wxSizer* sizer, std::vector<wxWindow*>& windows)
             AppendSizerWindows(item->GetSizer(), windows);
 }
 
-// Whether `a` stands before `b` as a reader meets them: above it, or beside
-// it on its left.
+// Whether `a` stands before `b` as a reader meets them: beside it on its
+// left (the middle of one lies within the other's height), or above it.
 bool StandsBefore(wxWindow* a, wxWindow* b)
 {
     const wxRect ra = a->GetScreenRect(), rb = b->GetScreenRect();
-    if (ra.GetBottom() < rb.GetTop())
-        return true;
-    const bool beside = ra.GetTop() <= rb.GetBottom() && rb.GetTop() <= ra.GetBottom();
-    return beside && ra.GetLeft() < rb.GetLeft();
+    const int middleA = ra.GetTop() + ra.GetHeight() / 2, middleB = rb.GetTop() + rb.GetHeight() / 2;
+    const bool beside =
+        (middleA >= rb.GetTop() && middleA <= rb.GetBottom()) || (middleB >= ra.GetTop() && middleB <= ra.GetBottom());
+    return beside ? ra.GetLeft() < rb.GetLeft() : middleA < middleB;
 }
 
 // The children of `window` in the order its layout reads them: those its
@@ -94,15 +98,27 @@ std::vector<wxWindow*> ReadingOrder(wxWindow* window)
     if (wxSizer* sizer = window->GetSizer())
         AppendSizerWindows(sizer, order);
     const std::unordered_set<wxWindow*> placed(order.begin(), order.end());
+    std::vector<wxWindow*> holders;
     for (wxWindow* child : window->GetChildren())
     {
         if (placed.count(child))
             continue;
+        // A window whose content the sizer lays out (a static box) is read
+        // through where its content stands: it comes last.
+        bool laidOut = false;
+        for (wxWindow* inner : child->GetChildren())
+            laidOut = laidOut || placed.count(inner);
+        if (laidOut)
+        {
+            holders.push_back(child);
+            continue;
+        }
         auto at = order.begin();
         while (at != order.end() && !StandsBefore(child, *at))
             ++at;
         order.insert(at, child);
     }
+    order.insert(order.end(), holders.begin(), holders.end());
     return order;
 }
 
@@ -119,6 +135,13 @@ public:
                 continue;
             if (IsStop(child))
             {
+                // A calendar's month and year stand above its days, beside
+                // it: they are read first.
+                if (auto* calendar = dynamic_cast<wxGenericCalendarCtrl*>(child))
+                    for (wxWindow* part : {static_cast<wxWindow*>(calendar->GetMonthControl()),
+                                           static_cast<wxWindow*>(calendar->GetYearControl())})
+                        if (part && part->IsShown() && IsStop(part) && m_seen.insert(part).second)
+                            m_stops.push_back(part);
                 m_stops.push_back(child);
                 if (auto* book = dynamic_cast<wxNotebook*>(child))
                     if (wxWindow* shown = book->GetCurrentPage())

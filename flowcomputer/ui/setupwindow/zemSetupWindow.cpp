@@ -143,7 +143,10 @@ zemSetupTabWnd::zemSetupTabWnd(zemFlowComputer* unit, int mode, wxWindow* parent
     // Tab from the window's own tabs goes on into the page shown, as it
     // does within the pages (zemPageFocus.h).
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
-        if (!zemMoveFocus(this, e))
+        // A key from inside a page is the page's (its own hook walked it).
+        auto* from = dynamic_cast<wxWindow*>(e.GetEventObject());
+        zemPage* page = GetCurrentPage();
+        if ((from && page && (from == page || page->IsDescendant(from))) || !zemMoveFocus(this, e))
             e.Skip();
     });
 }
