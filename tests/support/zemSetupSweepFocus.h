@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
+
+#include "ui/page/zemGenericPage.h"
 
 // The keyboard's walk through a page: where the focus should rest, in
 // reading order, worked out from what the screen shows (not from the order
@@ -320,5 +323,93 @@ inline std::vector<wxWindow*> WalkStops(wxWindow* root, const std::vector<wxWind
         at = next;
     }
     return reached;
+}
+// Every state a page shows its controls in: each tab of its own notebooks
+// selected in turn (a notebook inside a tab too), with every closed
+// roll-down panel opened; `visit` is called once in each. Tabs are selected
+// as a click does; panels are opened without the click that would store
+// them, and closed again afterwards. The page is put back as it was shown.
+inline void ForEachShownState(wxWindow* page, const std::function<void()>& visit)
+{
+    // The panels a state shows closed, opened for it (the plug-in's panel
+    // is reached by its name and known class).
+    auto openPanels = [&](std::vector<wxWindow*>& opened) {
+        std::function<void(wxWindow*)> open = [&](wxWindow* window) {
+            if (!window->IsShown())
+                return;
+            if (window->GetName() == zemGenericPage::ROLLDOWN_NAME)
+            {
+                auto* panel = static_cast<zemGenericPage::zemGenericRolldownPanel*>(static_cast<wxPanel*>(window));
+                if (!panel->IsExpanded())
+                {
+                    panel->Expand();
+                    opened.push_back(window);
+                }
+            }
+            for (wxWindow* child : window->GetChildren())
+                if (!child->IsTopLevel())
+                    open(child);
+        };
+        open(page);
+        for (int i = 0; i < 3; ++i)
+            wxYield();
+    };
+    auto closePanels = [](std::vector<wxWindow*>& opened) {
+        for (auto it = opened.rbegin(); it != opened.rend(); ++it)
+            static_cast<zemGenericPage::zemGenericRolldownPanel*>(static_cast<wxPanel*>(*it))->Collapse();
+        opened.clear();
+    };
+    // The notebooks shown now that hold pages, outermost first, but for
+    // those whose tabs are being gone through.
+    std::function<void(wxWindow*, const std::set<wxNotebook*>&, std::vector<wxNotebook*>&)> books =
+        [&](wxWindow* window, const std::set<wxNotebook*>& handled, std::vector<wxNotebook*>& found) {
+            for (wxWindow* child : window->GetChildren())
+            {
+                if (child->IsTopLevel() || !child->IsShownOnScreen())
+                    continue;
+                auto* book = dynamic_cast<wxNotebook*>(child);
+                if (book && book->GetPageCount() > 1 && !handled.count(book))
+                    found.push_back(book);
+                else
+                    books(child, handled, found);
+            }
+        };
+    std::function<void(std::set<wxNotebook*>)> walkStates = [&](std::set<wxNotebook*> handled) {
+        std::vector<wxNotebook*> found;
+        books(page, handled, found);
+        if (found.empty())
+        {
+            std::vector<wxWindow*> opened;
+            openPanels(opened);
+            visit();
+            closePanels(opened);
+            return;
+        }
+        wxNotebook* book = found.front();
+        handled.insert(book);
+        const int shown = book->GetSelection();
+        for (size_t p = 0; p < book->GetPageCount(); ++p)
+        {
+            if (int(p) != book->GetSelection())
+            {
+                wxBookCtrlEvent changing(wxEVT_NOTEBOOK_PAGE_CHANGING, book->GetId(), int(p), book->GetSelection());
+                changing.SetEventObject(book);
+                book->GetEventHandler()->ProcessEvent(changing);
+                if (!changing.IsAllowed())
+                    continue;
+                const int from = book->GetSelection();
+                book->ChangeSelection(p);
+                wxBookCtrlEvent changed(wxEVT_NOTEBOOK_PAGE_CHANGED, book->GetId(), int(p), from);
+                changed.SetEventObject(book);
+                book->GetEventHandler()->ProcessEvent(changed);
+                for (int i = 0; i < 3; ++i)
+                    wxYield();
+            }
+            walkStates(handled);
+        }
+        if (shown >= 0 && shown != book->GetSelection())
+            book->ChangeSelection(size_t(shown));
+    };
+    walkStates({});
 }
 } // namespace zemSetupSweep
