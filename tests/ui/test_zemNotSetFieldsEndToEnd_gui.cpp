@@ -87,21 +87,6 @@ std::string Shown(wxWindow* field)
 
 class zemNotSetFieldsEndToEnd : public zemReadSetupEndToEnd
 {
-protected:
-    // The page at that path of Stream 1, shown in a desktop-sized window.
-    zemPage* Show(zemSetupTabWnd* setupWnd, const wxString& title)
-    {
-        auto* book = dynamic_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
-        if (!book || !ClickTab(book, "Stream 1"))
-            return nullptr;
-        Settle();
-        zemPageClassInfo* info = zemSetupSweep::RecordAt(setupWnd, {title});
-        if (!info)
-            return nullptr;
-        setupWnd->SelectPage(info);
-        Settle();
-        return zemSetupSweep::ShownChild(setupWnd, "Stream 1");
-    }
 };
 
 TEST_F(zemNotSetFieldsEndToEnd, NotSetFields_ShowTheCheckerboardOnTheScreen)
@@ -122,7 +107,7 @@ TEST_F(zemNotSetFieldsEndToEnd, NotSetFields_ShowTheCheckerboardOnTheScreen)
     std::map<std::string, std::string> found;
     // The generic pages' number fields: one the setup holds "not set", one
     // set "not set" with Invalidate, and that one set back to its number.
-    auto* page = static_cast<zemGenericPage*>(Show(setupWnd, "Relative Density"));
+    auto* page = static_cast<zemGenericPage*>(zemSetupSweep::ShowPage(setupWnd, "Stream 1", "Relative Density"));
     ASSERT_NE(nullptr, page);
     Page::zemGenericNumEdit *notSet = nullptr, *mayInvalidate = nullptr;
     for (GenericPageRow* row : page->GetRows())
@@ -144,7 +129,7 @@ TEST_F(zemNotSetFieldsEndToEnd, NotSetFields_ShowTheCheckerboardOnTheScreen)
     found["field set to default again"] = Shown(mayInvalidate);
 
     // A Z table cell set "no value" with Invalidate.
-    zemPage* table = Show(setupWnd, "Z Table");
+    zemPage* table = zemSetupSweep::ShowPage(setupWnd, "Stream 1", "Z Table");
     ASSERT_NE(nullptr, table);
     zemHugeTablePage::zemNumEditInvalid* cell = nullptr;
     std::function<void(wxWindow*)> find = [&](wxWindow* window) {

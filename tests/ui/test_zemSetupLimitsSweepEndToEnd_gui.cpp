@@ -493,25 +493,21 @@ std::set<wxString> Differences(const Snapshot& was, const Snapshot& now)
         if (fileChanged)
         {
             const std::vector<wxString> before = Lines(wasFile->second), after = Lines(nowFile->second);
-            std::vector<wxString> gone, come;
-            std::multiset<wxString> left(after.begin(), after.end());
-            for (const wxString& line : before)
-            {
-                const auto at = left.find(line);
-                if (at != left.end())
-                    left.erase(at);
-                else
-                    gone.push_back(line);
-            }
-            std::multiset<wxString> right(before.begin(), before.end());
-            for (const wxString& line : after)
-            {
-                const auto at = right.find(line);
-                if (at != right.end())
-                    right.erase(at);
-                else
-                    come.push_back(line);
-            }
+            // The lines of one side the other lacks, each counted once.
+            auto lacking = [](const std::vector<wxString>& lines, const std::vector<wxString>& other) {
+                std::multiset<wxString> left(other.begin(), other.end());
+                std::vector<wxString> lacked;
+                for (const wxString& line : lines)
+                {
+                    const auto at = left.find(line);
+                    if (at != left.end())
+                        left.erase(at);
+                    else
+                        lacked.push_back(line);
+                }
+                return lacked;
+            };
+            const std::vector<wxString> gone = lacking(before, after), come = lacking(after, before);
             const wxString prefix = (imageChanged ? "" : "file ") + tag + ": ";
             for (size_t i = 0; i < std::max(gone.size(), come.size()) && i < 6; ++i)
             {
