@@ -324,6 +324,13 @@ declare -A config_users=([src/host/zemCallbackImplementation.cpp]=1 [src/host/ze
   [src/host/zemConfigApp.cpp]=1 [src/comms/zemSelectConnectionDlg.cpp]=1)
 refuse_outside 'wxConfig(Base)?::(Get|Set)[[:space:]]*\(' config_users "reaches the program's settings directly; read them through the host's callback, which takes zemConfigLock"
 
+# A name the user picks to save to is written where a symbolic link points:
+# every save dialog is the one of zemAskSaveTarget (common/widgets/
+# zemSaveDialog.h), which resolves the name. The SD card dialog hands the
+# save style to its test stand-in for the dialog and resolves its answer too.
+declare -A save_dialogs=([src/common/widgets/zemSaveDialog.cpp]=1 [src/views/zemSDCardDialog.cpp]=1)
+refuse_outside 'wxFD_SAVE' save_dialogs "opens a save dialog of its own; pick the name with zemAskSaveTarget, which writes a symbolic link where it points"
+
 # A run that fails after a changing command went ends with the note of what
 # went as well as one that is aborted: a note is made of two parts
 # (zemSentNote) and worded for the run's end in one place, so no text says

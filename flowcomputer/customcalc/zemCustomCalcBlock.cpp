@@ -21,6 +21,7 @@
 #include "ids/zemStatusBits.h"
 #include "setup/zemIdFields.h"
 #include "setup/zemKeptBlock.h"
+#include "setup/zemListMove.h"
 #include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
@@ -1786,4 +1787,67 @@ zemSetupBlock* zemCustomCalcBlock::Clone()
         sheet->sheetId = sheetId;
     }
     return copy;
+}
+
+bool zemCustomCalcBlock::FollowListChange(const zemListChange& change)
+{
+    using List = zemListChange::List;
+    if (change.list == List::DataLogs)
+        return true; // sheets name their logs by setup name
+    if (m_keptValid)
+        return false;
+    const zemListMove& move = change.move;
+    // A place that went reads past every list's end, which the reference check refuses.
+    constexpr uint16_t GONE = 0xFFFF;
+    if (change.list == List::LogIds)
+    {
+        for (zemCustomCalcLogBlock& block : logBlocks)
+            if (change.Names(block.name, 0))
+                for (uint16_t& id : block.ids)
+                    id = move.Follow(id, GONE);
+        zemFCIdManager* dictionary = GetIdManager();
+        for (zemCustomCalcEmuLog& log : emuLogs)
+        {
+            if (log.logSetupName != change.name)
+                continue;
+            auto idOf = [&](size_t j) { return j < change.ids.size() ? change.ids[j] : zemIdReference(); };
+            move.Reorder(log.columnSettings, [](size_t) {
+                zemCustomCalcEmuValueSettings s;
+                s.generator.Seed(s.seed);
+                return s;
+            });
+            move.Reorder(log.columnIds, [&](size_t j) { return idOf(j).GetIdNumber(); });
+            move.Reorder(log.columnNames, [&](size_t j) {
+                zemIdType* id = dictionary ? idOf(j).GetId(*dictionary) : nullptr;
+                return id ? id->GetFullName() : wxString();
+            });
+            move.Reorder(log.columnValues, [](size_t) { return 0.0; });
+            for (zemCustomCalcEmuLogRecord& record : log.records)
+                move.Reorder(record.values, [](size_t) { return 0.0; });
+        }
+        return true;
+    }
+    for (zemCustomCalcRWBufBlock& block : rwBufBlocks)
+        if (change.Names(block.name, block.bufferNumber))
+            for (uint16_t& column : block.columnList)
+                column = move.Follow(column, GONE);
+    for (zemCustomCalcEmuRWBuffer& buffer : emuRWBuffers)
+    {
+        // Emulated under the number the unit gives the buffer.
+        if (buffer.bufferNumber != change.number)
+            continue;
+        const size_t rows = StoredRows(buffer);
+        move.Reorder(buffer.initialValues, [&](size_t) { return std::vector<double>(rows, 0.0); });
+        move.Reorder(buffer.usedValues, [&](size_t) { return std::vector<double>(rows, 0.0); });
+        move.Reorder(buffer.columns, [&](size_t j) {
+            zemCustomCalcEmuRWBuffer::Column column;
+            if (j < change.columns.size())
+            {
+                column.name = change.columns[j].name;
+                column.kind = change.columns[j].type;
+            }
+            return column;
+        });
+    }
+    return true;
 }

@@ -75,6 +75,10 @@ public:
 
     // An image this build could not interpret: kept and sent back as it came.
     bool IsKeptImage() const { return m_keptValid; }
+    // The Log Data and RW-buffer blocks (deleted ones too, which undo brings
+    // back) and the emulated logs and buffers keep the places of the ids and
+    // columns they read; false for a kept image, which cannot follow.
+    bool FollowListChange(const zemListChange& change) override;
 
     wxString name;
     uint32_t sheetId = 0;

@@ -239,6 +239,47 @@ struct zemCustomCalcBlockChange
     uint8_t newDeleted = 0;
 };
 
+// Rows or columns inserted or deleted, as the formulas that name cells and
+// the places held on a sheet see them.
+struct zemCustomCalcShift
+{
+    static constexpr int32_t DELETED = -1;
+
+    bool rows = true;   // rows, else columns
+    int32_t line = 0;   // the first row or column inserted or deleted
+    int32_t count = 0;  // how many
+    bool insert = true; // inserted, else deleted
+
+    // Where a row (a column) of the sheet goes; DELETED for one deleted.
+    int32_t Follow(int32_t at) const
+    {
+        if (at < line)
+            return at;
+        if (insert)
+            return at + count;
+        return at >= line + count ? at - count : DELETED;
+    }
+};
+
+// How the cells of one command changed place, kept with its undo entry:
+// the places held on the sheet follow it, and follow it back on undo.
+// LINES: rows or columns inserted or deleted (the entry's cells before and
+// after stand pairwise). OFFSET: a move or the paste of a cut, the cells of
+// the entry before this one (the clear) moved by the offsets.
+struct zemCustomCalcCellMove
+{
+    enum Kind : uint8_t
+    {
+        NONE = 0,
+        LINES = 1,
+        OFFSET = 2,
+    };
+    uint8_t kind = NONE;
+    zemCustomCalcShift lines;
+    int32_t rowOffset = 0;
+    int32_t columnOffset = 0;
+};
+
 // One step of a sheet's undo history.
 struct zemCustomCalcUndoEntry
 {
@@ -265,6 +306,7 @@ struct zemCustomCalcUndoEntry
     // Blocks the command moved, deleted or revived; cells alone cannot say
     // which blocks a command moved.
     std::vector<zemCustomCalcBlockChange> blocks;
+    zemCustomCalcCellMove move;
 };
 
 // Back to the default cell at the same position.

@@ -6,6 +6,7 @@
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcBlocks.h"
 #include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcSheetView.h"
 
 zemCustomCalcEngine::zemCustomCalcEngine(zemFlowComputer* unit)
     : m_sheet(new zemCustomCalcSheet), m_testMode(new zemCustomCalcTestMode(m_sheet.get())),
@@ -46,6 +47,9 @@ wxString zemCustomCalcEngine::CheckText(const zemCustomCalcCell& at, const wxStr
     m_testMode->RemoveCellError(at.column, at.row);
     for (const auto& e : kept)
         m_testMode->AddCellError(e.column, e.row, e.message);
+    // The removal above showed the list without them.
+    if (!kept.empty() && m_testMode->GetView())
+        m_testMode->GetView()->RefreshErrorList();
     return info;
 }
 

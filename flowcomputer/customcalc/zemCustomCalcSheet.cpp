@@ -169,6 +169,15 @@ void zemCustomCalcSheet::Clear()
     m_logBlocks.clear();
     m_rwBufBlocks.clear();
     ClearUndoHistory();
+    if (!m_places.Empty())
+    {
+        struct Reload : zemCustomCalcSheetWrite
+        {
+            bool Wrote(int, int) const override { return true; }
+            bool Reloaded() const override { return true; }
+        };
+        m_places.Tell(Reload());
+    }
 }
 
 std::vector<zemCustomCalcCell*> zemCustomCalcSheet::UsedCells() const

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "customcalc/zemCustomCalcCell.h"
+#include "customcalc/zemCustomCalcPlaces.h"
 
 // The cells, blocks and undo history of one calculation sheet, without a
 // window: the visible grid wraps one, and the script compile thread, test
@@ -68,7 +69,8 @@ public:
     // list, keeping the others in order, and rebuilds the table: records
     // that stay may move, so pointers to them are stale afterwards.
     void RemoveRecords(const std::vector<bool>& remove);
-    // Drops every record, block and undo entry.
+    // Drops every record, block and undo entry; every place held on the
+    // sheet is gone.
     void Clear();
     // Becomes a copy of the other sheet but for its undo history: the
     // records in their order, each position naming the record the other's
@@ -110,6 +112,10 @@ public:
     bool GetCheckInvalidValues() const { return m_checkInvalidValues; }
     void SetCheckInvalidValues(bool check) { m_checkInvalidValues = check; }
 
+    // The places windows hold on the sheet, which its write path tells
+    // (customcalc/zemCustomCalcCellWrites.h). A copy has none of them.
+    zemCustomCalcPlaces& Places() { return m_places; }
+
     // Bytes held for records and table rows: they grow with the cells in
     // use, not with how far apart those lie.
     size_t GetStorageBytes() const;
@@ -142,4 +148,5 @@ private:
     int m_undoPosition = -1;
     bool m_emulationMode = false;
     bool m_checkInvalidValues = true;
+    zemCustomCalcPlaces m_places;
 };

@@ -296,22 +296,40 @@ void zemCalibrationDlg::RunWrite(uint64_t request, WriteKind kind, zemCalibratio
         return;
     }
     const zemCalibrationThread::Outcome written = waiter.Outcome();
-    // An Abort has said so in the progress window: the pages keep their edits.
-    if (!written.cancelled)
-    {
-        if (!written.error)
+    const bool well = !written.cancelled && !written.error;
+    // Written: the pages show what the unit now holds. Otherwise they keep
+    // their edits (an Abort has said so in the progress window), and where
+    // the write had gone they say that the unit may hold it.
+    m_thread->Lock();
+    for (zemCalibrationPage* each : m_pages)
+        if (kind == WriteKind::Reset || each == page)
         {
-            m_thread->Lock();
-            for (zemCalibrationPage* each : m_pages)
-                if (kind == WriteKind::Reset || each == page)
-                    each->LoadPresetValues(m_thread);
-            m_thread->Unlock();
+            if (well)
+            {
+                each->MarkUnitMayHold(false);
+                each->LoadPresetValues(m_thread);
+            }
+            else if (written.reached)
+                each->MarkUnitMayHold(true);
         }
-        // A normal write tells only its failure; the defaults and RESET tell both.
-        if (written.error || kind != WriteKind::Write)
-            ShowText(written.status);
-    }
+    m_thread->Unlock();
+    // A normal write tells only its failure; the defaults and RESET tell both.
+    if (!written.cancelled && (written.error || kind != WriteKind::Write))
+        ShowText(written.status);
     StartTimer();
+}
+
+std::vector<uint8_t> zemCalibrationDlg::DraftPresets(const std::function<bool()>& fill)
+{
+    zemMemMap* map = m_thread->GetPresetMap();
+    const std::vector<uint8_t> held = m_thread->PresetImage();
+    if (!map || held.empty())
+        return {};
+    std::vector<uint8_t> image;
+    if (fill())
+        image = m_thread->PresetImage();
+    map->WriteBytes(held.data(), 0, uint32_t(held.size()));
+    return image;
 }
 
 void zemCalibrationDlg::WriteCalibrationData(zemCalibrationPage* page)
@@ -323,14 +341,15 @@ void zemCalibrationDlg::WriteCalibrationData(zemCalibrationPage* page)
         return;
     m_timer.Stop();
     m_thread->Lock();
-    if (!page->StorePresetValues(m_thread))
+    std::vector<uint8_t> image = DraftPresets([&] { return page->StorePresetValues(m_thread); });
+    if (image.empty())
     {
         m_thread->Unlock();
         StartTimer();
         return;
     }
     const uint64_t request = m_thread->RequestWritePresets(
-        gate, wxString::Format(zemTranslate("Calibration data changed for %s"), page->GetTitle()));
+        gate, std::move(image), wxString::Format(zemTranslate("Calibration data changed for %s"), page->GetTitle()));
     m_thread->Unlock();
     RunWrite(request, WriteKind::Write, page, "Writing Calibration Data...");
 }
@@ -344,9 +363,13 @@ void zemCalibrationDlg::WriteDefaultCalibrationData(zemCalibrationPage* page)
         return;
     m_timer.Stop();
     m_thread->Lock();
-    page->SetDefaultPresetValues(m_thread);
+    std::vector<uint8_t> image = DraftPresets([&] {
+        page->SetDefaultPresetValues(m_thread);
+        return true;
+    });
     const uint64_t request = m_thread->RequestWritePresets(
-        gate, wxString::Format(zemTranslate("Calibration data set to default for %s"), page->GetTitle()));
+        gate, std::move(image),
+        wxString::Format(zemTranslate("Calibration data set to default for %s"), page->GetTitle()));
     m_thread->Unlock();
     RunWrite(request, WriteKind::Default, page, "Writing Default Calibration Data...");
 }
@@ -416,9 +439,12 @@ void zemCalibrationDlg::OnReset(wxCommandEvent&)
         return;
     m_timer.Stop();
     m_thread->Lock();
-    for (zemCalibrationPage* page : m_pages)
-        page->SetDefaultPresetValues(m_thread);
-    const uint64_t request = m_thread->RequestWritePresets(gate);
+    std::vector<uint8_t> image = DraftPresets([&] {
+        for (zemCalibrationPage* page : m_pages)
+            page->SetDefaultPresetValues(m_thread);
+        return true;
+    });
+    const uint64_t request = m_thread->RequestWritePresets(gate, std::move(image));
     m_thread->Unlock();
     RunWrite(request, WriteKind::Reset, nullptr, "Writing Default Calibration Data...");
 }

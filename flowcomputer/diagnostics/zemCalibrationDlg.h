@@ -79,6 +79,11 @@ private:
     // Waits under the progress window until the worker has carried out the
     // preset write, tells its outcome, reloads what it wrote and restarts the timer.
     void RunWrite(uint64_t request, WriteKind kind, zemCalibrationPage* page, const char* title);
+    // Under the lock: `fill` puts the values to send into the preset map (a
+    // page's Store or defaults); the image they make is returned and the map
+    // gets back what the unit holds, for it stands for that alone. Empty
+    // when `fill` refuses.
+    std::vector<uint8_t> DraftPresets(const std::function<bool()>& fill);
     void EndCalibration(wxWindow* over);
 
     zemCalibrationThread* m_thread = nullptr;

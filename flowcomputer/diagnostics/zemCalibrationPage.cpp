@@ -16,3 +16,4 @@ wxString zemCalibrationPage::GetTitle()
 {
     return "Unknown";
 }
+void zemCalibrationPage::MarkUnitMayHold(bool) {}

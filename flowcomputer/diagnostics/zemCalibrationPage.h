@@ -23,6 +23,10 @@ public:
     virtual void SetDefaultPresetValues(zemCalibrationThread* thread);
     // The page's name in audit texts.
     virtual wxString GetTitle();
+    // A write of the page's presets went to the unit and ended unseen (an
+    // Abort, a failure after it went): the unit may hold them. The page says
+    // so and can send its values again, until a write of them ends well.
+    virtual void MarkUnitMayHold(bool mayHold);
 
 protected:
     zemCalibrationDlg* m_dialog;

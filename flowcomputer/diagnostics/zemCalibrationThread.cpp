@@ -64,10 +64,12 @@ void zemCalibrationThread::Sleep(unsigned ms)
     m_woken = false;
 }
 
-uint64_t zemCalibrationThread::RequestWritePresets(const zemActionGate& gate, const wxString& audit)
+uint64_t zemCalibrationThread::RequestWritePresets(const zemActionGate& gate, std::vector<uint8_t> image,
+                                                   const wxString& audit)
 {
     m_writePresets = true;
     m_done = false;
+    m_presetImage = std::move(image);
     m_presetAudit = audit;
     m_presetGate = gate;
     m_presetRequest = ++m_lastRequest;
@@ -273,7 +275,7 @@ void zemCalibrationThread::Pass()
     Lock();
     const bool writePresets = m_writePresets, writeDAC = m_writeDAC;
     const uint64_t presetRequest = m_presetRequest, dacRequest = m_dacRequest;
-    const std::vector<uint8_t> presets = writePresets ? Image(m_presetMap) : std::vector<uint8_t>();
+    const std::vector<uint8_t> presets = writePresets ? m_presetImage : std::vector<uint8_t>();
     const std::vector<uint8_t> dac = writeDAC ? Image(m_dacMap) : std::vector<uint8_t>();
     const wxString audit = m_presetAudit;
     const std::optional<zemActionGate> presetGate = m_presetGate;
@@ -296,6 +298,7 @@ void zemCalibrationThread::Pass()
     }
     const bool activeRead = ReadActive(m_activeBuffer, active) == 0;
     Outcome written{presetRequest, false, wxString()};
+    bool stored = false; // the unit answered the write and its storing
     if (writePresets)
     {
         int step = 0;
@@ -308,6 +311,7 @@ void zemCalibrationThread::Pass()
         }
         else
         {
+            stored = true;
             written.status = zemTranslate("Calibration data written successfully!");
             if (!audit.empty())
                 zemSendAuditText(m_comms, audit);
@@ -332,6 +336,10 @@ void zemCalibrationThread::Pass()
     Lock();
     if (activeRead && m_activeMap)
         m_activeMap->WriteBytes(active.data(), 0, m_activeMap->GetSize());
+    // The map stands for what the unit holds: it takes the image once the
+    // unit stored it, also when the owner gave the write up meanwhile.
+    if (stored && m_presetMap && presets.size() == m_presetMap->GetSize())
+        m_presetMap->WriteBytes(presets.data(), 0, m_presetMap->GetSize());
     // The pass's error flag and text: the preset write's first, then the output block's.
     m_error = written.error || output.error;
     if (writePresets || dacWritten)

@@ -78,11 +78,16 @@ public:
     bool IsWritePresetsPending() const { return m_writePresets; }
     bool IsWriteDACPending() const { return m_writeDAC; }
     const wxString& GetStatusText() const { return m_status; }
-    // Each returns the request's number. The preset write sends `audit` to
-    // the unit's trail after it succeeded (empty: nothing). The preset write
-    // and the commands go only when `gate`, taken when the user asked,
+    // The preset map's bytes: the calibration the unit holds, as last read
+    // or written.
+    std::vector<uint8_t> PresetImage() const { return Image(m_presetMap); }
+    // Each returns the request's number. The preset write sends `image` and
+    // then `audit` to the unit's trail after it succeeded (empty: nothing);
+    // the preset map takes the image only once the unit stored it. The preset
+    // write and the commands go only when `gate`, taken when the user asked,
     // passes the switches that the pass reads just before them.
-    uint64_t RequestWritePresets(const zemActionGate& gate, const wxString& audit = wxString());
+    uint64_t RequestWritePresets(const zemActionGate& gate, std::vector<uint8_t> image,
+                                 const wxString& audit = wxString());
     // `now`: the user's change, which starts the next pass at once.
     uint64_t RequestWriteDAC(bool now = false);
     uint64_t RequestControl(uint8_t mode, uint8_t index, uint8_t state, const zemActionGate& gate);
@@ -148,6 +153,7 @@ private:
     bool m_writeDAC = false;
     wxString m_status;
     wxString m_presetAudit;
+    std::vector<uint8_t> m_presetImage;
     std::optional<zemActionGate> m_presetGate;
     uint64_t m_lastRequest = 0;
     uint64_t m_presetRequest = 0;

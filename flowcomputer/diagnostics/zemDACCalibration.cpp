@@ -54,7 +54,7 @@ void zemDACCalibration::Load(zemMemMap* presets)
 
 bool zemDACCalibration::Store(zemMemMap* presets) const
 {
-    if (!m_calibrating || m_current.SameAs(m_loaded))
+    if (!m_calibrating || (!m_unitMayHold && m_current.SameAs(m_loaded)))
         return false;
     auto write = [&](const char* member, const zemDataItemValue& value) {
         if (zemDataItem* item = presets ? presets->FindItem(Path(member)) : nullptr)
@@ -117,12 +117,14 @@ void zemDACCalibration::SetActivePoint(int point)
 
 wxString zemDACCalibration::GetStatusText() const
 {
-    switch (m_status)
+    switch (GetStatus())
     {
     case Status::Valid:
         return wxString();
     case Status::Invalid:
         return zemTranslate("Calibration is invalid");
+    case Status::MayHold:
+        return zemTranslate("The calibration data were sent: the unit may hold them.");
     default:
         return zemTranslate("Calibration using defaults");
     }

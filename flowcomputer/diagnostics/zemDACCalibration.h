@@ -35,6 +35,7 @@ public:
         Valid,    // written calibration, both points flagged: the status group is hidden
         Invalid,  // "Calibration is invalid"
         Defaults, // "Calibration using defaults"
+        MayHold,  // a write went and its end was not seen
     };
 
     explicit zemDACCalibration(int index = 0) : m_index(index) {}
@@ -43,6 +44,8 @@ public:
     void Load(zemMemMap* presets);
     // False, writing nothing, when nothing changed since the load or the
     // page never started calibrating; the page then says "Calibration not changed!".
+    // While the unit may hold a write not seen to end, the values shown are
+    // not known to be the unit's: they are sent.
     bool Store(zemMemMap* presets) const;
     void SetDefaults(zemMemMap* presets) const;
     // After a DAC control changed while its point is driven.
@@ -51,13 +54,15 @@ public:
     wxString ActiveText(zemMemMap* active) const;
 
     void StartCalibrate() { m_calibrating = true; }
+    // A write went to the unit and its end was not seen; a load keeps it.
+    void SetUnitMayHold(bool mayHold) { m_unitMayHold = mayHold; }
     // 0 the 4 mA point, 1 the 20 mA point, -1 none; driving a point sets its setpoint.
     void SetActivePoint(int point);
 
     int GetIndex() const { return m_index; }
     int GetActivePoint() const { return m_activePoint; }
     bool IsCalibrating() const { return m_calibrating; }
-    Status GetStatus() const { return m_status; }
+    Status GetStatus() const { return m_unitMayHold ? Status::MayHold : m_status; }
     wxString GetStatusText() const;
     const zemDACCalibrationRecord& GetRecord() const { return m_current; }
     const zemDACCalibrationRecord& GetLoaded() const { return m_loaded; }
@@ -71,6 +76,7 @@ private:
     zemDACCalibrationRecord m_loaded;
     int m_activePoint = -1;
     bool m_calibrating = false;
+    bool m_unitMayHold = false;
     Status m_status = Status::Defaults;
 };
 

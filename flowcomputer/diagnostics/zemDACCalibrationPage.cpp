@@ -165,6 +165,11 @@ void zemDACCalibrationPage::LoadPresetValues(zemCalibrationThread* thread)
     m_control4->SetValue(m_model.GetRecord().dac4);
     m_control20->SetValue(m_model.GetRecord().dac20);
     ShowConstants();
+    ShowStatus();
+}
+
+void zemDACCalibrationPage::ShowStatus()
+{
     const bool valid = m_model.GetStatus() == zemDACCalibration::Status::Valid;
     m_statusBox->Show(!valid);
     m_statusIcon->Show(!valid);
@@ -176,6 +181,12 @@ void zemDACCalibrationPage::LoadPresetValues(zemCalibrationThread* thread)
         m_statusText->SetLabel(m_model.GetStatusText());
     }
     Layout();
+}
+
+void zemDACCalibrationPage::MarkUnitMayHold(bool mayHold)
+{
+    m_model.SetUnitMayHold(mayHold);
+    ShowStatus();
 }
 
 bool zemDACCalibrationPage::StorePresetValues(zemCalibrationThread* thread)

@@ -38,6 +38,7 @@ public:
     bool StorePresetValues(zemCalibrationThread* thread) override;
     void SetDefaultPresetValues(zemCalibrationThread* thread) override;
     wxString GetTitle() override;
+    void MarkUnitMayHold(bool mayHold) override;
 
     const zemDACCalibration& GetModel() const { return m_model; }
     zemUpDownControl* Get4mAControl() const { return m_control4; }
@@ -49,6 +50,7 @@ public:
 
 private:
     void ShowConstants();
+    void ShowStatus();
     void OnSet4mA(wxCommandEvent& event);
     void OnSet20mA(wxCommandEvent& event);
     void On4mAValueChanged(wxCommandEvent& event);

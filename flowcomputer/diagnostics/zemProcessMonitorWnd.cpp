@@ -88,7 +88,8 @@ zemProcessMonitorWnd::~zemProcessMonitorWnd()
     m_timer.Stop();
     if (!m_handle)
         return;
-    // Closed while profiling: stop the recording and free the unit's block,
+    // Destroyed while profiling without its close step (every holder of the
+    // page runs that first): stop the recording and free the unit's block,
     // as far as the unit answers, without a word to the user.
     ChannelGuard guard;
     guard.channel = GetChannel(true);

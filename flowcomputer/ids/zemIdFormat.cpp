@@ -394,6 +394,24 @@ wxString zemIdFormat::GetName(const zemIdType& id)
     return Label(id);
 }
 
+bool zemIdFormat::NamesReference(const zemIdReference& ref, zemFCIdManager& ids)
+{
+    const zemIdType* id = ref.GetId(ids);
+    return (zemIdType::IsEmptyId(id) ? zemIdReference() : id->GetReference()) == ref;
+}
+
+wxString zemIdFormat::GetReferenceText(const zemIdReference& ref, zemFCIdManager& ids)
+{
+    const zemIdType* id = ref.GetId(ids);
+    if (NamesReference(ref, ids))
+        return id ? GetFullName(*id) : wxString();
+    const wxString numbers = wxString::Format(zemTranslate("ID %u, element %u"), unsigned(ref.GetIdNumber()),
+                                              unsigned(ref.GetElementIndex()));
+    if (zemIdType::IsEmptyId(id))
+        return numbers;
+    return GetFullName(*id) + " (" + numbers + ")";
+}
+
 wxString zemIdFormat::GetUnitText(const zemIdType& id)
 {
     const zemDisplayWords* d = id.GetDisplayWords();

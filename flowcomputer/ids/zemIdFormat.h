@@ -9,6 +9,7 @@
 #include "ids/zemIdType.h"
 
 class zemAlarmValue;
+class zemFCIdManager;
 
 // What formatting needs from the unit besides its texts: the date order and
 // the decoding of the unit's two time words. The unit object implements it
@@ -40,6 +41,14 @@ public:
     // the caller owns it.
     static zemAlarmValue* CreateLogColumn(const zemIdType& id);
     static wxString GetName(const zemIdType& id);
+    // Whether the dictionary names a reference as it stands: the id it finds
+    // for it has that very reference (none names the none id).
+    static bool NamesReference(const zemIdReference& ref, zemFCIdManager& ids);
+    // The text of a reference: the full name of the id it names; one the
+    // dictionary cannot name as it stands (an id it does not hold, an element
+    // it does not register) shows its number and element, after the name of
+    // the id its number finds, if any.
+    static wxString GetReferenceText(const zemIdReference& ref, zemFCIdManager& ids);
     static wxString GetUnitText(const zemIdType& id);
     // `format` holds two "%s": the full name, then the unit text.
     static wxString GetLabelWithUnit(const zemIdType& id, const wxString& format);

@@ -73,6 +73,40 @@ void zemButtonFolderPage::ShowChild()
         return;
     wxWindowUpdateLocker frozen(this);
     m_child = zemShowChildPage(m_childInfo, GetUnit(), m_container, this);
+    const auto kept = m_childViews.find(zemPageViewKey(*m_childInfo));
+    if (auto* keeper = dynamic_cast<zemPageViewKeeper*>(m_child); keeper && kept != m_childViews.end())
+        keeper->RestoreView(kept->second);
+}
+
+void zemButtonFolderPage::KeepChildView()
+{
+    if (auto* keeper = dynamic_cast<zemPageViewKeeper*>(m_child); keeper && m_childInfo)
+        m_childViews[zemPageViewKey(*m_childInfo)] = keeper->SaveView();
+}
+
+wxString zemButtonFolderPage::SaveView()
+{
+    KeepChildView();
+    std::vector<wxString> fields{wxString::Format("%zu", m_childViews.size())};
+    for (const auto& [key, view] : m_childViews)
+    {
+        fields.push_back(key);
+        fields.push_back(view);
+    }
+    return zemJoinViewFields(fields);
+}
+
+void zemButtonFolderPage::RestoreView(const wxString& view)
+{
+    const std::vector<wxString> fields = zemSplitViewFields(view);
+    unsigned long count = 0;
+    if (fields.empty() || !fields[0].ToULong(&count) || fields.size() != 1 + 2 * size_t(count))
+        return;
+    for (size_t i = 1; i + 1 < fields.size(); i += 2)
+        m_childViews[fields[i]] = fields[i + 1];
+    const auto kept = m_childInfo ? m_childViews.find(zemPageViewKey(*m_childInfo)) : m_childViews.end();
+    if (auto* keeper = dynamic_cast<zemPageViewKeeper*>(m_child); keeper && kept != m_childViews.end())
+        keeper->RestoreView(kept->second);
 }
 
 bool zemButtonFolderPage::StoreAndDestroy(bool store)
@@ -89,6 +123,7 @@ bool zemButtonFolderPage::StoreAndDestroy(bool store)
             return false;
         m_child->Store();
     }
+    KeepChildView();
     zemPage* child = m_child;
     m_child = nullptr;
     child->BeforeDestroy();

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <map>
 #include <unordered_map>
 #include <vector>
 
 #include "ui/page/zemPageList.h"
+#include "ui/setupwindow/zemPageView.h"
 
 class wxCommandEvent;
 class wxToggleButton;
@@ -16,8 +18,9 @@ class zemPageContainer;
 // page operations reach the child. A read-only folder shows no banner, and
 // every child opens read-only with its own (zemIsPageLocked). Children are
 // found by class name, so a child whose class is not built yet has a button
-// that shows nothing.
-class zemButtonFolderPage : public zemBasePage, public zemPageWithList
+// that shows nothing. A child's view (zemPageViewKeeper) outlives it as the
+// folder's does, so it comes back with the child while the setup window lives.
+class zemButtonFolderPage : public zemBasePage, public zemPageWithList, public zemPageViewKeeper
 {
 public:
     static constexpr int ID_FIRST_BUTTON = 6000;
@@ -46,6 +49,9 @@ public:
     std::vector<zemPageClassInfo*> GetPageInfos() override { return m_children; }
     void RefreshPageTree() override {}
 
+    wxString SaveView() override;
+    void RestoreView(const wxString& view) override;
+
     // Ends the shown child; false when it refused to be left.
     bool StoreAndDestroy(bool store);
     bool ValidateChild() { return !m_child || m_child->IsReadOnly() || m_child->Validate(); }
@@ -64,6 +70,7 @@ protected:
 
 private:
     void ShowChild();
+    void KeepChildView();
     void ReleaseChildren();
     void OnToggleButton(wxCommandEvent& event);
 
@@ -74,4 +81,6 @@ private:
     zemPageClassInfo* m_childInfo = nullptr;
     zemPage* m_child = nullptr;
     zemPageContainer* m_container = nullptr;
+    // Each child's view by its record's key.
+    std::map<wxString, wxString> m_childViews;
 };

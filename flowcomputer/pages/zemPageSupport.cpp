@@ -9,6 +9,7 @@
 #include "report/zemReport.h"
 #include "setup/zemSetupBlock.h"
 #include "setup/zemSetupData.h"
+#include "ui/controls/zemCodedChoice.h"
 #include "ui/page/zemPage.h"
 #include "ui/setupwindow/zemPrintable.h"
 #include "unit/zemFlowComputer.h"
@@ -88,39 +89,33 @@ zemSetupData* zemBlockImportPart::Target(zemFlowComputer* unit) const
     return m_target ? m_target : (unit ? unit->GetSetupData() : nullptr);
 }
 
-wxComboBox* zemNewCodedChoice(wxWindow* parent, wxWindowID id, const wxSize& size)
+zemCodedChoice* zemNewCodedChoice(wxWindow* parent, wxWindowID id, const wxSize& size)
 {
-    return new wxComboBox(parent, id, wxString(), wxDefaultPosition, size, 0, nullptr, wxCB_READONLY);
+    return new zemCodedChoice(parent, id, size);
 }
 
-void zemAppendCoded(wxComboBox* choice, const wxString& text, int code)
+void zemAppendCoded(zemCodedChoice* choice, const wxString& text, int code)
 {
-    choice->Append(text, reinterpret_cast<void*>(intptr_t(code)));
+    choice->AppendCode(text, code);
 }
 
-void zemAppendNumbers(wxComboBox* choice, int last, const char* format)
+void zemAppendNumbers(zemCodedChoice* choice, int last, const char* format)
 {
     for (int n = 0; n <= last; ++n)
         zemAppendCoded(choice, wxString::Format(format, n), n);
 }
 
-int zemSelectedCode(wxComboBox* choice)
+int zemSelectedCode(zemCodedChoice* choice)
 {
-    const int selection = choice ? choice->GetSelection() : wxNOT_FOUND;
-    if (selection == wxNOT_FOUND)
-        return -1;
-    return int(reinterpret_cast<intptr_t>(choice->GetClientData(unsigned(selection))));
+    return choice ? int(choice->GetCode(-1)) : -1;
 }
 
-bool zemSelectCode(wxComboBox* choice, int code)
+bool zemSelectCode(zemCodedChoice* choice, int code)
 {
-    for (unsigned i = 0; choice && i < choice->GetCount(); ++i)
-        if (int(reinterpret_cast<intptr_t>(choice->GetClientData(i))) == code)
-        {
-            choice->SetSelection(int(i));
-            return true;
-        }
-    return false;
+    if (!choice)
+        return false;
+    choice->ShowCode(code);
+    return !choice->ShowsKeptCode();
 }
 
 void zemFitChoiceToItems(wxComboBox* choice)
@@ -147,7 +142,7 @@ void zemWidenForText(wxControl* control, int textWidth)
     control->SetSize(wxSize(wanted, control->GetSize().y));
 }
 
-void zemMakeTimeChoices(wxWindow* parent, wxComboBox*& hour, wxComboBox*& minute, wxComboBox*& second)
+void zemMakeTimeChoices(wxWindow* parent, zemCodedChoice*& hour, zemCodedChoice*& minute, zemCodedChoice*& second)
 {
     hour = zemNewCodedChoice(parent, wxID_ANY, zemTIME_CHOICE_SIZE);
     zemAppendNumbers(hour, 23, "%02d");
@@ -158,6 +153,6 @@ void zemMakeTimeChoices(wxWindow* parent, wxComboBox*& hour, wxComboBox*& minute
     // Wide enough for two digits beside the button, whatever the theme.
     // Measured before the box is shown, the entry's own margins are not yet
     // known: a third digit's room stands in for them.
-    for (wxComboBox* box : {hour, minute, second})
+    for (zemCodedChoice* box : {hour, minute, second})
         box->SetInitialSize(wxSize(box->GetSizeFromTextSize(box->GetTextExtent("000")).x, zemTIME_CHOICE_SIZE.y));
 }

@@ -11,6 +11,7 @@
 #include "ui/import/zemImportSetupPage.h"
 
 class wxComboBox;
+class zemCodedChoice;
 class wxControl;
 class wxTextCtrl;
 class wxWindow;
@@ -29,24 +30,25 @@ zemReport* zemPrintPageAlone(zemBasePage* page);
 void zemPrintTextTable(zemReport* report, const std::vector<std::vector<wxString>>& rows);
 
 // Read-only choices whose entries carry a code as client data; pages select
-// entries by their code, never by position.
-wxComboBox* zemNewCodedChoice(wxWindow* parent, wxWindowID id, const wxSize& size = wxDefaultSize);
-void zemAppendCoded(wxComboBox* choice, const wxString& text, int code);
+// entries by their code, never by position, and a code no entry carries is
+// shown and kept as an entry of its own (zemCodedChoice).
+zemCodedChoice* zemNewCodedChoice(wxWindow* parent, wxWindowID id, const wxSize& size = wxDefaultSize);
+void zemAppendCoded(zemCodedChoice* choice, const wxString& text, int code);
 // Entries "%02d" (or another format of the number) for 0 to `last`, each carrying its number.
-void zemAppendNumbers(wxComboBox* choice, int last, const char* format);
+void zemAppendNumbers(zemCodedChoice* choice, int last, const char* format);
 // The code of the selected entry, -1 when none is selected.
-int zemSelectedCode(wxComboBox* choice);
+int zemSelectedCode(zemCodedChoice* choice);
 // Widens a choice list so that its widest item shows whole beside the
 // toolkit's own border and button; never narrows it.
 void zemFitChoiceToItems(wxComboBox* choice);
 // Widens a control (never narrows it) so that a text of that width shows whole.
 void zemWidenForText(wxControl* control, int textWidth);
-// Selects the entry carrying `code`; false (selection kept) when none does.
-bool zemSelectCode(wxComboBox* choice, int code);
+// Shows `code`: the entry carrying it (true), or the code itself (false).
+bool zemSelectCode(zemCodedChoice* choice, int code);
 
 // Read-only hour, minute and second choices ("%02d", each carrying its number).
 const wxSize zemTIME_CHOICE_SIZE(60, 25);
-void zemMakeTimeChoices(wxWindow* parent, wxComboBox*& hour, wxComboBox*& minute, wxComboBox*& second);
+void zemMakeTimeChoices(wxWindow* parent, zemCodedChoice*& hour, zemCodedChoice*& minute, zemCodedChoice*& second);
 
 // A stored number that a page shows in a text field in a form that may round
 // it ("%g"): reading the field back gives the stored number exactly while its

@@ -11,6 +11,7 @@
 #include "common/zemCommon.h"
 #include "report/zemReport.h"
 #include "setup/zemEthernetMbmaBlock.h"
+#include "setup/zemModbusSlaveBase.h"
 #include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
 
@@ -311,6 +312,14 @@ zemAuditRecordList zemEthernetBlock::GetAuditRecords(zemSetupAuditFactory& facto
 }
 
 void zemEthernetBlock::SelectElement(int) {}
+
+bool zemEthernetBlock::FollowListChange(const zemListChange& change)
+{
+    for (zemEthernetInternalBlock* inner : m_inner)
+        if (auto* map = dynamic_cast<zemModbusSlaveBase*>(inner))
+            map->FollowListChange(change);
+    return true;
+}
 
 void zemEthernetBlock::PrintPort(zemReport& report, int flag)
 {

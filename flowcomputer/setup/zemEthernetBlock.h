@@ -85,6 +85,8 @@ public:
     bool IsValid() override;
     zemAuditRecordList GetAuditRecords(zemSetupAuditFactory& factory) override;
     void SelectElement(int element) override;
+    // The Modbus TCP slaves' register maps follow the list.
+    bool FollowListChange(const zemListChange& change) override;
     // Every inner block's print, then a line break.
     virtual void PrintPort(zemReport& report, int flag);
 

@@ -79,3 +79,14 @@ uint32_t zemLogBlockSDCard::GetType() const
 {
     return TAG_LOGS;
 }
+
+zemLogBlock* zemFindLogNamed(const zemSetupData* setup, const wxString& name)
+{
+    if (!setup)
+        return nullptr;
+    for (zemSetupBlock* block : setup->FindBlocks({TAG_LOGS}))
+        if (auto* log = dynamic_cast<zemLogBlock*>(block))
+            if (log->setupName == name)
+                return log;
+    return nullptr;
+}

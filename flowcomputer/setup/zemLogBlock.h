@@ -10,6 +10,7 @@
 #include "setup/zemIdFields.h"
 #include "setup/zemSetupBlockHelpers.h"
 
+class zemSetupData;
 class zemSetupUnit;
 
 // One data log as plain data: the logging pages keep their working list of
@@ -86,3 +87,7 @@ public:
     explicit zemLogBlockSDCard(zemSetupData* owner) : zemLogBlock(owner) {}
     uint32_t GetType() const override;
 };
+
+// The first 'LOGS' block of the name in slot order: the log a sheet that
+// names it reads. Null when none has it.
+zemLogBlock* zemFindLogNamed(const zemSetupData* setup, const wxString& name);

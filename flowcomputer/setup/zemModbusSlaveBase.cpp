@@ -23,6 +23,7 @@
 #include "setup/zemCsvField.h"
 #include "setup/zemDataBlock.h"
 #include "setup/zemIdFields.h"
+#include "setup/zemListMove.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
 
@@ -242,6 +243,15 @@ void zemModbusSlaveBase::SelectElement(uint16_t element)
         return;
     for (zemModbusEntry* record : m_records)
         record->id = zemIdReference::ForElement(record->id, element, *ids);
+}
+
+void zemModbusSlaveBase::FollowListChange(const zemListChange& change)
+{
+    if (change.list != zemListChange::List::DataLogs)
+        return;
+    for (zemModbusEntry* record : m_records)
+        if (record->flags & zemModbusEntry::LOG_RECORD)
+            record->logRef = change.move.Follow(record->logRef, NO_LOG);
 }
 
 void zemModbusSlaveBase::PrintRecords(zemReport& report)

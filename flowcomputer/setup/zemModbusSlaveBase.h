@@ -13,6 +13,7 @@ class zemFileIn;
 class zemFileOut;
 class zemReport;
 class zemSetupData;
+struct zemListChange;
 
 // One record of a Modbus slave register map: where one value (an id, a part
 // of a composite id, one status bit of it or a data-log record) is served.
@@ -89,6 +90,10 @@ public:
     // Replaces the records by copies of the given ones.
     void SetRecords(const std::vector<zemModbusEntry*>& records);
     void SelectElement(uint16_t element);
+    // Log rows name their log by number: they follow the logs' renumbering,
+    // and a row whose log went names none (a number past the log slots).
+    void FollowListChange(const zemListChange& change);
+    static constexpr uint8_t NO_LOG = 0xFF;
     void PrintRecords(zemReport& report);
     // Writes a "*.mbsl" file; false, after "Error creating file!", when it
     // cannot be written.

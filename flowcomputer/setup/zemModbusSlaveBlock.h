@@ -34,6 +34,11 @@ public:
     void GetErrorText(zemProgressMonitor* monitor, uint32_t code) override;
 
     void SelectElement(int element) override;
+    bool FollowListChange(const zemListChange& change) override
+    {
+        zemModbusSlaveBase::FollowListChange(change);
+        return true;
+    }
     // The slave page, made by the maker its floor installs; null without one.
     zemValidatedPage* CreatePage(wxWindow* parent) override;
     using PageMaker = std::function<zemValidatedPage*(wxWindow* parent, zemModbusSlaveBlock& block)>;

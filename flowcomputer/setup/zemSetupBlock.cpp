@@ -217,6 +217,11 @@ bool zemSetupBlock::SaysNothing()
 
 void zemSetupBlock::KeepSentValues() {}
 
+bool zemSetupBlock::FollowListChange(const zemListChange&)
+{
+    return true;
+}
+
 zemSetupBlock* zemSetupBlock::Clone()
 {
     if (!m_pSetupData)

@@ -14,6 +14,7 @@ class zemFileIn;
 class zemFileOut;
 class zemProgressMonitor;
 class zemSetupData;
+struct zemListChange;
 
 // The base of every setup block: its image (16-byte header and payload), its
 // setup-file section and the error reporting to the owning setup data.
@@ -58,6 +59,10 @@ public:
     // now what it last exchanged with the unit. Building an image changes
     // nothing, as dialogs, copies and unfinished sends build images too.
     virtual void KeepSentValues();
+    // A list this block holds positions in moved its entries (a page stored
+    // it): the positions follow them. False when the block holds what it
+    // cannot rewrite (kept as the unit sent it); the base holds none.
+    virtual bool FollowListChange(const zemListChange& change);
 
     // Writes header and payload at `image` (cached size bytes); queues the CRC
     // with the owner.

@@ -1,5 +1,6 @@
 #include "setup/zemUnitNameBlock.h"
 
+#include "common/files/zemTextCodec.h"
 #include "common/zemCommon.h"
 #include "setup/zemSetupData.h"
 
@@ -46,6 +47,12 @@ zemAuditRecordList zemUnitNameBlock::GetAuditRecords(zemSetupAuditFactory& facto
 wxString zemUnitNameBlock::GetName()
 {
     return zemTranslate("Unit Name");
+}
+
+wxString zemUnitNameBlock::GetNameTheUnitKeeps() const
+{
+    const std::u16string units = zemToUtf16(m_unitName);
+    return units.size() < NAME_UNITS ? m_unitName : zemFromUtf16(units.data(), NAME_UNITS - 1);
 }
 
 uint32_t zemWatchDogBlock::GetType() const

@@ -20,6 +20,9 @@ public:
     uint32_t GetType() const override;
     zemAuditRecordList GetAuditRecords(zemSetupAuditFactory& factory) override;
     wxString GetName() override;
+    // The name as the unit keeps it from the image: its first NAME_UNITS - 1
+    // UTF-16 units.
+    wxString GetNameTheUnitKeeps() const;
 
     // Read and assigned directly by the unit and its identification page.
     wxString m_unitName;

@@ -211,8 +211,12 @@ void zemDownloadThread::Run()
         // The first entry fills the unit's transfer buffer; every later one
         // copies a part of the image into the unit's setup memory. The last
         // copy carries the rest of the image: once it goes, all of it has.
-        if (index > 0 && index < count)
-            zemNoteSending(this, index + 1 < count ? partSent : allSent);
+        // From the last copy on the unit may store the image, whatever ends
+        // the run: the change's records are owed until the unit takes them
+        // (a cancelled channel sends no copy).
+        const bool last = index > 0 && index + 1 == count;
+        if (index > 0 && index < count && zemNoteSending(this, last ? allSent : partSent) && last)
+            m_reached.insert(m_records.begin(), m_records.end());
         if (!packet.Step(m_channel, index, handle, done))
         {
             // The step has waited for the unit and released the buffer; the
@@ -245,6 +249,8 @@ void zemDownloadThread::Run()
     if (sent && handle)
     {
         const bool stored = WaitForWrite(handle);
+        if (stored)
+            NoteSent(zemSentNote(zemTranslate("The setup was sent to the unit"), zemTranslate("the unit stored it.")));
         // The buffer goes back to the unit whatever the wait gave.
         const bool released = m_channel->Deallocate(handle);
         delete handle;
@@ -272,8 +278,6 @@ void zemDownloadThread::Run()
 
         const std::vector<DuePreset> presets = CollectPresets();
         setup->RefreshAfterStore();
-        // The unit holds the change: its records are owed from here until the unit takes them.
-        m_reached.insert(m_records.begin(), m_records.end());
         const uint32_t sentCounter = GetBE32(image.get() + 12);
         if (m_unit->IsOffline())
             setup->SetSetupCounter(setup->GetSetupCounter() + 1);
@@ -572,13 +576,15 @@ bool zemDownloadThread::PresetCounters(const std::vector<DuePreset>& due)
     }
     if (!m_channel->MemWrite(handle, 0, size, list.GetImage(), nullptr))
         return fail("Error writing command list (2)!");
-    if (!m_channel->IdTransfer(handle))
-        return fail("Error executing ID transfer list (2)!");
-    if (!m_channel->WaitForMemoryReady(handle, nullptr))
-        return fail("Error waiting for list to execute (2)");
 
-    // Only presets the unit has taken are recorded and cleared; a table that
-    // was rebuilt from the image meanwhile has no flags left to clear.
+    const wxString what = zemTranslate("The setup and the counter presets were sent to the unit");
+    if (!zemNoteSending(this, zemSentNote(what, zemTranslate("the unit stored the setup and may have set the "
+                                                             "counters."))))
+        return false;
+    // From the list's execution on the unit may have set the counters,
+    // whatever ends the run: each is recorded, owed until the unit takes the
+    // record, and its mark is cleared, so that no later Upload sets it again.
+    // A table that was rebuilt from the image meanwhile has no marks left.
     const std::vector<zemSetupBlock*> tables = m_unit->GetSetupData()->FindBlocks({kTagAddd});
     for (uint32_t k = 0; k < n; ++k)
     {
@@ -589,6 +595,11 @@ bool zemDownloadThread::PresetCounters(const std::vector<DuePreset>& due)
                 due[k].index < due[k].table->GetPresetCount())
                 due[k].table->ClearPresetPending(due[k].index);
     }
+    if (!m_channel->IdTransfer(handle))
+        return fail("Error executing ID transfer list (2)!");
+    if (!m_channel->WaitForMemoryReady(handle, nullptr))
+        return fail("Error waiting for list to execute (2)");
+    NoteSent(zemSentNote(what, zemTranslate("the unit stored the setup and set the counters.")));
     return true;
 }
 

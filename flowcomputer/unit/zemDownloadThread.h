@@ -47,10 +47,11 @@ public:
     // Records an earlier Upload left owed (their changes are on the unit):
     // sent before this run's own. The thread takes them over.
     void SetOwedAuditRecords(zemAuditRecordList records);
-    // After the run: the records whose change reached the unit (the image
-    // stored, the clock set, a counter preset) but which the unit did not
-    // take; the caller owns them. None for an offline setup, whose next
-    // Upload may go to another unit.
+    // After the run: the records whose change may have reached the unit
+    // (the image from its last part on, the clock set, a counter preset from
+    // its list's execution on) but which the unit did not take; the caller
+    // owns them. None for an offline setup, whose next Upload may go to
+    // another unit.
     zemAuditRecordList TakeOwedAuditRecords();
     bool IsSuccess() const { return m_success; }
     // Whether the last byte of the image reached the unit. An Abort after it

@@ -10,6 +10,7 @@
 #include "common/zemCommon.h"
 #include "setup/zemSetupData.h"
 #include "unit/zemPacket.h"
+#include "unit/zemSetupSize.h"
 #include "unit/zemSetupTransfer.h"
 
 namespace
@@ -142,10 +143,18 @@ void zemGetSetupThread::Run()
     std::memcpy(header, bytes.data(), sizeof header);
     const uint32_t size = GetBE32(header + 4);
     // An image too small for its directory and trailer is as corrupt as a
-    // wrong tag: nothing of it may be parsed.
-    if (std::memcmp(header, "SETP", 4) != 0 || size > limit || size < MIN_IMAGE_SIZE)
+    // wrong tag: nothing of it may be parsed. One larger than any unit holds
+    // is refused before it is read, whatever area the unit reports.
+    const uint32_t largest = std::min(limit, ZEM_SETUP_CAPACITY);
+    if (std::memcmp(header, "SETP", 4) != 0 || size > largest || size < MIN_IMAGE_SIZE)
     {
         SetError(zemTranslate("Unit not setup, or configuration is corrupt!"));
+        if (size > largest)
+            AddMessage(ZEM_MSG_INFO,
+                       wxString::Format(zemTranslate("The setup in the unit claims %s (%u bytes); the unit holds at "
+                                                     "most %s (%u bytes)."),
+                                        zemFormatByteSize(size), unsigned(size), zemFormatByteSize(largest),
+                                        unsigned(largest)));
         return;
     }
     uint8_t trailer[8];

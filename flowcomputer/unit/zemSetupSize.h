@@ -4,6 +4,10 @@
 
 #include <wx/string.h>
 
+// The most a unit's setup memory holds: a setup claimed larger is no setup,
+// whatever size of area the unit reports.
+constexpr uint32_t ZEM_SETUP_CAPACITY = 16700000;
+
 // "%u Bytes" up to 1024 bytes, "%0.03f KB" up to 1 MiB, "%0.03f MB" above.
 wxString zemFormatByteSize(uint64_t bytes);
 

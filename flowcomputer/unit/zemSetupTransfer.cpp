@@ -153,10 +153,10 @@ void zemReleaseChannel(zemComms* channel)
 }
 
 bool zemDownloadSetup(zemSetupTransferUnit* unit, zemComms* channel, const std::vector<bool>& changedSlots,
-                      zemAuditRecordList auditRecords, wxWindow* parent, bool* sentThenAborted)
+                      zemAuditRecordList auditRecords, wxWindow* parent, zemDownloadEnd* end)
 {
-    if (sentThenAborted)
-        *sentThenAborted = false;
+    if (end)
+        *end = zemDownloadEnd();
     zemMainCallback* host = zemGetMainCallback();
     if (!unit || !channel || !host)
     {
@@ -185,13 +185,15 @@ bool zemDownloadSetup(zemSetupTransferUnit* unit, zemComms* channel, const std::
                                            [unit](uint8_t switches) { unit->SetSecuritySwitches(switches); }));
         channel->SetProgressMonitor(thread.get());
         host->RunWithProgress(parent, zemTranslate("Downloading Setup..."), thread.get(), kProgressStyle);
+        if (end)
+            end->ran = true;
         ok = thread->IsSuccess();
         opened = thread->IsOpened();
         cancelled = thread->IsCancelled();
         refusal = thread->GetRefusal();
         unit->OweAuditRecords(thread->TakeOwedAuditRecords());
-        if (sentThenAborted)
-            *sentThenAborted = cancelled && !ok && thread->IsImageSent();
+        if (end)
+            end->sentThenAborted = cancelled && !ok && thread->IsImageSent();
         channel->SetProgressMonitor(nullptr);
     }
     if (opened)

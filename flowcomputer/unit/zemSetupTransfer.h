@@ -100,15 +100,25 @@ zemComms* zemTakeUploadChannel(zemSetupTransferUnit* unit);
 // Releases a channel from zemTakeUploadChannel that was never handed on; null
 // is allowed.
 void zemReleaseChannel(zemComms* channel);
+// How a download ended, for the window that asked for it.
+struct zemDownloadEnd
+{
+    // A run took place: whatever its end, it may have changed the setup (read
+    // back from the sent image, counter presets unmarked once they went).
+    bool ran = false;
+    // The user aborted once the whole image had reached the unit, which may
+    // then store it.
+    bool sentThenAborted = false;
+};
+
 // Sends the setup through a channel from zemTakeUploadChannel under the
 // host's progress window, which first opens the channel and judges the
 // security switches; takes over the records and the channel, which it closes
 // and releases. A refusal of the opening is shown in a message box after the
-// run, unless the user cancelled. True when the run succeeded; `sentThenAborted`
-// tells whether the user aborted after the whole image had reached the unit,
-// which may then store it.
+// run, unless the user cancelled. True when the run succeeded; `end` tells
+// how it ended.
 bool zemDownloadSetup(zemSetupTransferUnit* unit, zemComms* channel, const std::vector<bool>& changedSlots,
-                      zemAuditRecordList auditRecords, wxWindow* parent = nullptr, bool* sentThenAborted = nullptr);
+                      zemAuditRecordList auditRecords, wxWindow* parent = nullptr, zemDownloadEnd* end = nullptr);
 
 // Sends the unit's setup (the changed slots and the audit records of the
 // change, which this call takes over) under the host's progress window, after

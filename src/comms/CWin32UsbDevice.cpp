@@ -141,6 +141,7 @@ void CWin32UsbDevice::Abort()
 
 bool CWin32UsbDevice::Open()
 {
+    m_commands.Opened();
     UsbLock lock(zemLibUsb::Mutex());
     if (m_handle)
         Close();
@@ -223,7 +224,8 @@ void CWin32UsbDevice::Pause()
 bool CWin32UsbDevice::CtlMsg(int type, int request, int value, int index, uint8_t* buffer, uint32_t length,
                              int timeoutMs)
 {
-    if (m_failed)
+    // After a failure only a release still goes: the unit would keep the block.
+    if (m_failed && !m_releasing)
         return false;
     const char* prefix = (type & 0x80) ? "(CWin32UsbDevice::CtlMsg[R]) " : "(CWin32UsbDevice::CtlMsg[W]) ";
     UsbLock lock(zemLibUsb::Mutex());

@@ -64,6 +64,7 @@ private:
     bool MemWriteChunk(const uint8_t* head, const uint8_t* data, uint32_t length, uint8_t* reply,
                        wxString& lastError) override;
     bool MemReadData(uint8_t* data, uint32_t length, wxString& lastError) override;
+    void SetReleasing(bool releasing) override { m_releasing = releasing; }
 
     void ReadStrings(usb_device* device);
     // The record of this device in libusb's current scan, or null. Mutex held.
@@ -77,6 +78,7 @@ private:
     std::atomic<bool> m_abortRequest{false}; // Abort may come from another thread
     std::atomic<bool> m_aborted{false};
     bool m_failed = false;
+    bool m_releasing = false; // a release goes through the failure latch
     uint32_t m_busLocation = 0;
     uint8_t m_deviceNumber = 0;
     wxString m_name;

@@ -67,6 +67,8 @@ struct zemCommandLayer::Exchange
     uint32_t errorIndex = 2;
     bool writeText = false;
     bool cancelTest = true;
+    // A cancel lets the answer of a request that went arrive on the grace.
+    bool answerOnGrace = false;
 };
 
 wxString zemCommandLayer::Prefix(const char* op)
@@ -74,11 +76,36 @@ wxString zemCommandLayer::Prefix(const char* op)
     return wxString::Format("(%s::%s)", m_transport.FrameClassName(), op);
 }
 
+void zemCommandLayer::SetFailure(const wxString& text)
+{
+    m_lastError = text;
+    m_failureStands = true;
+}
+
+bool zemCommandLayer::TransportFailed()
+{
+    m_failureStands = true;
+    return false;
+}
+
+zemCommandLayer::CleanUp::CleanUp(zemCommandLayer& layer)
+    : m_layer(layer), m_stood(layer.m_failureStands), m_text(layer.m_lastError)
+{
+}
+
+zemCommandLayer::CleanUp::~CleanUp()
+{
+    if (!m_stood)
+        return;
+    m_layer.m_lastError = m_text;
+    m_layer.m_failureStands = true;
+}
+
 bool zemCommandLayer::Cancelled()
 {
     if (m_monitor && m_monitor->IsCancelled())
     {
-        m_lastError = "Aborted!";
+        SetFailure("Aborted!");
         return true;
     }
     return false;
@@ -107,6 +134,19 @@ bool zemCommandLayer::CancelRequested()
 
 namespace
 {
+// Tells the transport that a release runs, for its length.
+class ReleaseScope
+{
+public:
+    explicit ReleaseScope(zemFrameTransport& transport) : m_transport(transport) { m_transport.SetReleasing(true); }
+    ~ReleaseScope() { m_transport.SetReleasing(false); }
+    ReleaseScope(const ReleaseScope&) = delete;
+    ReleaseScope& operator=(const ReleaseScope&) = delete;
+
+private:
+    zemFrameTransport& m_transport;
+};
+
 // Marks the exchange that runs as one a cancel may stop, or not, for its length.
 class CancellableScope
 {
@@ -130,7 +170,7 @@ bool zemCommandLayer::InvalidBlock(const char* op, zemMemoryHandle* block)
 {
     if (block)
         return false;
-    m_lastError = Prefix(op) + " error - invalid buffer";
+    SetFailure(Prefix(op) + " error - invalid buffer");
     return true;
 }
 
@@ -138,23 +178,26 @@ bool zemCommandLayer::Run(const Exchange& x, uint8_t* reply)
 {
     if (x.cancelTest && Cancelled())
         return false;
-    CancellableScope scope(m_cancellable, x.cancelTest, m_graceRunning);
+    CancellableScope scope(m_cancellable, x.cancelTest && !x.answerOnGrace, m_graceRunning);
     if (!m_transport.SendRequest(x.op, x.request.Bytes(), x.request.Length(), m_lastError))
-        return false;
+        return TransportFailed();
     std::memset(reply, 0, kMaxReply);
     if (!m_transport.ReadReply(x.op, reply, x.replyLength, m_lastError))
-        return false;
+        return TransportFailed();
     if (reply[0] != uint8_t(x.family) || reply[1] != 'S')
     {
-        m_lastError = Prefix(x.op) + " error - incorrect message type";
+        SetFailure(Prefix(x.op) + " error - incorrect message type");
         return false;
     }
     if (reply[x.errorIndex] != 0)
     {
-        m_lastError = Prefix(x.op) + wxString::Format(x.writeText ? " error write %u" : " error read %u",
-                                                      unsigned(reply[x.errorIndex]));
+        SetFailure(Prefix(x.op) +
+                   wxString::Format(x.writeText ? " error write %u" : " error read %u", unsigned(reply[x.errorIndex])));
         return false;
     }
+    // An ordinary command's success ends the failure that stood; a release's does not.
+    if (x.cancelTest)
+        m_failureStands = false;
     return true;
 }
 
@@ -196,9 +239,21 @@ zemMemoryHandle* zemCommandLayer::Allocate(uint32_t size)
     uint8_t reply[kMaxReply];
     Request r("MA");
     r.U32(size);
-    if (!Run({"Allocate", r, 7, 'M'}, reply))
+    // Once the request went, the unit may take the block: after a cancel its
+    // answer is still read on the release's grace, and the block goes back.
+    Exchange x{"Allocate", r, 7, 'M'};
+    x.answerOnGrace = true;
+    if (!Run(x, reply))
         return nullptr;
-    return new zemMemoryHandle{Get32(reply + 3), size, size};
+    auto* block = new zemMemoryHandle{Get32(reply + 3), size, size};
+    if (m_monitor && m_monitor->IsCancelled())
+    {
+        Deallocate(block);
+        delete block;
+        SetFailure("Aborted!");
+        return nullptr;
+    }
+    return block;
 }
 
 bool zemCommandLayer::MemWrite(zemMemoryHandle* block, uint32_t offset, uint32_t length, const uint8_t* data,
@@ -217,17 +272,18 @@ bool zemCommandLayer::MemWrite(zemMemoryHandle* block, uint32_t offset, uint32_t
         head.U32(block->deviceAddress).U32(offset + done).U32(chunk);
         uint8_t reply[kMaxReply] = {};
         if (!m_transport.MemWriteChunk(head.Bytes(), data + done, chunk, reply, m_lastError))
-            return false;
+            return TransportFailed();
         if (reply[0] != 'M' || reply[1] != 'S')
         {
-            m_lastError = Prefix("MemWrite") + " error - incorrect message type";
+            SetFailure(Prefix("MemWrite") + " error - incorrect message type");
             return false;
         }
         if (reply[2] != 0)
         {
-            m_lastError = Prefix("MemWrite") + wxString::Format(" error read %u", unsigned(reply[2]));
+            SetFailure(Prefix("MemWrite") + wxString::Format(" error read %u", unsigned(reply[2])));
             return false;
         }
+        m_failureStands = false;
         if (byteCounter)
             *byteCounter += chunk;
         if (m_monitor)
@@ -253,7 +309,7 @@ bool zemCommandLayer::MemRead(zemMemoryHandle* block, uint32_t offset, uint32_t 
         if (!Run({"MemRead", head, 3, 'M'}, reply))
             return false;
         if (!m_transport.MemReadData(data + done, chunk, m_lastError))
-            return false;
+            return TransportFailed();
         if (byteCounter)
             *byteCounter += chunk;
         if (m_monitor)
@@ -291,13 +347,15 @@ int32_t zemCommandLayer::QueryStatus(zemMemoryHandle* block, uint16_t* progress)
     r.U32(block->deviceAddress);
     uint8_t reply[kMaxReply] = {};
     CancellableScope scope(m_cancellable, false, m_graceRunning);
-    if (!m_transport.SendRequest("QueryStatus", r.Bytes(), r.Length(), m_lastError))
+    if (!m_transport.SendRequest("QueryStatus", r.Bytes(), r.Length(), m_lastError) ||
+        !m_transport.ReadReply("QueryStatus", reply, 5, m_lastError))
+    {
+        TransportFailed();
         return -1;
-    if (!m_transport.ReadReply("QueryStatus", reply, 5, m_lastError))
-        return -1;
+    }
     if (reply[0] != 'M' || reply[1] != 'S')
     {
-        m_lastError = Prefix("QueryStatus") + " error - incorrect message type";
+        SetFailure(Prefix("QueryStatus") + " error - incorrect message type");
         return -2;
     }
     if (progress)
@@ -379,12 +437,14 @@ bool zemCommandLayer::ProcMonStart(zemMemoryHandle* block, uint32_t* capacity)
 
 bool zemCommandLayer::ProcMonFinish()
 {
+    const CleanUp after(*this);
     uint8_t reply[kMaxReply];
     Request r("PF");
     // It ends what a start began in a block, as the release that follows it
-    // does: it goes after a cancel too.
+    // does: it goes after a cancel or a failure too.
     Exchange x{"ProcMonFinish", r, 3, 'M'};
     x.cancelTest = false;
+    ReleaseScope release(m_transport);
     return Run(x, reply);
 }
 
@@ -403,10 +463,10 @@ bool zemCommandLayer::GetSystemInfo(uint32_t* size)
     const uint32_t stated = Get32(reply + 3);
     if (stated > ZEM_MAX_SYSTEM_INFO_SIZE)
     {
-        m_lastError = Prefix("GetSystemInfo") +
-                      wxString::Format(" error - the unit states %u bytes of system information, more than a unit "
-                                       "can hold (%u bytes)",
-                                       stated, ZEM_MAX_SYSTEM_INFO_SIZE);
+        SetFailure(Prefix("GetSystemInfo") +
+                   wxString::Format(" error - the unit states %u bytes of system information, more than a unit "
+                                    "can hold (%u bytes)",
+                                    stated, ZEM_MAX_SYSTEM_INFO_SIZE));
         return false;
     }
     if (size)
@@ -452,7 +512,7 @@ bool zemCommandLayer::WaitForMemoryReady(zemMemoryHandle* block, uint8_t* progre
     wxLongLong start = begun;
     uint16_t last = 0;
     const auto timedOut = [this](unsigned long ms) {
-        m_lastError = Prefix("WaitForMemoryReady") + wxString::Format(" waited for %lu seconds (timeout)", ms / 1000);
+        SetFailure(Prefix("WaitForMemoryReady") + wxString::Format(" waited for %lu seconds (timeout)", ms / 1000));
         return false;
     };
     for (;;)
@@ -467,12 +527,12 @@ bool zemCommandLayer::WaitForMemoryReady(zemMemoryHandle* block, uint8_t* progre
         // can still be freed; a busy one is not waited for.
         if (Cancelled() || m_transport.Aborting())
         {
-            m_lastError = "Aborted!";
+            SetFailure("Aborted!");
             return false;
         }
         if (status != 5)
         {
-            m_lastError = Prefix("WaitForMemoryReady") + wxString::Format(" error read %d", int(status));
+            SetFailure(Prefix("WaitForMemoryReady") + wxString::Format(" error read %d", int(status)));
             return false;
         }
         const wxLongLong now = clock.MonotonicMs();
@@ -484,7 +544,7 @@ bool zemCommandLayer::WaitForMemoryReady(zemMemoryHandle* block, uint8_t* progre
             return timedOut(kReadyLimitMs);
         if (!Pause(kReadyPollMs))
         {
-            m_lastError = "Aborted!";
+            SetFailure("Aborted!");
             return false;
         }
         last = word;
@@ -503,6 +563,7 @@ bool zemCommandLayer::EraseSector(zemMemoryHandle* block, uint32_t deviceAddress
 
 bool zemCommandLayer::Deallocate(zemMemoryHandle* block)
 {
+    const CleanUp after(*this);
     if (InvalidBlock("Deallocate", block))
         return false;
     uint8_t reply[kMaxReply];
@@ -510,6 +571,7 @@ bool zemCommandLayer::Deallocate(zemMemoryHandle* block)
     r.U32(block->deviceAddress);
     Exchange x{"Deallocate", r, 3, 'M'};
     x.cancelTest = false;
+    ReleaseScope release(m_transport);
     return Run(x, reply);
 }
 
@@ -558,7 +620,7 @@ bool zemCommandLayer::GetDateTime(wxDateTime* when)
         day > unsigned(wxDateTime::GetNumberOfDays(wxDateTime::Month(month - 1), year)) || hour > 23 || min > 59 ||
         sec > 59)
     {
-        m_lastError = Prefix("GetDateTime") + " error - invalid date and time";
+        SetFailure(Prefix("GetDateTime") + " error - invalid date and time");
         return false;
     }
     if (when)
@@ -666,7 +728,7 @@ bool zemCommandLayer::ReadScriptDebug(zemMemoryHandle* block, wxString* text)
     }
     catch (const std::bad_alloc&)
     {
-        m_lastError = Prefix("ReadScriptDebug") + " error - out of memory";
+        SetFailure(Prefix("ReadScriptDebug") + " error - out of memory");
         return false;
     }
     if (!MemRead(block, 0, block->requestedSize, buffer.data(), nullptr))

@@ -29,6 +29,8 @@ public:
     explicit zemCommandLayer(zemFrameTransport& transport) : m_transport(transport) {}
 
     wxString& LastError() { return m_lastError; }
+    // A channel that opens begins with no failure standing.
+    void Opened() { m_failureStands = false; }
     void SetProgressMonitor(zemProgressMonitor* monitor) { m_monitor = monitor; }
     zemProgressMonitor* GetProgressMonitor() const { return m_monitor; }
 
@@ -101,12 +103,33 @@ public:
 
     // For the transport, between the partial reads and writes of one
     // exchange: true when the exchange must stop for the user's cancel. A
-    // command that a cancel stops stops at once; QueryStatus, Deallocate and
-    // ProcMonFinish run on after one, for at most kCancelGraceMs.
+    // command that a cancel stops stops at once; QueryStatus, Deallocate,
+    // ProcMonFinish and the answer to an Allocate that went run on after
+    // one, for at most kCancelGraceMs.
     bool CancelRequested();
 
 private:
     struct Exchange;
+    // A failure stands from a command that failed until a command other
+    // than a release or a status poll succeeds. While one stands, a release
+    // leaves its text for the caller: the first failure is the one the user
+    // reads, and a failed release adds nothing to it.
+    class CleanUp
+    {
+    public:
+        explicit CleanUp(zemCommandLayer& layer);
+        ~CleanUp();
+        CleanUp(const CleanUp&) = delete;
+        CleanUp& operator=(const CleanUp&) = delete;
+
+    private:
+        zemCommandLayer& m_layer;
+        bool m_stood;
+        wxString m_text;
+    };
+    void SetFailure(const wxString& text);
+    // After a transport failure, which set its own text (or, latched, none); false.
+    bool TransportFailed();
     bool Cancelled();
     // Sleeps on zemGetClock(); false as soon as a cancel or an Abort comes.
     bool Pause(unsigned long ms);
@@ -122,6 +145,7 @@ private:
     bool m_cancellable = true;   // of the exchange that runs
     bool m_graceRunning = false; // a cancel came during the running exchange
     wxLongLong m_graceEnd = 0;
+    bool m_failureStands = false;
 };
 
 // The unit's script debug text from its block (a big-endian u32 length, then

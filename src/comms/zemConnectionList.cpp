@@ -2,6 +2,7 @@
 
 #include <wx/filefn.h>
 #include <wx/msgdlg.h>
+#include <wx/window.h>
 
 #include <map>
 
@@ -127,4 +128,14 @@ bool zemLoadConnectionList(const wxString& path, const std::vector<zemConnection
     }
     file->Release();
     return ok;
+}
+
+void zemReadConnectionListNow(wxWindow* window)
+{
+    for (; window; window = window->GetParent())
+        if (auto* holder = dynamic_cast<zemConnectionListHolder*>(window))
+        {
+            holder->ReadListNow();
+            return;
+        }
 }

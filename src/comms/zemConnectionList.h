@@ -30,3 +30,17 @@ void zemForgetConnectionListFiles();
 // Returns false only for a damaged file.
 bool zemLoadConnectionList(const wxString& path, const std::vector<zemConnectionMethod*>& methods,
                            wxWindow* parent = nullptr);
+
+// Who shows the saved connections (the connection list dialog). A change of
+// them is made on connections.lst as it is now: a method whose own dialog
+// was answered has the holder read the file again before it applies the
+// entry, so the entry lands on what another program instance left there.
+class zemConnectionListHolder
+{
+public:
+    virtual ~zemConnectionListHolder() = default;
+    virtual void ReadListNow() = 0;
+};
+
+// Has the holder at or above `window` read the list now; nothing without one.
+void zemReadConnectionListNow(wxWindow* window);

@@ -23,6 +23,7 @@
 #include "common/threads/zemMessageSeam.h"
 #include "common/threads/zemProgressMonitor.h"
 #include "common/zemCommon.h"
+#include "comms/zemConnectionList.h"
 #include "comms/zemIdentifyMonitor.h"
 #include "comms/zemNetworkComms.h"
 #include "comms/zemNewNetworkConnDlg.h"
@@ -87,7 +88,7 @@ uint16_t zemEthernetConnectionMethod::ConfiguredUdpPort()
 
 wxString zemEthernetConnectionMethod::ConfiguredBroadcastAddress()
 {
-    const wxString fallback = "255.255.255.255";
+    const wxString fallback = kDefaultBroadcastAddress;
     zemMainCallback* callback = zemGetMainCallback();
     return callback ? callback->ReadConfigString("communications/broadcast_address", fallback) : fallback;
 }
@@ -282,6 +283,8 @@ bool zemEthernetConnectionMethod::AddConnection(wxWindow* parent)
     {
         zemNetworkConnection record;
         dialog->GetValues(record);
+        // Its id above every id the file holds now.
+        zemReadConnectionListNow(parent);
         AddConnectionRecord(record);
     }
     dialog->Destroy();
@@ -306,8 +309,10 @@ bool zemEthernetConnectionMethod::EditConnection(wxWindow* parent, uint32_t conn
     {
         zemNetworkConnection record;
         dialog->GetValues(record);
-        // While the dialog was open the list may have been read again (a USB
-        // device arriving reloads connections.lst): the record is found anew.
+        // Another instance may have changed connections.lst while the dialog
+        // was open (and a USB device arriving reloads it): the record is
+        // found anew in the file as it is now.
+        zemReadConnectionListNow(parent);
         if (zemNetworkConnection* connection = Find(connectionId))
         {
             connection->address = record.address;

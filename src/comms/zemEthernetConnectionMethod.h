@@ -76,8 +76,9 @@ public:
     // configuredPort stands in when the reply names no port (or 0xFFFF).
     static bool ParseReply(const uint8_t* bytes, size_t length, uint16_t configuredPort, zemDiscoveryReply& reply);
 
+    static constexpr const char* kDefaultBroadcastAddress = "255.255.255.255";
     // Settings: "communications/udp_port" (default 5680) and
-    // "communications/broadcast_address" (default 255.255.255.255).
+    // "communications/broadcast_address" (default kDefaultBroadcastAddress).
     static uint16_t ConfiguredUdpPort();
     static wxString ConfiguredBroadcastAddress();
 

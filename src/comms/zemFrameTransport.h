@@ -44,4 +44,8 @@ public:
     // True while an Abort from another thread stops this transport's
     // transfers: the layer's own waits end on it as well.
     virtual bool Aborting() { return false; }
+    // Set around the exchange of a release (Deallocate, ProcMonFinish): a
+    // transport that refuses every transfer after a failure lets a release
+    // through, so the unit gets back what the run took.
+    virtual void SetReleasing(bool) {}
 };

@@ -137,6 +137,7 @@ zemCommandDialect zemNetworkComms::FrameDialect()
 
 bool zemNetworkComms::Open()
 {
+    m_commands.Opened();
     m_abortRequest = false;
     m_aborted = false;
     m_cancelled = false;
@@ -274,6 +275,13 @@ bool zemNetworkComms::StopRequested()
 
 void zemNetworkComms::Close()
 {
+    // A channel its user closed touches the unit no more until it is opened.
+    m_outOfStep = false;
+    CloseSocket();
+}
+
+void zemNetworkComms::CloseSocket()
+{
     if (m_fd >= 0)
     {
         ::close(m_fd);
@@ -326,8 +334,8 @@ bool zemNetworkComms::WriteAll(const uint8_t* data, size_t length)
         m_cancelled = true;
         return false;
     }
-    // A reply cut off by a cancel would be read as the answer to this
-    // request: the next request goes over a new connection instead.
+    // What is left of a reply cut off, or of a request that did not go whole,
+    // would be read as part of this exchange: it goes over a new connection.
     if (m_fd < 0 && m_outOfStep)
     {
         m_outOfStep = false;
@@ -355,11 +363,11 @@ bool zemNetworkComms::WriteAll(const uint8_t* data, size_t length)
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
         {
             if (!Wait(POLLOUT, deadline))
-                return false;
+                return LoseStep();
             continue;
         }
         m_socketError = wxSOCKET_IOERR;
-        return false;
+        return LoseStep();
     }
     return true;
 }
@@ -373,18 +381,10 @@ bool zemNetworkComms::ReadAll(uint8_t* data, size_t length, bool waitFirst)
         return false;
     }
     const wxLongLong deadline = Deadline();
-    const auto cutOff = [this]() {
-        if (m_cancelled)
-        {
-            Close();
-            m_outOfStep = true;
-        }
-        return false;
-    };
     // A reply is seldom there the moment its request has gone: poll before the
     // first recv rather than after a failed one.
     if (waitFirst && length && !Wait(POLLIN, deadline))
-        return cutOff();
+        return LoseStep();
     size_t done = 0;
     while (done < length)
     {
@@ -399,14 +399,24 @@ bool zemNetworkComms::ReadAll(uint8_t* data, size_t length, bool waitFirst)
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
         {
             if (!Wait(POLLIN, deadline))
-                return cutOff();
+                return LoseStep();
             continue;
         }
-        // 0: the unit closed the connection.
+        // 0: the unit closed the connection; otherwise it failed.
         m_socketError = wxSOCKET_IOERR;
-        return false;
+        return LoseStep();
     }
     return true;
+}
+
+bool zemNetworkComms::LoseStep()
+{
+    // A cancel, a time-out, a closed or failed connection: the unit may still
+    // answer on it, or already dropped it. The next request goes over a new
+    // connection, so a block it holds can still be given back.
+    CloseSocket();
+    m_outOfStep = true;
+    return false;
 }
 
 void zemNetworkComms::Fail(wxString& lastError, const char* op, const char* where)

@@ -76,6 +76,9 @@ private:
     bool Wait(short events, wxLongLong deadline);
     bool WriteAll(const uint8_t* data, size_t length);
     bool ReadAll(uint8_t* data, size_t length, bool waitFirst);
+    // Closes a connection whose exchange ended before its count; false.
+    bool LoseStep();
+    void CloseSocket();
     void Fail(wxString& lastError, const char* op, const char* where);
 
     std::atomic<bool> m_abortRequest{false}; // Abort may come from another thread; stops every wait
@@ -86,6 +89,6 @@ private:
     int m_fd = -1;
     int m_socketError = wxSOCKET_NOERROR;
     bool m_cancelled = false; // the last transfer stopped for a cancel
-    bool m_outOfStep = false; // a reply was cut off: reconnect before the next request
+    bool m_outOfStep = false; // an exchange ended before its count: reconnect before the next request
     unsigned long m_timeoutMs = kTimeoutMs;
 };

@@ -115,6 +115,22 @@ void zemSelectConnectionDlg::SaveConnections()
     zemSaveConnectionList(ListPath(), m_methods);
 }
 
+void zemSelectConnectionDlg::ReadListNow()
+{
+    LoadConnections();
+    m_listRead = true;
+}
+
+void zemSelectConnectionDlg::ChangeConnections(const std::function<bool()>& change)
+{
+    m_listRead = false;
+    const bool changed = change();
+    if (changed)
+        SaveConnections();
+    if (changed || m_listRead)
+        OnRefresh();
+}
+
 void zemSelectConnectionDlg::RefreshList()
 {
     if (s_rebuilding)
@@ -297,11 +313,8 @@ void zemSelectConnectionDlg::OnNewConnection(wxCommandEvent& event)
     const size_t index = size_t(event.GetId() - ID_NEW_FIRST);
     if (index >= m_methods.size())
         return;
-    if (m_methods[index]->AddConnection(this))
-    {
-        SaveConnections();
-        OnRefresh();
-    }
+    zemConnectionMethod* method = m_methods[index];
+    ChangeConnections([&] { return method->AddConnection(this); });
 }
 
 void zemSelectConnectionDlg::OnEditConnection(wxCommandEvent&)
@@ -309,11 +322,10 @@ void zemSelectConnectionDlg::OnEditConnection(wxCommandEvent&)
     zemUnitInfo* row = m_menuRow;
     m_menuRow = nullptr;
     zemConnectionMethod* method = row ? row->GetConnectionMethod() : nullptr;
-    if (method && method->EditConnection(this, row->GetFlag()))
-    {
-        SaveConnections();
-        OnRefresh();
-    }
+    if (!method)
+        return;
+    const uint32_t id = row->GetFlag();
+    ChangeConnections([&] { return method->EditConnection(this, id); });
 }
 
 void zemSelectConnectionDlg::OnDeleteConnection(wxCommandEvent&)
@@ -321,11 +333,15 @@ void zemSelectConnectionDlg::OnDeleteConnection(wxCommandEvent&)
     zemUnitInfo* row = m_menuRow;
     m_menuRow = nullptr;
     zemConnectionMethod* method = row ? row->GetConnectionMethod() : nullptr;
-    if (method && method->DeleteConnection(row->GetFlag()))
-    {
-        SaveConnections();
-        OnRefresh();
-    }
+    if (!method)
+        return;
+    // Found by its id in the file as it is now; gone there already, it is
+    // deleted as the user wanted.
+    const uint32_t id = row->GetFlag();
+    ChangeConnections([&] {
+        ReadListNow();
+        return method->DeleteConnection(id);
+    });
 }
 
 void zemSelectConnectionDlg::RegisterUsbListener()

@@ -3,11 +3,13 @@
 #include "common/files/zemTextCodec.h"
 #include "comms/zemUsb.h"
 
+#include <functional>
 #include <vector>
 
 #include <wx/dialog.h>
 
 #include "common/widgets/zemTreeListCtrl.h"
+#include "comms/zemConnectionList.h"
 
 class wxMenu;
 class wxStaticText;
@@ -41,7 +43,7 @@ wxString zemNoUsbUnitText();
 
 // "Connection List": every unit the registered connection methods reach,
 // grouped by method; the user picks one and manages saved connections.
-class zemSelectConnectionDlg : public wxDialog, public zemUsbListener
+class zemSelectConnectionDlg : public wxDialog, public zemUsbListener, public zemConnectionListHolder
 {
 public:
     enum
@@ -72,6 +74,8 @@ public:
     void OnRefresh();
     void LoadConnections();
     void SaveConnections();
+    // connections.lst as it is now, into the methods.
+    void ReadListNow() override;
 
     // The context menu for a row (an invalid id: beside the rows). The caller
     // deletes it. Sets the menu row.
@@ -110,6 +114,11 @@ private:
     void OnDeleteConnection(wxCommandEvent& event);
     void ShowContextMenu(const wxTreeItemId& item);
     wxString ListPath() const;
+    // One change of the saved connections (New, Edit, Delete), made on the
+    // file as it is now; true from `change` saves the list. The list is
+    // shown again when the file was read or changed.
+    void ChangeConnections(const std::function<bool()>& change);
+    bool m_listRead = false;
 
     zemUnit* m_target = nullptr;
     zemUnitInfo* m_result = nullptr;

@@ -196,6 +196,9 @@ bool zemConfigApp::StartUp()
     if (!wxConfigBase::Get(false))
         wxConfigBase::Set(zemCreateSettings(wxString(), GetAppName()));
     m_config = wxConfigBase::Get(true);
+    // Said once: the store then runs on its defaults and keeps off the file.
+    if (const wxString unread = zemUnreadSettingsText(m_config); !unread.empty())
+        zemMessageBox(unread, zemTranslate("Settings"), wxOK | wxICON_WARNING | wxCENTRE);
 
     zemUserManager* users = zemUserManager::GetInstance();
     if (!users->Load())

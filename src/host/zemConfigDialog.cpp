@@ -278,6 +278,11 @@ void zemConfigDialog::OnClose(wxCloseEvent& event)
         event.Veto();
         return;
     }
+    // They go before this one, so that each page ends its work on the unit
+    // while the unit is there (the window's children would otherwise go
+    // with it, their pages unasked).
+    if (windows)
+        windows->CloseAll();
     // Withdraw what this program put on the clipboard; others' data stays.
     if (wxTheClipboard->IsOpened() || wxTheClipboard->Open())
     {
@@ -604,12 +609,21 @@ bool zemConfigDialog::ReadSDCardData(const zemSDCardOptions& options, wxWindow* 
                 card = &entry;
                 break;
             }
-        if (!card || card->driveIndex < 0 || (size_t)card->driveIndex >= list.drives.size())
+        // The card is found by its drive's name: the list may have grown or
+        // shrunk since the dialog listed it, and another card is never read
+        // in its place.
+        if (card)
+            for (zemWin32Drive* listed : list.drives)
+                if (listed->GetName() == card->rootPath)
+                {
+                    drive = listed;
+                    break;
+                }
+        if (!drive)
         {
             zemMessageBox(zemTranslate("Error, could not access selected drive."), wxMessageBoxCaptionStr, box, over);
             return false;
         }
-        drive = list.drives[(size_t)card->driveIndex];
         if (!drive->Open())
         {
             zemMessageBox(zemTranslate("Error, could not access selected drive.") + "\n" + drive->GetLastError(),

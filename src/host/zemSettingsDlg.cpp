@@ -15,6 +15,7 @@
 #include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
 #include "host/zemAdmin.h"
+#include "host/zemSettingsFile.h"
 #include "host/zemUserManager.h"
 
 const char* const ZEM_KEY_FONT_OVERRIDE = "Appearance/FontOverride";
@@ -27,22 +28,28 @@ wxConfigBase* Config()
     return wxConfigBase::Get(true);
 }
 
+// What the file holds now: another instance may have stored it since this
+// one read the file.
 wxString ReadText(const char* key)
 {
     wxMutexLocker held(zemConfigLock());
+    zemTakeSettingFromFile(Config(), key);
     return Config()->Read(key, wxString());
 }
 
 bool ReadFlag(const char* key)
 {
     wxMutexLocker held(zemConfigLock());
+    zemTakeSettingFromFile(Config(), key);
     return Config()->ReadBool(key, false);
 }
 
+// Under the dialog's zemAskedSettingsWrites, which tells why a write failed.
 template <typename Value> void WriteSetting(const char* key, const Value& value)
 {
     wxMutexLocker held(zemConfigLock());
-    Config()->Write(key, value);
+    if (!Config()->Write(key, value))
+        zemAskedSettingsWrites::Note(wxString::Format(zemTranslate("the setting %s cannot be stored"), key));
 }
 
 // The logged-on user's right, asked now; false after telling the user.
@@ -93,17 +100,21 @@ zemAppearancePage::zemAppearancePage(wxWindow* parent) : zemSettingsPage(parent)
 
 void zemAppearancePage::LoadSettings()
 {
-    m_font->ChangeValue(ReadText(ZEM_KEY_FONT_OVERRIDE));
+    m_loaded = ReadText(ZEM_KEY_FONT_OVERRIDE);
+    m_font->ChangeValue(m_loaded);
 }
 
 bool zemAppearancePage::Changed() const
 {
-    return m_font->GetValue() != ReadText(ZEM_KEY_FONT_OVERRIDE);
+    return m_font->GetValue() != m_loaded;
 }
 
 void zemAppearancePage::SaveSettings()
 {
-    WriteSetting(ZEM_KEY_FONT_OVERRIDE, m_font->GetValue());
+    if (!Changed())
+        return;
+    m_loaded = m_font->GetValue();
+    WriteSetting(ZEM_KEY_FONT_OVERRIDE, m_loaded);
 }
 
 zemDebugPage::zemDebugPage(wxWindow* parent) : zemSettingsPage(parent)
@@ -114,12 +125,21 @@ zemDebugPage::zemDebugPage(wxWindow* parent) : zemSettingsPage(parent)
 
 void zemDebugPage::LoadSettings()
 {
-    m_showAll->SetValue(ReadFlag(ZEM_KEY_SHOW_ALL_IDS));
+    m_loaded = ReadFlag(ZEM_KEY_SHOW_ALL_IDS);
+    m_showAll->SetValue(m_loaded);
+}
+
+bool zemDebugPage::Changed() const
+{
+    return m_showAll->GetValue() != m_loaded;
 }
 
 void zemDebugPage::SaveSettings()
 {
-    WriteSetting(ZEM_KEY_SHOW_ALL_IDS, m_showAll->GetValue());
+    if (!Changed())
+        return;
+    m_loaded = m_showAll->GetValue();
+    WriteSetting(ZEM_KEY_SHOW_ALL_IDS, m_loaded);
 }
 
 zemUsersSettingPage::zemUsersSettingPage(wxWindow* parent) : zemSettingsPage(parent)
@@ -285,6 +305,7 @@ void zemSettingsDlg::AddPage(zemSettingsPage* page, const wxString& title, std::
 
 void zemSettingsDlg::OnOK(wxCommandEvent&)
 {
+    zemAskedSettingsWrites asked;
     for (zemSettingsPage* page : m_pages)
     {
         if (!page->Validate())
@@ -294,6 +315,10 @@ void zemSettingsDlg::OnOK(wxCommandEvent&)
             continue;
         page->SaveSettings();
     }
+    // The dialog closes all the same: its every road out would fail again.
+    if (!asked.Failure().empty())
+        zemMessageBox(wxString::Format(zemTranslate("The settings were not saved: %s."), asked.Failure()), "Error",
+                      wxOK | wxICON_ERROR | wxCENTRE, this);
     if (IsModal())
         EndModal(wxID_OK);
     else

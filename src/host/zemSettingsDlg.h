@@ -27,7 +27,9 @@ public:
     explicit zemSettingsPage(wxWindow* parent);
     // Both bases name it; the page's rule answers for both.
     bool Validate() override = 0;
-    // True when saving would change what is stored.
+    // True when the user changed a value on the page since it was loaded:
+    // saving stores only that, so what another instance stored meanwhile
+    // stays.
     virtual bool Changed() const { return false; }
 };
 
@@ -43,6 +45,7 @@ public:
 
 private:
     wxTextCtrl* m_font;
+    wxString m_loaded;
 };
 
 // The local accounts; every change goes to the user manager at once.
@@ -94,10 +97,12 @@ public:
     void LoadSettings() override;
     void SaveSettings() override;
     bool Validate() override { return true; }
+    bool Changed() const override;
     wxCheckBox* ShowAllIds() const { return m_showAll; }
 
 private:
     wxCheckBox* m_showAll;
+    bool m_loaded = false;
 };
 
 // The program's settings, one page per right of the logged-on user.

@@ -2,16 +2,21 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
+#include <optional>
 #include <vector>
 
-#include <wx/ffile.h>
+#include <wx/msgout.h>
 #include <wx/mstream.h>
 #include <wx/stream.h>
 
 #include "common/files/zemSaveFile.h"
+#include "common/zemCommon.h"
+#include "comms/zemEthernetConnectionMethod.h"
 
 namespace
 {
@@ -39,25 +44,75 @@ private:
     int m_fd;
 };
 
-std::vector<char> FileBytes(const wxString& path)
+// The file's bytes; none for a file that is not there, and no value for one
+// that is there but cannot be opened or read whole (an empty file is empty).
+std::optional<std::vector<char>> ReadWhole(const wxString& path)
 {
-    std::vector<char> bytes;
-    if (!wxFileExists(path))
-        return bytes;
-    wxFFile in(path, "rb");
-    const wxFileOffset length = in.IsOpened() ? in.Length() : 0;
-    if (length > 0)
+    const int fd = ::open(path.fn_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? std::optional<std::vector<char>>(std::vector<char>()) : std::nullopt;
+    std::optional<std::vector<char>> whole;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
     {
-        bytes.resize(size_t(length));
-        if (in.Read(bytes.data(), bytes.size()) != bytes.size())
-            bytes.clear();
+        try
+        {
+            // One byte more than the size: a file that reads longer or
+            // shorter than it says is not read whole.
+            std::vector<char> bytes(size_t(st.st_size) + 1);
+            size_t got = 0;
+            ssize_t n = 0;
+            while (got < bytes.size() &&
+                   ((n = ::read(fd, bytes.data() + got, bytes.size() - got)) > 0 || (n < 0 && errno == EINTR)))
+                got += n > 0 ? size_t(n) : 0;
+            if (n >= 0 && got == size_t(st.st_size))
+            {
+                bytes.resize(got);
+                whole = std::move(bytes);
+            }
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
     }
-    return bytes;
+    ::close(fd);
+    return whole;
 }
+
+thread_local zemAskedSettingsWrites* t_asked = nullptr;
+
 } // namespace
 
+zemAskedSettingsWrites::zemAskedSettingsWrites() : m_outer(t_asked)
+{
+    t_asked = this;
+}
+
+zemAskedSettingsWrites::~zemAskedSettingsWrites()
+{
+    t_asked = m_outer;
+}
+
+bool zemAskedSettingsWrites::Note(const wxString& why)
+{
+    if (!t_asked)
+        return false;
+    if (t_asked->m_failure.empty())
+        t_asked->m_failure = why;
+    return true;
+}
+
 zemSettingsFile::zemSettingsFile(const wxString& appName, const wxString& path, long style)
-    : wxFileConfig(appName, wxString(), path, wxString(), style), m_path(path)
+    : zemSettingsFile(appName, path, style, ReadWhole(path).has_value())
+{
+}
+
+// A file that cannot be read is left out of wxFileConfig's own reading: the
+// store starts on the defaults, and wxFileConfig shows no warning of its own.
+zemSettingsFile::zemSettingsFile(const wxString& appName, const wxString& path, long style, bool readable)
+    : wxFileConfig(appName, wxString(), readable ? path : wxString(), wxString(),
+                   readable ? style : style & ~long(wxCONFIG_USE_LOCAL_FILE)),
+      m_path(path), m_readAtStart(readable)
 {
 }
 
@@ -72,26 +127,53 @@ bool zemSettingsFile::Flush(bool)
     return true;
 }
 
+bool zemSettingsFile::NotWritten(const wxString& why)
+{
+    if (!zemAskedSettingsWrites::Note(why) && !m_logged)
+    {
+        m_logged = true;
+        wxMessageOutputStderr().Printf("Settings not saved: %s. Later failures of this session are not logged.\n", why);
+    }
+    return false;
+}
+
 bool zemSettingsFile::WriteThrough(const std::function<bool(wxFileConfig& file)>& change)
 {
-    bool written = false;
+    FileLock lock(m_path);
+    // Only a file read whole is written over: the rest of it is kept.
+    const std::optional<std::vector<char>> bytes = ReadWhole(m_path);
+    if (!bytes)
+        return NotWritten(
+            wxString::Format(zemTranslate("the settings file %s cannot be read, and it is not written over"), m_path));
+    wxMemoryInputStream in(bytes->data(), bytes->size());
+    wxFileConfig file(in);
+    file.SetPath(GetPath());
+    if (!change(file))
+        return false;
+    wxMemoryOutputStream out;
+    if (!file.Save(out) ||
+        !zemSaveBytes(m_path, out.GetOutputStreamBuffer()->GetBufferStart(), size_t(out.GetLength())))
+        return NotWritten(wxString::Format(zemTranslate("the settings file %s cannot be written"), m_path));
+    return true;
+}
+
+void zemSettingsFile::TakeFromFile(const wxString& key)
+{
+    std::optional<std::vector<char>> bytes;
     {
         FileLock lock(m_path);
-        const std::vector<char> bytes = FileBytes(m_path);
-        wxMemoryInputStream in(bytes.data(), bytes.size());
-        wxFileConfig file(in);
-        file.SetPath(GetPath());
-        if (change(file))
-        {
-            wxMemoryOutputStream out;
-            if (file.Save(out))
-            {
-                const wxStreamBuffer* buffer = out.GetOutputStreamBuffer();
-                written = zemSaveBytes(m_path, buffer->GetBufferStart(), size_t(out.GetLength()));
-            }
-        }
+        bytes = ReadWhole(m_path);
     }
-    return written;
+    if (!bytes)
+        return;
+    wxMemoryInputStream in(bytes->data(), bytes->size());
+    wxFileConfig file(in);
+    file.SetPath(GetPath());
+    wxString value;
+    if (file.Read(key, &value))
+        wxFileConfig::DoWriteString(key, value);
+    else
+        wxFileConfig::DeleteEntry(key, false);
 }
 
 bool zemSettingsFile::DoWriteString(const wxString& key, const wxString& value)
@@ -164,6 +246,23 @@ bool zemSettingsFile::DeleteAll()
         all = DeleteEntry(entry) && all;
     SetPath(path);
     return all;
+}
+
+void zemTakeSettingFromFile(wxConfigBase* config, const wxString& key)
+{
+    if (auto* settings = dynamic_cast<zemSettingsFile*>(config))
+        settings->TakeFromFile(key);
+}
+
+wxString zemUnreadSettingsText(wxConfigBase* config)
+{
+    const auto* settings = dynamic_cast<const zemSettingsFile*>(config);
+    if (!settings || settings->ReadAtStart())
+        return wxString();
+    return wxString::Format(zemTranslate("The settings file %s cannot be read. The program runs on its default "
+                                         "settings for this session and does not write over the file. Discovery of "
+                                         "units on the network therefore sends to the default broadcast address %s."),
+                            settings->GetFilePath(), zemEthernetConnectionMethod::kDefaultBroadcastAddress);
 }
 
 wxConfigBase* zemCreateSettings(const wxString& path, const wxString& appName)

@@ -14,10 +14,9 @@ class zemUnit;
 // What the options dialog of the SD-card road hands back after OK.
 struct zemSDCardEntry
 {
-    int driveIndex = -1;   // into zemWin32Drive::GetRemovableDrives()
+    wxString rootPath;     // the drive's name, which the read finds it by
     int row = -1;          // in the dialog's card list
     uint32_t firmware = 0; // the card's first four bytes, big-endian on the card
-    wxString rootPath;     // the drive's name
     bool readable = false; // its first four bytes were read
     wxString sizeText = "(0MB)";
     wxString versionText; // "major.minor.x.x" once read
@@ -59,6 +58,10 @@ public:
     // Asks for every open unit window that holds unsent or unsaved changes
     // whether to drop them; false as soon as the user keeps one.
     virtual bool ConfirmDiscardAll() = 0;
+    // Closes every unit window and every page undocked from one with force,
+    // as the main window goes: each page's close step runs while its unit is
+    // there, asking nothing.
+    virtual void CloseAll() = 0;
 };
 
 // Not owned; null removes it.

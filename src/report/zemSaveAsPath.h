@@ -25,7 +25,12 @@ wxString zemSaveFilter(const std::vector<zemSaveFileType>& types);
 // the name as it is.
 wxString zemWithChosenExtension(const wxString& path, int typeIndex, const std::vector<zemSaveFileType>& types);
 
-// Asks for the path with the "Save as..." dialog and completes it. The
-// dialog asks before replacing the file of the name as typed; a completed
-// name is asked about here. Empty when the user cancels or keeps the file.
+// Whether the name ends in an extension a report is written in by its name:
+// .pdf, .htm, .html, .rtf, .txt, .xls, .csv or .tab, in any case. A report
+// saved under any other name would be plain text without a word.
+bool zemIsReportName(const wxString& path);
+
+// Asks for the path with the "Save as..." dialog (zemAskSaveTarget) and
+// completes it with the chosen type's extension; a symbolic link is written
+// where it points. Empty when the user cancels or keeps the file.
 wxString zemChooseSavePath(wxWindow* parent, const std::vector<zemSaveFileType>& types);

@@ -26,6 +26,8 @@ zemTabPageWnd::zemTabPageWnd(zemUnit* dataSource, wxWindow* parent, wxWindowID i
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
         TakeOpenEdits();
         CloseView(e);
+        if (!e.GetVeto())
+            m_closed = true;
     });
     Bind(wxEVT_CHILD_FOCUS, [this](wxChildFocusEvent& e) { OnChildFocus(e); });
 }
@@ -94,18 +96,6 @@ const std::vector<zemSaveFileType>& ReportFileTypes()
     };
     return types;
 }
-
-// Whether the name ends in an extension a report is written in: one of
-// the types' patterns.
-bool IsReportName(const wxString& path)
-{
-    const wxString extension = wxFileName(path).GetExt().Lower();
-    for (const zemSaveFileType& type : ReportFileTypes())
-        for (const wxString& pattern : wxSplit(type.patterns, ';', '\0'))
-            if (pattern == "*." + extension)
-                return true;
-    return false;
-}
 } // namespace
 
 wxString zemTabPageWnd::ChooseSavePath()
@@ -131,10 +121,10 @@ void zemTabPageWnd::SaveAs(wxCommandEvent&)
     if (path.empty())
         return;
     // The report would pick plain text for any other name.
-    if (!IsReportName(path))
+    if (!zemIsReportName(path))
     {
         zemMessageBox(wxString::Format(zemTranslate("%s was not saved: choose a file type, or end the name with .pdf, "
-                                                    ".htm, .html, .rtf, .txt, .xls or .csv."),
+                                                    ".htm, .html, .rtf, .txt, .xls, .csv or .tab."),
                                        path),
                       "Error", wxOK | wxCENTRE);
         return;
@@ -172,6 +162,12 @@ bool zemTabPageWnd::MayGo()
 {
     TakeOpenEdits();
     return ConfirmDiscard();
+}
+
+void zemTabPageWnd::RunCloseStep()
+{
+    if (!m_closed)
+        Close(true);
 }
 
 void zemTabPageWnd::OnChildFocus(wxChildFocusEvent& event)

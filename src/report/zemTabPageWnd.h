@@ -56,6 +56,12 @@ public:
     void TakeOpenEdits();
     // The open edits taken, then ConfirmDiscard: what every close of the page asks.
     bool MayGo();
+    // The page's close step (CloseView) as a close that cannot be refused
+    // runs it, asking nothing, unless a close of the page has run it
+    // already. Every holder runs it before the page loses its unit
+    // (zemDisposeUnitPage), whatever road the page goes by.
+    void RunCloseStep();
+    bool HasClosed() const { return m_closed; }
 
     zemUnit* GetDataSource() const { return m_dataSource; }
     void SetDataSource(zemUnit* unit) { m_dataSource = unit; }
@@ -79,4 +85,5 @@ protected:
 
 private:
     wxWindow* m_lastFocus = nullptr;
+    bool m_closed = false; // a close was not refused: the close step ran
 };

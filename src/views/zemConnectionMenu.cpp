@@ -20,6 +20,7 @@
 #include "common/threads/zemProgressMonitor.h"
 #include "common/threads/zemSentNote.h"
 #include "common/widgets/zemPageContainer.h"
+#include "common/widgets/zemSaveDialog.h"
 #include "common/zemCommon.h"
 #include "views/zemChannelTask.h"
 #include "views/zemMeterRoutingDialog.h"
@@ -452,11 +453,10 @@ void zemConnectionMenu::OnToolEntry(wxCommandEvent& event)
 
 void zemConnectionMenu::SaveSystemInfo(wxCommandEvent&)
 {
-    wxFileDialog dialog(this, zemTranslate("Save as..."), wxString(), wxString(),
-                        "Text File (*.txt)|*.txt|All Files (*.*)|*.*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK)
-        return;
-    SaveSystemInfoTo(dialog.GetPath());
+    const wxString path =
+        zemAskSaveTarget(this, zemTranslate("Save as..."), "Text File (*.txt)|*.txt|All Files (*.*)|*.*");
+    if (!path.empty())
+        SaveSystemInfoTo(path);
 }
 
 void zemConnectionMenu::SaveSystemInfoTo(const wxString& path)

@@ -14,6 +14,7 @@
 #include "common/files/zemSaveFile.h"
 #include "common/plugin/zemRWBuffer.h"
 #include "common/threads/zemMessageSeam.h"
+#include "common/widgets/zemSaveDialog.h"
 #include "common/zemCommon.h"
 
 namespace
@@ -30,6 +31,13 @@ enum : int
 wxUniChar Shown(uint8_t byte)
 {
     return byte >= 32 && byte <= 126 ? wxUniChar(byte) : wxUniChar('.');
+}
+
+// Ctrl and Alt keys are the control's own commands, or control codes:
+// neither types a digit or a character into the cell. Shift types capitals.
+bool TypesIntoCell(const wxKeyEvent& event)
+{
+    return !event.HasModifiers() && !event.MetaDown();
 }
 
 int HexValue(int key)
@@ -433,6 +441,8 @@ void zemRAWCellViewEditDlg::OnKeyDown(wxKeyEvent& event)
     default:
         break;
     }
+    if (!TypesIntoCell(event))
+        return;
     if (key >= WXK_NUMPAD0 && key <= WXK_NUMPAD9)
         key = '0' + (key - WXK_NUMPAD0);
     const int x = caret % zemRAWCellEdit::kLineLength;
@@ -448,9 +458,7 @@ void zemRAWCellViewEditDlg::OnKeyDown(wxKeyEvent& event)
         }
         return;
     }
-    // Ctrl and Alt keys are the control's own commands, or control codes:
-    // neither is a character of the cell.
-    if (x >= zemRAWCellEdit::kFirstText && x <= 73 && !event.HasAnyModifiers())
+    if (x >= zemRAWCellEdit::kFirstText && x <= 73)
         event.Skip(); // comes back as a character
 }
 
@@ -458,7 +466,7 @@ void zemRAWCellViewEditDlg::OnChar(wxKeyEvent& event)
 {
     const int caret = m_hex->GetSelectionStart();
     const int x = caret % zemRAWCellEdit::kLineLength;
-    if (x < zemRAWCellEdit::kFirstText || x > 73 || event.HasAnyModifiers())
+    if (x < zemRAWCellEdit::kFirstText || x > 73 || !TypesIntoCell(event))
         return;
     const int next = m_edit.TypeChar(caret, unsigned(event.GetUnicodeKey()));
     FillHexView();
@@ -524,10 +532,9 @@ void zemRAWCellViewEditDlg::OnImportFile(wxCommandEvent&)
 
 void zemRAWCellViewEditDlg::OnExportFile(wxCommandEvent&)
 {
-    wxFileDialog dialog(this, zemTranslate("Export Data to File"), wxString(), wxString(), "All Files (*.*)|*.*",
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() == wxID_OK)
-        ExportTo(dialog.GetPath());
+    const wxString path = zemAskSaveTarget(this, zemTranslate("Export Data to File"), "All Files (*.*)|*.*");
+    if (!path.empty())
+        ExportTo(path);
 }
 
 void zemRAWCellViewEditDlg::OnReset(wxCommandEvent&)

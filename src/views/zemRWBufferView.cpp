@@ -22,6 +22,7 @@
 #include "common/threads/zemMessageSeam.h"
 #include "common/widgets/zemMenu.h"
 #include "common/widgets/zemOpenEditors.h"
+#include "common/widgets/zemSaveDialog.h"
 #include "common/zemCommon.h"
 #include "report/zemReport.h"
 #include "views/zemLogDataGrid.h"
@@ -63,27 +64,35 @@ private:
     int m_cols;
 };
 
-// The grid's selection as the copy and the context menu count it: whole rows
-// and columns apart from blocks (the grid reports them as blocks too).
+// The grid's selection as the copy and the context menu count it. The grid
+// keeps every selection as blocks, a column or row chosen by its label too:
+// a block one column wide over every row is that column, one row high over
+// every column that row, a block of one cell that cell; any other block is a
+// block, whatever it spans.
 struct GridSelection
 {
     std::vector<std::pair<wxGridCellCoords, wxGridCellCoords>> blocks;
-    wxGridCellCoordsArray cells;
-    wxArrayInt rows, columns;
+    std::vector<wxGridCellCoords> cells;
+    std::vector<int> rows, columns;
 
     explicit GridSelection(wxGrid& grid)
-        : cells(grid.GetSelectedCells()), rows(grid.GetSelectedRows()), columns(grid.GetSelectedCols())
     {
         const wxGridCellCoordsArray tops = grid.GetSelectionBlockTopLeft();
         const wxGridCellCoordsArray bottoms = grid.GetSelectionBlockBottomRight();
         for (size_t i = 0; i < tops.size() && i < bottoms.size(); ++i)
         {
-            const bool wholeColumns = tops[i].GetRow() == 0 && bottoms[i].GetRow() == grid.GetNumberRows() - 1 &&
-                                      columns.Index(tops[i].GetCol()) != wxNOT_FOUND;
-            const bool wholeRows = tops[i].GetCol() == 0 && bottoms[i].GetCol() == grid.GetNumberCols() - 1 &&
-                                   rows.Index(tops[i].GetRow()) != wxNOT_FOUND;
-            if (!wholeColumns && !wholeRows)
-                blocks.emplace_back(tops[i], bottoms[i]);
+            const wxGridCellCoords top = tops[i], bottom = bottoms[i];
+            const bool everyRow = top.GetRow() == 0 && bottom.GetRow() == grid.GetNumberRows() - 1;
+            const bool everyColumn = top.GetCol() == 0 && bottom.GetCol() == grid.GetNumberCols() - 1;
+            const bool oneColumn = top.GetCol() == bottom.GetCol(), oneRow = top.GetRow() == bottom.GetRow();
+            if (everyRow && oneColumn)
+                columns.push_back(top.GetCol());
+            else if (everyColumn && oneRow)
+                rows.push_back(top.GetRow());
+            else if (oneRow && oneColumn)
+                cells.push_back(top);
+            else
+                blocks.emplace_back(top, bottom);
         }
     }
     size_t Count() const { return blocks.size() + cells.size() + rows.size() + columns.size(); }
@@ -539,11 +548,18 @@ zemReport* zemRWBufferView::BuildReport()
 
 void zemRWBufferView::OnCellRightClick(wxGridEvent& event)
 {
+    zemMenu menu;
+    BuildContextMenu(menu);
+    m_grid->PopupMenu(&menu, m_grid->ScreenToClient(wxGetMousePosition()));
+    event.Skip();
+}
+
+void zemRWBufferView::BuildContextMenu(zemMenu& menu)
+{
     const size_t c = GridSelection(*m_grid).Count();
     const wxString snippet = "<table border=\"0\" width=\"100%%\" cellspacing=\"0\" cellpadding=\"0\"><td "
                              "width=\"100%%\">%s</td><sub><td width=\"100%%\" valign=\"bottom\" "
                              "align=\"right\">%s</td></sub></table>";
-    zemMenu menu;
     menu.Append(zemID_RW_COPY, wxString::Format(snippet, zemTranslate("Copy Selected Cells"), wxString()));
     menu.Enable(zemID_RW_COPY, c <= 1);
     menu.Append(zemID_RW_PASTE, wxString::Format(snippet, zemTranslate("Paste at Cell Cursor"), wxString()));
@@ -556,8 +572,6 @@ void zemRWBufferView::OnCellRightClick(wxGridEvent& event)
     if (c == 0 && m_buffer && m_buffer->GetColumnType(uint32_t(m_grid->GetGridCursorCol())) == ZEM_RW_RAW &&
         m_grid->GetGridCursorCol() >= 0)
         menu.Append(zemID_RW_RAW_CELL, wxString::Format(snippet, zemTranslate("View/Edit Raw Data Cell"), wxString()));
-    m_grid->PopupMenu(&menu, m_grid->ScreenToClient(wxGetMousePosition()));
-    event.Skip();
 }
 
 wxString zemRWBufferView::CopySelectedCells()
@@ -565,8 +579,9 @@ wxString zemRWBufferView::CopySelectedCells()
     wxString text;
     auto cell = [this](int r, int c) { return zemRWCleanTsvField(GetCellText(r, c)); };
     const GridSelection selection(*m_grid);
-    const wxGridCellCoordsArray& cells = selection.cells;
-    const wxArrayInt &columns = selection.columns, &rows = selection.rows;
+    const std::vector<wxGridCellCoords>& cells = selection.cells;
+    const std::vector<int>& columns = selection.columns;
+    const std::vector<int>& rows = selection.rows;
     if (selection.blocks.size() == 1)
     {
         const wxGridCellCoords top = selection.blocks[0].first, bottom = selection.blocks[0].second;
@@ -668,11 +683,10 @@ bool zemRWBufferView::ExportTSVTo(const wxString& path)
 
 void zemRWBufferView::OnExportTSV(wxCommandEvent&)
 {
-    wxFileDialog dialog(this, zemTranslate("Export RW Buffer to TSV"), wxString(), wxString(),
-                        "TSV File (*.tsv)|*.tsv|All Files (*.*)|*.*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK)
-        return;
-    ExportTSVTo(dialog.GetPath());
+    const wxString path =
+        zemAskSaveTarget(this, zemTranslate("Export RW Buffer to TSV"), "TSV File (*.tsv)|*.tsv|All Files (*.*)|*.*");
+    if (!path.empty())
+        ExportTSVTo(path);
 }
 
 void zemRWBufferView::ImportTSVFrom(const wxString& path, bool skipFirstRow, bool skipFirstColumn)

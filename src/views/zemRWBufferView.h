@@ -15,6 +15,7 @@
 #include "views/zemRWBufferViewInterface.h"
 
 class wxCheckBox;
+class zemMenu;
 class zemRWBuffer;
 
 enum : int
@@ -101,6 +102,8 @@ public:
 
     // Copy and paste through the clipboard; the copied text is returned too.
     wxString CopySelectedCells();
+    // The grid's context menu for the selection and cursor as they are now.
+    void BuildContextMenu(zemMenu& menu);
     void PasteText(const wxString& text);
     bool ExportTSVTo(const wxString& path);
     void ImportTSVFrom(const wxString& path, bool skipFirstRow, bool skipFirstColumn);

@@ -13,6 +13,7 @@
 
 #include "common/plugin/zemVersionNumber.h"
 #include "common/threads/zemMessageSeam.h"
+#include "common/widgets/zemSaveDialog.h"
 #include "common/zemCommon.h"
 #include "host/zemSDBackup.h"
 #include "host/zemWin32Drive.h"
@@ -40,11 +41,9 @@ wxSizer* PathRow(wxWindow* parent, wxTextCtrl*& field, wxButton*& button, int id
 std::vector<zemSDCardEntry> zemProbeCards(const std::vector<zemWin32Drive*>& drives, std::vector<wxString>& refused)
 {
     std::vector<zemSDCardEntry> entries;
-    for (size_t i = 0; i < drives.size(); ++i)
+    for (zemWin32Drive* drive : drives)
     {
-        zemWin32Drive* drive = drives[i];
         zemSDCardEntry entry;
-        entry.driveIndex = (int)i;
         entry.rootPath = drive->GetName();
         if (drive->Open())
         {
@@ -281,8 +280,20 @@ zemSDCardOptions zemSDCardDialog::GetOptions() const
 
 bool zemSDCardDialog::ChooseFile(const wxString& caption, const wxString& filter, long style, wxString& path)
 {
+    const bool save = (style & wxFD_SAVE) != 0;
     if (g_chooser)
-        return g_chooser(this, caption, filter, style, path);
+    {
+        if (!g_chooser(this, caption, filter, style, path))
+            return false;
+        if (save)
+            path = zemSaveTargetFor(this, path);
+        return !path.empty();
+    }
+    if (save)
+    {
+        path = zemAskSaveTarget(this, caption, filter, path);
+        return !path.empty();
+    }
     wxFileDialog dialog(this, caption, wxString(), path, filter, style);
     if (dialog.ShowModal() != wxID_OK)
         return false;

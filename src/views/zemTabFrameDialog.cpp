@@ -45,6 +45,7 @@ void zemDisposeUnitPage(zemTabPageWnd* page, zemUnit* unit)
 {
     if (!page)
         return;
+    page->RunCloseStep();
     if (unit && unit->GetSetupWindow() == page)
         unit->SetSetupWindow(nullptr);
     page->DestroyChildren();
@@ -255,6 +256,17 @@ void zemTabFrameDialog::ActivateSelection()
         SwitchToPage(next);
 }
 
+void zemTabFrameDialog::RunCloseSteps()
+{
+    // A close step may run the event loop (a progress window): the list is
+    // taken first.
+    std::vector<zemTabPageWnd*> pages;
+    for (zemTabPageRecord* record : m_records)
+        pages.push_back(record->page);
+    for (zemTabPageWnd* page : pages)
+        page->RunCloseStep();
+}
+
 void zemTabFrameDialog::DetachUndockedFrames()
 {
     for (zemUndockedFrame* frame : m_undocked)
@@ -300,8 +312,11 @@ void zemTabFrameDialog::OnCloseWindow(wxCloseEvent& event)
 {
     if (!event.CanVeto())
     {
-        DetachUndockedFrames();
+        if (m_closing)
+            return;
         m_closing = true;
+        RunCloseSteps();
+        DetachUndockedFrames();
         Destroy();
         return;
     }
@@ -365,6 +380,9 @@ zemUndockedFrame::zemUndockedFrame(zemTabFrameDialog* tabFrame, zemTabPageWnd* p
 
 zemUndockedFrame::~zemUndockedFrame()
 {
+    // Also when destroyed without a close: the unit window forgets it.
+    if (m_tabFrame)
+        m_tabFrame->RemoveUndockedFrame(this);
     // The page goes before this frame's hold on its unit.
     zemDisposeUnitPage(m_page, m_unit.get());
     m_page = nullptr;
@@ -393,6 +411,9 @@ void zemUndockedFrame::OnClose(wxCloseEvent& event)
         event.Veto();
         return;
     }
+    // Closed with force: the page's close step runs all the same, asking nothing.
+    if (m_page)
+        m_page->RunCloseStep();
     zemTabFrameDialog* tabFrame = m_tabFrame;
     if (tabFrame)
         tabFrame->RemoveUndockedFrame(this);

@@ -39,8 +39,10 @@ struct zemTabPageRecord
     wxWindow* holder = nullptr; // the notebook's page that holds `page`
 };
 
-// Clears the unit's setup window when it is this page, then destroys the
-// page. Every holder of a unit's page lets it go through here.
+// Runs the page's close step while it still has its unit (once: a close
+// that ran it already counts), clears the unit's setup window when it is
+// this page, then destroys the page. Every holder of a unit's page lets it
+// go through here.
 void zemDisposeUnitPage(zemTabPageWnd* page, zemUnit* unit);
 
 // The unit's setup window (mode 0 connected, 1 offline), filled by its Reload
@@ -92,6 +94,9 @@ private:
     zemTabPageRecord* RemoveSelected();
     void ActivateSelection();
     void DetachUndockedFrames();
+    // A close that cannot be refused: each page's close step runs now, with
+    // the frame and the unit still there, before the frame is destroyed.
+    void RunCloseSteps();
     // Frees a record taken out of the notebook, and its holder.
     void DropRecord(zemTabPageRecord* record);
     // Closes the selected tab, asking its page unless forced (a forced close

@@ -105,6 +105,27 @@ bool zemUnitWindowSet::ConfirmDiscardAll()
     return true;
 }
 
+void zemUnitWindowSet::CloseAll()
+{
+    // The unit windows first: each detaches the frames undocked from it,
+    // which then go as frames of their own. A close step may run the event
+    // loop (a progress window), so each window is looked up again.
+    for (bool frames : {false, true})
+        for (;;)
+        {
+            wxWindow* next = nullptr;
+            for (wxWindow* window : wxTopLevelWindows)
+                if (!wxPendingDelete.Member(window) && (frames ? dynamic_cast<zemUndockedFrame*>(window) != nullptr
+                                                               : dynamic_cast<zemTabFrameDialog*>(window) != nullptr))
+                    next = window;
+            if (!next)
+                break;
+            next->Close(true);
+            if (!wxPendingDelete.Member(next))
+                break; // it stays: nothing more to close safely
+        }
+}
+
 zemUnitWindowSet* zemGetUnitWindowSet()
 {
     static zemUnitWindowSet set;

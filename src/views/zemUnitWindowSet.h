@@ -14,6 +14,7 @@ public:
     // The SD-card options dialog, centred on the display under the mouse.
     bool AskSDCardOptions(wxWindow* parent, zemSDCardOptions& options, const AcceptSDCardOptions& accept) override;
     bool ConfirmDiscardAll() override;
+    void CloseAll() override;
 };
 
 // The program's one set, for zemSetUnitWindowProvider.

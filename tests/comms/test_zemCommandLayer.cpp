@@ -1,4 +1,5 @@
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -136,6 +137,74 @@ TEST_F(zemCommandLayerTest, ProcMonThreads_UsbReadsOneTableOfAThousandBytes)
     EXPECT_EQ((std::vector<uint32_t>{1000}), frames.readLengths);
     EXPECT_EQ(111u, threads.size());
     EXPECT_EQ(110, threads["G4"]);
+}
+
+TEST_F(zemCommandLayerTest, AFailedReleaseAfterAFailure_LeavesTheFailuresText)
+{
+    // Regression: the release after a failure failed as well and its own text
+    // ("(...::Deallocate[Ctrl-R]) Error: Input/Output error") took the failing
+    // command's place, which the caller read and showed.
+    uint8_t data[16] = {};
+    wxString text;
+    uint32_t size = 0;
+    const std::function<bool()> commands[] = {
+        [&] { return layer.Allocate(8) != nullptr; },
+        [&] { return layer.MemWrite(&block, 0, 16, data, nullptr); },
+        [&] { return layer.MemRead(&block, 0, 16, data, nullptr); },
+        [&] { return layer.CopyWrite(&block, 0x20000, 0, 16); },
+        [&] { return layer.CopyRead(&block, 0x20000, 0, 16); },
+        [&] { return layer.QueryStatus(&block, nullptr) >= 0; },
+        [&] { return layer.WaitForMemoryReady(&block, nullptr); },
+        [&] { return layer.GetSystemInfo(&size); },
+        [&] { return layer.SystemInfoCopy(&block); },
+        [&] { return layer.ModuleActivate(&block); },
+        [&] { return layer.ModuleActivateInfo(&block); },
+        [&] { return layer.GetLogData(&block, 0, 1, 0, 1); },
+        [&] { return layer.GetAuditLogData(&block, 0, 0, 16); },
+        [&] { return layer.AddEvents(&block, 1); },
+        [&] { return layer.ReadScriptDebug(&block, &text); },
+        [&] { return layer.RequestAlarmLog(&block); },
+        [&] { return layer.RequestRWBuffersWrite(1, 16, 0, &block); },
+        [&] { return layer.IdTransfer(&block); },
+        [&] { return layer.ProcMonStart(&block, nullptr); },
+        [&] { return layer.ProcMonThreads(&block, nullptr); },
+        [&] { return layer.ReadCalibratePresets(&block); },
+        [&] { return layer.DebugThreads(&block); },
+        [&] { return layer.ProcMonFinish(); },
+        [&] { return layer.Deallocate(&block); },
+    };
+    // Each fails as the transport fails and as the unit answers amiss (no
+    // command's letter); then the finish and the release fail too.
+    const Bytes amiss = {'Z', 'S', 0, 0, 0, 0, 0};
+    for (size_t i = 0; i < sizeof(commands) / sizeof(commands[0]); ++i)
+        for (const bool answered : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "command " << i << (answered ? ", answered amiss" : ", no reply"));
+            frames.replies.clear();
+            if (answered)
+                frames.replies = {amiss};
+            ASSERT_FALSE(commands[i]());
+            const wxString failure = layer.LastError();
+            ASSERT_FALSE(failure.empty());
+            frames.replies = {amiss};
+            EXPECT_FALSE(layer.ProcMonFinish());
+            EXPECT_FALSE(layer.Deallocate(&block));
+            EXPECT_EQ(failure, layer.LastError());
+        }
+
+    // After a command's success a failing release tells its own text, which
+    // then stands for the release after it but not for a command.
+    frames.replies = {{'I', 'S', 0, 0, 0, 0, 8}};
+    ASSERT_TRUE(layer.GetSystemInfo(&size));
+    frames.replies.clear();
+    EXPECT_FALSE(layer.Deallocate(&block));
+    EXPECT_EQ(wxString("(CWin32UsbDevice::Deallocate) no reply"), layer.LastError());
+    frames.replies = {amiss};
+    EXPECT_FALSE(layer.ProcMonFinish());
+    EXPECT_EQ(wxString("(CWin32UsbDevice::Deallocate) no reply"), layer.LastError());
+    frames.replies = {amiss};
+    EXPECT_FALSE(layer.CopyRead(&block, 0, 0, 1));
+    EXPECT_EQ(wxString("(CWin32UsbDevice::CopyRead) error - incorrect message type"), layer.LastError());
 }
 
 TEST_F(zemCommandLayerTest, TransportFailure_KeepsTheTransportsText)

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -392,9 +393,128 @@ TEST_F(zemNetworkCommsTest, MemRead_UnitClosingMidDataGivesTheBulkText)
     EXPECT_FALSE(comms->MemRead(b, 0, 16, d, nullptr));
     EXPECT_EQ(wxString("(zemNetworkComms::MemRead[Bulk-R]) Error: The timeout for this operation expired"),
               comms->GetLastError());
+    // The next command goes over a new connection; the unit then drops that one.
+    EXPECT_TRUE(comms->ClearLogData(1)) << comms->GetLastError();
     server.CloseConnections();
     EXPECT_FALSE(comms->ClearLogData(1));
     EXPECT_EQ(wxString("(zemNetworkComms::ClearLogData[Ctrl-R]) Error: Input/Output error"), comms->GetLastError());
+}
+
+TEST_F(zemNetworkCommsTest, AnExchangeEndedEarly_TheNextRequestGoesOverANewConnection)
+{
+    // Regression: a connection the unit closed, reset or answered too late on
+    // stayed the channel's; the release of the block after it went onto the
+    // dead connection, or read the late answer as its own, and the unit kept
+    // the block.
+    zemTestClock clock;
+    Monitor monitor;
+    using K = zemSimUnit::FaultKind;
+    const auto requestAlarms = [this](zemMemoryHandle* b) { return comms->RequestAlarmLog(b); };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> arm;
+        std::function<bool(zemMemoryHandle*)> command;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"the unit closes instead of answering", [&] { Fault("EG", K::CloseSocket); }, requestAlarms,
+         "(zemNetworkComms::RequestAlarmLog[Ctrl-R]) Error: Input/Output error"},
+        {"the unit drops the connection between two commands", [&] { server.CloseConnections(); }, requestAlarms,
+         "(zemNetworkComms::RequestAlarmLog[Ctrl-R]) Error: Input/Output error"},
+        {"the unit resets the connection after its last answer",
+         [&] {
+             Fault("IS", K::ResetAfterReply);
+             uint32_t size = 0;
+             ASSERT_TRUE(comms->GetSystemInfo(&size));
+             for (int i = 0; i < 2000 && server.OpenConnections(); ++i)
+                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+         },
+         requestAlarms, "(zemNetworkComms::RequestAlarmLog[Ctrl-W]) Error: Input/Output error"},
+        {"the answer comes after the time-out", [&] { Fault("EG", K::SlowBytes, 250); }, requestAlarms,
+         "(zemNetworkComms::RequestAlarmLog[Ctrl-R]) Error: The timeout for this operation expired"},
+        {"the answer stops short", [&] { Fault("EG", K::ShortReply, 2); }, requestAlarms,
+         "(zemNetworkComms::RequestAlarmLog[Ctrl-R]) Error: The timeout for this operation expired"},
+        {"a memory read's data never come",
+         [&] { unit.SetHandler("MR", [](zemSimUnit&, const Bytes&, Bytes& r) {
+                   r = {'M', 'S', 0};
+               }); },
+         [&](zemMemoryHandle* b) {
+             uint8_t d[16];
+             return comms->MemRead(b, 0, 16, d, nullptr);
+         },
+         "(zemNetworkComms::MemRead[Bulk-R]) Error: The timeout for this operation expired"},
+        {"the user cancels while the answer arrives",
+         [&] {
+             comms->SetProgressMonitor(&monitor);
+             unit.onFaultTaken = [&](const std::string&, K) { monitor.Cancel(); };
+             Fault("EG", K::SlowBytes, 250);
+         },
+         requestAlarms, "Aborted!"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(comms->Open());
+        comms->SetTimeoutMs(500);
+        zemMemoryHandle* b = Block();
+        ASSERT_NE(nullptr, b);
+        c.arm();
+        const int accepted = server.Accepted();
+        EXPECT_FALSE(c.command(b));
+        EXPECT_EQ(wxString(c.text), comms->GetLastError());
+        unit.ClearFaults();
+        unit.SetHandler("MR", {});
+        unit.onFaultTaken = nullptr;
+        EXPECT_TRUE(comms->Deallocate(b)) << comms->GetLastError();
+        EXPECT_FALSE(unit.HasBlock(b->deviceAddress));
+        EXPECT_EQ(accepted + 1, server.Accepted()) << "the release goes over a new connection";
+        comms->SetProgressMonitor(nullptr);
+        uint32_t size = 0;
+        EXPECT_TRUE(comms->GetSystemInfo(&size)) << comms->GetLastError();
+        EXPECT_EQ(unit.GetState().systemInfo.size(), size) << "the exchanges are in step";
+    }
+
+    // A channel its user closed after such an end touches the unit no more.
+    Fault("IS", K::CloseSocket);
+    uint32_t size = 0;
+    EXPECT_FALSE(comms->GetSystemInfo(&size));
+    comms->Close();
+    const int accepted = server.Accepted();
+    unit.ClearRequests();
+    EXPECT_FALSE(comms->GetSystemInfo(&size));
+    EXPECT_EQ(wxString("(zemNetworkComms::GetSystemInfo[Ctrl-W]) Error: Invalid socket (uninitialized)"),
+              comms->GetLastError());
+    EXPECT_TRUE(unit.Requests().empty());
+    EXPECT_EQ(accepted, server.Accepted());
+}
+
+TEST_F(zemNetworkCommsTest, Cancel_WhileTheUnitAnswersAnAllocation_TheBlockGoesBackIfTheAnswerArrivesInTime)
+{
+    // Regression: a cancel while the answer to "MA" arrived dropped the
+    // answer, and with it the address of the block the unit had taken.
+    zemTestClock clock; // stands still while bytes come; an empty poll moves it on by 250 ms
+    // A byte every 20 ms arrives within the release's grace; one every 250 ms cannot.
+    for (const uint8_t byteMs : {20, 250})
+    {
+        SCOPED_TRACE(int(byteMs));
+        Monitor monitor;
+        comms->SetProgressMonitor(&monitor);
+        // The user cancels as the unit takes the request.
+        unit.onFaultTaken = [&](const std::string&, zemSimUnit::FaultKind) { monitor.Cancel(); };
+        const size_t blocks = unit.BlockCount();
+        unit.ClearRequests();
+        Fault("MA", zemSimUnit::FaultKind::SlowBytes, byteMs);
+        std::unique_ptr<zemMemoryHandle> h(comms->Allocate(64));
+        EXPECT_EQ(nullptr, h);
+        EXPECT_EQ(wxString("Aborted!"), comms->GetLastError());
+        const bool inTime = byteMs == 20;
+        EXPECT_EQ(blocks + (inTime ? 0 : 1), unit.BlockCount()) << "the block the answer named goes back";
+        EXPECT_EQ(inTime ? 2u : 1u, unit.Requests().size());
+        unit.onFaultTaken = nullptr;
+        comms->SetProgressMonitor(nullptr);
+    }
 }
 
 TEST_F(zemNetworkCommsTest, Cancel_StopsCommandsButNotStatusAndFree)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <map>
 
 #include <wx/dcmemory.h>
@@ -111,6 +112,39 @@ protected:
         for (wxTreeItemId i = list->GetFirstChild(parent, cookie); i.IsOk(); i = list->GetNextChild(parent, cookie))
             items.push_back(i);
         return items;
+    }
+
+    // What another instance of the program writes into the shared file.
+    void WriteElsewhere(const std::vector<std::pair<uint32_t, std::string>>& records)
+    {
+        zemTypedBytes bytes;
+        bytes.Key("_CONN").String("zemEthernetConnectionMethod");
+        for (const auto& record : records)
+            zemAppendEnetRecord(bytes, record.first, record.second, "127.0.0.1", 0x01090000, 0x42, 50000);
+        bytes.Key("ENET_END_LIST").Key("_END_LIST");
+        const std::vector<unsigned char> data = bytes.Bytes();
+        wxFile file(dir.File("connections.lst"), wxFile::write);
+        ASSERT_TRUE(file.IsOpened());
+        ASSERT_EQ(file.Write(data.data(), data.size()), data.size());
+    }
+    // The saved connection's row of that name.
+    wxTreeItemId SavedRow(const wxString& name)
+    {
+        for (const wxTreeItemId& method : Children(list->GetRootItem()))
+            for (const wxTreeItemId& row : Children(method))
+                if (list->GetItemText(row) == zemEscapeHtmlText(name))
+                    return row;
+        return wxTreeItemId();
+    }
+    // Names of the saved connections by id, as the file holds them.
+    std::map<uint32_t, wxString> FileRecords()
+    {
+        zemEthernetConnectionMethod reread;
+        EXPECT_TRUE(zemLoadConnectionList(dir.File("connections.lst"), {&reread}));
+        std::map<uint32_t, wxString> names;
+        for (const zemNetworkConnection& c : reread.GetConnections())
+            names[c.id] = c.name;
+        return names;
     }
 
     zemTestClock clock; // the broadcast's 2 s wait passes at once
@@ -343,19 +377,6 @@ protected:
         link.Detach();
         zemSelectConnectionDlgTest::TearDown();
     }
-    // What another instance of the program writes into the shared file.
-    void WriteElsewhere(const std::vector<std::pair<uint32_t, std::string>>& records)
-    {
-        zemTypedBytes bytes;
-        bytes.Key("_CONN").String("zemEthernetConnectionMethod");
-        for (const auto& record : records)
-            zemAppendEnetRecord(bytes, record.first, record.second, "127.0.0.1", 0x01090000, 0x42, 50000);
-        bytes.Key("ENET_END_LIST").Key("_END_LIST");
-        const std::vector<unsigned char> data = bytes.Bytes();
-        wxFile file(dir.File("connections.lst"), wxFile::write);
-        ASSERT_TRUE(file.IsOpened());
-        ASSERT_EQ(file.Write(data.data(), data.size()), data.size());
-    }
     // A device arrives; the list has reloaded the file once the method holds `count` records.
     void ArriveAndAwait(size_t count)
     {
@@ -368,26 +389,6 @@ protected:
         }
         ASSERT_EQ(ethernet->GetConnections().size(), count);
     }
-    // The saved connection's row of that name.
-    wxTreeItemId SavedRow(const wxString& name)
-    {
-        for (const wxTreeItemId& method : Children(list->GetRootItem()))
-            for (const wxTreeItemId& row : Children(method))
-                if (list->GetItemText(row) == zemEscapeHtmlText(name))
-                    return row;
-        return wxTreeItemId();
-    }
-    // Names of the saved connections by id, as the file holds them.
-    std::map<uint32_t, wxString> FileRecords()
-    {
-        zemEthernetConnectionMethod reread;
-        EXPECT_TRUE(zemLoadConnectionList(dir.File("connections.lst"), {&reread}));
-        std::map<uint32_t, wxString> names;
-        for (const zemNetworkConnection& c : reread.GetConnections())
-            names[c.id] = c.name;
-        return names;
-    }
-
     zemFakeUsbLink link;
     zemUsbPipeEvents* events = nullptr; // the service's
     zemUsb* service = nullptr;
@@ -478,4 +479,234 @@ TEST_F(zemConnectionListUsbTest, EditAndNew_KeepTheUsersEntryWhenUsbReloadsTheLi
         wxTheApp->Yield(true);
         manager.ClearResults();
     }
+}
+
+namespace
+{
+// The Ethernet method without its broadcast: it lists the saved connections
+// alone, so the list is shown at once.
+class SavedConnectionsOnly : public zemEthernetConnectionMethod
+{
+public:
+    std::vector<zemUnitInfo*> FindUnits(std::vector<zemUnitType*> unitTypes) override
+    {
+        return ListSavedConnections(unitTypes);
+    }
+};
+
+class zemSavedConnectionsTest : public zemSelectConnectionDlgTest
+{
+protected:
+    void SetUp() override
+    {
+        zemSelectConnectionDlgTest::SetUp();
+        zemUnitManager::Shutdown();
+        type = zemUnitManager::RegisterUnitType("Flow computer", "zemFC", 0x42);
+        type->AddVersion("1.9", zemVersionNumber(0x01090000), new zemFixtureCreator);
+        ethernet = new SavedConnectionsOnly;
+        zemUnitManager::RegisterConnectionMethod(ethernet);
+        zemUnitManager::RegisterConnectionMethod(new FakeUsbMethod(type));
+    }
+};
+} // namespace
+
+// Two program instances and the connection list: the other one changes
+// connections.lst while this one's Edit or New dialog is open, or before this
+// one's Delete, and no USB device arrives to reload the list here. Each change
+// made here lands on the file as the other instance left it, found by its id.
+TEST_F(zemSavedConnectionsTest, EditNewAndDelete_AreMadeOnTheFileAsAnotherInstanceLeftIt)
+{
+    ZEM_REQUIRE_GUI();
+    struct Case
+    {
+        const char* what;
+        const char* command; // "Edit", "New" or "Delete"
+        const char* row;     // the row Edit or Delete is chosen on
+        std::vector<std::pair<uint32_t, std::string>> elsewhere;
+        std::map<uint32_t, wxString> after; // the file afterwards
+        wxString box;                       // the one box, if any
+    };
+    const wxString removed = "Another instance of the program removed the connection \"<b>Plant</b> & co\" while it "
+                             "was being edited here. What you entered is saved as a new connection.";
+    const Case cases[] = {
+        // Regression: the typed entry or the deletion was dropped with "The
+        // connections list was changed by another instance of the program.",
+        // whatever the other instance had done.
+        {"Edit, the connection removed and another added elsewhere",
+         "Edit",
+         "<b>Plant</b> & co",
+         {{2, "Second"}, {3, "Stored2"}},
+         {{2, "Second"}, {3, "Stored2"}, {4, "Edited"}},
+         removed},
+        {"Edit, the same connection renamed and another added elsewhere",
+         "Edit",
+         "Second",
+         {{1, "<b>Plant</b> & co"}, {2, "Renamed"}, {3, "Stored2"}},
+         {{1, "<b>Plant</b> & co"}, {2, "Edited"}, {3, "Stored2"}},
+         ""},
+        {"New, another connection added elsewhere",
+         "New",
+         "",
+         {{1, "<b>Plant</b> & co"}, {2, "Second"}, {3, "Far"}},
+         {{1, "<b>Plant</b> & co"}, {2, "Second"}, {3, "Far"}, {4, "Edited"}},
+         ""},
+        {"Delete, another connection added elsewhere",
+         "Delete",
+         "Second",
+         {{1, "<b>Plant</b> & co"}, {2, "Second"}, {3, "Far"}},
+         {{1, "<b>Plant</b> & co"}, {3, "Far"}},
+         ""},
+        {"Delete, the connection removed elsewhere already",
+         "Delete",
+         "<b>Plant</b> & co",
+         {{2, "Second"}},
+         {{2, "Second"}},
+         ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        zemEthernetConnectionMethod::ResetConnectionCounterForTests();
+        WriteElsewhere({{1, "<b>Plant</b> & co"}, {2, "Second"}});
+        Open();
+        const size_t boxes = recorder.Boxes().size();
+        const std::string command = c.command;
+        const auto elsewhere = [&] { WriteElsewhere(c.elsewhere); };
+        zemDialogAnswer<zemNewNetworkConnDlg> user([&](zemNewNetworkConnDlg& entry) {
+            elsewhere();
+            entry.GetNameField()->ChangeValue("Edited");
+            if (entry.GetAddressField()->IsEmpty())
+                entry.GetAddressField()->ChangeValue("127.0.0.1");
+            return int(wxID_OK);
+        });
+        std::unique_ptr<wxMenu> menu(dialog->BuildContextMenu(command == "New" ? wxTreeItemId() : SavedRow(c.row)));
+        if (command == "Delete")
+            elsewhere();
+        wxCommandEvent event(wxEVT_MENU, command == "Edit"     ? zemSelectConnectionDlg::ID_EDIT
+                                         : command == "Delete" ? zemSelectConnectionDlg::ID_DELETE
+                                                               : zemSelectConnectionDlg::ID_NEW_FIRST);
+        dialog->ProcessWindowEvent(event);
+        EXPECT_EQ(command == "Delete" ? 0u : 1u, user.titles.size());
+        EXPECT_EQ(FileRecords(), c.after);
+        ASSERT_EQ(recorder.Boxes().size() - boxes, c.box.empty() ? 0u : 1u);
+        if (!c.box.empty())
+            EXPECT_EQ(c.box, recorder.Boxes().back().message);
+        // The list shows the file as it is now.
+        for (const auto& [id, name] : c.after)
+            EXPECT_TRUE(SavedRow(name).IsOk()) << name;
+        dialog->Destroy();
+        dialog = nullptr;
+        manager.ClearResults();
+    }
+}
+
+// Every change of the saved connections made here (Edit of each connection,
+// New, Delete of each) against every kind of change another instance makes
+// meanwhile (while the dialog is open, or before Delete): each lands on the
+// file as the other left it, by the rule: an edit and a deletion find their
+// connection by its id; an edit of one removed elsewhere is saved as a new
+// connection and the user told; a new connection takes an id above every id
+// of the file.
+TEST_F(zemSavedConnectionsTest, EveryChangeHere_AgainstEveryChangeElsewhere_LandsOnTheFileAsItIsNow)
+{
+    ZEM_REQUIRE_GUI();
+    using Records = std::map<uint32_t, wxString>;
+    const Records base = {{1, "<b>Plant</b> & co"}, {2, "Second"}};
+    const std::vector<std::pair<const char*, std::function<Records(Records, uint32_t chosen)>>> elsewhere = {
+        {"nothing", [](Records r, uint32_t) { return r; }},
+        {"another added",
+         [](Records r, uint32_t) {
+             r[7] = "Far";
+             return r;
+         }},
+        {"the chosen one removed",
+         [](Records r, uint32_t chosen) {
+             r.erase(chosen);
+             return r;
+         }},
+        {"the chosen one renamed",
+         [](Records r, uint32_t chosen) {
+             if (r.count(chosen))
+                 r[chosen] = "Renamed";
+             return r;
+         }},
+        {"the other one removed",
+         [](Records r, uint32_t chosen) {
+             r.erase(chosen == 1 ? 2 : 1);
+             return r;
+         }},
+        {"every one removed", [](Records, uint32_t) { return Records(); }},
+    };
+    struct Command
+    {
+        const char* name;
+        int id;
+        uint32_t chosen; // 0 for New
+    } const commands[] = {{"Edit", zemSelectConnectionDlg::ID_EDIT, 1},
+                          {"Edit", zemSelectConnectionDlg::ID_EDIT, 2},
+                          {"New", zemSelectConnectionDlg::ID_NEW_FIRST, 0},
+                          {"Delete", zemSelectConnectionDlg::ID_DELETE, 1},
+                          {"Delete", zemSelectConnectionDlg::ID_DELETE, 2}};
+    for (const Command& command : commands)
+        for (const auto& [change, apply] : elsewhere)
+        {
+            SCOPED_TRACE(std::string(command.name) + " " + std::to_string(command.chosen) + ", elsewhere " + change);
+            zemEthernetConnectionMethod::ResetConnectionCounterForTests();
+            const auto write = [this](const Records& records) {
+                std::vector<std::pair<uint32_t, std::string>> list;
+                for (const auto& [id, name] : records)
+                    list.emplace_back(id, name.ToStdString());
+                WriteElsewhere(list);
+            };
+            write(base);
+            Open();
+            const Records left = apply(base, command.chosen);
+            const size_t boxes = recorder.Boxes().size();
+            zemDialogAnswer<zemNewNetworkConnDlg> user([&](zemNewNetworkConnDlg& entry) {
+                write(left);
+                entry.GetNameField()->ChangeValue("Edited");
+                if (entry.GetAddressField()->IsEmpty())
+                    entry.GetAddressField()->ChangeValue("127.0.0.1");
+                return int(wxID_OK);
+            });
+            std::unique_ptr<wxMenu> menu(
+                dialog->BuildContextMenu(command.chosen ? SavedRow(base.at(command.chosen)) : wxTreeItemId()));
+            const std::string name = command.name;
+            if (name == "Delete")
+                write(left);
+            wxCommandEvent event(wxEVT_MENU, command.id);
+            dialog->ProcessWindowEvent(event);
+
+            // The rule, applied to what the other instance left.
+            Records wanted = left;
+            bool told = false;
+            uint32_t highest = 0;
+            for (const auto& record : left)
+                highest = std::max(highest, record.first);
+            if (name == "Delete")
+                wanted.erase(command.chosen);
+            else if (name == "Edit" && left.count(command.chosen))
+                wanted[command.chosen] = "Edited";
+            else
+                told = name == "Edit";
+            Records got = FileRecords();
+            if (name == "New" || told)
+            {
+                // Under an id of its own, above every id of the file.
+                auto added = std::find_if(got.begin(), got.end(), [&](const auto& r) { return !left.count(r.first); });
+                ASSERT_NE(added, got.end());
+                EXPECT_EQ("Edited", added->second);
+                EXPECT_GT(added->first, highest);
+                got.erase(added);
+            }
+            EXPECT_EQ(wanted, got);
+            ASSERT_EQ(told ? 1u : 0u, recorder.Boxes().size() - boxes);
+            if (told)
+                EXPECT_EQ("Another instance of the program removed the connection \"" + base.at(command.chosen) +
+                              "\" while it was being edited here. What you entered is saved as a new connection.",
+                          recorder.Boxes().back().message);
+            dialog->Destroy();
+            dialog = nullptr;
+            manager.ClearResults();
+        }
 }

@@ -232,6 +232,31 @@ TEST_F(CWin32UsbDeviceTest, FailedControlTransfer_FailsEveryLaterTransferUntilOp
     }
 }
 
+TEST_F(CWin32UsbDeviceTest, FailedControlTransfer_ReleasesStillReachTheUnit)
+{
+    // Regression: the latch refused the release after a failure too, and the
+    // unit kept the run's block.
+    zemMemoryHandle* block = Block(256);
+    zemMemoryHandle* recording = Block(64);
+    unit.GetState().profiler = true;
+    ASSERT_TRUE(device->ProcMonStart(recording, nullptr)) << device->GetLastError();
+    fake->failNext["usb_control_msg"] = -32;
+    uint8_t status = 0;
+    EXPECT_FALSE(device->GetBatteryStatus(&status));
+    unit.ClearRequests();
+    EXPECT_TRUE(device->ProcMonFinish()) << device->GetLastError();
+    EXPECT_TRUE(device->Deallocate(recording)) << device->GetLastError();
+    EXPECT_TRUE(device->Deallocate(block)) << device->GetLastError();
+    EXPECT_FALSE(unit.HasBlock(block->deviceAddress));
+    EXPECT_FALSE(unit.HasBlock(recording->deviceAddress));
+    // Every other command stays refused until the channel opens again.
+    EXPECT_FALSE(device->GetBatteryStatus(&status));
+    std::vector<std::string> codes;
+    for (const auto& request : unit.Requests())
+        codes.emplace_back(request.begin(), request.begin() + 2);
+    EXPECT_EQ((std::vector<std::string>{"PF", "MD", "MD"}), codes);
+}
+
 TEST_F(CWin32UsbDeviceTest, Abort_LetsTheBulkTransferFinishThenFails)
 {
     zemMemoryHandle* block = Block(1000);

@@ -248,3 +248,66 @@ TEST_F(zemTextFileMarksTest, EveryTsvReaderTellsWhatTheMarkOfAFileItRefusesSays)
             EXPECT_TRUE(refused);
         }
 }
+
+// A file whose last character is cut short, in every form, on every TSV
+// reader: a UTF-8 sequence or a UTF-32 unit cut short is no text of its form;
+// a last odd byte of UTF-16 text is ignored.
+TEST_F(zemTextFileMarksTest, EveryTsvReaderTakesAFileCutInsideItsLastCharacterAsItsFormSays)
+{
+    const auto cut = [](Form form, size_t bytesLeft) {
+        std::vector<unsigned char> bytes = Encode(U"A\tB", form);
+        const std::vector<unsigned char> last = Encode(U"\U0001F600", form);
+        const size_t mark = form == Form::Utf8 ? 0 : form == Form::Utf8Marked ? 3 : form <= Form::Utf16BE ? 2 : 4;
+        bytes.insert(bytes.end(), last.begin() + long(mark), last.begin() + long(mark + bytesLeft));
+        return bytes;
+    };
+    const wxString le = "The file is marked as UTF-32LE text but is not UTF-32LE text: nothing was imported.";
+    const wxString be = "The file is marked as UTF-32BE text but is not UTF-32BE text: nothing was imported.";
+    const wxString utf8 = "The file is marked as UTF-8 text but is not UTF-8 text: nothing was imported.";
+    const wxString plain = "The file is neither UTF-16 nor UTF-8 text: nothing was imported.";
+    const wxString read = "A\tB";
+    struct File
+    {
+        std::string what;
+        std::vector<unsigned char> bytes;
+        wxString message; // empty: read
+        wxString text;    // what is read, its fields apart by a tab
+    };
+    // Every form, cut after each byte of its last character, by the rule of
+    // the form: UTF-8 and UTF-32 refuse what they hold part of; UTF-16 drops
+    // an odd byte and reads a half pair left alone as U+FFFD.
+    // Regression: a UTF-32 file's cut character was dropped without a word.
+    std::vector<File> files;
+    const struct
+    {
+        const char* name;
+        Form form;
+        wxString message;
+    } forms[] = {{"no mark, UTF-8", Form::Utf8, plain}, {"UTF-8 mark", Form::Utf8Marked, utf8},
+                 {"UTF-16LE mark", Form::Utf16LE, ""},  {"UTF-16BE mark", Form::Utf16BE, ""},
+                 {"UTF-32LE mark", Form::Utf32LE, le},  {"UTF-32BE mark", Form::Utf32BE, be}};
+    for (const auto& form : forms)
+        for (size_t left = 1; left < 4; ++left)
+        {
+            const bool utf16 = form.form == Form::Utf16LE || form.form == Form::Utf16BE;
+            files.push_back({std::string(form.name) + ", " + std::to_string(left) + " of 4 bytes", cut(form.form, left),
+                             form.message, utf16 ? (left < 2 ? read : read + wxUniChar(0xFFFD)) : wxString()});
+        }
+    for (const TsvReader& reader : TsvReaders())
+        for (const auto& file : files)
+        {
+            SCOPED_TRACE(std::string(reader.name) + ", " + file.what);
+            bool refused = false;
+            const wxString got = reader.read(file.bytes, refused);
+            EXPECT_EQ(!file.message.empty(), refused);
+            if (!file.message.empty())
+                EXPECT_EQ(file.message, got);
+            else
+            {
+                wxString text = file.text;
+                if (std::string(reader.name) == "sheet TSV import")
+                    text.Replace("\t", "|");
+                EXPECT_EQ(text, got);
+            }
+        }
+}

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "diagnostics/zemHARTCalibrationPage.h"
 #include "diagnostics/zemUpDownControl.h"
 #include "unit/zemFlowComputer.h"
+#include "unit/zemMemMap.h"
 #include "zemFakeMainCallback.h"
 #include "zemRecordingComms.h"
 #include "zemRunningCallback.h"
@@ -33,12 +35,54 @@ struct UnitReleaser
 };
 
 // A unit whose live read can be held, so a click lands while the worker waits
-// for the unit.
+// for the unit; `at` sees the preset image's block and its write command
+// going ("MW", "CW"), and a lost unit answers nothing from then on.
 class GatedComms : public zemRecordingComms
 {
 public:
+    std::function<void(const std::string& code)> at;
+    std::atomic<bool> lost{false};
+    std::atomic<bool> refuseWrites{false}; // the unit answers each preset write with an error
+
+    zemMemoryHandle* Allocate(uint32_t size) override { return lost ? nullptr : zemRecordingComms::Allocate(size); }
+    bool MemWrite(zemMemoryHandle* b, uint32_t offset, uint32_t length, const uint8_t* data, uint32_t* n) override
+    {
+        if (at && length == 39)
+            at("MW");
+        return !lost && zemRecordingComms::MemWrite(b, offset, length, data, n);
+    }
+    bool MemRead(zemMemoryHandle* b, uint32_t offset, uint32_t length, uint8_t* data, uint32_t* n) override
+    {
+        return !lost && zemRecordingComms::MemRead(b, offset, length, data, n);
+    }
+    bool WaitForMemoryReady(zemMemoryHandle* b, uint8_t* progress) override
+    {
+        return !lost && zemRecordingComms::WaitForMemoryReady(b, progress);
+    }
+    bool Deallocate(zemMemoryHandle* b) override { return !lost && zemRecordingComms::Deallocate(b); }
+    bool WriteCalibratePresets(zemMemoryHandle* b) override
+    {
+        if (at)
+            at("CW");
+        return !lost && !refuseWrites && zemRecordingComms::WriteCalibratePresets(b);
+    }
+    bool WriteDACValue(zemMemoryHandle* b) override { return !lost && zemRecordingComms::WriteDACValue(b); }
+    bool CalibrateControl(uint8_t mode, uint8_t index, uint8_t state) override
+    {
+        return !lost && zemRecordingComms::CalibrateControl(mode, index, state);
+    }
+    bool AddEvents(zemMemoryHandle* b, uint16_t count) override
+    {
+        return !lost && zemRecordingComms::AddEvents(b, count);
+    }
+    bool GetSecuritySwitches(uint8_t* switches) override
+    {
+        return !lost && zemRecordingComms::GetSecuritySwitches(switches);
+    }
     bool ReadCalibrateActives(zemMemoryHandle* b) override
     {
+        if (lost)
+            return false;
         {
             std::unique_lock<std::mutex> hold(m_lock);
             if (m_hold)
@@ -653,5 +697,229 @@ TEST_F(CalibrationDlgTest, AnAbortedOpeningTellsOfTheAuditEntryItHadSent)
         EXPECT_EQ(c.told, host.Has(ZEM_MSG_WARN, entered)) << host.Dump();
         if (c.told)
             EXPECT_EQ(entered, host.messages.back().second) << "the last word";
+    }
+}
+
+// The preset map stands for the calibration stored in the unit. Every write
+// road put the page's values (or the defaults) into it before the unit had
+// them, and nothing put the unit's back: after a refused or aborted write,
+// Discard showed values the unit never took and Write then had "nothing" to
+// send. Each road x each end: what the page shows, whether the map is what
+// the unit holds, what Discard shows and whether Write then sends.
+TEST_F(CalibrationDlgTest, EveryWriteRoadByItsEnd_TheMapIsTheUnitsAndThePageSaysWhatMayHaveGone)
+{
+    host.rights = 0x5000; // calibration and the service user, who has RESET
+    enum Road
+    {
+        WRITE,
+        DEFAULT,
+        RESET
+    };
+    enum End
+    {
+        WELL,
+        REFUSED,        // the unit answers the write command with an error
+        SWITCHES,       // the switches read before it keep it
+        LOST_BEFORE,    // the unit is lost as the block goes
+        LOST_AFTER,     // ... as the write command goes
+        ABORTED_BEFORE, // the user's Abort before the pass began
+        ABORTED_AFTER,  // ... once the write command went
+    };
+    const char* const roadNames[] = {"Write", "Default", "RESET"};
+    const char* const endNames[] = {"ends well",           "refused by the unit", "kept by the switches",
+                                    "lost, block going",   "lost, command going", "aborted before it went",
+                                    "aborted once it went"};
+    const wxString defaults = "Calibration using defaults";
+    const wxString mayHold = "The calibration data were sent: the unit may hold them.";
+    struct Row
+    {
+        Road road;
+        End end;
+        unsigned shown;     // the 4 mA point the page shows after the end
+        wxString status;    // its status line ("" hidden)
+        bool mapIsUnits;    // the preset map holds what the unit holds
+        unsigned discarded; // the 4 mA point after Discard
+        wxString discardedStatus;
+        bool sends; // Write after Discard sends to the unit
+    };
+    // The unit holds a written calibration of 11000 and 54000; the page moves
+    // its 4 mA point to 11100 and then takes its road.
+    // Where the write went and its end was not seen, the page says so and
+    // sends what it shows.
+    const Row rows[] = {
+        {WRITE, WELL, 11100, "", true, 11100, "", false},
+        {WRITE, REFUSED, 11100, mayHold, true, 11000, mayHold, true},
+        {WRITE, SWITCHES, 11100, "", true, 11000, "", false},
+        {WRITE, LOST_BEFORE, 11100, "", true, 11000, "", false},
+        {WRITE, LOST_AFTER, 11100, mayHold, true, 11000, mayHold, true},
+        {WRITE, ABORTED_BEFORE, 11100, "", true, 11000, "", false},
+        {WRITE, ABORTED_AFTER, 11100, mayHold, true, 11000, mayHold, true},
+        {DEFAULT, WELL, 10922, defaults, true, 10922, defaults, false},
+        {DEFAULT, REFUSED, 11100, mayHold, true, 11000, mayHold, true},
+        {DEFAULT, SWITCHES, 11100, "", true, 11000, "", false},
+        {DEFAULT, LOST_BEFORE, 11100, "", true, 11000, "", false},
+        {DEFAULT, LOST_AFTER, 11100, mayHold, true, 11000, mayHold, true},
+        {DEFAULT, ABORTED_BEFORE, 11100, "", true, 11000, "", false},
+        {DEFAULT, ABORTED_AFTER, 11100, mayHold, true, 11000, mayHold, true},
+        {RESET, WELL, 10922, defaults, true, 10922, defaults, false},
+        {RESET, REFUSED, 11100, mayHold, true, 11000, mayHold, true},
+        {RESET, SWITCHES, 11100, "", true, 11000, "", false},
+        {RESET, LOST_BEFORE, 11100, "", true, 11000, "", false},
+        {RESET, LOST_AFTER, 11100, mayHold, true, 11000, mayHold, true},
+        {RESET, ABORTED_BEFORE, 11100, "", true, 11000, "", false},
+        {RESET, ABORTED_AFTER, 11100, mayHold, true, 11000, mayHold, true},
+    };
+    const auto shownStatus = [](zemDACCalibrationPage* page) {
+        return page->GetStatusLabel()->IsShown() ? page->GetStatusLabel()->GetLabel() : wxString();
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::string(roadNames[row.road]) + ", " + endNames[row.end]);
+        // A written calibration: state and both flags 1, 11000 at 4 mA, 54000 at 20 mA.
+        std::fill(comms.presets.begin(), comms.presets.end(), uint8_t(0));
+        const uint8_t written[] = {1,    0xD2, 0xF0, 0x40, 0x34, 0, 0, 0, 0, 0, 0, 1,
+                                   0x2A, 0xF8, 0x40, 0x10, 0,    0, 0, 0, 0, 0, 1};
+        std::copy(std::begin(written), std::end(written), comms.presets.begin() + 16);
+        comms.lost = false;
+        comms.securitySwitches = 0;
+        comms.failOn.clear();
+        std::unique_ptr<zemCalibrationDlg> dialog = Open();
+        ASSERT_NE(nullptr, dialog->GetThread());
+        zemDACCalibrationPage* output = OutputPage(*dialog);
+        ASSERT_EQ(11000u, output->Get4mAControl()->GetValue());
+        ASSERT_EQ("", shownStatus(output));
+        StartAt4mA(output);
+        Click(output->Get4mAControl()->GetUpButtons()[2]); // +100
+        Settle(*dialog);
+
+        {
+            Parked parked(*this);
+            if (row.end == REFUSED)
+                comms.failOn["CW"] = 1;
+            if (row.end == SWITCHES)
+                comms.securitySwitches = 0x04;
+        }
+        comms.at = [&](const std::string& code) {
+            if ((row.end == LOST_BEFORE && code == "MW") || (row.end == LOST_AFTER && code == "CW"))
+                comms.lost = true;
+            if (row.end == ABORTED_AFTER && code == "CW" && host.current)
+            {
+                // The user's Abort reaches the pass while the unit has the command.
+                host.current->Cancel();
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+                while (!comms.GetProgressMonitor()->IsCancelled() && std::chrono::steady_clock::now() < until)
+                    wxMilliSleep(1);
+                comms.lost = true;
+            }
+        };
+        const auto run = [&] {
+            if (row.road == WRITE)
+                Click(output->FindWindow(zemDACCalibrationPage::ID_WRITE));
+            else if (row.road == DEFAULT)
+                Click(output->FindWindow(zemDACCalibrationPage::ID_DEFAULT));
+            else
+            {
+                boxes.SetAnswer(wxOK);
+                wxCommandEvent reset(wxEVT_BUTTON, zemCalibrationDlg::ID_RESET);
+                dialog->OnReset(reset);
+                boxes.SetAnswer(wxYES);
+            }
+        };
+        if (row.end == ABORTED_BEFORE)
+        {
+            Parked parked(*this); // the write cannot begin its pass
+            host.cancelWhen = [] { return true; };
+            run();
+            host.cancelWhen = nullptr;
+        }
+        else
+            run();
+        Settle(*dialog);
+        comms.at = nullptr;
+        comms.lost = false;
+        EXPECT_EQ(row.shown, output->Get4mAControl()->GetValue());
+        EXPECT_EQ(row.status, shownStatus(output));
+        {
+            Parked parked(*this);
+            comms.securitySwitches = 0;
+            comms.failOn.clear();
+            const uint8_t* map = dialog->GetThread()->GetPresetMap()->GetDataPointer(0);
+            EXPECT_EQ(row.mapIsUnits, std::equal(comms.presets.begin(), comms.presets.end(), map))
+                << "the map, 4 mA at " << (map[28] << 8 | map[29]) << "; the unit's, "
+                << (comms.presets[28] << 8 | comms.presets[29]);
+        }
+
+        Click(output->FindWindow(zemDACCalibrationPage::ID_DISCARD));
+        EXPECT_EQ(row.discarded, output->Get4mAControl()->GetValue()) << "after Discard";
+        EXPECT_EQ(row.discardedStatus, shownStatus(output)) << "after Discard";
+        size_t writes = 0;
+        {
+            Parked parked(*this);
+            writes = std::count(comms.log.begin(), comms.log.end(), "CW");
+        }
+        Click(output->FindWindow(zemDACCalibrationPage::ID_WRITE));
+        Settle(*dialog);
+        Parked parked(*this);
+        EXPECT_EQ(row.sends, size_t(std::count(comms.log.begin(), comms.log.end(), "CW")) > writes)
+            << "Write after Discard";
+        EXPECT_NE(mayHold, shownStatus(output)) << "once a write ended well, or had nothing to send";
+    }
+}
+
+// Beyond the named roads: every button of the dialog and its pages, the
+// digits and the HART page's included, with the timer's tick after each, as
+// a unit that refuses every preset write, one lost as the first block goes,
+// and with every run aborted at once. The preset map stays what the unit
+// holds whatever is pressed.
+TEST_F(CalibrationDlgTest, EveryButtonOfTheDialog_ThePresetMapStaysWhatTheUnitHolds)
+{
+    host.rights = 0x5000;
+    enum Unit
+    {
+        REFUSES,
+        LOST,
+        ABORTED
+    };
+    for (Unit unit : {REFUSES, LOST, ABORTED})
+    {
+        SCOPED_TRACE(unit == REFUSES ? "refusing" : unit == LOST ? "lost" : "aborted");
+        LoadDefaultCalibration();
+        comms.presets[16] = 1; // written, not the defaults
+        std::unique_ptr<zemCalibrationDlg> dialog = Open();
+        ASSERT_NE(nullptr, dialog->GetThread());
+        comms.refuseWrites = unit == REFUSES;
+        comms.at = [&](const std::string&) { comms.lost = unit == LOST; };
+        host.cancelWhen = unit == ABORTED ? std::function<bool()>([] { return true; }) : nullptr;
+        // Every button below the dialog, in window order; Start Calibrate
+        // first, so that the others have an edit to take.
+        std::vector<wxWindow*> buttons{OutputPage(*dialog)->FindWindow(zemDACCalibrationPage::ID_START)};
+        std::function<void(wxWindow*)> collect = [&](wxWindow* parent) {
+            for (wxWindow* child : parent->GetChildren())
+            {
+                if (dynamic_cast<wxAnyButton*>(child) && child->GetId() != wxID_CANCEL)
+                    buttons.push_back(child);
+                collect(child);
+            }
+        };
+        collect(dialog.get());
+        ASSERT_GT(buttons.size(), 30u) << "both pages, the digits and RESET";
+        for (wxWindow* button : buttons)
+        {
+            boxes.SetAnswer(
+                button->GetId() == zemCalibrationDlg::ID_RESET && button->GetParent() == dialog.get() ? wxOK : wxYES);
+            Click(button);
+            wxTimerEvent tick(dialog->GetTimer());
+            dialog->OnTimer(tick);
+            Settle(*dialog);
+            Parked parked(*this);
+            const uint8_t* map = dialog->GetThread()->GetPresetMap()->GetDataPointer(0);
+            EXPECT_TRUE(std::equal(comms.presets.begin(), comms.presets.end(), map))
+                << "after " << button->GetLabel() << " (" << button->GetId() << ")";
+        }
+        host.cancelWhen = nullptr;
+        comms.at = nullptr;
+        comms.lost = false;
+        comms.refuseWrites = false;
+        boxes.SetAnswer(wxYES);
     }
 }

@@ -118,7 +118,7 @@ TEST_F(CalibrationSimTest, FaultsOfTheUnit)
             if (n == 1)
             {
                 if (std::string(code) == "CW")
-                    t.RequestWritePresets(zemActionGate(zemUnitAction::Calibrate));
+                    t.RequestWritePresets(zemActionGate(zemUnitAction::Calibrate), t.PresetImage());
                 else
                     t.RequestWriteDAC();
                 return true;

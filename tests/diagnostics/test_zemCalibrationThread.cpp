@@ -166,7 +166,7 @@ TEST(zemCalibrationThread, APresetWriteFailingInADACWritesPassWritesNoDAC)
         {
             self->GetDACMap()->FindItem("control")->Write(zemDataItemValue(uint8_t(1)));
             self->GetDACMap()->FindItem("value")->Write(zemDataItemValue(uint16_t(500)));
-            self->RequestWritePresets(zemActionGate(zemUnitAction::Calibrate));
+            self->RequestWritePresets(zemActionGate(zemUnitAction::Calibrate), self->PresetImage());
             self->RequestWriteDAC();
         }
         if (pass == 2)
@@ -230,7 +230,7 @@ TEST(zemCalibrationThread, AWriteAndTheOutputBlockOfOnePassKeepTheirOwnOutcomes)
             self->Lock();
             if (++pass == 1)
             {
-                presets = self->RequestWritePresets(zemActionGate(zemUnitAction::Calibrate));
+                presets = self->RequestWritePresets(zemActionGate(zemUnitAction::Calibrate), self->PresetImage());
                 dac = self->RequestWriteDAC();
             }
             else

@@ -1,4 +1,7 @@
+#include <functional>
+#include <iostream>
 #include <memory>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -7,14 +10,17 @@
 #include <wx/fileconf.h>
 #include <wx/modalhook.h>
 #include <wx/textctrl.h>
+#include <wx/wfstream.h>
 
 #include "common/files/zemFileOut.h"
 #include "common/files/zemMD5.h"
 #include "common/plugin/zemUserRights.h"
+#include "comms/zemSelectConnectionDlg.h"
 #include "host/zemConfigApp.h"
 #include "host/zemConfigDialog.h"
 #include "host/zemConfigResources.h"
 #include "host/zemLogOnDialog.h"
+#include "host/zemSettingsDlg.h"
 #include "host/zemUserManager.h"
 #include "zemTestProgram.h"
 #include "zemTestSupport.h"
@@ -173,4 +179,75 @@ TEST_F(zemConfigAppStartUp, AutomaticLogOnCentresTheMainWindowOnTheStartDisplay)
     EXPECT_EQ(wxPoint(area.x + area.width / 2 - size.x / 2, area.y + area.height / 2 - size.y / 2),
               main->GetScreenPosition());
     EXPECT_TRUE(messages->Boxes().empty());
+}
+
+// The settings file as the program finds it at its start, then a change in
+// the settings dialog and a window place: what the user is told, and what
+// becomes of the file.
+TEST_F(zemConfigAppStartUp, SettingsFile_ThatCannotBeReadIsToldOnceAndNeverWrittenOver)
+{
+    const wxString path = dir.File("config.ini");
+    struct Case
+    {
+        const char* what;
+        std::function<bool()> make; // false: not to be made here
+        bool kept;                  // the file is as it was afterwards
+        size_t boxes;               // at the start and from the dialog
+    } const cases[] = {
+        {"missing", [&] { return !wxFileExists(path); }, false, 0},
+        {"empty",
+         [&] {
+             zemWriteBytes(path, {});
+             return true;
+         },
+         false, 0},
+        // Regression: taken as empty, and replaced by a file of the one key
+        // written first: every other key of the user's file was lost.
+        {"no read permission", [&] { return zemMakeUnreadableFile(path); }, true, 2},
+        {"read short", [&] { return zemMakeShortReadFile(path); }, true, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        ::unlink(path.fn_str());
+        if (!c.make())
+        {
+            std::cout << "not made here: " << c.what << "\n";
+            continue;
+        }
+        const std::string before = zemWhatIsAt(path);
+        SetUp();
+        hook.passwords = {"secret"};
+        ASSERT_TRUE(app->StartUp());
+        const size_t atStart = messages->Boxes().size();
+        ASSERT_EQ(c.kept ? 1u : 0u, atStart);
+        if (c.kept)
+            EXPECT_EQ("The settings file " + path +
+                          " cannot be read. The program runs on its default settings for this session and does not "
+                          "write over the file. Discovery of units on the network therefore sends to the default "
+                          "broadcast address 255.255.255.255.",
+                      messages->Boxes()[0].message);
+        {
+            zemSettingsDlg settings(nullptr);
+            ASSERT_FALSE(settings.GetPages().empty());
+            auto* appearance = dynamic_cast<zemAppearancePage*>(settings.GetPages().front());
+            ASSERT_NE(nullptr, appearance);
+            appearance->FontField()->ChangeValue("Mono 9");
+            wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+            settings.GetEventHandler()->ProcessEvent(ok);
+        }
+        delete new zemSelectConnectionDlg(nullptr);
+        ASSERT_EQ(c.boxes, messages->Boxes().size());
+        if (c.kept)
+            EXPECT_EQ("The settings were not saved: the settings file " + path +
+                          " cannot be read, and it is not written over.",
+                      messages->Boxes().back().message);
+        EXPECT_EQ(c.kept, before == zemWhatIsAt(path)) << zemWhatIsAt(path);
+        if (!c.kept)
+        {
+            wxFileInputStream in(path);
+            EXPECT_EQ("Mono 9", wxFileConfig(in).Read("Appearance/FontOverride", "(none)"));
+        }
+    }
 }

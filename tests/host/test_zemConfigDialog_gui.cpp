@@ -192,6 +192,27 @@ protected:
         return texts;
     }
     // Every unit and unit information made on the road is gone again.
+    // Removable disks whose devices are image files, each filled with its own
+    // letter, as the system lists them now; the folder of their devices.
+    wxString DiskFolder()
+    {
+        zemWin32Drive::SetRootsForTests(dir.Path() + "/sys", dir.Path() + "/dev");
+        return dir.Path() + "/dev";
+    }
+    void Disks(const std::vector<std::pair<wxString, char>>& names)
+    {
+        const wxString sys = dir.Path() + "/sys", dev = dir.Path() + "/dev";
+        wxFileName::Rmdir(sys, wxPATH_RMDIR_RECURSIVE);
+        wxFileName::Rmdir(dev, wxPATH_RMDIR_RECURSIVE);
+        wxFileName::Mkdir(dev, 0700, wxPATH_MKDIR_FULL);
+        for (const auto& [name, fill] : names)
+        {
+            wxFileName::Mkdir(sys + "/" + name + "/queue", 0700, wxPATH_MKDIR_FULL);
+            zemWriteBytes(sys + "/" + name + "/removable", {'1', '\n'});
+            zemWriteBytes(sys + "/" + name + "/size", {'8', '\n'});
+            zemWriteBytes(dev + "/" + name, std::vector<unsigned char>(4096, (unsigned char)fill));
+        }
+    }
     void ExpectNothingLeft()
     {
         EXPECT_EQ(0, log.unitsAlive);
@@ -550,47 +571,59 @@ TEST_F(zemConfigDialogRoads, ViewsOfTheDataGoToOneTabWindow)
 
 TEST_F(zemConfigDialogRoads, CardsAreReadThroughTheirOpenedDrive)
 {
-    // A removable disk "sdz" whose device is an image file.
-    const wxString sys = dir.Path() + "/sys", dev = dir.Path() + "/dev";
-    wxFileName::Mkdir(sys + "/sdz/queue", 0700, wxPATH_MKDIR_FULL);
-    wxFileName::Mkdir(dev, 0700);
-    zemWriteBytes(sys + "/sdz/removable", {'1', '\n'});
-    zemWriteBytes(sys + "/sdz/size", {'8', '\n'});
-    zemWriteBytes(dev + "/sdz", std::vector<unsigned char>(4096, 'T'));
-    zemWin32Drive::SetRootsForTests(sys, dev);
+    const wxString dev = DiskFolder();
 
-    zemSDCardOptions options;
-    options.fromCard = true;
-    for (int drive : {0, 1})
+    // A card as the options dialog listed it: its drive, its row.
+    struct Card
     {
-        zemSDCardEntry entry;
-        entry.driveIndex = drive;
-        entry.row = drive + 2;
-        entry.firmware = 0x00090000;
-        options.cards.push_back(entry);
-    }
+        const char* name;
+        int row;
+    };
     struct Case
     {
+        const char* what;
+        std::vector<Card> listed;                     // when the dialog listed them
+        std::vector<std::pair<wxString, char>> disks; // when the read lists them again
         int selectedRow;
-        bool read;
-    } const cases[] = {{2, true}, {3, false}, {4, false}};
+        const char* read; // the chosen drive's first bytes; null: "could not access"
+    } const cases[] = {
+        {"the card, where it was", {{"sdz", 0}}, {{"sdz", 'Z'}}, 0, "ZZZZ"},
+        {"a reader added after it", {{"sdz", 0}}, {{"sdz", 'Z'}, {"sdaa", 'A'}}, 0, "ZZZZ"},
+        {"a reader added before it", {{"sdz", 0}}, {{"sdy", 'Y'}, {"sdz", 'Z'}}, 0, "ZZZZ"},
+        {"the reader before it removed", {{"sdy", 0}, {"sdz", 1}}, {{"sdz", 'Z'}}, 1, "ZZZZ"},
+        {"the card gone, another in its place", {{"sdz", 0}}, {{"sdy", 'Y'}}, 0, nullptr},
+        {"the card gone", {{"sdz", 0}}, {}, 0, nullptr},
+        {"a row without a card", {{"sdz", 0}}, {{"sdz", 'Z'}}, 1, nullptr},
+    };
     for (const Case& c : cases)
     {
+        SCOPED_TRACE(c.what);
+        zemSDCardOptions options;
+        options.fromCard = true;
+        options.selectedRow = c.selectedRow;
+        for (const Card& listed : c.listed)
+        {
+            zemSDCardEntry entry;
+            entry.rootPath = dev + "/" + listed.name;
+            entry.row = listed.row;
+            entry.readable = true;
+            entry.firmware = 0x00090000;
+            options.cards.push_back(entry);
+        }
+        Disks(c.disks);
         zemMessageRecorder recorder;
         log.calls.clear();
         log.driveBytes.clear();
-        options.selectedRow = c.selectedRow;
         frame->ReadSDCard(options);
         if (c.read)
         {
             EXPECT_TRUE(recorder.Boxes().empty());
             ASSERT_EQ(6u, log.calls.size());
             EXPECT_EQ("ReadSDCardData 0.9.0.0 drive-open card=1 save=0 write= read= ref=0 kinds=00000", log.calls[4]);
-            EXPECT_EQ("TTTT", log.driveBytes);
+            EXPECT_EQ(c.read, log.driveBytes);
         }
         else
         {
-            // Row 3 names a drive that is no longer listed; row 4 has no entry.
             ASSERT_EQ(1u, recorder.Boxes().size());
             EXPECT_EQ("Error, could not access selected drive.", recorder.Boxes()[0].message);
             EXPECT_TRUE(log.calls.empty());
@@ -599,14 +632,60 @@ TEST_F(zemConfigDialogRoads, CardsAreReadThroughTheirOpenedDrive)
     }
 
     // A drive that cannot be opened stops the road with the reason.
+    Disks({{"sdz", 'Z'}});
     wxRemoveFile(dev + "/sdz");
+    zemSDCardOptions options;
+    options.fromCard = true;
+    options.selectedRow = 0;
+    zemSDCardEntry entry;
+    entry.rootPath = dev + "/sdz";
+    entry.row = 0;
+    options.cards.push_back(entry);
     zemMessageRecorder recorder;
-    options.selectedRow = 2;
+    log.calls.clear();
     frame->ReadSDCard(options);
     ASSERT_EQ(1u, recorder.Boxes().size());
     EXPECT_TRUE(recorder.Boxes()[0].message.StartsWith("Error, could not access selected drive.\n" + dev + "/sdz: "))
         << recorder.Boxes()[0].message;
     EXPECT_TRUE(log.calls.empty());
+}
+
+TEST_F(zemConfigDialogRoads, Sweep_EveryCardOfEveryListingIsReadOrToldGoneAfterEveryChangeOfTheReaders)
+{
+    const wxString dev = DiskFolder();
+    // The chosen card or, once it is gone, the message.
+    const std::vector<std::vector<std::pair<wxString, char>>> listings = {
+        {}, {{"sdy", 'Y'}}, {{"sdz", 'Z'}}, {{"sdy", 'Y'}, {"sdz", 'Z'}}};
+    for (const auto& before : listings)
+        for (size_t chosen = 0; chosen < before.size(); ++chosen)
+            for (const auto& after : listings)
+            {
+                wxString names;
+                for (const auto& disk : after)
+                    names << " " << disk.first;
+                SCOPED_TRACE(testing::Message()
+                             << before[chosen].first << " of " << before.size() << " readers, then:" << names);
+                zemSDCardOptions options;
+                options.fromCard = true;
+                options.selectedRow = int(chosen);
+                for (size_t i = 0; i < before.size(); ++i)
+                {
+                    zemSDCardEntry entry;
+                    entry.rootPath = dev + "/" + before[i].first;
+                    entry.row = int(i);
+                    entry.readable = true;
+                    entry.firmware = 0x00090000;
+                    options.cards.push_back(entry);
+                }
+                Disks(after);
+                zemMessageRecorder recorder;
+                log.calls.clear();
+                log.driveBytes.clear();
+                frame->ReadSDCard(options);
+                const bool there = std::find(after.begin(), after.end(), before[chosen]) != after.end();
+                EXPECT_EQ(there ? std::string(4, before[chosen].second) : std::string(), log.driveBytes);
+                EXPECT_EQ(there ? 0u : 1u, recorder.Boxes().size());
+            }
 }
 
 TEST_F(zemConfigDialogRoads, TheCardButtonNeedsAdministratorRights)
@@ -673,8 +752,9 @@ TEST_F(zemConfigDialogRoads, ExitAndTheCloseBoxAskTheUnitWindowsFirst)
     } const cases[] = {
         {true, false, false, {"discard asked"}},
         {false, false, false, {"discard asked"}},
-        {false, true, true, {"discard asked"}},
-        {true, true, true, {"discard asked"}},
+        // The unit windows go first, their pages closed while their units are there.
+        {false, true, true, {"discard asked", "windows closed"}},
+        {true, true, true, {"discard asked", "windows closed"}},
     };
     zemRecordingWindows windows(log);
     for (const Case& c : cases)

@@ -1,8 +1,14 @@
+#include <functional>
+#include <map>
+#include <memory>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/config.h>
 #include <wx/fileconf.h>
+#include <wx/filename.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
@@ -11,6 +17,7 @@
 #include "common/files/zemFileOut.h"
 #include "common/files/zemMD5.h"
 #include "common/plugin/zemUserRights.h"
+#include "comms/zemSelectConnectionDlg.h"
 #include "host/zemAdmin.h"
 #include "host/zemSettingsDlg.h"
 #include "host/zemSettingsFile.h"
@@ -69,6 +76,32 @@ protected:
     {
         wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
         dialog.GetEventHandler()->ProcessEvent(ok);
+    }
+    // Every road out of the dialog: both its buttons are bound to the save.
+    using Road = std::pair<const char*, std::function<void(zemSettingsDlg&)>>;
+    static std::vector<Road> RoadsOut()
+    {
+        return {
+            {"OK", [](zemSettingsDlg& d) { PressOK(d); }},
+            {"Cancel",
+             [](zemSettingsDlg& d) {
+                 wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+                 d.GetEventHandler()->ProcessEvent(cancel);
+             }},
+            {"Escape",
+             [](zemSettingsDlg& d) {
+                 wxKeyEvent escape(wxEVT_CHAR_HOOK);
+                 escape.m_keyCode = WXK_ESCAPE;
+                 escape.SetEventObject(&d);
+                 d.GetEventHandler()->ProcessEvent(escape);
+             }},
+            // The box closes a dialog on the screen, as the modal one is.
+            {"close box",
+             [](zemSettingsDlg& d) {
+                 d.Show();
+                 d.Close();
+             }},
+        };
     }
     template <typename Page> static Page* Find(const zemSettingsDlg& dialog)
     {
@@ -142,9 +175,10 @@ TEST_F(zemSettingsDlgPages, OkSavesThePagesInOrderAndNeedsSomeoneWhoEditsUsers)
     EXPECT_EQ(1u, messages.Boxes().size());
     EXPECT_EQ(wxID_OK, dialog.GetReturnCode());
     EXPECT_EQ("", wxConfigBase::Get()->Read(ZEM_KEY_FONT_OVERRIDE, "x"));
-    // Loaded before the write above, the cleared box stores false.
+    // Loaded before the write above and left as it was, the box stores
+    // nothing: the value written meanwhile stays.
     ASSERT_TRUE(wxConfigBase::Get()->HasEntry(ZEM_KEY_SHOW_ALL_IDS));
-    EXPECT_FALSE(wxConfigBase::Get()->ReadBool(ZEM_KEY_SHOW_ALL_IDS, true));
+    EXPECT_TRUE(wxConfigBase::Get()->ReadBool(ZEM_KEY_SHOW_ALL_IDS, false));
 }
 
 TEST_F(zemSettingsDlgPages, UsersPageActsOnlyForAdministrators)
@@ -281,4 +315,202 @@ TEST_F(zemSettingsDlgPages, EachActionAsksForItsRightWhenItRuns)
         EXPECT_EQ(2, users->GetList()->GetItemCount()) << "nobody added or deleted";
         EXPECT_EQ(2u, zemUserManager::GetInstance()->GetUserNames().size());
     }
+}
+
+namespace
+{
+// The value the settings file holds for a key now, as a program starting reads it.
+wxString FileHolds(const wxString& path, const char* key)
+{
+    wxFileInputStream in(path);
+    if (!in.IsOk())
+        return "(no file)";
+    return wxFileConfig(in).Read(key, "(none)");
+}
+} // namespace
+
+// Two program instances under one home: the other one changes settings
+// before this one's dialog opens or while it is open, and the dialog is left
+// by each of its roads, edited here or not. What the dialog shows when it
+// opens and what the file holds afterwards.
+TEST_F(zemSettingsDlgPages, EveryRoadOut_StoresOnlyWhatTheUserChangedHere)
+{
+    const wxString path = dir.File("config.ini");
+    LogOnFirstOf({{"service", 0xFFFFFFFF}, {"op", ZEM_ROLE_OPERATOR | ZEM_RIGHT_EDIT_USERS}});
+    const auto roads = RoadsOut();
+    struct Case
+    {
+        const char* what;
+        bool elsewhereBeforeOpening; // else while the dialog is open
+        const char* typedHere;       // the font typed in the dialog; null: no edit
+        const char* shownFont;       // what the dialog shows when it opens
+        const char* font;            // what the file holds afterwards
+        const char* showAllIds;
+    } const cases[] = {
+        // Regression: the dialog showed this instance's old copy and every road
+        // wrote it back over the other instance's change.
+        {"changed elsewhere before opening, no edit", true, nullptr, "Serif 14", "Serif 14", "1"},
+        {"changed elsewhere while open, no edit", false, nullptr, "", "Serif 14", "1"},
+        {"changed elsewhere while open, the font edited here", false, "Mono 9", "", "Mono 9", "1"},
+    };
+    for (const auto& [road, leave] : roads)
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(road) + ": " + c.what);
+            ::unlink(path.fn_str());
+            delete wxConfigBase::Set(zemCreateSettings(path));
+            std::unique_ptr<wxConfigBase> other(zemCreateSettings(path));
+            const auto changeElsewhere = [&] {
+                other->Write(ZEM_KEY_FONT_OVERRIDE, wxString("Serif 14"));
+                other->Write(ZEM_KEY_SHOW_ALL_IDS, true);
+            };
+            if (c.elsewhereBeforeOpening)
+                changeElsewhere();
+            zemSettingsDlg dialog(nullptr);
+            wxTextCtrl* font = Find<zemAppearancePage>(dialog)->FontField();
+            EXPECT_EQ(c.shownFont, font->GetValue());
+            if (!c.elsewhereBeforeOpening)
+                changeElsewhere();
+            if (c.typedHere)
+                font->ChangeValue(c.typedHere);
+            leave(dialog);
+            EXPECT_EQ(wxID_OK, dialog.GetReturnCode());
+            EXPECT_EQ(c.font, FileHolds(path, ZEM_KEY_FONT_OVERRIDE));
+            EXPECT_EQ(c.showAllIds, FileHolds(path, ZEM_KEY_SHOW_ALL_IDS));
+        }
+}
+
+// A settings write that cannot reach the file (its folder is gone) on every
+// road that writes settings: the dialog's OK after each kind of edit, twice,
+// and the connection list's window place, which nobody asks for. The user
+// asked for the first and is told by a box each time; the other is logged
+// once, with no box.
+TEST_F(zemSettingsDlgPages, AWriteThatFails_IsToldWhereTheUserAskedAndLoggedOnceElsewhere)
+{
+    LogOnFirstOf({{"service", 0xFFFFFFFF}, {"op", ZEM_ROLE_OPERATOR | ZEM_RIGHT_EDIT_USERS}});
+    const wxString folder = dir.File("home");
+    const wxString path = folder + "/config.ini";
+    const auto editFont = [](zemSettingsDlg& d) { Find<zemAppearancePage>(d)->FontField()->ChangeValue("Mono 9"); };
+    const auto tickShowAll = [](zemSettingsDlg& d) { Find<zemDebugPage>(d)->ShowAllIds()->SetValue(true); };
+    const auto windowPlace = [](zemSettingsDlg&) { delete new zemSelectConnectionDlg(nullptr); };
+    struct Road
+    {
+        const char* what;
+        std::vector<std::function<void(zemSettingsDlg&)>> steps; // each in a dialog of its own, then OK
+        size_t boxes, logLines;
+    } const roads[] = {
+        // Regression: every failed write went without a word.
+        {"OK after the font was edited", {editFont}, 1, 0},
+        {"OK after the box was ticked", {tickShowAll}, 1, 0},
+        {"OK after an edit, twice", {editFont, tickShowAll}, 2, 0},
+        {"window places, twice", {windowPlace, windowPlace}, 0, 1},
+    };
+    for (const Road& road : roads)
+    {
+        SCOPED_TRACE(road.what);
+        ASSERT_TRUE(wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+        delete wxConfigBase::Set(zemCreateSettings(path));
+        ASSERT_TRUE(wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE));
+        const size_t before = messages.Boxes().size();
+        testing::internal::CaptureStderr();
+        for (const auto& step : road.steps)
+        {
+            zemSettingsDlg dialog(nullptr);
+            step(dialog);
+            PressOK(dialog);
+            EXPECT_EQ(wxID_OK, dialog.GetReturnCode()) << "the dialog closes";
+        }
+        const std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(road.boxes, messages.Boxes().size() - before) << log;
+        for (size_t i = before; i < messages.Boxes().size(); ++i)
+            EXPECT_EQ("The settings were not saved: the settings file " + path + " cannot be written.",
+                      messages.Boxes()[i].message);
+        size_t lines = 0;
+        for (size_t at = log.find("Settings not saved: "); at != std::string::npos;
+             at = log.find("Settings not saved: ", at + 1))
+            ++lines;
+        EXPECT_EQ(road.logLines, lines) << log;
+        if (road.logLines)
+            EXPECT_NE(std::string::npos,
+                      log.find("Settings not saved: the settings file " + path.ToStdString() + " cannot be written."))
+                << log;
+        EXPECT_FALSE(wxDirExists(folder));
+    }
+}
+
+namespace
+{
+// A settings store that notes every key read and whether it was read as a
+// number (flags too) or as a text.
+class ReadingSettings : public zemSettingsFile
+{
+public:
+    explicit ReadingSettings(const wxString& path) : zemSettingsFile(wxString(), path, wxCONFIG_USE_LOCAL_FILE) {}
+    std::map<wxString, bool> read; // key: whether as a number
+
+protected:
+    bool DoReadString(const wxString& key, wxString* value) const override
+    {
+        Note(key, false);
+        return zemSettingsFile::DoReadString(key, value);
+    }
+    bool DoReadLong(const wxString& key, long* value) const override
+    {
+        Note(key, true);
+        return zemSettingsFile::DoReadLong(key, value);
+    }
+
+private:
+    void Note(const wxString& key, bool number) const
+    {
+        const wxString full = key.StartsWith("/") ? key : GetPath() + "/" + key;
+        const_cast<ReadingSettings*>(this)->read[full] = number;
+    }
+};
+} // namespace
+
+// Every key any page of the dialog reads (for a user who sees every page),
+// changed by another instance before the dialog opens or while it is open,
+// and every road out without an edit: the dialog reads each as the file
+// holds it when it opens, and the file is left byte for byte as the other
+// instance wrote it.
+TEST_F(zemSettingsDlgPages, EveryKeyOfEveryPage_ReadAsTheFileHoldsItAndLeftAsTheOtherInstanceWroteIt)
+{
+    const wxString path = dir.File("config.ini");
+    LogOnFirstOf({{"service", 0xFFFFFFFF}, {"op", ZEM_ROLE_OPERATOR | ZEM_RIGHT_EDIT_USERS}});
+    std::map<wxString, bool> keys;
+    {
+        auto* reading = new ReadingSettings(path);
+        delete wxConfigBase::Set(reading);
+        zemSettingsDlg dialog(nullptr);
+        keys = reading->read;
+    }
+    ASSERT_TRUE(keys.count(wxString("/") + ZEM_KEY_FONT_OVERRIDE));
+    ASSERT_TRUE(keys.count(wxString("/") + ZEM_KEY_SHOW_ALL_IDS));
+    const auto roads = RoadsOut();
+    for (const auto& [road, leave] : roads)
+        for (const bool beforeOpening : {true, false})
+        {
+            SCOPED_TRACE(std::string(road) + (beforeOpening ? ", changed before opening" : ", changed while open"));
+            ::unlink(path.fn_str());
+            delete wxConfigBase::Set(zemCreateSettings(path));
+            std::unique_ptr<wxConfigBase> other(zemCreateSettings(path));
+            const auto changeEveryKey = [&] {
+                for (const auto& [key, number] : keys)
+                    number ? other->Write(key, 1L) : other->Write(key, wxString("elsewhere"));
+                return zemReadBytes(path);
+            };
+            std::vector<unsigned char> written;
+            if (beforeOpening)
+                written = changeEveryKey();
+            zemSettingsDlg dialog(nullptr);
+            if (beforeOpening)
+                for (const auto& key : keys)
+                    EXPECT_EQ(FileHolds(path, key.first.c_str()), wxConfigBase::Get()->Read(key.first, "(none)"))
+                        << key.first;
+            if (!beforeOpening)
+                written = changeEveryKey();
+            leave(dialog);
+            EXPECT_EQ(written, zemReadBytes(path));
+        }
 }

@@ -212,6 +212,7 @@ public:
         m_log.Add("discard asked");
         return discard;
     }
+    void CloseAll() override { m_log.Add("windows closed"); }
 
     bool answer = false;
     bool accepted = false;

@@ -217,7 +217,7 @@ TEST(zemTabPageWnd, SaveAs_TheChosenTypeAndTheTypedNameDecideTheFile)
             ASSERT_EQ(1u, boxes.Boxes().size());
             EXPECT_EQ(at(c.typed) +
                           " was not saved: choose a file type, or end the name with .pdf, .htm, .html, .rtf, .txt, "
-                          ".xls or .csv.",
+                          ".xls, .csv or .tab.",
                       boxes.Boxes()[0].message);
             EXPECT_EQ("Error", boxes.Boxes()[0].caption);
             continue;

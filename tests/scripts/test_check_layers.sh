@@ -77,6 +77,10 @@ cases=(
   "flowcomputer/setup/zemA.cpp|    wxString user = wxConfigBase::Get()->Read(\"web/user\");|flowcomputer/ids/zemB.h|flowcomputer/setup/zemA.cpp:2: reaches the program's settings directly"
   "src/views/zemA.cpp|zemSaveWindowGeometry(this, wxConfig::Get (false));|flowcomputer/ids/zemB.h|src/views/zemA.cpp:2: reaches the program's settings directly"
   "src/host/zemSettingsDlg.cpp|return wxConfigBase::Get(true);|flowcomputer/ids/zemB.h|ok"
+  # Every save dialog picks its name through zemAskSaveTarget.
+  "flowcomputer/pages/hardware/zemA.cpp|    wxFileDialog d(this, t, wxString(), name, filter, wxFD_SAVE);|flowcomputer/ids/zemB.h|flowcomputer/pages/hardware/zemA.cpp:2: opens a save dialog of its own"
+  "src/views/zemA.cpp|const long style = wxFD_SAVE;|flowcomputer/ids/zemB.h|src/views/zemA.cpp:2: opens a save dialog of its own"
+  "src/common/widgets/zemSaveDialog.cpp|wxFileDialog dialog(parent, title, wxString(), n, f, wxFD_SAVE);|flowcomputer/ids/zemB.h|ok"
   # A note of what went is worded for the run's end in one place.
   "flowcomputer/unit/zemA.cpp|    NoteSent(zemTranslate(\"The setup was sent to the unit before the abort, and it may store it.\"));|flowcomputer/ids/zemB.h|flowcomputer/unit/zemA.cpp:2: words a note of what went for an Abort alone"
   "src/views/zemA.cpp|    // a note once said \"before the abort\" here|flowcomputer/ids/zemB.h|ok"

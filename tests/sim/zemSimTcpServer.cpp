@@ -50,9 +50,13 @@ zemSimTcpServer::zemSimTcpServer(zemSimUnit& unit) : m_unit(unit) {}
 
 bool zemSimTcpServer::Trickle(int fd, const std::vector<uint8_t>& bytes, unsigned delayMs)
 {
+    bool first = true;
     for (uint8_t b : bytes)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        if (first && m_unit.onSlowReply)
+            m_unit.onSlowReply();
+        first = false;
         // A peer that has gone, or a stop, ends the trickle at the next byte.
         if (m_stop || !WriteFull(fd, &b, 1))
             return false;
@@ -108,6 +112,12 @@ void zemSimTcpServer::Stop()
     }
     for (std::thread& t : threads)
         t.join();
+}
+
+size_t zemSimTcpServer::OpenConnections()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_clients.size();
 }
 
 void zemSimTcpServer::CloseConnections()
@@ -201,6 +211,13 @@ void zemSimTcpServer::Serve(int fd)
         }
         else if (reply.action == zemSimUnit::Reply::Send && !WriteFull(fd, reply.bytes.data(), reply.bytes.size()))
             break;
+        if (reply.resetAfter)
+        {
+            // A close without lingering resets the connection.
+            linger abort{1, 0};
+            setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof(abort));
+            break;
+        }
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     m_clients.erase(std::remove(m_clients.begin(), m_clients.end(), fd), m_clients.end());

@@ -21,8 +21,9 @@ public:
     bool Start(uint16_t port = 0);
     void Stop();
     uint16_t Port() const { return m_port; }
-    // Connections accepted so far.
+    // Connections accepted so far, and those still open.
     int Accepted() const { return m_accepted.load(); }
+    size_t OpenConnections();
     // Drops every open connection (the unit goes away).
     void CloseConnections();
 

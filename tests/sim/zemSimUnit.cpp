@@ -410,6 +410,9 @@ zemSimUnit::Reply zemSimUnit::Handle(const std::vector<uint8_t>& request)
         case FaultKind::SlowBytes:
             out.byteDelayMs = fault.value;
             break;
+        case FaultKind::ResetAfterReply:
+            out.resetAfter = true;
+            break;
         default:
             break;
         }

@@ -18,14 +18,15 @@ class zemSimUnit
 public:
     enum class FaultKind
     {
-        WrongLetter,    // reply byte 0 is 'X'
-        ErrorByte,      // the error byte becomes `value`
-        ShortReply,     // only the first `value` reply bytes are sent
-        Stall,          // no reply at all; the connection stays open
-        CloseSocket,    // the connection is closed instead of a reply
-        FrozenProgress, // "MQ": busy for ever with an unchanging progress word
-        SlowBytes,      // the reply (and its data) one byte every `value` ms
-        EndlessBusy,    // "MQ": busy for ever, the progress word moving at every poll
+        WrongLetter,     // reply byte 0 is 'X'
+        ErrorByte,       // the error byte becomes `value`
+        ShortReply,      // only the first `value` reply bytes are sent
+        Stall,           // no reply at all; the connection stays open
+        CloseSocket,     // the connection is closed instead of a reply
+        FrozenProgress,  // "MQ": busy for ever with an unchanging progress word
+        SlowBytes,       // the reply (and its data) one byte every `value` ms
+        EndlessBusy,     // "MQ": busy for ever, the progress word moving at every poll
+        ResetAfterReply, // TCP: the reply goes, then the connection is reset
     };
     struct Fault
     {
@@ -51,6 +52,7 @@ public:
         std::vector<uint8_t> bytes; // the reply, then MemRead's data
         Action action = Send;
         unsigned byteDelayMs = 0; // Send: a pause before each byte
+        bool resetAfter = false;  // Send: the connection is reset once the reply went (TCP only)
     };
 
     struct Block
@@ -175,6 +177,10 @@ public:
     // unit acts on it: a test that cancels here cancels at the very moment
     // the unit stalls or is lost, however slow the machine.
     std::function<void(const std::string& code, FaultKind kind)> onFaultTaken;
+    // Called once per slow reply (SlowBytes), after the pause before its
+    // first byte: the host waits for that reply now, so a test that moves
+    // its clock past the host's time-out here makes that wait time out.
+    std::function<void()> onSlowReply;
     // Every request so far, byte for byte, in order.
     std::vector<std::vector<uint8_t>> Requests();
     void ClearRequests();

@@ -7,6 +7,7 @@
 
 #include <wx/string.h>
 
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcCell.h"
 #include "setup/zemBuffersBlock.h"
@@ -101,4 +102,17 @@ inline void zemAddDailyLog(zemSetupData& setup, zemFlowComputer& unit, const wxS
     log->intervalOption = 6;
     log->ids = {unit.GetIdManager()->GetReferenceByName(idName, true)};
     setup.AddBlock(log);
+}
+
+// Checks the cells as Validate Page does: each one's text, then the
+// references and circles of those that passed. The oracle of the tests of
+// what the error list holds after a command.
+inline void zemCheckAsValidatePage(zemCustomCalcTestMode& testMode, const std::vector<zemCustomCalcCell*>& cells)
+{
+    testMode.ValidateCells(cells);
+    std::vector<zemCustomCalcCell*> valid;
+    for (zemCustomCalcCell* cell : cells)
+        if (!(cell->status & zemCustomCalcCell::STATUS_VALIDATION_ERROR))
+            valid.push_back(cell);
+    testMode.CheckCellReferences(valid);
 }

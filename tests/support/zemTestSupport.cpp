@@ -335,3 +335,37 @@ bool zemMakeUnreadableFile(const wxString& path)
     }
     return false;
 }
+
+std::string zemWhatIsAt(const wxString& path)
+{
+    char target[1024];
+    const ssize_t n = ::readlink(path.fn_str(), target, sizeof target);
+    if (n >= 0)
+        return "link to " + std::string(target, size_t(n));
+    if (!wxFileExists(path))
+        return "(nothing)";
+    const std::vector<unsigned char> bytes = zemReadBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+bool zemMakeShortReadFile(const wxString& path)
+{
+    for (const char* attribute : {"/sys/devices/system/cpu/online", "/sys/kernel/uevent_seqnum"})
+    {
+        struct stat st;
+        if (::stat(attribute, &st) != 0 || (st.st_mode & 0222) || st.st_size <= 0)
+            continue;
+        const int fd = ::open(attribute, O_RDONLY);
+        if (fd < 0)
+            continue;
+        std::vector<char> bytes(size_t(st.st_size));
+        const ssize_t got = ::read(fd, bytes.data(), bytes.size());
+        ::close(fd);
+        if (got < 0 || got >= st.st_size)
+            continue;
+        ::unlink(path.fn_str());
+        if (::symlink(attribute, path.fn_str()) == 0)
+            return true;
+    }
+    return false;
+}

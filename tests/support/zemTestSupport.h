@@ -132,6 +132,12 @@ void zemWriteBytes(const wxString& path, const std::vector<unsigned char>& bytes
 // read permission or, for root, who reads every file, a link to a write-only
 // kernel attribute. False when neither can be made here.
 bool zemMakeUnreadableFile(const wxString& path);
+// What is at a path: "link to <target>" for a symbolic link, the bytes of a
+// file, "(nothing)" for neither.
+std::string zemWhatIsAt(const wxString& path);
+// Makes path a link to a read-only kernel attribute whose size says more than
+// a read gives, as a file that cannot be read whole. False when none is here.
+bool zemMakeShortReadFile(const wxString& path);
 // What a shell command writes to its standard output (tools such as pdftotext).
 std::string zemRunOutput(const wxString& command);
 

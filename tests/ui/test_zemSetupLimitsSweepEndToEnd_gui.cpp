@@ -623,18 +623,19 @@ wxString SetupName(Sweep setup)
 // What a page changes on purpose when it is only opened, walked through
 // and left, by setup, page and road ("(Upload)" and the like; a row without
 // a road holds for every road): each id and value, block and line it
-// changes, and what it says. A page missing here must change nothing.
+// changes, and what it says. A page missing here must change nothing: a
+// choice code or a check box value no entry carries is kept too.
 // "(read again)" is what a new connection's read of the unit's setup
 // changes, "(closed)" what closing the window at the end does.
 const std::map<wxString, std::set<wxString>> kExpected = {
     // Today the sheet's page stores the sheet compiled (left to the sheet's
     // own work), the window's close too. Blocks a page adds (the web
     // server's, the preset counters') or drops (an alarm details log with no
-    // ticked alarm keeps none) on the roads that store it. Part 17.121: a
-    // buffer whose stored name is empty is named "buffer\N". Pages that
-    // refuse to be left or warn (Parts 14.108, 13.107, the statistics'
-    // warning of an item without an output id). Without the blocks the
-    // General pages add, and with a custom year the date page refuses.
+    // ticked alarm keeps none) on every road. A buffer whose stored name is
+    // empty is named "buffer\N". Pages that refuse to be left or warn (the
+    // tables' samples out of order, the statistics' warning of an item
+    // without an output id). Without the blocks the General pages add, and
+    // with a custom year the date page refuses.
     {"Custom Calculations",
      {"CCAL: UNIQUEID ...\"221\" \"156\" SCRIPT \"0\" _BLOCK_DATA_END _END_BLOC -> UNIQUEID ...\"221\" \"156\" SCRIPT "
       "\"485\" \"108\" \"111\" \"99\" \"97\" \""}},
@@ -642,22 +643,13 @@ const std::map<wxString, std::set<wxString>> kExpected = {
      {"CCAL: UNIQUEID ...\"221\" \"156\" SCRIPT \"0\" _BLOCK_DATA_END _END_BLOC -> UNIQUEID ...\"221\" \"156\" SCRIPT "
       "\"485\" \"108\" \"111\" \"99\" \"97\" \""}},
     {"General / Custom Stats", {"says: Warning: Item(s) exist with no defined Output ID's. These it"}},
-    {"Hardware / Web Server (Upload)", {"+SILV"}},
-    {"Hardware / Web Server (page tree)", {"+SILV"}},
-    {"Hardware / Web Server (tab)", {"+SILV"}},
-    {"Logging / Alarm Details (Print)", {"-ADET"}},
-    {"Logging / Alarm Details (Upload)", {"-ADET"}},
-    {"Logging / Alarm Details (folder button)", {"-ADET"}},
-    {"Logging / Alarm Details (page tree)", {"-ADET"}},
-    {"Logging / Alarm Details (tab)", {"-ADET"}},
+    {"Hardware / Web Server", {"+SILV"}},
+    {"Logging / Alarm Details", {"-ADET"}},
     {"Logging / R/W Buffers",
      {"RWBF: BUFFER_NUMBER \"0\" TRUE BUFFER_NAME \"\" TRUE READACCESS \"100\" -> BUFFER_NUMBER \"0\" TRUE BUFFER_NAME "
       "\"buffer\\\\1\" TRUE READACCE"}},
     {"Stream 1 / Line Density Table", {"says: Each Temperature sample must be greater than the one before "}},
-    {"Stream 1 / Preset Counters (Print)", {"+ADDD"}},
-    {"Stream 1 / Preset Counters (Upload)", {"+ADDD"}},
-    {"Stream 1 / Preset Counters (page tree)", {"+ADDD"}},
-    {"Stream 1 / Preset Counters (tab)", {"+ADDD"}},
+    {"Stream 1 / Preset Counters", {"+ADDD"}},
     {"Stream 1 / Z Table", {"says: Each Temperature sample must be greater than the one before "}},
     {"custom year: General / Custom Stats", {"says: Warning: Item(s) exist with no defined Output ID's. These it"}},
     {"custom year: General / Date / Time", {"says: The custom date is not a valid date: please enter a year fro"}},
@@ -668,72 +660,6 @@ const std::map<wxString, std::set<wxString>> kExpected = {
     {"without NAME WDOG TIME STAT: General / Unit Identification (Save)", {"+NAME"}},
     {"without NAME WDOG TIME STAT: General / Watchdog", {"+WDOG"}},
 };
-
-// ---- What the pages do today with a value no entry of a list carries ----
-// A generic page's choice list shows a stored code that no entry carries as
-// its first entry and stores that (Part 11.113's edge case); a check box
-// whose value is neither its checked nor its unchecked value stores the
-// unchecked one. When such values are kept, both become false and the rows
-// below go.
-constexpr bool kUnknownChoiceCodeStoredAsAnEntry = true;
-constexpr bool kNeitherTickedNorUntickedStoredAsUnticked = true;
-// A data log's id list gives a reference to an element the dictionary does
-// not register back as the id's element 0 (the Data Logs page shown first
-// in the Logging folder stores it).
-constexpr bool kIdListsLoseUnregisteredElements = true;
-// The lists of pages of their own that do the same, by page and road as
-// above: the watchdog's timeouts (Part 13.103), the date page's formats and
-// clock sources (Part 13.107; on an upload the source is what the unit
-// holds).
-const std::map<wxString, std::set<wxString>> kListRows = {
-    {"General / Date / Time (Print)",
-     {"TIME: DATETIME_FORMAT \"99\" -> DATETIME_FORMAT \"0\"", "TIME: SOURCE \"7\" -> SOURCE \"0\""}},
-    {"General / Date / Time (Save)",
-     {"TIME: DATETIME_FORMAT \"99\" -> DATETIME_FORMAT \"0\"", "TIME: SOURCE \"7\" -> SOURCE \"0\""}},
-    {"General / Date / Time (Upload)", {"TIME: DATETIME_FORMAT \"99\" -> DATETIME_FORMAT \"0\""}},
-    {"General / Date / Time (page tree)",
-     {"TIME: DATETIME_FORMAT \"99\" -> DATETIME_FORMAT \"0\"", "TIME: SOURCE \"7\" -> SOURCE \"0\""}},
-    {"General / Date / Time (tab)",
-     {"TIME: DATETIME_FORMAT \"99\" -> DATETIME_FORMAT \"0\"", "TIME: SOURCE \"7\" -> SOURCE \"0\""}},
-    {"General / Watchdog", {"WDOG: WDOGTIMEOUT \"45\" -> WDOGTIMEOUT \"5\""}},
-};
-// ---- end of what a kept value changes ----
-
-// Whether an item is a choice id's code that no entry of its list carries,
-// stored as the code of an entry; or an integer id holding neither 0 nor 1
-// stored as 0 or 1, as a check box does.
-bool IsListStore(zemFCIdManager& ids, const wxString& item)
-{
-    // "LOGS: ID "name[n]" -> ID "name""
-    if (item.StartsWith("LOGS: ID \""))
-    {
-        const wxString was = item.AfterFirst('"').BeforeFirst('"'),
-                       now = item.AfterLast('>').AfterFirst('"').BeforeFirst('"');
-        return kIdListsLoseUnregisteredElements && was.EndsWith("]") && was.BeforeLast('[') == now;
-    }
-    // "name/element old -> new"
-    const wxString id = item.BeforeFirst(' ');
-    wxString from = item.AfterFirst(' ').BeforeFirst(' '), to = item.AfterLast(' ');
-    long element = 0, was = 0, now = 0;
-    if (!id.AfterLast('/').ToLong(&element) || !from.ToLong(&was) || !to.ToLong(&now))
-        return false;
-    zemIdType* named = ids.FindByName(id.BeforeLast('/'), false);
-    zemIdType* type = named ? ids.FindById(named->GetIdNumber(), uint16_t(element)) : nullptr;
-    if (!type)
-        return false;
-    const zemDisplayWords* words = type->GetDisplayWords();
-    if (words && words->displayFormat == 14 && words->choiceTexts)
-    {
-        if (!kUnknownChoiceCodeStoredAsAnEntry)
-            return false;
-        std::set<long> carried;
-        for (long i = 0; words->choiceTexts[i] != 0; ++i)
-            if (words->choiceTexts[i] != uint32_t(-1))
-                carried.insert(i);
-        return !carried.count(was) && carried.count(now);
-    }
-    return kNeitherTickedNorUntickedStoredAsUnticked && was != 0 && was != 1 && (now == 0 || now == 1);
-}
 
 // A change of what only a file brings (the long names, the clock's source
 // and date) or of the file form alone: gone where the setup becomes what
@@ -967,18 +893,14 @@ TEST_P(zemSetupLimitsSweepEndToEnd, OpeningWalkingAndLeavingEveryPageStoresWhatW
     if (kind == Sweep::Bare)
         for (const char* tag : {"NAME#0", "WDOG#0", "TIME#0", "STAT#0"})
             ASSERT_FALSE(loaded.image.count(tag)) << tag;
-    zemFCIdManager& ids = *setupWnd->GetUnit()->GetIdManager();
 
-    // The failures, by page and road, and what a list stored as the
-    // choice rule says it does today.
+    // The failures, by page and road.
     std::vector<wxString> failures;
     auto check = [&](const wxString& where, Road road, const std::set<wxString>& items) {
         std::set<wxString> rest;
-        std::set<wxString> expected = RowsOf(kExpected, setupName + where, road);
-        const std::set<wxString> lists = RowsOf(kListRows, setupName + where, road);
-        expected.insert(lists.begin(), lists.end());
+        const std::set<wxString> expected = RowsOf(kExpected, setupName + where, road);
         for (const wxString& item : items)
-            if (!expected.count(item) && !IsListStore(ids, item))
+            if (!expected.count(item))
                 rest.insert(item);
         std::set<wxString> missing;
         for (const wxString& row : expected)
@@ -994,8 +916,7 @@ TEST_P(zemSetupLimitsSweepEndToEnd, OpeningWalkingAndLeavingEveryPageStoresWhatW
                    [&] {
                        std::string all;
                        for (const wxString& item : items)
-                           if (!IsListStore(ids, item))
-                               all += (all.empty() ? "\"" : ", \"") + item.utf8_string() + "\"";
+                           all += (all.empty() ? "\"" : ", \"") + item.utf8_string() + "\"";
                        return all;
                    }()
                        .c_str());
@@ -1038,11 +959,15 @@ TEST_P(zemSetupLimitsSweepEndToEnd, OpeningWalkingAndLeavingEveryPageStoresWhatW
                     pages.end());
     const wxString otherTab = tab == "Summary" ? "General" : "Summary";
     const bool buttonFolder = tab == "Hardware" || tab == "Logging";
-    std::vector<Road> roads = {Road::Tab, Road::Upload, Road::Save, Road::Print};
+    // Upload goes last: the read after it keeps a block out that the upload
+    // dropped although the unit holds it again, so a road after it would not
+    // start from the setup as loaded.
+    std::vector<Road> roads = {Road::Tab, Road::Save, Road::Print};
     if (pages.size() > 1 && kind == Sweep::Limits)
         roads.insert(roads.begin(), Road::PageTree);
     if (pages.size() > 1 && kind == Sweep::Limits && buttonFolder)
         roads.push_back(Road::FolderButton);
+    roads.push_back(Road::Upload);
     if (kind != Sweep::Limits)
         roads = {Road::Save, Road::Print, Road::Upload};
 
@@ -1151,7 +1076,8 @@ TEST_P(zemSetupLimitsSweepEndToEnd, OpeningWalkingAndLeavingEveryPageStoresWhatW
             ASSERT_NE(nullptr, setupWnd);
             // An upload sends what only the file brought, and the setup is
             // then what the unit's image holds: the file form of those
-            // blocks changes, and the upload says that the logs changed.
+            // blocks changes, and the upload says that the logs changed and
+            // asks before it sends a tag name the unit shortens.
             const bool sentFileOnly = leave == Road::Upload && fileOnly != FileOnly::None;
             const Snapshot now = Take(*setupWnd->GetUnit(), scratch);
             std::set<wxString> items = Differences(loaded, now);
@@ -1162,7 +1088,8 @@ TEST_P(zemSetupLimitsSweepEndToEnd, OpeningWalkingAndLeavingEveryPageStoresWhatW
             // says so; an upload that finds nothing changed says so too.
             for (size_t m = said; m < answers.messagesShown.size(); ++m)
                 if (answers.messagesShown[m] != "Setup not changed, nothing to do!" &&
-                    !answers.messagesShown[m].StartsWith("WARNING: The following Log Data module(s)"))
+                    !answers.messagesShown[m].StartsWith("WARNING: The following Log Data module(s)") &&
+                    !(sentFileOnly && answers.messagesShown[m].StartsWith("WARNING: The tag name")))
                 {
                     items.insert("says: " + answers.messagesShown[m].Left(60));
                     break;
@@ -1172,7 +1099,7 @@ TEST_P(zemSetupLimitsSweepEndToEnd, OpeningWalkingAndLeavingEveryPageStoresWhatW
             if (leave == Road::Save && others.saves > savesBefore)
             {
                 // Custom ids' display and edit words are no part of the file
-                // form (Part 8.114): their block's image differs.
+                // form: their block's image differs.
                 std::set<wxString> lost = Differences(now, ReadBack(others.savePath, scratch));
                 lost.erase(zemTagText(zemMakeTag("IDS ")) + " image");
                 if (!lost.empty())

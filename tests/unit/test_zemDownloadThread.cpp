@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdType.h"
@@ -17,6 +19,7 @@ namespace
 const std::string kSystemInfo = "IS MA IC MQ MR MD";
 const char* const kSentThenAborted = "The setup was sent to the unit before the abort, and the unit may store it. "
                                      "Read the setup to see which setup the unit holds.";
+const char* const kStoredThenAborted = "The setup was sent to the unit before the abort, and the unit stored it.";
 const char* const kSentThenFailed = "The setup was sent to the unit before the failure, and the unit may store it. "
                                     "Read the setup to see which setup the unit holds.";
 
@@ -465,6 +468,24 @@ public:
         zemRegisterSetupBlock(kTagTime, m_savedTime);
     }
 
+    // The unit's setup of a block and a counter preset table read afresh
+    // into `target`, the block's value edited to 8 and a preset of 4321 due
+    // for the counter that stands at 1000; the unit's lists emptied.
+    void ReadEditedWithPresetDue(zemTransferTestUnit& target)
+    {
+        StoreSetup({{kTagUnit, 7, "Station"}, {kTagAddd, 1, "Presets"}});
+        target.makeChannel = fc.makeChannel;
+        ASSERT_TRUE(zemReadSetupFromUnit(&target));
+        auto* presets = dynamic_cast<PresetBlock*>(target.setup.GetBlock(1));
+        ASSERT_NE(nullptr, presets);
+        presets->entries = {{ids.FindById(1500, 0), 4321, true}};
+        sim.counters[std::make_pair(uint16_t(1500), uint16_t(0))] = 1000;
+        Block(target, 0)->value = 8;
+        sim.auditBatches.clear();
+        sim.transferLists.clear();
+        unit.ClearRequests();
+    }
+
     zemIdRows rows;
     zemFCIdManager ids;
 
@@ -628,8 +649,9 @@ TEST_F(zemDownloadExtrasTest, Abort_EndsSayingWhatOfTheUploadHadGone)
         {"MW", 0, date},
         {"Mw", 0, part},
         {"Mw", 1, kSentThenAborted}, // the last part
-        {"RA", 0, kSentThenAborted},
-        {"AP", 0, kSentThenAborted},
+        // Once the unit stored it, the end says so.
+        {"RA", 0, kStoredThenAborted},
+        {"AP", 0, kStoredThenAborted},
     };
     for (const Case& c : cases)
     {
@@ -772,61 +794,388 @@ int EntriesSaying(const std::vector<std::vector<uint8_t>>& batches, const std::s
 }
 } // namespace
 
-// Regression: an Upload stopped once the unit had stored the image (the
-// unit lost, or the user's Abort) never sent the audit entries of the change
-// it held, and the next Upload found nothing changed to send. The unit is lost
-// at every request an Upload makes in turn, or the user aborts there; the
-// Upload after it runs as the setup window's does (the records of the slots
-// still changed). The change's entry reaches the unit exactly once, and the
-// unit ends holding the change.
-TEST_F(zemDownloadThreadTest, Upload_StoppedAnywhere_TheChangesRecordReachesTheUnitOnce)
+namespace
 {
-    const auto upload = [this] {
-        const std::vector<bool> changed = fc.setup.GetChangedSlots();
-        zemAuditRecordList records;
-        if (changed[0])
-            records.push_back(new zemSendAuditRecord_Text("admin", "value changed"));
-        bool pending = fc.OwesAuditRecords();
-        for (bool slot : changed)
-            pending = pending || slot;
-        return !pending || zemWriteSetupToUnit(&fc, changed, std::move(records));
-    };
-    unit.ClearRequests();
-    Block(fc, 0)->value = 20;
-    ASSERT_TRUE(upload()) << host.Dump();
-    const size_t requests = Codes().size();
-    ASSERT_GT(requests, 10u);
-    for (const bool aborted : {false, true})
-        for (size_t k = 0; k < requests; ++k)
+// The id-change entries (code 4) of an id in the unit's audit batches.
+int IdChangesOf(const std::vector<std::vector<uint8_t>>& batches, uint16_t idNumber)
+{
+    int found = 0;
+    for (const std::vector<uint8_t>& batch : batches)
+        for (size_t at = 0; at + 12 <= batch.size();)
         {
-            SCOPED_TRACE(std::string(aborted ? "aborted at the setup model's request " : "lost at request ") +
-                         std::to_string(k));
-            const uint32_t value = 21 + uint32_t(k) + (aborted ? 100 : 0);
-            Block(fc, 0)->value = value;
-            sim.auditBatches.clear();
-            unit.ClearRequests();
-            if (aborted)
-            {
-                // Not at the adding of the entries: an Abort there waits the
-                // cancel's grace for the unit's answer, so whether the unit
-                // took them depends on time (the unit lost there is a row).
-                auto seen = std::make_shared<size_t>(0);
-                sim.onRequest = [this, k, seen](const std::string& code, const std::vector<uint8_t>&) {
-                    if ((*seen)++ == k && code != "AP" && host.current)
-                        host.current->Cancel();
-                };
-            }
-            else
-                unit.InjectFault({"", zemSimUnit::FaultKind::CloseSocket, 0, 1, int(k)});
-            upload();
-            sim.onRequest = nullptr;
+            const uint32_t code = zemSimUnit::Get32(&batch[at]), size = zemSimUnit::Get32(&batch[at + 4]);
+            found += code == 4 && (uint16_t(batch[at + 8] << 8) | batch[at + 9]) == idNumber;
+            at += 8 + size;
+        }
+    return found;
+}
+
+// How often the unit set a counter: the 'W' entries of the lists it executed.
+int CounterSetsOf(const std::vector<std::vector<uint8_t>>& lists, uint16_t idNumber)
+{
+    int sets = 0;
+    for (const std::vector<uint8_t>& list : lists)
+        for (size_t at = 8; at + 87 <= list.size(); at += 87)
+            sets += list[at] == 'W' && (uint16_t(list[at + 1] << 8) | list[at + 2]) == idNumber;
+    return sets;
+}
+
+// The Upload of the setup window: the records of the slots still changed (the
+// first block's edit says "value changed"), and nothing to do without a
+// change, a due preset or an owed record.
+bool UploadAsTheWindowDoes(zemTransferTestUnit& target)
+{
+    const std::vector<bool> changed = target.setup.GetChangedSlots();
+    zemAuditRecordList records;
+    if (changed[0])
+        records.push_back(new zemSendAuditRecord_Text("admin", "value changed"));
+    bool pending = target.OwesAuditRecords();
+    for (bool slot : changed)
+        pending = pending || slot;
+    for (zemSetupBlock* block : target.setup.FindBlocks({kTagAddd}))
+        if (auto* table = dynamic_cast<zemCounterPresetTable*>(block))
+            for (size_t i = 0; table->IsCounterPresetTable() && i < table->GetPresetCount(); ++i)
+                pending = pending || table->IsPresetPending(i);
+    if (!pending)
+    {
+        zemDeleteAuditRecords(records);
+        return true;
+    }
+    return zemWriteSetupToUnit(&target, changed, std::move(records));
+}
+
+// The setup window's close drops the edits: the unit's image as last read or
+// written, or the reference blocks.
+void DiscardTheEdits(zemTransferTestUnit& target)
+{
+    if (target.cache.hasImage)
+    {
+        target.setup.DeleteAllBlocks();
+        target.setup.ReadTheSetup(target.cache.image.data(), target.cache.image.size(), false);
+    }
+    else
+        target.setup.RevertToReference();
+}
+} // namespace
+
+// Every way an Upload of an edit with a counter preset due can end, and what
+// the unit took by the end of the Upload after it: with the window kept (the
+// edit still stands as changed), or after Close Tab discarded the edits and
+// Read Setup read the unit again.
+TEST_F(zemDownloadExtrasTest, EveryEndOfAnUpload_OwesWhatMayHaveReachedTheUnit)
+{
+    using Arm = std::function<void(zemDownloadExtrasTest&)>;
+    // The user aborts as the unit takes the request of `code` after `skip`
+    // of them (counted once the unit took `after`): a fault that changes
+    // nothing but the pace of the answer, a byte every `pace` ms, marks it.
+    const auto abortAt = [](std::string code, int skip, std::string after = "", uint8_t pace = 0) -> Arm {
+        return [code, skip, after, pace](zemDownloadExtrasTest& t) {
+            t.unit.onFaultTaken = [&t](const std::string&, zemSimUnit::FaultKind) {
+                if (t.host.current)
+                    t.host.current->Cancel();
+            };
+            t.unit.InjectFault({code, zemSimUnit::FaultKind::SlowBytes, pace, 1, skip, after});
+        };
+    };
+    const auto fault = [](zemSimUnit::FaultKind kind, std::string code, int skip, std::string after = "",
+                          uint8_t value = 3) -> Arm {
+        return [kind, code, skip, after, value](zemDownloadExtrasTest& t) {
+            t.unit.InjectFault({code, kind, value, 1, skip, after});
+        };
+    };
+    const auto lose = [fault](std::string code, int skip, std::string after = "") {
+        return fault(zemSimUnit::FaultKind::CloseSocket, code, skip, after);
+    };
+    const auto refuse = [fault](std::string code, int skip, std::string after = "") {
+        return fault(zemSimUnit::FaultKind::ErrorByte, code, skip, after);
+    };
+    const auto told = [](const char* what, const char* mayHold) {
+        return std::array<std::string, 2>{std::string(what) + " before the abort, and " + mayHold,
+                                          std::string(what) + " before the failure, and " + mayHold};
+    };
+    const auto mayStore = told("The setup was sent to the unit",
+                               "the unit may store it. Read the setup to see which setup the unit holds.");
+    const auto stored = told("The setup was sent to the unit", "the unit stored it.");
+    const auto presetsGoing = told("The setup and the counter presets were sent to the unit",
+                                   "the unit stored the setup and may have set the counters.");
+    const auto presetsSet = told("The setup and the counter presets were sent to the unit",
+                                 "the unit stored the setup and set the counters.");
+    enum
+    {
+        ABORT,
+        FAIL
+    };
+    struct Row
+    {
+        const char* what;
+        Arm arm;
+        bool stored;      // the unit holds the edit after the run
+        std::string note; // the run's last word
+        bool presetDue;   // the preset still marked after the run
+        // At the run, at the next Upload with the window kept, at the next
+        // Upload after the edits were discarded and the unit read again.
+        std::array<int, 3> edit;           // the edit's entries the unit took
+        std::array<int, 3> sets;           // how often the unit set the counter
+        std::array<int, 3> counterEntries; // the counter's entries the unit took
+    };
+    const auto failedWith = [](std::function<void(zemSimSetup&)> change) -> Arm {
+        return [change](zemDownloadExtrasTest& t) { change(t.sim); };
+    };
+    // From the image's last part on, the unit may hold the edit: its entry is
+    // owed, and a kept window's Upload sends it with the entry of the slot
+    // still changed. From the presets' list on, the unit may have set the
+    // counter: its mark goes and its entry is owed. What may have reached
+    // the unit and did not costs an entry, never a missing one.
+    const Row rows[] = {
+        {"well", nullptr, true, "", false, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}},
+        {"aborted as the image fills the buffer", abortAt("MW", 0), false, "", true, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}},
+        {"refused as the image is copied",
+         refuse("Mw", 0),
+         true,
+         mayStore[FAIL],
+         true,
+         {0, 2, 1},
+         {0, 1, 0},
+         {0, 1, 0}},
+        {"lost as the image is copied", lose("Mw", 0), false, mayStore[FAIL], true, {0, 2, 1}, {0, 1, 0}, {0, 1, 0}},
+        {"aborted as the image is copied",
+         abortAt("Mw", 0),
+         true,
+         mayStore[ABORT],
+         true,
+         {0, 2, 1},
+         {0, 1, 0},
+         {0, 1, 0}},
+        {"failed while the unit stores it",
+         failedWith([](zemSimSetup& sim) { sim.writeStatus = 7; }),
+         true,
+         mayStore[FAIL],
+         true,
+         {0, 2, 1},
+         {0, 1, 0},
+         {0, 1, 0}},
+        {"lost while the unit stores it",
+         lose("MQ", 0, "Mw"),
+         true,
+         mayStore[FAIL],
+         true,
+         {0, 2, 1},
+         {0, 1, 0},
+         {0, 1, 0}},
+        {"aborted while the unit stores it",
+         abortAt("MQ", 0, "Mw"),
+         true,
+         mayStore[ABORT],
+         true,
+         {0, 2, 1},
+         {0, 1, 0},
+         {0, 1, 0}},
+        {"lost as its buffer goes back",
+         lose("MD", 0, "Mw"),
+         true,
+         stored[FAIL],
+         true,
+         {0, 2, 1},
+         {0, 1, 0},
+         {0, 1, 0}},
+        {"aborted once the unit stored it",
+         abortAt("MD", 0, "Mw"),
+         true,
+         stored[ABORT],
+         true,
+         {0, 2, 1},
+         {0, 1, 0},
+         {0, 1, 0}},
+        {"a block fails to activate",
+         failedWith([](zemSimSetup& sim) { sim.failingSlots = {0}; }),
+         true,
+         stored[FAIL],
+         true,
+         {0, 1, 1},
+         {0, 1, 0},
+         {0, 1, 0}},
+        {"lost while activating", lose("RA", 0), true, stored[FAIL], true, {0, 1, 1}, {0, 1, 0}, {0, 1, 0}},
+        {"aborted while activating", abortAt("RA", 0), true, stored[ABORT], true, {0, 1, 1}, {0, 1, 0}, {0, 1, 0}},
+        {"the counters cannot be read", refuse("XC", 0), true, stored[FAIL], true, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}},
+        // A connection the unit dropped is made anew for the audit entries,
+        // which the unit then takes in the same run.
+        {"lost as the counters are read", lose("XC", 0), true, stored[FAIL], true, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}},
+        {"aborted as the counters are read",
+         abortAt("XC", 0),
+         true,
+         stored[ABORT],
+         true,
+         {0, 1, 1},
+         {0, 1, 0},
+         {0, 1, 0}},
+        // The unit set the counter though it answered with an error.
+        {"the unit refuses the presets",
+         refuse("XC", 1),
+         true,
+         presetsGoing[FAIL],
+         false,
+         {1, 0, 0},
+         {1, 0, 0},
+         {1, 0, 0}},
+        {"lost as the presets go", lose("XC", 1), true, presetsGoing[FAIL], false, {1, 0, 0}, {0, 0, 0}, {1, 0, 0}},
+        // The list's answer cannot arrive within the cancel's grace: an
+        // answer that could made the note depend on the machine's load.
+        {"aborted as the presets go",
+         abortAt("XC", 1, "", 250),
+         true,
+         presetsGoing[ABORT],
+         false,
+         {0, 1, 1},
+         {1, 0, 0},
+         {0, 1, 1}},
+        {"aborted as the audit entries are made",
+         abortAt("MA", 0, "XC"),
+         true,
+         presetsSet[ABORT],
+         false,
+         {0, 1, 1},
+         {1, 0, 0},
+         {0, 1, 1}},
+        // The unit took the entries it refused: they go again.
+        {"the unit refuses the audit entries",
+         refuse("Ap", 0),
+         true,
+         presetsSet[FAIL],
+         false,
+         {1, 1, 1},
+         {1, 0, 0},
+         {1, 1, 1}},
+        {"lost as the audit entries go", lose("Ap", 0), true, presetsSet[FAIL], false, {0, 1, 1}, {1, 0, 0}, {0, 1, 1}},
+        {"lost once the unit took the entries",
+         lose("MQ", 0, "Ap"),
+         true,
+         presetsSet[FAIL],
+         false,
+         {1, 0, 0},
+         {1, 0, 0},
+         {1, 0, 0}},
+    };
+    for (const Row& row : rows)
+        for (const bool kept : {true, false})
+        {
+            SCOPED_TRACE(std::string(row.what) + (kept ? ", window kept" : ", edits discarded"));
+            zemTransferTestUnit target;
+            ASSERT_NO_FATAL_FAILURE(ReadEditedWithPresetDue(target));
+            if (row.arm)
+                row.arm(*this);
+            UploadAsTheWindowDoes(target);
+            unit.onFaultTaken = nullptr;
             unit.ClearFaults();
-            ASSERT_TRUE(upload()) << host.Dump();
-            EXPECT_EQ(1, EntriesSaying(sim.auditBatches, "value changed")) << Join(Codes());
-            EXPECT_FALSE(fc.OwesAuditRecords());
+            sim.writeStatus = 5;
+            sim.failingSlots.clear();
+            std::string note;
+            if (!host.messages.empty() && host.messages.back().first == ZEM_MSG_WARN)
+                note = Str(host.messages.back().second);
+            const auto taken = [&] {
+                return std::array<int, 3>{EntriesSaying(sim.auditBatches, "value changed"),
+                                          CounterSetsOf(sim.transferLists, 1500), IdChangesOf(sim.auditBatches, 1500)};
+            };
+            const std::array<int, 3> atRun = taken();
             zemTransferTestUnit reader;
             reader.makeChannel = fc.makeChannel;
             ASSERT_TRUE(zemReadSetupFromUnit(&reader));
-            EXPECT_EQ(value, Block(reader, 0)->value);
+            EXPECT_EQ(row.note, note) << host.Dump();
+            auto* presets = dynamic_cast<PresetBlock*>(target.setup.GetBlock(1));
+            const bool due = presets && !presets->entries.empty() && presets->entries[0].pending;
+            EXPECT_EQ(row.presetDue, due);
+            EXPECT_EQ(row.stored, Block(reader, 0)->value == 8);
+
+            sim.auditBatches.clear();
+            sim.transferLists.clear();
+            if (!kept)
+            {
+                DiscardTheEdits(target);
+                ASSERT_TRUE(zemReadSetupFromUnit(&target)) << host.Dump();
+            }
+            ASSERT_TRUE(UploadAsTheWindowDoes(target)) << host.Dump();
+            const std::array<int, 3> atNext = taken();
+            const size_t next = kept ? 1 : 2;
+            EXPECT_EQ(row.edit[0], atRun[0]);
+            EXPECT_EQ(row.edit[next], atNext[0]) << "the edit's entries at the next Upload";
+            EXPECT_EQ(row.sets[0], atRun[1]);
+            EXPECT_EQ(row.sets[next], atNext[1]) << "the counter set at the next Upload";
+            EXPECT_EQ(row.counterEntries[0], atRun[2]);
+            EXPECT_EQ(row.counterEntries[next], atNext[2]) << "the counter's entries at the next Upload";
+            EXPECT_FALSE(target.OwesAuditRecords());
         }
+}
+
+// Regression: an Upload stopped once the unit had stored the image (the
+// unit lost, or the user's Abort) never sent the audit entries of the change
+// it held, and the next Upload found nothing changed to send; stopped in the
+// store's wait, the entries were lost once the edits were discarded and the
+// setup read again; a preset the unit may have set stayed marked and was set
+// again. The unit is lost at every request an Upload makes in turn, refuses
+// it, or the user aborts there; the Upload after it runs with the window
+// kept, or after a discard and a new read. No entry of what may have reached
+// the unit goes missing, none goes more than twice, and a counter is set at
+// most once for its mark.
+TEST_F(zemDownloadExtrasTest, Upload_StoppedAnywhere_WhatMayHaveReachedTheUnitIsOwedAndPresetOnce)
+{
+    std::unique_ptr<zemTransferTestUnit> unitObject(new zemTransferTestUnit);
+    ASSERT_NO_FATAL_FAILURE(ReadEditedWithPresetDue(*unitObject));
+    ASSERT_TRUE(UploadAsTheWindowDoes(*unitObject)) << host.Dump();
+    const size_t requests = Codes().size();
+    ASSERT_GT(requests, 30u);
+    enum Way
+    {
+        LOST,
+        REFUSED,
+        ABORTED
+    };
+    for (const Way way : {LOST, REFUSED, ABORTED})
+        for (size_t k = 0; k < requests; ++k)
+            for (const bool kept : {true, false})
+            {
+                SCOPED_TRACE(std::string(way == LOST      ? "lost"
+                                         : way == REFUSED ? "refused"
+                                                          : "aborted") +
+                             " at request " + std::to_string(k) + (kept ? ", window kept" : ", discarded"));
+                unitObject.reset(new zemTransferTestUnit);
+                zemTransferTestUnit& target = *unitObject;
+                ASSERT_NO_FATAL_FAILURE(ReadEditedWithPresetDue(target));
+                if (way == ABORTED)
+                    unit.onFaultTaken = [this](const std::string&, zemSimUnit::FaultKind) {
+                        if (host.current)
+                            host.current->Cancel();
+                    };
+                const zemSimUnit::FaultKind kind = way == LOST      ? zemSimUnit::FaultKind::CloseSocket
+                                                   : way == REFUSED ? zemSimUnit::FaultKind::ErrorByte
+                                                                    : zemSimUnit::FaultKind::SlowBytes;
+                unit.InjectFault({"", kind, uint8_t(way == REFUSED ? 3 : 0), 1, int(k)});
+                UploadAsTheWindowDoes(target);
+                unit.onFaultTaken = nullptr;
+                unit.ClearFaults();
+                const std::string at = Codes().size() > k ? Codes()[k] : std::string();
+                // Read again after the discard, the setup shows whether the unit holds the edit.
+                bool stored = false;
+                if (!kept)
+                {
+                    DiscardTheEdits(target);
+                    ASSERT_TRUE(zemReadSetupFromUnit(&target)) << host.Dump();
+                    stored = Block(target, 0)->value == 8;
+                }
+                ASSERT_TRUE(UploadAsTheWindowDoes(target)) << host.Dump();
+                const int entries = EntriesSaying(sim.auditBatches, "value changed");
+                const int sets = CounterSetsOf(sim.transferLists, 1500);
+                const int counterEntries = IdChangesOf(sim.auditBatches, 1500);
+                EXPECT_GE(entries, kept || stored ? 1 : 0) << "stopped at " << at;
+                EXPECT_LE(entries, 2) << "stopped at " << at;
+                EXPECT_LE(sets, 1) << "stopped at " << at;
+                EXPECT_GE(counterEntries, sets) << "stopped at " << at;
+                EXPECT_LE(counterEntries, 2) << "stopped at " << at;
+                EXPECT_FALSE(target.OwesAuditRecords());
+                if (kept)
+                {
+                    zemTransferTestUnit reader;
+                    reader.makeChannel = fc.makeChannel;
+                    ASSERT_TRUE(zemReadSetupFromUnit(&reader));
+                    EXPECT_EQ(8u, Block(reader, 0)->value);
+                }
+            }
 }

@@ -111,29 +111,26 @@ TEST_F(zemHostileSetupTransferTest, Upload_CancelEndsItWithinASecondAndKeepsTheE
     }
 }
 
-TEST_F(zemHostileSetupTransferTest, ReadSetup_ClaimedImageGrowsOnlyWithTheBytesThatArrive)
+TEST_F(zemHostileSetupTransferTest, ReadSetup_AClaimOfAlmost4GiBIsRefusedBeforeTheImageIsRead)
 {
     // Regression: the whole image was reserved at the size the unit named (up
-    // to 4 GiB) before a byte of it came, and copied again into the cache.
+    // to 4 GiB) before a byte of it came, and copied again into the cache;
+    // then, grown only with the bytes that came, it was read for as long as
+    // the unit sent. No unit holds such a setup: the header refuses it.
     ZEM_REQUIRE_ALLOCATION_WATCH();
     zemSimHostilePeer::Turn(unit, sim, Way::HugeSetup);
     unit.SetRecording(false);
-    // Once 8 MiB of the image have come: the peak then shows whether memory
-    // grew with them or with the size claimed.
-    host.cancelWhen = [this] { return host.current && host.current->GetPos() >= 8u << 20; };
+    const size_t copies = unit.Arrived("Mr");
     bool read = true;
     const size_t peak = zemAllocationWatch::Peak([&] { read = zemReadSetupFromUnit(&fc); });
-    host.cancelWhen = nullptr;
-    EXPECT_FALSE(host.cancelWhenMissed);
     EXPECT_FALSE(read);
-    EXPECT_TRUE(host.AbortedOnce()) << host.Dump();
-    const uint64_t arrived = host.lastPosition;
-    EXPECT_GT(arrived, 0u) << "some of the image had come";
-    EXPECT_LT(arrived, uint64_t(zemSimHostilePeer::kHugeSize));
-    EXPECT_LE(peak, zemAllocationWatch::Budget(arrived));
+    EXPECT_EQ("Unit not setup, or configuration is corrupt!", host.error) << host.Dump();
+    EXPECT_EQ(0, host.Count("Aborted!"));
+    EXPECT_EQ(1u, unit.Arrived("Mr") - copies) << "the header alone was read";
+    EXPECT_LE(peak, zemAllocationWatch::Budget(0));
     EXPECT_FALSE(fc.cache.hasImage);
-    std::cout << "[ measured ] claimed image of " << zemSimHostilePeer::kHugeSize << " bytes: " << arrived
-              << " bytes arrived, heap peak " << peak << " bytes, cancel: " << host.cancelledToEndMs << " ms\n";
+    std::cout << "[ measured ] claimed image of " << zemSimHostilePeer::kHugeSize << " bytes: heap peak " << peak
+              << " bytes\n";
 }
 
 TEST_F(zemSetupTransferTest, UnitLostMidway_TheErrorNamesTheCommandThatFailed)

@@ -78,6 +78,68 @@ TEST_F(zemGetSetupThreadTest, ReadSetup_CacheIsBypassedWhenAnythingDiffers)
     EXPECT_EQ(8u, Block(fc, 0)->value) << "a changed unit is read again";
 }
 
+// Regression: a unit that reported an area of almost 4 GiB and claimed a
+// setup as large was read for as long as it sent. A unit may report an area
+// of any size: a setup claimed larger than any unit holds is refused from its
+// header, and the user reads both sizes.
+TEST_F(zemGetSetupThreadTest, ReadSetup_ASetupClaimedLargerThanAnyUnitHoldsIsNeverRead)
+{
+    const std::vector<uint8_t> good = sim.StoredImage();
+    struct Case
+    {
+        const char* what;
+        uint32_t area;
+        uint32_t claimed;
+        const char* told; // the information line of a refusal; none: the header passes
+    } cases[] = {
+        {"almost 4 GiB in an area as large", 0xFFFFFFFFu, 0xFFFFFF00u,
+         "The setup in the unit claims 4096.000 MB (4294967040 bytes); the unit holds at most 15.926 MB (16700000 "
+         "bytes)."},
+        {"one byte over the capacity", 0xFFFFFFFFu, 16700001,
+         "The setup in the unit claims 15.926 MB (16700001 bytes); the unit holds at most 15.926 MB (16700000 "
+         "bytes)."},
+        {"the capacity", 0xFFFFFFFFu, 16700000, nullptr},
+        {"one byte over the capacity, in an area larger", 20000000, 16700001,
+         "The setup in the unit claims 15.926 MB (16700001 bytes); the unit holds at most 15.926 MB (16700000 "
+         "bytes)."},
+        // The unit's own area, smaller, is the limit the line names.
+        {"one byte over the unit's area", 0x20000, 0x20001,
+         "The setup in the unit claims 128.001 KB (131073 bytes); the unit holds at most 128.000 KB (131072 "
+         "bytes)."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        zemTransferTestUnit reader;
+        reader.makeChannel = fc.makeChannel;
+        std::vector<uint8_t> image = good;
+        zemSetBE32(image.data() + 4, c.claimed);
+        sim.setupSize = 0x40000;
+        sim.StoreImage(image);
+        sim.setupSize = c.area;
+        sim.PublishSystemInfo();
+        unit.ClearRequests();
+        EXPECT_FALSE(zemReadSetupFromUnit(&reader));
+        EXPECT_FALSE(reader.cache.hasImage);
+        EXPECT_EQ(0, reader.setup.CountBlocks());
+        if (!c.told)
+        {
+            // The trailer is asked for where the claimed size puts it, beyond the unit's memory.
+            EXPECT_NE("Unit not setup, or configuration is corrupt!", host.error) << host.Dump();
+            const std::string trailerAsked = "WG " + kSystemInfo + " " + kSmallRead + " MA Mr";
+            EXPECT_EQ(trailerAsked, Join(Codes()).substr(0, trailerAsked.size()));
+            continue;
+        }
+        EXPECT_EQ("Unit not setup, or configuration is corrupt!", host.error);
+        EXPECT_TRUE(host.Has(ZEM_MSG_ERR, "Unit not setup, or configuration is corrupt!"));
+        EXPECT_TRUE(host.Has(ZEM_MSG_INFO, c.told)) << host.Dump();
+        EXPECT_EQ("WG " + kSystemInfo + " " + kSmallRead, Join(Codes())) << "only the header is read";
+    }
+    sim.setupSize = 0x40000;
+    sim.StoreImage(good);
+    sim.PublishSystemInfo();
+}
+
 TEST_F(zemGetSetupThreadTest, ReadSetup_HeaderChecksRefuseTheImage)
 {
     const std::vector<uint8_t> good = sim.StoredImage();

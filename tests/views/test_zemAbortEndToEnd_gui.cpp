@@ -3,10 +3,13 @@
 // same way. The progress window says "Aborted!" once and nothing in red, no
 // box follows, and the windows stay as they were; a setup whose last byte
 // had reached the unit says so.
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -75,6 +78,8 @@ class AbortingUser : public wxModalDialogHook, public wxTimer
 public:
     std::function<bool(zemProgressWindow&)> when;
     std::vector<AbortSeen> seen;
+    // Set once Abort was pressed; other threads may wait for it.
+    std::atomic<bool> abortPressed{false};
 
     AbortingUser() { Register(); }
     ~AbortingUser() override { Unregister(); }
@@ -111,9 +116,15 @@ private:
         AbortSeen& now = seen.back();
         if (zemProgressEnded(*m_window))
         {
-            Read();
-            now.openAtEnd = true;
-            now.endText = m_window->GetFailureText().utf8_string();
+            // Closed a tick after its end, as a user would: the window's last
+            // layout has run by then (GTK warns of a window closed amid it).
+            if (!now.openAtEnd)
+            {
+                Read();
+                now.openAtEnd = true;
+                now.endText = m_window->GetFailureText().utf8_string();
+                return;
+            }
             Stop();
             zemPressProgressButton(*m_window);
         }
@@ -123,6 +134,7 @@ private:
             now.statusAtPress = m_window->GetStatusLabel()->GetLabel().utf8_string();
             now.percentAtPress = m_window->GetPercentLabel()->GetLabel().utf8_string();
             zemPressProgressButton(*m_window);
+            abortPressed = true;
         }
     }
     void Read()
@@ -421,6 +433,97 @@ protected:
         return all;
     }
 
+    // The steps of the roads that allocate on the unit, as the user takes them.
+    struct RoadSteps
+    {
+        std::function<void()> readSetup, editSetup, upload, saveInfo, openMonitor, startedMonitor, editBuffer,
+            writeBuffer;
+    };
+    RoadSteps Steps()
+    {
+        RoadSteps steps;
+        steps.readSetup = [this] { Press(menu, zemID_OPS_READ_SETUP); };
+        steps.editSetup = [this] { ASSERT_NE(nullptr, EditedSetup()); };
+        steps.upload = [this] { Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD); };
+        steps.saveInfo = [this] { menu->SaveSystemInfoTo(dir.File("unit.txt")); };
+        steps.openMonitor = [this] { OpenTool<zemProcessMonitorWnd>("Process Monitor"); };
+        steps.startedMonitor = [this] {
+            OpenTool<zemProcessMonitorWnd>("Process Monitor");
+            MonitorButton(zemProcessMonitorWnd::ID_START)();
+            Settle();
+        };
+        steps.editBuffer = [this] {
+            m_buffer = EditedBufferView();
+            ASSERT_NE(nullptr, m_buffer);
+        };
+        steps.writeBuffer = [this] { WriteBuffer(m_buffer); };
+        return steps;
+    }
+    // Blocks ready, a setup stored and its blocks activated at once: the
+    // plug-in's waits for the unit run on the real clock.
+    void UnitAnswersAtOnce()
+    {
+        sim.SetBusyPolls(0);
+        setup->writePendingPolls = 0;
+        setup->activationPolls = 0;
+    }
+    // A road's own preparation; then it begins with no request counted, no
+    // window seen and no Abort planned.
+    void PrepareRoad(const std::function<void()>& prepare)
+    {
+        if (prepare)
+            prepare();
+        Settle();
+        BeginRoad();
+        user.seen.clear();
+        user.when = nullptr;
+    }
+    // The progress windows a road left open close.
+    static void CloseProgressWindows()
+    {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (dynamic_cast<zemProgressWindow*>(top))
+                top->Close(true);
+        wxTheApp->ProcessIdle();
+    }
+    // What the user read since the mark: every error line of the road's
+    // progress windows, then the first line of every box, in turn.
+    std::string ToldSince(const BoxMark& mark) const
+    {
+        std::string told;
+        for (const std::string& line : LinesOf(user.seen))
+            if (line.rfind("ERR", 0) == 0)
+                told += line.substr(4) + "; ";
+        for (const std::string& box : BoxesSince(mark))
+            told += "box " + box.substr(0, box.find('\n')) + "; ";
+        return told;
+    }
+    // The unit is lost again at the release that follows the request a fault took.
+    void LoseTheReleaseAfterTheFault()
+    {
+        m_faultAt = 0;
+        sim.onFaultTaken = [this](const std::string&, zemSimUnit::FaultKind) {
+            sim.onFaultTaken = nullptr;
+            m_faultAt = sim.Requests().size();
+            sim.InjectFault({"MD", zemSimUnit::FaultKind::CloseSocket, 0, 1});
+        };
+    }
+    // Whether that release cleaned up after the fault: nothing but status
+    // polls and a recording's finish went between them.
+    bool TheLostReleaseCleanedUp()
+    {
+        const auto requests = sim.Requests();
+        for (size_t i = m_faultAt; m_faultAt && i < requests.size(); ++i)
+        {
+            const std::string code(requests[i].begin(), requests[i].begin() + 2);
+            if (code == "MD")
+                return true;
+            if (code != "MQ" && code != "PF")
+                return false;
+        }
+        return false;
+    }
+
     // The simulated unit holds the sample's records and its setup with one
     // block more, which `make` builds for the unit it is given; then the
     // program connects to it.
@@ -460,6 +563,14 @@ protected:
             }
             return report;
         });
+    }
+
+    // The same with audit and power logs to read.
+    void ConnectWithDataReportAndLogs()
+    {
+        ConnectWithDataReport();
+        sim.SetAuditLog(false, std::vector<uint8_t>(64, 0));
+        sim.SetAuditLog(true, std::vector<uint8_t>(64, 0));
     }
 
     // The same with a second R/W buffer, so that a clearing can stop between two.
@@ -533,7 +644,9 @@ protected:
     zemConnectedDialog* window = nullptr;
     zemConnectionMenu* menu = nullptr;
     int m_edits = 0;
-    wxString m_edited; // the buffer's name as edited last
+    wxString m_edited;                   // the buffer's name as edited last
+    size_t m_faultAt = 0;                // the requests the unit had when the fault took one
+    zemRWBufferView* m_buffer = nullptr; // the R/W buffer tab edited last
 };
 } // namespace
 
@@ -610,6 +723,11 @@ TEST_F(zemAbortEndToEnd, Abort_EndsEveryRoadWithOneAbortedLineNoBoxAndTheWindows
     const std::string sent = std::string("WARN ") + kSentSetup;
     const std::string failedAfterImage = "WARN The setup was sent to the unit before the failure, and the unit may "
                                          "store it. Read the setup to see which setup the unit holds.";
+    // Once the unit stored the image, the end says so.
+    const std::string storedThenAborted =
+        "WARN The setup was sent to the unit before the abort, and the unit stored it.";
+    const std::string storedThenFailed =
+        "WARN The setup was sent to the unit before the failure, and the unit stored it.";
     struct Road
     {
         const char* name;
@@ -758,11 +876,11 @@ TEST_F(zemAbortEndToEnd, Abort_EndsEveryRoadWithOneAbortedLineNoBoxAndTheWindows
              EXPECT_TRUE(ImageHoldsText(setup->StoredImage(), m_edited)) << "the unit stored it";
              if (fails)
              {
-                 EXPECT_EQ((Lines{"INFO Finished with errors.", failedAfterImage}),
+                 EXPECT_EQ((Lines{"INFO Finished with errors.", storedThenFailed}),
                            Lines(lines.end() - std::min<long>(2, long(lines.size())), lines.end()));
                  return;
              }
-             EXPECT_EQ(sent, lines.empty() ? "" : lines.back());
+             EXPECT_EQ(storedThenAborted, lines.empty() ? "" : lines.back());
              EXPECT_FALSE(uploaded->HasUnsavedChanges());
          },
          {}},
@@ -1090,35 +1208,9 @@ TEST_F(zemAbortEndToEnd, Abort_AfterAChangingCommandSaysWhatTheUnitMayHold)
 // finished before its block goes.
 TEST_F(zemAbortEndToEnd, Abort_GivesBackEveryBlockTheRunTookOnTheUnit)
 {
-    ASSERT_NO_FATAL_FAILURE(ConnectWithDataReport());
-    sim.SetAuditLog(false, std::vector<uint8_t>(64, 0));
-    sim.SetAuditLog(true, std::vector<uint8_t>(64, 0));
+    ASSERT_NO_FATAL_FAILURE(ConnectWithDataReportAndLogs());
+    const RoadSteps steps = Steps();
 
-    const auto button = [this](const char* label) { return Button(label); };
-    const auto tool = [this](const char* label) { return UnitTool(label); };
-    const auto monitor = [this](int id) { return MonitorButton(id); };
-    const auto openMonitor = [&] {
-        if (!ShownPage<zemProcessMonitorWnd>())
-        {
-            EXPECT_TRUE(RunUnitTool(menu, "Process Monitor"));
-            Settle();
-        }
-        ASSERT_NE(nullptr, ShownPage<zemProcessMonitorWnd>());
-    };
-    const auto startedMonitor = [&] {
-        openMonitor();
-        monitor(zemProcessMonitorWnd::ID_START)();
-        Settle();
-    };
-    zemRWBufferView* buffer = nullptr;
-    const auto editBuffer = [&] {
-        buffer = EditedBufferView();
-        ASSERT_NE(nullptr, buffer);
-    };
-    const auto writeBuffer = [&] { WriteBuffer(buffer); };
-    const auto editSetup = [&] { ASSERT_NE(nullptr, EditedSetup()); };
-    const auto upload = [&] { Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD); };
-    const auto readSetup = [&] { Press(menu, zemID_OPS_READ_SETUP); };
     constexpr auto kSilent = zemSimUnit::FaultKind::Stall;
     constexpr auto kSlow = zemSimUnit::FaultKind::SlowBytes; // the unit acts, its answer trickles
     struct Hang
@@ -1127,6 +1219,13 @@ TEST_F(zemAbortEndToEnd, Abort_GivesBackEveryBlockTheRunTookOnTheUnit)
         int skip = 0;
         const char* after = "";
         zemSimUnit::FaultKind kind = zemSimUnit::FaultKind::Stall;
+        uint8_t byteMs = 250; // a slow answer's pause before each byte
+    };
+    // A slow answer's bytes come once the user pressed Abort: the Abort falls
+    // while the answer arrives, however slow the machine.
+    sim.onSlowReply = [this] {
+        for (int i = 0; i < 5000 && !user.abortPressed; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     struct Road
     {
@@ -1140,60 +1239,114 @@ TEST_F(zemAbortEndToEnd, Abort_GivesBackEveryBlockTheRunTookOnTheUnit)
         bool began = false;
     } roads[] = {
         // The setup read: the system information's block, then the header's.
-        {"Read Setup, before", {}, {"IS"}, readSetup, "blocks 0"},
-        {"Read Setup, during", {}, {"IC"}, readSetup, "blocks 0"},
-        {"Read Setup, after", {}, {"Mr"}, readSetup, "blocks 0"},
-        {"Upload, before the transfer buffer", editSetup, {"MA", 1}, upload, "blocks 0"},
-        {"Upload, during the transfer buffer", editSetup, {"Mw"}, upload, "blocks 0"},
-        {"Upload, during the activation buffer", editSetup, {"RA"}, upload, "blocks 0"},
-        {"Upload, during a status read", editSetup, {"RI"}, upload, "blocks 0"},
-        {"Upload, during the audit send", editSetup, {"Ap"}, upload, "blocks 0"},
-        {"Save System Information, during",
-         {},
-         {"IC"},
-         [&] { menu->SaveSystemInfoTo(dir.File("unit.txt")); },
+        {"Read Setup, before", {}, {"IS"}, steps.readSetup, "blocks 0"},
+        {"Read Setup, during", {}, {"IC"}, steps.readSetup, "blocks 0"},
+        {"Read Setup, after", {}, {"Mr"}, steps.readSetup, "blocks 0"},
+        // Aborted while the unit's answer to an allocation arrives, a byte
+        // every 20 ms: it is read within the release's grace and the block
+        // goes back. Half an answer cannot arrive within the grace: the
+        // program never learns that block's address (the last such row).
+        {"Read Setup, its first allocation answered slowly", {}, {"MA", 0, "", kSlow, 20}, steps.readSetup, "blocks 0"},
+        {"Upload, before the transfer buffer", steps.editSetup, {"MA", 1}, steps.upload, "blocks 0"},
+        {"Upload, during the transfer buffer", steps.editSetup, {"Mw"}, steps.upload, "blocks 0"},
+        {"Upload, during the activation buffer", steps.editSetup, {"RA"}, steps.upload, "blocks 0"},
+        {"Upload, during a status read", steps.editSetup, {"RI"}, steps.upload, "blocks 0"},
+        {"Upload, during the audit send", steps.editSetup, {"Ap"}, steps.upload, "blocks 0"},
+        {"Upload, the transfer buffer's allocation answered slowly",
+         steps.editSetup,
+         {"MA", 1, "", kSlow, 20},
+         steps.upload,
          "blocks 0"},
-        {"Read Alarms, before", {}, {"EI"}, button("Read Alarms"), "blocks 0"},
-        {"Read Alarms, during", {}, {"EG"}, button("Read Alarms"), "blocks 0"},
-        {"Read Alarm Details, during", {}, {"ET"}, button("Read Alarm Details"), "blocks 0"},
-        {"Read Log Data, before", {}, {"Lr"}, button("Read Log Data"), "blocks 0"},
-        {"Read Log Data, during the first probe", {}, {"Lg"}, button("Read Log Data"), "blocks 0"},
-        {"Read Log Data, during the first chunk", {}, {"Lg", 2}, button("Read Log Data"), "blocks 0"},
-        {"Read Log Data, the first chunk slow", {}, {"Lg", 2, "", kSlow}, button("Read Log Data"), "blocks 0"},
-        {"Read R/W Buffers, before", {}, {"Ki"}, button("Read R/W Buffers"), "blocks 0"},
-        {"Read R/W Buffers, during", {}, {"KM"}, button("Read R/W Buffers"), "blocks 0"},
-        {"Read R/W Buffers, after", {}, {"KG"}, button("Read R/W Buffers"), "blocks 0"},
-        {"Write R/W Buffer, before", editBuffer, {"MA", 0, "Mr"}, writeBuffer, "blocks 0"},
-        {"Write R/W Buffer, during", editBuffer, {"KP"}, writeBuffer, "blocks 0"},
-        {"Read Audit Log, before", {}, {"As"}, tool("Read Audit Log"), "blocks 0"},
-        {"Read Audit Log, during", {}, {"Ag"}, tool("Read Audit Log"), "blocks 0"},
-        {"Read Power Log, during", {}, {"AG"}, tool("Read Power Log"), "blocks 0"},
-        {"Read Data Reports (id values), during", {}, {"XC"}, tool("Read Data Reports"), "blocks 0"},
-        {"Script Debug, during", {}, {"SG"}, tool("Script Debug"), "blocks 0"},
-        {"Check Threads, during", {}, {"DT"}, tool("Check Threads"), "blocks 0"},
-        {"Check Memory Pools, during", {}, {"DM"}, tool("Check Memory Pools"), "blocks 0"},
-        {"Process Monitor start, before", openMonitor, {"MA"}, monitor(zemProcessMonitorWnd::ID_START), "blocks 0"},
-        {"Process Monitor start, during", openMonitor, {"PT"}, monitor(zemProcessMonitorWnd::ID_START), "blocks 0"},
+        {"Upload, the activation buffer's allocation answered slowly",
+         steps.editSetup,
+         {"MA", 0, "Mw", kSlow, 20},
+         steps.upload,
+         "blocks 0"},
+        {"Save System Information, during", {}, {"IC"}, steps.saveInfo, "blocks 0"},
+        {"Save System Information, its allocation answered slowly",
+         {},
+         {"MA", 0, "", kSlow, 20},
+         steps.saveInfo,
+         "blocks 0"},
+        {"Read Alarms, before", {}, {"EI"}, Button("Read Alarms"), "blocks 0"},
+        {"Read Alarms, during", {}, {"EG"}, Button("Read Alarms"), "blocks 0"},
+        {"Read Alarms, the allocation answered slowly",
+         {},
+         {"MA", 0, "EI", kSlow, 20},
+         Button("Read Alarms"),
+         "blocks 0"},
+        {"Read Alarms, half the allocation's answer within the grace",
+         {},
+         {"MA", 0, "EI", kSlow, 250},
+         Button("Read Alarms"),
+         "blocks 1"},
+        {"Read Alarm Details, during", {}, {"ET"}, Button("Read Alarm Details"), "blocks 0"},
+        {"Read Log Data, before", {}, {"Lr"}, Button("Read Log Data"), "blocks 0"},
+        {"Read Log Data, during the first probe", {}, {"Lg"}, Button("Read Log Data"), "blocks 0"},
+        {"Read Log Data, during the first chunk", {}, {"Lg", 2}, Button("Read Log Data"), "blocks 0"},
+        {"Read Log Data, the first chunk slow", {}, {"Lg", 2, "", kSlow}, Button("Read Log Data"), "blocks 0"},
+        {"Read Log Data, the allocation answered slowly",
+         {},
+         {"MA", 0, "Lr", kSlow, 20},
+         Button("Read Log Data"),
+         "blocks 0"},
+        {"Read R/W Buffers, before", {}, {"Ki"}, Button("Read R/W Buffers"), "blocks 0"},
+        {"Read R/W Buffers, during", {}, {"KM"}, Button("Read R/W Buffers"), "blocks 0"},
+        {"Read R/W Buffers, after", {}, {"KG"}, Button("Read R/W Buffers"), "blocks 0"},
+        {"Write R/W Buffer, before", steps.editBuffer, {"MA", 0, "Mr"}, steps.writeBuffer, "blocks 0"},
+        {"Write R/W Buffer, during", steps.editBuffer, {"KP"}, steps.writeBuffer, "blocks 0"},
+        {"Write R/W Buffer, the allocation answered slowly",
+         steps.editBuffer,
+         {"MA", 3, "", kSlow, 20},
+         steps.writeBuffer,
+         "blocks 0"},
+        {"Read Audit Log, before", {}, {"As"}, UnitTool("Read Audit Log"), "blocks 0"},
+        {"Read Audit Log, during", {}, {"Ag"}, UnitTool("Read Audit Log"), "blocks 0"},
+        {"Read Power Log, during", {}, {"AG"}, UnitTool("Read Power Log"), "blocks 0"},
+        {"Read Data Reports (id values), during", {}, {"XC"}, UnitTool("Read Data Reports"), "blocks 0"},
+        {"Script Debug, during", {}, {"SG"}, UnitTool("Script Debug"), "blocks 0"},
+        {"Script Debug, the allocation answered slowly",
+         {},
+         {"MA", 0, "", kSlow, 20},
+         UnitTool("Script Debug"),
+         "blocks 0"},
+        {"Check Threads, during", {}, {"DT"}, UnitTool("Check Threads"), "blocks 0"},
+        {"Check Memory Pools, during", {}, {"DM"}, UnitTool("Check Memory Pools"), "blocks 0"},
+        {"Process Monitor start, before",
+         steps.openMonitor,
+         {"MA"},
+         MonitorButton(zemProcessMonitorWnd::ID_START),
+         "blocks 0"},
+        {"Process Monitor start, during",
+         steps.openMonitor,
+         {"PT"},
+         MonitorButton(zemProcessMonitorWnd::ID_START),
+         "blocks 0"},
+        {"Process Monitor start, the allocation answered slowly",
+         steps.openMonitor,
+         {"MA", 0, "", kSlow, 20},
+         MonitorButton(zemProcessMonitorWnd::ID_START),
+         "blocks 0"},
         {"Process Monitor start, at the start",
-         openMonitor,
+         steps.openMonitor,
          {"PS"},
-         monitor(zemProcessMonitorWnd::ID_START),
+         MonitorButton(zemProcessMonitorWnd::ID_START),
          "blocks 0"},
         {"Process Monitor start, after the start went",
-         openMonitor,
+         steps.openMonitor,
          {"PS", 0, "", kSlow},
-         monitor(zemProcessMonitorWnd::ID_START),
+         MonitorButton(zemProcessMonitorWnd::ID_START),
          "blocks 0, finished",
          true},
         {"Process Monitor finish, at the finish",
-         startedMonitor,
+         steps.startedMonitor,
          {"PF"},
-         monitor(zemProcessMonitorWnd::ID_FINISH),
+         MonitorButton(zemProcessMonitorWnd::ID_FINISH),
          "blocks 0"},
         {"Process Monitor finish, reading",
-         startedMonitor,
+         steps.startedMonitor,
          {"PI"},
-         monitor(zemProcessMonitorWnd::ID_FINISH),
+         MonitorButton(zemProcessMonitorWnd::ID_FINISH),
          "blocks 0"},
     };
     for (const Road& road : roads)
@@ -1202,16 +1355,13 @@ TEST_F(zemAbortEndToEnd, Abort_GivesBackEveryBlockTheRunTookOnTheUnit)
         sim.ClearFaults();
         // A block an earlier road left stays counted apart.
         const size_t blocksBefore = sim.BlockCount();
-        if (road.prepare)
-            road.prepare();
-        Settle();
-        BeginRoad();
-        user.seen.clear();
+        PrepareRoad(road.prepare);
+        user.abortPressed = false;
         HangAt(road.hang.code, road.hang.skip, road.hang.after);
         if (road.hang.kind != kSilent)
         {
             sim.ClearFaults();
-            sim.InjectFault({road.hang.code, road.hang.kind, 250, 1, road.hang.skip, road.hang.after});
+            sim.InjectFault({road.hang.code, road.hang.kind, road.hang.byteMs, 1, road.hang.skip, road.hang.after});
         }
         road.run();
         Settle();
@@ -1238,13 +1388,251 @@ TEST_F(zemAbortEndToEnd, Abort_GivesBackEveryBlockTheRunTookOnTheUnit)
             left += finish < freed && freed != codes.end() ? ", finished" : ", unfinished";
         }
         EXPECT_EQ(road.left, left) << requests;
-        for (wxWindow* top : wxTopLevelWindows)
-            if (dynamic_cast<zemProgressWindow*>(top))
-                top->Close(true);
-        wxTheApp->ProcessIdle();
+        CloseProgressWindows();
     }
 }
 
+// Regression: a unit that closed the connection instead of answering one
+// request, or answered it only after the channel's time-out, kept the block
+// the run held: its release went onto the dead connection, or was read as
+// the late answer. Every road that allocates on the unit, stopped before,
+// in and after its blocks: the unit holds no block afterwards but one whose
+// allocation the program never heard answered.
+TEST_F(zemAbortEndToEnd, Lost_GivesBackEveryBlockTheRunTookOnTheUnit)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectWithDataReportAndLogs());
+    UnitAnswersAtOnce();
+    const RoadSteps steps = Steps();
+    // The late answer: the host's wait for it passes the channel's time-out as its first byte comes.
+    std::atomic<bool> late{false};
+    sim.onSlowReply = [&] {
+        if (late.exchange(false))
+            clock.SleepMs(zemNetworkComms::kTimeoutMs + 1000);
+    };
+    struct Road
+    {
+        const char* name;
+        std::function<void()> prepare;
+        Hang stop; // the request the unit does not answer in time
+        std::function<void()> run;
+        // The blocks the unit is left with, more than before: the connection
+        // closed instead of the answer, and the answer after the time-out.
+        // An allocation answered after the time-out leaves its block: the
+        // program never learns its address.
+        const char* closed;
+        const char* timedOut;
+    } roads[] = {
+        {"Read Setup, before its blocks", {}, {"IS"}, steps.readSetup, "blocks 0", "blocks 0"},
+        {"Read Setup, in the system information's block", {}, {"IC"}, steps.readSetup, "blocks 0", "blocks 0"},
+        {"Read Setup, allocating the header's block", {}, {"MA", 1}, steps.readSetup, "blocks 0", "blocks 1"},
+        {"Read Setup, in the header's block", {}, {"Mr"}, steps.readSetup, "blocks 0", "blocks 0"},
+        {"Read Setup, in the image's block", {}, {"Mr", 1}, steps.readSetup, "blocks 0", "blocks 0"},
+        {"Upload, before its blocks", steps.editSetup, {"IS"}, steps.upload, "blocks 0", "blocks 0"},
+        {"Upload, in the system information's block", steps.editSetup, {"IC"}, steps.upload, "blocks 0", "blocks 0"},
+        {"Upload, in the transfer buffer", steps.editSetup, {"Mw"}, steps.upload, "blocks 0", "blocks 0"},
+        {"Upload, in the transfer buffer's store",
+         steps.editSetup,
+         {"MQ", 0, "Mw"},
+         steps.upload,
+         "blocks 0",
+         "blocks 0"},
+        {"Upload, in the activation buffer", steps.editSetup, {"RA"}, steps.upload, "blocks 0", "blocks 0"},
+        {"Upload, in a status read", steps.editSetup, {"RI"}, steps.upload, "blocks 0", "blocks 0"},
+        {"Upload, in the audit send", steps.editSetup, {"Ap"}, steps.upload, "blocks 0", "blocks 0"},
+        {"Save System Information, before", {}, {"IS"}, steps.saveInfo, "blocks 0", "blocks 0"},
+        {"Save System Information, in its block", {}, {"IC"}, steps.saveInfo, "blocks 0", "blocks 0"},
+        {"Read Alarms, before", {}, {"EI"}, Button("Read Alarms"), "blocks 0", "blocks 0"},
+        {"Read Alarms, copying", {}, {"EG"}, Button("Read Alarms"), "blocks 0", "blocks 0"},
+        {"Read Alarms, reading", {}, {"MR", 0, "EG"}, Button("Read Alarms"), "blocks 0", "blocks 0"},
+        {"Read Alarm Details, copying", {}, {"ET"}, Button("Read Alarm Details"), "blocks 0", "blocks 0"},
+        {"Read Alarm Details, reading", {}, {"MR", 3, "ET"}, Button("Read Alarm Details"), "blocks 0", "blocks 0"},
+        {"Read Log Data, before", {}, {"Lr"}, Button("Read Log Data"), "blocks 0", "blocks 0"},
+        {"Read Log Data, the first probe", {}, {"Lg"}, Button("Read Log Data"), "blocks 0", "blocks 0"},
+        {"Read Log Data, the first chunk", {}, {"Lg", 2}, Button("Read Log Data"), "blocks 0", "blocks 0"},
+        {"Read R/W Buffers, the description", {}, {"KM"}, Button("Read R/W Buffers"), "blocks 0", "blocks 0"},
+        {"Read R/W Buffers, after the description",
+         {},
+         {"MA", 0, "KM"},
+         Button("Read R/W Buffers"),
+         "blocks 0",
+         "blocks 1"},
+        {"Read R/W Buffers, the contents", {}, {"KG"}, Button("Read R/W Buffers"), "blocks 0", "blocks 0"},
+        {"Write R/W Buffer, the contents", steps.editBuffer, {"MW"}, steps.writeBuffer, "blocks 0", "blocks 0"},
+        {"Write R/W Buffer, the copy", steps.editBuffer, {"KP"}, steps.writeBuffer, "blocks 0", "blocks 0"},
+        {"Read Audit Log, copying", {}, {"Ag"}, UnitTool("Read Audit Log"), "blocks 0", "blocks 0"},
+        {"Read Power Log, copying", {}, {"AG"}, UnitTool("Read Power Log"), "blocks 0", "blocks 0"},
+        {"Read Data Reports (id values)", {}, {"XC"}, UnitTool("Read Data Reports"), "blocks 0", "blocks 0"},
+        {"Script Debug", {}, {"SG"}, UnitTool("Script Debug"), "blocks 0", "blocks 0"},
+        {"Check Threads", {}, {"DT"}, UnitTool("Check Threads"), "blocks 0", "blocks 0"},
+        {"Check Memory Pools", {}, {"DM"}, UnitTool("Check Memory Pools"), "blocks 0", "blocks 0"},
+        {"Process Monitor start, the threads",
+         steps.openMonitor,
+         {"PT"},
+         MonitorButton(zemProcessMonitorWnd::ID_START),
+         "blocks 0",
+         "blocks 0"},
+        {"Process Monitor start, the start",
+         steps.openMonitor,
+         {"PS"},
+         MonitorButton(zemProcessMonitorWnd::ID_START),
+         "blocks 0",
+         "blocks 0"},
+        {"Process Monitor finish, the finish",
+         steps.startedMonitor,
+         {"PF"},
+         MonitorButton(zemProcessMonitorWnd::ID_FINISH),
+         "blocks 0",
+         "blocks 0"},
+        {"Process Monitor finish, reading",
+         steps.startedMonitor,
+         {"PI"},
+         MonitorButton(zemProcessMonitorWnd::ID_FINISH),
+         "blocks 0",
+         "blocks 0"},
+    };
+    using Kind = zemSimUnit::FaultKind;
+    for (const Road& road : roads)
+    {
+        // What the user read with the connection closed at the stop; a
+        // release that fails after it adds nothing to that.
+        std::string toldClosed;
+        for (const char* way : {"closed", "timed out", "closed, and its release too"})
+        {
+            const bool timedOut = way[0] == 't', releaseLost = way[6] == ',';
+            const Kind kind = timedOut ? Kind::SlowBytes : Kind::CloseSocket;
+            SCOPED_TRACE(std::string(road.name) + ", " + way);
+            sim.ClearFaults();
+            const size_t blocksBefore = sim.BlockCount();
+            PrepareRoad(road.prepare);
+            const size_t taken = sim.FaultsTaken(kind);
+            late = timedOut;
+            if (releaseLost)
+                LoseTheReleaseAfterTheFault();
+            sim.InjectFault({road.stop.code, kind, uint8_t(timedOut ? 20 : 0), 1, road.stop.skip, road.stop.after});
+            const BoxMark boxes = Boxes();
+            road.run();
+            Settle();
+            wxTheApp->ProcessIdle();
+            sim.ClearFaults();
+            sim.onFaultTaken = nullptr;
+            late = false;
+            const std::string requests = CodesOf(sim), told = ToldSince(boxes);
+            ASSERT_LT(taken, sim.FaultsTaken(kind)) << "the road never came to its stop\n" << requests;
+            if (releaseLost && TheLostReleaseCleanedUp())
+            {
+                EXPECT_EQ(toldClosed, told) << requests;
+                EXPECT_EQ(std::string::npos, told.find("::Deallocate")) << told;
+            }
+            else if (!releaseLost)
+            {
+                const std::string left = "blocks " + std::to_string(sim.BlockCount() - blocksBefore);
+                EXPECT_EQ(timedOut ? road.timedOut : road.closed, left) << requests;
+            }
+            if (!timedOut && !releaseLost)
+                toldClosed = told;
+            CloseProgressWindows();
+        }
+    }
+}
+
+// Regression: after a failure, the release of the run's block failed too and
+// its own text ("(zemNetworkComms::Deallocate[Ctrl-R]) Error: Input/Output
+// error") took the failure's place, in the progress window and in the box
+// that followed; an Upload lost at its activation request added a failed
+// allocation after the activation's line. Roads whose release follows a
+// failure, with the unit lost at a request in the block and lost again at
+// the release: what the user reads is the failing command's text.
+TEST_F(zemAbortEndToEnd, Lost_TheFailingCommandsTextStaysFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectWithDataReportAndLogs());
+    UnitAnswersAtOnce();
+    const RoadSteps steps = Steps();
+    struct Road
+    {
+        const char* name;
+        std::function<void()> prepare;
+        Hang lost;
+        std::function<void()> run;
+        // Every error line of the road's progress windows and the first
+        // line of every box after them, in turn.
+        std::string told;
+    } roads[] = {
+        {"Read Setup, in the header's block",
+         {},
+         {"Mr"},
+         steps.readSetup,
+         "(zemNetworkComms::CopyRead[Ctrl-R]) Error: Input/Output error; "},
+        {"Upload, in the transfer buffer",
+         steps.editSetup,
+         {"Mw"},
+         steps.upload,
+         "(zemNetworkComms::CopyWrite[Ctrl-R]) Error: Input/Output error; "},
+        // The status reads after it go over a new connection.
+        {"Upload, in the activation buffer",
+         steps.editSetup,
+         {"RA"},
+         steps.upload,
+         "(zemNetworkComms::ModuleActivate[Ctrl-R]) Error: Input/Output error; "},
+        {"Upload, in a status read",
+         steps.editSetup,
+         {"RI"},
+         steps.upload,
+         "(zemNetworkComms::ModuleActivateInfo[Ctrl-R]) Error: Input/Output error; "},
+        {"Upload, in the audit send",
+         steps.editSetup,
+         {"Ap"},
+         steps.upload,
+         "(zemNetworkComms::AddEvents[Ctrl-R]) Error: Input/Output error; "},
+        {"Save System Information",
+         {},
+         {"IC"},
+         steps.saveInfo,
+         "(zemNetworkComms::SystemInfoCopy[Ctrl-R]) Error: Input/Output error; box Error reading system "
+         "information!; "},
+        {"Read Alarms", {}, {"EG"}, Button("Read Alarms"), "Error copying alarms!; Error copying alarms!; "},
+        {"Read Audit Log",
+         {},
+         {"Ag"},
+         UnitTool("Read Audit Log"),
+         "(zemNetworkComms::GetAuditLogData[Ctrl-R]) Error: Input/Output error; "
+         "(zemNetworkComms::GetAuditLogData[Ctrl-R]) Error: Input/Output error; "},
+        {"Read Data Reports (id values)",
+         {},
+         {"XC"},
+         UnitTool("Read Data Reports"),
+         "(zemNetworkComms::IdTransfer[Ctrl-R]) Error: Input/Output error; (zemNetworkComms::IdTransfer[Ctrl-R]) "
+         "Error: Input/Output error; "},
+        {"Script Debug", {}, {"SG"}, UnitTool("Script Debug"), "box Error reading script debug; "},
+        {"Check Threads",
+         {},
+         {"DT"},
+         UnitTool("Check Threads"),
+         "(zemNetworkComms::DebugThreads[Ctrl-R]) Error: Input/Output error; (zemNetworkComms::DebugThreads[Ctrl-R]) "
+         "Error: Input/Output error; "},
+        // The finish went over a new connection: the unit records no more.
+        {"Process Monitor start, the start",
+         steps.openMonitor,
+         {"PS"},
+         MonitorButton(zemProcessMonitorWnd::ID_START),
+         "box Unable to obtain thread information!; "},
+    };
+    for (const Road& road : roads)
+    {
+        SCOPED_TRACE(road.name);
+        sim.ClearFaults();
+        PrepareRoad(road.prepare);
+        LoseTheReleaseAfterTheFault();
+        sim.InjectFault({road.lost.code, zemSimUnit::FaultKind::CloseSocket, 0, 1, road.lost.skip, road.lost.after});
+        const BoxMark boxes = Boxes();
+        road.run();
+        Settle();
+        wxTheApp->ProcessIdle();
+        sim.ClearFaults();
+        sim.onFaultTaken = nullptr;
+        EXPECT_EQ(road.told, ToldSince(boxes)) << CodesOf(sim);
+        CloseProgressWindows();
+    }
+}
 // Regression: a run that failed on its own (the unit lost, no Abort) after a
 // changing command had gone ended with the failure alone: the note of what
 // went was told after an Abort only. Every road that changes the unit, with
@@ -1290,6 +1678,7 @@ TEST_F(zemAbortEndToEnd, Lost_AfterAChangingCommandTheFailureSaysWhatTheUnitMayH
     // The note told after the failure, worded for it; empty: none.
     const std::string setupSent = "The setup was sent to the unit before the failure, and the unit may store it. Read "
                                   "the setup to see which setup the unit holds.";
+    const std::string setupStored = "The setup was sent to the unit before the failure, and the unit stored it.";
     const std::string clockSent =
         "The date and time were sent to the unit before the failure, and the unit may hold them.";
     const std::string buffersCleared = "The clearing of these R/W buffers was sent to the unit before the failure, "
@@ -1342,8 +1731,28 @@ TEST_F(zemAbortEndToEnd, Lost_AfterAChangingCommandTheFailureSaysWhatTheUnitMayH
          false,
          "Error reading board information",
          ""},
+        // The Upload goes on over a new connection and ends well: the clock's
+        // answer is not judged. (The unit stores and activates at once here:
+        // the plug-in's waits for it run on the real clock.)
         {"Upload's clock, lost at it",
-         editSetup(true),
+         [&] {
+             editSetup(true)();
+             setup->writePendingPolls = setup->activationPolls = 0;
+         },
+         {"TW"},
+         upload,
+         true,
+         "",
+         "",
+         [&] {
+             setup->writePendingPolls = 3;
+             setup->activationPolls = 1;
+         }},
+        {"Upload's clock, lost at it and at the request after it",
+         [&] {
+             editSetup(true)();
+             sim.InjectFault({"MA", zemSimUnit::FaultKind::CloseSocket, 0, 1, 0, "TW"});
+         },
          {"TW"},
          upload,
          true,
@@ -1383,7 +1792,7 @@ TEST_F(zemAbortEndToEnd, Lost_AfterAChangingCommandTheFailureSaysWhatTheUnitMayH
          upload,
          true,
          "(zemNetworkComms::ModuleActivate[Ctrl-R]) Error: Input/Output error",
-         setupSent},
+         setupStored},
         {"Clear Data, lost before the clearing",
          {},
          {"WG", 2},
@@ -1442,24 +1851,32 @@ TEST_F(zemAbortEndToEnd, Lost_AfterAChangingCommandTheFailureSaysWhatTheUnitMayH
          false,
          "box Unable to obtain thread information!",
          ""},
+        // The finish after it goes over a new connection: the unit records no more.
         {"Process Monitor, lost at the start",
          openMonitor,
          {"PS"},
          startMonitor,
+         false,
+         "box Unable to obtain thread information!",
+         ""},
+        {"Process Monitor, lost at the start and at the finish after it",
+         [&] {
+             openMonitor();
+             sim.InjectFault({"PF", zemSimUnit::FaultKind::CloseSocket, 0, 1, 0, "PS"});
+             finishUnanswered = true;
+         },
+         {"PS"},
+         startMonitor,
          true,
          "(zemNetworkComms::ProcMonStart[Ctrl-R]) Error: Input/Output error",
-         monitorStarted},
+         monitorStarted,
+         [&] { finishUnanswered = false; }},
     };
     for (const Road& road : roads)
     {
         SCOPED_TRACE(road.name);
         sim.ClearFaults();
-        if (road.prepare)
-            road.prepare();
-        Settle();
-        BeginRoad();
-        user.seen.clear();
-        user.when = nullptr;
+        PrepareRoad(road.prepare);
         sim.InjectFault({road.lost.code, zemSimUnit::FaultKind::CloseSocket, 0, 1, road.lost.skip, road.lost.after});
         const BoxMark boxes = Boxes();
         road.run();
@@ -1603,4 +2020,142 @@ TEST_F(zemAbortUsbEndToEnd, Lost_TheCalibrationsOpeningAndWriteSayWhatTheUnitMay
             EXPECT_EQ("WARN " + road.sent, lines.back()) << all;
         }
     }
+}
+
+// Regression: over USB a failed transfer refuses every later one until the
+// channel opens again, so the release after a failure never reached the unit
+// and it kept the block. Roads that allocate, with the unit lost or silent
+// at a request in their block, and lost again at the release: the unit gets
+// its blocks back (but the release it did not take), and the user reads the
+// failing command's text (the calibration's is that of the wait before its
+// release, which over USB takes a latched failure's place).
+TEST_F(zemAbortUsbEndToEnd, Lost_GivesBackEveryBlockAndTheFailingCommandsTextStaysFirst)
+{
+    zemSimRecords::StoreAll(sim, *setup);
+    sim.SetBusyPolls(0);
+    setup->writePendingPolls = 0;
+    setup->activationPolls = 0;
+    ASSERT_TRUE(app->StartUp());
+    wxTheApp->ProcessIdle();
+    answers.unitManager = app->GetUnitManager();
+    zemConnectedDialog* window = ConnectToSimUnitOverUsb(service);
+    ASSERT_NE(nullptr, window);
+    auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
+    zemDialogAnswer<wxDialog> engineer(
+        [](wxDialog& dialog) { return int(dialog.GetTitle() == "Calibration" ? wxID_CANCEL : wxID_NONE); });
+    int edits = 0;
+    const auto editSetup = [&] {
+        if (!SetupWindow(window))
+        {
+            Press(menu, zemID_OPS_READ_SETUP);
+            Settle();
+        }
+        ASSERT_NE(nullptr, SetupWindow(window));
+        auto* buffer = dynamic_cast<zemBuffersBlock*>(
+            SetupWindow(window)->GetUnit()->GetSetupData()->FindBlock(zemMakeTag("RWBF")));
+        ASSERT_NE(nullptr, buffer);
+        buffer->SetBufferName(wxString::Format("Batches %d", ++edits));
+    };
+    const auto upload = [&] { Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD); };
+    const auto tool = [&](const char* label) { return [&, label] { EXPECT_TRUE(RunUnitTool(menu, label)); }; };
+    struct Road
+    {
+        const char* name;
+        std::function<void()> prepare;
+        const char* code; // the request the unit fails at
+        std::function<void()> run;
+        // The blocks left, more than before, with the unit lost or silent at
+        // that request, and lost again at the release; what the user read
+        // (every error line, then the first line of every box), with the unit
+        // lost (also again at the release) and silent.
+        const char* left;
+        const char* leftReleaseLost;
+        std::string told, toldSilent;
+    } roads[] = {
+        {"Read Setup, in the header's block",
+         {},
+         "Mr",
+         [&] { Press(menu, zemID_OPS_READ_SETUP); },
+         "blocks 0",
+         "blocks 1",
+         "(CWin32UsbDevice::CtlMsg[W]) Broken pipe; ",
+         "(CWin32UsbDevice::CtlMsg[R]) Connection timed out; "},
+        {"Save System Information",
+         {},
+         "IC",
+         [&] { menu->SaveSystemInfoTo(dir.File("unit.txt")); },
+         "blocks 0",
+         "blocks 1",
+         "(CWin32UsbDevice::CtlMsg[W]) Broken pipe; box Error reading system information!; ",
+         "(CWin32UsbDevice::CtlMsg[R]) Connection timed out; box Error reading system information!; "},
+        {"Read Alarms, copying",
+         {},
+         "EG",
+         [&] { PressLabel(menu, "Read Alarms"); },
+         "blocks 0",
+         "blocks 1",
+         "Error copying alarms!; Error copying alarms!; ",
+         "Error copying alarms!; Error copying alarms!; "},
+        {"Upload, in the transfer buffer", editSetup, "Mw", upload, "blocks 0", "blocks 1",
+         "(CWin32UsbDevice::CtlMsg[W]) Broken pipe; ", "(CWin32UsbDevice::CtlMsg[R]) Connection timed out; "},
+        {"Upload, in a status read", editSetup, "RI", upload, "blocks 0", "blocks 1",
+         "(CWin32UsbDevice::CtlMsg[W]) Broken pipe; ", "(CWin32UsbDevice::CtlMsg[R]) Connection timed out; "},
+        {"Upload, in the audit send", editSetup, "AP", upload, "blocks 0", "blocks 1",
+         "(CWin32UsbDevice::CtlMsg[W]) Broken pipe; ", "(CWin32UsbDevice::CtlMsg[R]) Connection timed out; "},
+        {"Check Threads",
+         {},
+         "DT",
+         tool("Check Threads"),
+         "blocks 0",
+         "blocks 1",
+         "(CWin32UsbDevice::CtlMsg[W]) Broken pipe; (CWin32UsbDevice::CtlMsg[W]) Broken pipe; ",
+         "(CWin32UsbDevice::CtlMsg[R]) Connection timed out; (CWin32UsbDevice::CtlMsg[R]) Connection timed out; "},
+        {"Calibration, opening",
+         {},
+         "CR",
+         tool("Calibrate Inputs && Outputs"),
+         "blocks 0",
+         "blocks 1",
+         "(CWin32UsbDevice::WaitForMemoryReady) error read -1; box ReadPresetValues returned 2; ",
+         "(CWin32UsbDevice::WaitForMemoryReady) error read -1; box ReadPresetValues returned 2; "},
+    };
+    using Kind = zemSimUnit::FaultKind;
+    for (const Road& road : roads)
+        for (const int way : {0, 1, 2})
+        {
+            SCOPED_TRACE(std::string(road.name) + (way == 0 ? ", lost" : way == 1 ? ", silent" : ", release lost too"));
+            sim.ClearFaults();
+            if (road.prepare)
+                road.prepare();
+            Settle();
+            const size_t blocks = sim.BlockCount();
+            sim.ClearRequests();
+            user.seen.clear();
+            if (way == 2)
+                sim.InjectFault({"MD", Kind::CloseSocket, 0, 1, 0, road.code});
+            sim.InjectFault({road.code, way == 1 ? Kind::Stall : Kind::CloseSocket, 0, 1});
+            const size_t shown = answers.messagesShown.size(), hostShown = Texts().size();
+            road.run();
+            Settle();
+            wxTheApp->ProcessIdle();
+            sim.ClearFaults();
+            std::string codes;
+            for (const auto& request : sim.Requests())
+                codes += std::string(request.begin(), request.begin() + 2) + " ";
+            std::string told;
+            for (const std::string& line : LinesOf(user.seen))
+                if (line.rfind("ERR", 0) == 0)
+                    told += line.substr(4) + "; ";
+            for (size_t i = hostShown; i < Texts().size(); ++i)
+                told += "box " + Texts()[i].BeforeFirst('\n').Trim().utf8_string() + "; ";
+            for (size_t i = shown; i < answers.messagesShown.size(); ++i)
+                told += "box " + answers.messagesShown[i].BeforeFirst('\n').Trim().utf8_string() + "; ";
+            const std::string left = "blocks " + std::to_string(sim.BlockCount() - blocks);
+            EXPECT_EQ(way == 2 ? road.leftReleaseLost : road.left, left) << codes;
+            EXPECT_EQ(way == 1 ? road.toldSilent : road.told, told) << codes;
+            for (wxWindow* top : wxTopLevelWindows)
+                if (dynamic_cast<zemProgressWindow*>(top))
+                    top->Close(true);
+            wxTheApp->ProcessIdle();
+        }
 }

@@ -15,6 +15,7 @@
 #include <wx/weakref.h>
 
 #include "common/plugin/zemRWBuffer.h"
+#include "common/widgets/zemMenu.h"
 #include "common/zemCommon.h"
 #include "report/CPDFBuilder.h"
 #include "report/zemReport.h"
@@ -84,6 +85,26 @@ public:
     }
 };
 
+// A key as GTK delivers it: the key down, then its character when nothing took the key.
+void PressKey(wxStyledTextCtrl* hex, int key, int modifiers, int character)
+{
+    auto made = [&](wxEventType type, int code) {
+        wxKeyEvent event(type);
+        event.SetEventObject(hex);
+        event.m_keyCode = code;
+        event.m_uniChar = wxChar(code);
+        event.m_controlDown = (modifiers & wxMOD_CONTROL) != 0;
+        event.m_altDown = (modifiers & wxMOD_ALT) != 0;
+        event.m_shiftDown = (modifiers & wxMOD_SHIFT) != 0;
+        return event;
+    };
+    wxKeyEvent down = made(wxEVT_KEY_DOWN, key);
+    if (hex->GetEventHandler()->ProcessEvent(down))
+        return;
+    wxKeyEvent typed = made(wxEVT_CHAR, character);
+    hex->GetEventHandler()->ProcessEvent(typed);
+}
+
 class RWBufferViewTest : public zemViewsTest
 {
 protected:
@@ -109,6 +130,20 @@ protected:
         zemViewsTest::TearDown();
     }
     std::vector<wxString> Boxes() const { return Texts(); }
+    // A view of one RAW cell of `size` bytes whose data is `text`, used as
+    // far as it goes; null when the view refused the buffer.
+    zemRWBufferView* RawCellView(uint32_t size, const std::string& text)
+    {
+        auto* view = new zemRWBufferView(buffers, 4, frame);
+        auto* b = new zemRWBuffer(4, "Tags", size, 1, 1, size, 0);
+        b->SetColumns({{"tag", "", ZEM_RW_RAW, size}});
+        std::vector<uint8_t> bytes(size, 0);
+        const uint32_t used = uint32_t(text.size());
+        std::memcpy(bytes.data(), &used, 4);
+        std::memcpy(bytes.data() + 4, text.data(), text.size());
+        b->SetData(bytes.data());
+        return view->SetBuffer(b) ? view : nullptr;
+    }
 
     BufferUnit* buffers = nullptr;
     wxFrame* frame = nullptr;
@@ -285,6 +320,106 @@ TEST_F(RWBufferViewTest, Copy_TakesTheOneSelectionAsTabSeparatedText)
     view->Destroy();
 }
 
+TEST_F(RWBufferViewTest, Copy_EverySelectionRoadGivesTheMenuAndTheTextOfOneRule)
+{
+    auto* view = new zemRWBufferView(buffers, 4, frame);
+    auto* b = new zemRWBuffer(4, "Grid", 9, 3, 3, 3, 0);
+    b->SetColumns({{"a", "", ZEM_RW_UINT8, 1}, {"b", "", ZEM_RW_UINT8, 1}, {"c", "", ZEM_RW_UINT8, 1}});
+    const uint8_t values[9] = {11, 12, 13, 21, 22, 23, 31, 32, 33};
+    b->SetData(values);
+    ASSERT_TRUE(view->SetBuffer(b));
+    wxGrid* grid = view->GetGrid();
+    struct Case
+    {
+        const char* what;
+        std::function<void()> select;
+        bool enabled;
+        const char* text;
+    } const cases[] = {
+        {"nothing", [] {}, true, ""},
+        {"one cell", [&] { grid->SelectBlock(1, 1, 1, 1); }, true, "22"},
+        {"a block inside", [&] { grid->SelectBlock(0, 0, 1, 1); }, true, "11\t12\n21\t22"},
+        {"a block over every row", [&] { grid->SelectBlock(0, 1, 2, 2); }, true, "12\t13\n22\t23\n32\t33"},
+        {"a block over every column", [&] { grid->SelectBlock(1, 0, 2, 2); }, true, "21\t22\t23\n31\t32\t33"},
+        {"the whole grid", [&] { grid->SelectAll(); }, true, "11\t12\t13\n21\t22\t23\n31\t32\t33"},
+        {"two columns by their labels", [&] { grid->SelectCol(0), grid->SelectCol(1, true); }, false, ""},
+        {"columns by a label and Shift", [&] { grid->SelectBlock(0, 0, 2, 1); }, true, "11\t12\n21\t22\n31\t32"},
+        {"one column by its label", [&] { grid->SelectCol(1); }, true, "12\n22\n32\n"},
+        {"one row by its label", [&] { grid->SelectRow(2); }, true, "31\t32\t33\t"},
+        {"two cells apart", [&] { grid->SelectBlock(0, 0, 0, 0), grid->SelectBlock(2, 2, 2, 2, true); }, false, ""},
+        {"two columns apart", [&] { grid->SelectCol(0), grid->SelectCol(2, true); }, false, ""},
+        {"a row and a block", [&] { grid->SelectRow(0), grid->SelectBlock(2, 1, 2, 2, true); }, false, "32\t33"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        grid->ClearSelection();
+        c.select();
+        zemMenu menu;
+        view->BuildContextMenu(menu);
+        EXPECT_EQ(c.enabled, menu.IsEnabled(zemID_RW_COPY));
+        EXPECT_EQ(wxString(c.text), view->CopySelectedCells());
+    }
+    view->Destroy();
+}
+
+TEST_F(RWBufferViewTest, Copy_Sweep_EveryOneRectangleOfEveryShapeCopiesItsCellsInReadingOrder)
+{
+    for (const auto& [rows, cols] : std::vector<std::pair<int, int>>{{1, 1}, {1, 3}, {3, 1}, {3, 3}, {4, 2}})
+    {
+        auto* view = new zemRWBufferView(buffers, 4, frame);
+        auto* b = new zemRWBuffer(4, "Grid", uint32_t(rows * cols), uint32_t(rows), uint32_t(cols), uint32_t(cols), 0);
+        std::vector<zemRWBufferColumn> columns;
+        std::vector<uint8_t> values;
+        for (int c = 0; c < cols; ++c)
+            columns.push_back({wxString::Format("c%d", c), "", ZEM_RW_UINT8, 1});
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c)
+                values.push_back(uint8_t(10 * (r + 1) + c + 1));
+        b->SetColumns(columns);
+        b->SetData(values.data());
+        ASSERT_TRUE(view->SetBuffer(b));
+        wxGrid* grid = view->GetGrid();
+        for (int top = 0; top < rows; ++top)
+            for (int bottom = top; bottom < rows; ++bottom)
+                for (int left = 0; left < cols; ++left)
+                    for (int right = left; right < cols; ++right)
+                    {
+                        SCOPED_TRACE(testing::Message() << rows << "x" << cols << " grid, block " << top << "," << left
+                                                        << "-" << bottom << "," << right);
+                        grid->ClearSelection();
+                        grid->SelectBlock(top, left, bottom, right);
+                        zemMenu menu;
+                        view->BuildContextMenu(menu);
+                        EXPECT_TRUE(menu.IsEnabled(zemID_RW_COPY));
+                        // Its cells, rows by line feeds, cells by tabs; a
+                        // whole column or row may end with its separator.
+                        std::vector<std::vector<wxString>> expected;
+                        for (int r = top; r <= bottom; ++r)
+                        {
+                            expected.emplace_back();
+                            for (int c = left; c <= right; ++c)
+                                expected.back().push_back(wxString::Format("%d", 10 * (r + 1) + c + 1));
+                        }
+                        std::vector<std::vector<wxString>> copied;
+                        wxString text = view->CopySelectedCells();
+                        if (text.EndsWith("\n"))
+                            text.RemoveLast();
+                        for (const wxString& line : wxSplit(text, '\n', 0))
+                        {
+                            wxString cells = line;
+                            if (cells.EndsWith("\t"))
+                                cells.RemoveLast();
+                            copied.emplace_back();
+                            for (const wxString& cell : wxSplit(cells, '\t', 0))
+                                copied.back().push_back(cell);
+                        }
+                        EXPECT_EQ(expected, copied);
+                    }
+        view->Destroy();
+    }
+}
+
 TEST_F(RWBufferViewTest, RawCellDialog_ChangesTheCellOnOkOnly)
 {
     auto* view = new zemRWBufferView(buffers, 4, frame);
@@ -318,35 +453,11 @@ TEST_F(RWBufferViewTest, RawCellDialog_ChangesTheCellOnOkOnly)
 // the middle button's paste and dropped text.
 TEST_F(RWBufferViewTest, RawCellDialog_TheHexViewShowsTheCopyOkWritesOnEveryRoad)
 {
-    auto* view = new zemRWBufferView(buffers, 4, frame);
-    auto* b = new zemRWBuffer(4, "Tags", 36, 1, 1, 36, 0);
-    b->SetColumns({{"tag", "", ZEM_RW_RAW, 36}});
-    std::vector<uint8_t> bytes(36, 0);
-    const uint32_t used = 16;
-    std::memcpy(bytes.data(), &used, 4);
-    std::memcpy(bytes.data() + 4, "ABCDEFGHIJKLMNOP", 16);
-    b->SetData(bytes.data());
-    ASSERT_TRUE(view->SetBuffer(b));
+    zemRWBufferView* view = RawCellView(36, "ABCDEFGHIJKLMNOP");
+    ASSERT_NE(nullptr, view);
     auto* buffer = const_cast<zemRWBuffer*>(view->GetBuffer());
 
-    // A key as GTK delivers it: the key down, then its character when nothing took the key.
-    auto press = [](wxStyledTextCtrl* hex, int key, int modifiers, int character) {
-        auto made = [&](wxEventType type, int code) {
-            wxKeyEvent event(type);
-            event.SetEventObject(hex);
-            event.m_keyCode = code;
-            event.m_uniChar = wxChar(code);
-            event.m_controlDown = (modifiers & wxMOD_CONTROL) != 0;
-            event.m_altDown = (modifiers & wxMOD_ALT) != 0;
-            event.m_shiftDown = (modifiers & wxMOD_SHIFT) != 0;
-            return event;
-        };
-        wxKeyEvent down = made(wxEVT_KEY_DOWN, key);
-        if (hex->GetEventHandler()->ProcessEvent(down))
-            return;
-        wxKeyEvent typed = made(wxEVT_CHAR, character);
-        hex->GetEventHandler()->ProcessEvent(typed);
-    };
+    auto press = PressKey;
     auto mouse = [](wxStyledTextCtrl* hex, wxEventType type, int position) {
         wxMouseEvent event(type);
         event.SetEventObject(hex);
@@ -431,21 +542,33 @@ TEST_F(RWBufferViewTest, RawCellDialog_TheHexViewShowsTheCopyOkWritesOnEveryRoad
         dialog.Hide();
     }
     {
-        // Every other Ctrl or Alt letter too, whatever the control makes of it.
+        // Every other Ctrl or Alt letter and digit too, in the hex part and
+        // the text column, whatever the control makes of it.
         zemRAWCellViewEditDlg dialog(view, buffer, 0, 0);
         dialog.Show();
         wxStyledTextCtrl* hex = dialog.GetHexView();
         const std::vector<uint8_t> before = dialog.GetEdit().GetCopy();
-        for (int modifiers :
-             {int(wxMOD_CONTROL), int(wxMOD_ALT), wxMOD_CONTROL | wxMOD_SHIFT, wxMOD_CONTROL | wxMOD_ALT})
-            for (int letter = 'A'; letter <= 'Z'; ++letter)
-            {
-                hex->SetSelection(text, text + 1);
-                press(hex, letter, modifiers, modifiers & wxMOD_CONTROL ? letter - 'A' + 1 : letter + 32);
-                ASSERT_EQ(before, dialog.GetEdit().GetCopy()) << char(letter) << " with modifiers " << modifiers;
-                ASSERT_EQ(dialog.GetEdit().HexText(), hex->GetText())
-                    << char(letter) << " with modifiers " << modifiers;
-            }
+        std::vector<int> keys;
+        for (int key = 'A'; key <= 'Z'; ++key)
+            keys.push_back(key);
+        for (int key = '0'; key <= '9'; ++key)
+            keys.push_back(key);
+        for (int caret : {zemRAWCellEdit::kFirstDigit, zemRAWCellEdit::kFirstDigit + 1, text})
+            for (int modifiers :
+                 {int(wxMOD_CONTROL), int(wxMOD_ALT), wxMOD_CONTROL | wxMOD_SHIFT, wxMOD_CONTROL | wxMOD_ALT})
+                for (int key : keys)
+                {
+                    const bool letter = key >= 'A';
+                    hex->SetSelection(caret, caret + 1);
+                    press(hex, key, modifiers,
+                          modifiers & wxMOD_CONTROL && letter ? key - 'A' + 1
+                          : letter                            ? key + 32
+                                                              : key);
+                    ASSERT_EQ(before, dialog.GetEdit().GetCopy())
+                        << char(key) << " with modifiers " << modifiers << " at " << caret;
+                    ASSERT_EQ(dialog.GetEdit().HexText(), hex->GetText())
+                        << char(key) << " with modifiers " << modifiers << " at " << caret;
+                }
         dialog.Hide();
     }
     {
@@ -453,6 +576,48 @@ TEST_F(RWBufferViewTest, RawCellDialog_TheHexViewShowsTheCopyOkWritesOnEveryRoad
         dialog.Show();
         EXPECT_FALSE(offersMenu(dialog.GetHexView())) << "the control's own Undo, Cut, Paste and Delete";
         EXPECT_EQ(nullptr, dialog.GetHexView()->GetDropTarget());
+        dialog.Hide();
+    }
+    view->Destroy();
+}
+
+TEST_F(RWBufferViewTest, RawCellDialog_OnlyKeysWithoutCtrlOrAltTypeIntoEitherPart)
+{
+    zemRWBufferView* view = RawCellView(12, "ABCDEFGH");
+    ASSERT_NE(nullptr, view);
+    auto* buffer = const_cast<zemRWBuffer*>(view->GetBuffer());
+
+    const int digit = zemRAWCellEdit::kFirstDigit, text = zemRAWCellEdit::kFirstText;
+    struct Case
+    {
+        const char* what;
+        int caret; // byte 0's first digit or its character
+        int key, modifiers, character;
+        uint8_t byte0; // the copy's byte 0 afterwards ('A' = 0x41 untouched)
+    } const cases[] = {
+        {"hex 5", digit, '5', 0, '5', 0x51},
+        {"hex keypad 5", digit, WXK_NUMPAD5, 0, '5', 0x51},
+        {"hex Shift+C", digit, 'C', wxMOD_SHIFT, 'C', 0xC1},
+        {"hex Ctrl+C", digit, 'C', wxMOD_CONTROL, 3, 0x41},
+        {"hex Ctrl+A", digit, 'A', wxMOD_CONTROL, 1, 0x41},
+        {"hex Alt+5", digit, '5', wxMOD_ALT, '5', 0x41},
+        {"hex Ctrl+Shift+F", digit, 'F', wxMOD_CONTROL | wxMOD_SHIFT, 6, 0x41},
+        {"hex Ctrl+keypad 5", digit, WXK_NUMPAD5, wxMOD_CONTROL, '5', 0x41},
+        {"text x", text, 'X', 0, 'x', 'x'},
+        {"text Shift+X", text, 'X', wxMOD_SHIFT, 'X', 'X'},
+        {"text Ctrl+C", text, 'C', wxMOD_CONTROL, 3, 0x41},
+        {"text Alt+5", text, '5', wxMOD_ALT, '5', 0x41},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        zemRAWCellViewEditDlg dialog(view, buffer, 0, 0);
+        dialog.Show();
+        wxStyledTextCtrl* hex = dialog.GetHexView();
+        hex->SetSelection(c.caret, c.caret + 1);
+        PressKey(hex, c.key, c.modifiers, c.character);
+        EXPECT_EQ(c.byte0, dialog.GetEdit().GetCopy()[4]);
+        EXPECT_EQ(dialog.GetEdit().HexText(), hex->GetText());
         dialog.Hide();
     }
     view->Destroy();

@@ -57,6 +57,7 @@ public:
     }
     bool AskSDCardOptions(wxWindow*, zemSDCardOptions&, const AcceptSDCardOptions&) override { return false; }
     bool ConfirmDiscardAll() override { return true; }
+    void CloseAll() override {}
 
     wxFrame* frame = nullptr;
     std::vector<zemTabPageWnd*> shown;

@@ -44,7 +44,7 @@ TEST(zemSDCardDialog, CardsThatGiveTheirFirstBytesAreListedWithVersionAndSize)
     const Probed probed = Probe();
     ASSERT_EQ(3u, probed.entries.size());
     const zemSDCardEntry& listed = probed.entries[1];
-    EXPECT_EQ(1, listed.driveIndex);
+    EXPECT_EQ(card, listed.rootPath);
     EXPECT_EQ(0, listed.row);
     EXPECT_TRUE(listed.readable);
     EXPECT_EQ(0x03020001u, listed.firmware);
@@ -52,7 +52,7 @@ TEST(zemSDCardDialog, CardsThatGiveTheirFirstBytesAreListedWithVersionAndSize)
     EXPECT_EQ("(1800MB)", listed.sizeText);
     for (size_t i : {0u, 2u})
     {
-        EXPECT_EQ((int)i, probed.entries[i].driveIndex);
+        EXPECT_EQ(readers.Device(i == 0 ? "sdb" : "sdd"), probed.entries[i].rootPath);
         EXPECT_EQ(-1, probed.entries[i].row);
         EXPECT_FALSE(probed.entries[i].readable);
         EXPECT_EQ("(0MB)", probed.entries[i].sizeText);

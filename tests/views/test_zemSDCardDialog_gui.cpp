@@ -127,7 +127,7 @@ TEST_F(zemSDCardDialogTest, StartsOnTheCardSourceWithEveryKindOfDataChosen)
     EXPECT_EQ("Error: No SD card drive selected.", boxes.Boxes()[0].message);
     EXPECT_NE(wxID_OK, dialog.GetReturnCode());
 
-    // The second reader holds the card: its entry keeps the drive's position.
+    // The second reader holds the card: its entry names the drive.
     dialog.GetCardList()->SetSelection(0);
     for (int i : {0, 2, 4})
         dialog.GetKindBox(i)->SetValue(false);
@@ -137,7 +137,7 @@ TEST_F(zemSDCardDialogTest, StartsOnTheCardSourceWithEveryKindOfDataChosen)
     EXPECT_TRUE(options.fromCard);
     EXPECT_EQ(0, options.selectedRow);
     ASSERT_EQ(2u, options.cards.size());
-    EXPECT_EQ(1, options.cards[1].driveIndex);
+    EXPECT_EQ(card, options.cards[1].rootPath);
     EXPECT_EQ(0, options.cards[1].row);
     EXPECT_EQ(0x00090000u, options.cards[1].firmware);
     EXPECT_EQ(-1, options.cards[0].row);

@@ -3,6 +3,7 @@
 #include <wx/toolbar.h>
 
 #include "views/zemTabFrameDialog.h"
+#include "views/zemUnitWindowSet.h"
 #include "zemViewsFixture.h"
 
 namespace
@@ -231,4 +232,168 @@ TEST_F(zemTabFrameDialogTest, OfflineFrame_HasNoRedockAndHoldsItsUnit)
     Idle();
     EXPECT_EQ(1, destroyed);
     EXPECT_EQ(1, mine.unitReleases);
+}
+
+namespace
+{
+// A page that notes each run of its close step: whether its unit was still
+// there and whether the close could be refused.
+class CloseStepPage : public zemUnitUsingPage
+{
+public:
+    struct Step
+    {
+        bool unit, refusable;
+    };
+    CloseStepPage(zemUnit* unit, wxWindow* parent, std::vector<Step>& steps)
+        : zemUnitUsingPage(unit, parent), m_steps(steps)
+    {
+    }
+    void CloseView(wxCloseEvent& event) override
+    {
+        zemTabPageWnd::CloseView(event);
+        if (!event.GetVeto())
+            m_steps.push_back({GetDataSource() != nullptr, event.CanVeto()});
+    }
+
+private:
+    std::vector<Step>& m_steps;
+};
+} // namespace
+
+// Every road by which a unit window, or a page undocked from it, goes, also
+// those no user takes (a window destroyed without a close, as its parent's
+// end destroys it): each page that goes runs its close step once, before its
+// unit is taken from it, and a close that cannot be refused asks nothing.
+// Regression: a forced close, the program's end and an undocked frame closed
+// with force destroyed the pages without their close step, their unit
+// already cleared.
+TEST_F(zemTabFrameDialogTest, EveryRoadOut_EachPageRunsItsCloseStepOnceWithItsUnit)
+{
+    enum Road
+    {
+        CLOSE_TAB,
+        CLOSE_BOX,
+        FORCED,
+        DESTROYED,
+        OWNER_DESTROYED,
+        FRAME_CLOSE_BOX,
+        FRAME_FORCED,
+        FRAME_DESTROYED,
+        REDOCKED_FORCED,
+        ALL_CLOSED,
+    };
+    const struct
+    {
+        Road road;
+        const char* name;
+        bool forced;
+    } roads[] = {
+        {CLOSE_TAB, "Close Tab", true},
+        {CLOSE_BOX, "the window's close box", false},
+        {FORCED, "a forced close (Log off and close)", true},
+        {DESTROYED, "destroyed without a close", true},
+        {OWNER_DESTROYED, "its owner destroyed (the program's end)", true},
+        {FRAME_CLOSE_BOX, "the undocked frame's close box", false},
+        {FRAME_FORCED, "the undocked frame closed with force", true},
+        {FRAME_DESTROYED, "the undocked frame destroyed without a close", true},
+        {REDOCKED_FORCED, "redocked, then a forced close", true},
+        {ALL_CLOSED, "every unit window closed (Exit)", true},
+    };
+    // Only this test's windows are about.
+    frame->Destroy();
+    frame = nullptr;
+    Idle();
+    for (const auto& r : roads)
+    {
+        SCOPED_TRACE(r.name);
+        zemViewsCounts mine;
+        auto* own = new zemViewsUnit(mine);
+        std::vector<CloseStepPage::Step> menuSteps, docked, undocked;
+        wxWeakRef<wxFrame> owner(r.road == OWNER_DESTROYED ? new wxFrame(nullptr, wxID_ANY, "main") : nullptr);
+        wxWeakRef<zemTabFrameDialog> window(new zemTabFrameDialog(zemHoldUnit(own), owner.get(), wxID_ANY, "Unit"));
+        window->Show();
+        window->AddPage("Menu", new CloseStepPage(own, window.get(), menuSteps), zemTAB_NO_CLOSE | zemTAB_NO_UNDOCK);
+        window->AddPage("Undocked", new CloseStepPage(own, window.get(), undocked), 0);
+        Tool(window.get(), zemID_TOOL_UNDOCK);
+        ASSERT_EQ(1u, window->GetUndockedFrames().size());
+        wxWeakRef<zemUndockedFrame> frame(window->GetUndockedFrames()[0]);
+        wxWeakRef<zemTabPageWnd> view(frame->GetPage());
+        window->AddPage("Docked", new CloseStepPage(own, window.get(), docked), 0);
+        boxes.SetAnswer(wxYES);
+        const size_t asked = boxes.Boxes().size();
+        switch (r.road)
+        {
+        case CLOSE_TAB:
+            Tool(window.get(), zemID_TOOL_CLOSE_TAB);
+            break;
+        case CLOSE_BOX:
+            window->Close(false);
+            break;
+        case FORCED:
+            window->Close(true);
+            break;
+        case DESTROYED:
+            window->Destroy();
+            break;
+        case OWNER_DESTROYED:
+            owner->Destroy();
+            break;
+        case FRAME_CLOSE_BOX:
+            frame->Close(false);
+            break;
+        case FRAME_FORCED:
+            frame->Close(true);
+            break;
+        case FRAME_DESTROYED:
+            frame->Destroy();
+            break;
+        case REDOCKED_FORCED:
+            Tool(frame.get(), zemID_TOOL_REDOCK);
+            Idle();
+            window->Close(true);
+            break;
+        case ALL_CLOSED:
+            zemGetUnitWindowSet()->CloseAll();
+            break;
+        }
+        // A window that closes runs its pages' close steps at once, while
+        // it stands; one destroyed without a close, at its destruction.
+        const bool closing = r.road != DESTROYED && r.road != OWNER_DESTROYED && r.road != FRAME_DESTROYED;
+        const size_t stepsAtOnce = menuSteps.size() + docked.size() + undocked.size();
+        Idle();
+        if (closing)
+            EXPECT_EQ(stepsAtOnce, menuSteps.size() + docked.size() + undocked.size()) << "none left for idle time";
+        if (r.forced)
+            EXPECT_EQ(asked, boxes.Boxes().size()) << "nothing asked";
+        const struct
+        {
+            const char* page;
+            bool gone;
+            const std::vector<CloseStepPage::Step>& steps;
+        } pages[] = {
+            {"menu", !window, menuSteps},
+            {"docked", !window || r.road == CLOSE_TAB || r.road == CLOSE_BOX, docked},
+            {"undocked", !view, undocked},
+        };
+        for (const auto& p : pages)
+        {
+            SCOPED_TRACE(p.page);
+            ASSERT_EQ(p.gone ? 1u : 0u, p.steps.size());
+            if (p.gone)
+            {
+                EXPECT_TRUE(p.steps[0].unit) << "its unit still there";
+                EXPECT_EQ(!r.forced, p.steps[0].refusable);
+            }
+        }
+        boxes.SetAnswer(wxOK);
+        if (frame)
+            frame->Close(true);
+        if (window)
+            window->Close(true);
+        if (owner)
+            owner->Destroy();
+        Idle();
+        EXPECT_EQ(1, mine.unitReleases) << "the unit goes with its last page";
+    }
 }

@@ -651,15 +651,25 @@ void zemCustomCalcClipboard::FollowMovedCells(bool chainedMove, int cursorRow, i
             writes.Stage(history[size_t(newest)]);
             zemCustomCalcReferenceMove(m_sheet, *m_testMode, *m_validation, m_view)
                 .UpdateReferencesAfterMove(moved, entry.after, moveColumnOffset, moveRowOffset, entry);
+            entry.move.kind = zemCustomCalcCellMove::OFFSET;
+            entry.move.rowOffset = moveRowOffset;
+            entry.move.columnOffset = moveColumnOffset;
+            writes.Follow(entry, false, &history[size_t(newest)]);
         }
     }
     if (chainedMove)
         m_moveClearPosition = -1;
     // A paste of this sheet's own cut moves the cut cells from its origin.
     if (m_pastingCut && m_testMode && m_validation)
+    {
         zemCustomCalcReferenceMove(m_sheet, *m_testMode, *m_validation, m_view)
             .UpdateReferencesAfterMove(m_cut.entry.before, entry.after, cursorColumn - m_cut.originColumn,
                                        cursorRow - m_cut.originRow, entry);
+        entry.move.kind = zemCustomCalcCellMove::OFFSET;
+        entry.move.rowOffset = cursorRow - m_cut.originRow;
+        entry.move.columnOffset = cursorColumn - m_cut.originColumn;
+        writes.Follow(entry, false, &m_cut.entry);
+    }
 }
 
 bool zemCustomCalcClipboard::PasteCopyList(int cursorRow, int cursorColumn, bool ownBlocks, bool chainedMove,

@@ -10,6 +10,7 @@
 #include "common/zemCommon.h"
 #include "customcalc/formula/zemCustomCalcValidation.h"
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
+#include "customcalc/zemCustomCalcCellWrites.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcSheetView.h"
 
@@ -876,4 +877,9 @@ void zemCustomCalcReferenceMove::Update(const std::vector<zemCustomCalcCell>& mo
     }
     if (progress && movers > stepped)
         m_view->StepProgress(int(movers - stepped));
+    // The validation above gave every cell one entry of its own text: what
+    // each reference finds where it now stands is checked again (in
+    // emulation mode the whole sheet's check after the move does it).
+    if (!m_sheet.IsEmulationMode())
+        zemCustomCalcCheckReferencesWhereTheyStand(m_sheet, m_testMode);
 }

@@ -13,27 +13,6 @@ class zemCustomCalcTestMode;
 class zemCustomCalcSheetView;
 class zemCustomCalcValidation;
 
-// Rows or columns inserted or deleted, as the formulas that name cells see them.
-struct zemCustomCalcShift
-{
-    static constexpr int32_t DELETED = -1;
-
-    bool rows = true;   // rows, else columns
-    int32_t line = 0;   // the first row or column inserted or deleted
-    int32_t count = 0;  // how many
-    bool insert = true; // inserted, else deleted
-
-    // Where a row (a column) of the sheet goes; DELETED for one deleted.
-    int32_t Follow(int32_t at) const
-    {
-        if (at < line)
-            return at;
-        if (insert)
-            return at + count;
-        return at >= line + count ? at - count : DELETED;
-    }
-};
-
 // Makes the formulas of a sheet follow cells that changed place: a block
 // moved or pasted from a cut, rows or columns inserted or deleted. The
 // commands that move cells call it once the cells stand at their new places.

@@ -147,6 +147,34 @@ void RefuseCount(const zemCustomCalcEditTarget& target, bool insert)
                   wxMessageBoxCaptionStr, wxOK | wxCENTRE, target.Questions().GetDialogParent());
 }
 
+// Whether a formula names a cell or a label column at or beyond the line:
+// with no cell to move, the command still rewrites it.
+bool AnyFormulaFollows(const zemCustomCalcSheet& sheet, const zemCustomCalcShift& shift)
+{
+    const auto stayed = [&](int32_t row, int32_t column) { return sheet.GetCell(row, column) != nullptr; };
+    wxString text;
+    for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
+    {
+        const zemCustomCalcCell& cell = sheet.GetUsedCell(i);
+        if (cell.text.empty() || cell.text.wx_str()[0] != L'=')
+            continue;
+        text = cell.text;
+        if (zemCustomCalcReferenceMove::ShiftReferences(text, shift, stayed))
+            return true;
+    }
+    return false;
+}
+
+zemCustomCalcShift ShiftOf(const Direction& direction, int line, int by)
+{
+    zemCustomCalcShift shift;
+    shift.rows = direction.rows;
+    shift.line = line;
+    shift.count = by < 0 ? -by : by;
+    shift.insert = by > 0;
+    return shift;
+}
+
 // Every formula follows the shift (zemCustomCalcReferenceMove::ShiftReferences),
 // then every cell is checked where it stands. `movedAfter` receives, in the
 // order of `movedBefore`, the record at each new place; formulas that did
@@ -229,6 +257,11 @@ void ShiftFormulas(const zemCustomCalcEditTarget& target, const zemCustomCalcShi
     view.SetProgressText(zemTranslate("Validating Cells..."));
     target.testMode->ValidateCells(unchanged);
     target.testMode->ValidateCells(changed);
+    // What a reference finds changed with the cells around it: every cell's
+    // references and circles are checked again where it stands (in
+    // emulation mode the whole sheet's check after the command does it).
+    if (!sheet.IsEmulationMode())
+        zemCustomCalcCheckReferencesWhereTheyStand(sheet, *target.testMode);
     for (size_t i = 0; i < changed.size(); ++i)
     {
         if (changedFrom[i] == NONE)
@@ -258,11 +291,10 @@ void FinishMove(const zemCustomCalcEditTarget& target, const Direction& directio
     view.BeginProgress(int(std::min<size_t>(sheet.GetUsedCount(), INT32_MAX)));
     zemCustomCalcUndoEntry rewritten;
     std::vector<zemCustomCalcCell> movedAfter;
-    zemCustomCalcShift shift;
-    shift.rows = direction.rows;
-    shift.line = line;
-    shift.count = by < 0 ? -by : by;
-    shift.insert = by > 0;
+    const zemCustomCalcShift shift = ShiftOf(direction, line, by);
+    // The blocks stand where their cells now do before any cell is checked:
+    // a reference's check reads its block's anchor.
+    plan.Apply(direction, by, entry);
     ShiftFormulas(target, shift, movedBefore, rewritten, movedAfter);
 
     // Cells removed or emptied first, then the moved cells, then the
@@ -283,11 +315,14 @@ void FinishMove(const zemCustomCalcEditTarget& target, const Direction& directio
     append(entry.after, std::move(movedAfter));
     append(entry.before, std::move(rewritten.before));
     append(entry.after, std::move(rewritten.after));
-    plan.Apply(direction, by, entry);
-    // The cells were checked at their new places as their references were
-    // rewritten; the entries of the places they left go.
+    entry.move.kind = zemCustomCalcCellMove::LINES;
+    entry.move.lines = shift;
+    // The cells were validated at their new places as their references were
+    // rewritten; the entries of the places they left go, and the places held
+    // on the sheet follow.
     zemCustomCalcCellWrites writes(sheet, target.testMode, &view);
     writes.Stage(entry);
+    writes.Follow(entry, false, nullptr);
     if (eachPositionOnce)
         sheet.AddUndoEntryHoldingEachPositionOnce(std::move(entry));
     else
@@ -353,10 +388,12 @@ bool InsertRowsOrColumns(const zemCustomCalcEditTarget& target, int clickedRow, 
         return false;
     }
 
-    // Nothing beyond the line: nothing changes, and no entry is recorded.
-    if (std::find(moves.begin(), moves.end(), true) == moves.end())
-        return false;
     const int by = int(count);
+    // Nothing beyond the line and no formula naming it: nothing changes, and
+    // no entry is recorded.
+    if (std::find(moves.begin(), moves.end(), true) == moves.end() &&
+        !AnyFormulaFollows(sheet, ShiftOf(direction, line, by)))
+        return false;
     // The copies at the new places are taken once the references follow.
     // Whether the moved records stand at distinct places is seen here,
     // where each is at hand, by one mark per sheet position.
@@ -481,7 +518,7 @@ bool DeleteRowsOrColumns(const zemCustomCalcEditTarget& target, int clickedRow, 
         movedBefore.push_back(cell);
         direction.Shift(cell, -count);
     }
-    if (entry.before.empty() && movedBefore.empty())
+    if (entry.before.empty() && movedBefore.empty() && !AnyFormulaFollows(sheet, ShiftOf(direction, line, -count)))
         return false;
     sheet.RemoveRecords(remove);
     FinishMove(target, direction, line, -count, std::move(movedBefore), false, entry, plan);

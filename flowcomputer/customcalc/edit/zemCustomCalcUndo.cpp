@@ -101,8 +101,9 @@ void SetSize(const zemCustomCalcEditTarget& target, const zemCustomCalcUndoEntry
 }
 
 // One entry, undone or redone; returns whether cells were written.
-bool Replay(const zemCustomCalcEditTarget& target, const zemCustomCalcUndoEntry& entry, bool undo, bool chained,
-            zemCustomCalcCellWrites& writes)
+// `previous` is the entry before it in the history.
+bool Replay(const zemCustomCalcEditTarget& target, const zemCustomCalcUndoEntry& entry,
+            const zemCustomCalcUndoEntry* previous, bool undo, bool chained, zemCustomCalcCellWrites& writes)
 {
     zemCustomCalcSheet& sheet = *target.sheet;
     zemCustomCalcSheetView& view = target.View();
@@ -131,6 +132,7 @@ bool Replay(const zemCustomCalcEditTarget& target, const zemCustomCalcUndoEntry&
     }
     ApplyBlockChanges(sheet, entry, undo);
     writes.Stage(entry);
+    writes.Follow(entry, undo, previous);
     if (entry.kind == zemCustomCalcUndoEntry::KIND_REWRITTEN && !entry.before.empty())
     {
         view.SetCursorCell(entry.before.front().row, entry.before.front().column);
@@ -151,7 +153,14 @@ void AfterReplay(const zemCustomCalcEditTarget& target, bool restored, bool rows
         view.SetProgressText(zemTranslate("Validating Cells..."));
         view.SyncBlocks();
     }
-    writes.Finish(zemCustomCalcCellWrites::Check::Sheet);
+    // Cells moved back or again by rows or columns are checked where they
+    // stand, as the command checked them.
+    if (restored && rowsOrColumns && target.testMode && !target.sheet->IsEmulationMode())
+    {
+        target.testMode->ValidateCells(target.sheet->UsedCells());
+        zemCustomCalcCheckReferencesWhereTheyStand(*target.sheet, *target.testMode);
+    }
+    writes.Finish(rowsOrColumns ? zemCustomCalcCellWrites::Check::Moved : zemCustomCalcCellWrites::Check::Sheet);
     if (recheck)
         view.EndProgress();
     else if (rowsOrColumns)
@@ -218,7 +227,8 @@ bool Undo(const zemCustomCalcEditTarget& target)
         const bool chained = position > 0 && entries[size_t(position) - 1].chained;
         const zemCustomCalcUndoEntry& entry = entries[size_t(position)];
         rowsOrColumns |= entry.kind == zemCustomCalcUndoEntry::KIND_ROWS_OR_COLUMNS;
-        restored |= Replay(target, entry, true, chained, writes);
+        restored |=
+            Replay(target, entry, position > 0 ? &entries[size_t(position) - 1] : nullptr, true, chained, writes);
         sheet->SetUndoPosition(position - 1);
         if (!chained)
             break;
@@ -240,7 +250,8 @@ bool Redo(const zemCustomCalcEditTarget& target)
         const int position = sheet->GetUndoPosition() + 1;
         const zemCustomCalcUndoEntry& entry = sheet->GetUndoEntries()[size_t(position)];
         rowsOrColumns |= entry.kind == zemCustomCalcUndoEntry::KIND_ROWS_OR_COLUMNS;
-        restored |= Replay(target, entry, false, false, writes);
+        restored |= Replay(target, entry, position > 0 ? &sheet->GetUndoEntries()[size_t(position) - 1] : nullptr,
+                           false, false, writes);
         sheet->SetUndoPosition(position);
         if (!entry.chained)
             break;

@@ -23,6 +23,7 @@
 #include "common/threads/zemMessageSeam.h"
 #include "common/widgets/zemOpenEditors.h"
 #include "common/widgets/zemRWBufferImportOptions.h"
+#include "common/widgets/zemSaveDialog.h"
 #include "common/zemCommon.h"
 #include "customcalc/sheet/zemCustomCalcEmuConfigTable.h"
 #include "customcalc/sheet/zemGTabBase.h"
@@ -165,6 +166,7 @@ zemCustomCalcEmuConfig::zemCustomCalcEmuConfig(wxWindow* parent, zemCustomCalcEm
     // The R/W buffer grid's open edit goes in before any button, choice or
     // the close reads or replaces its table.
     zemCommitEditorsBeforeCommands(this);
+    Listen(m_host->GetTestMode().GetSheet());
 }
 
 zemCustomCalcEmuConfig* zemCustomCalcEmuConfig::Toggle(wxWindow* page, zemCustomCalcEmuConfigHost* host, bool* openFlag,
@@ -913,14 +915,31 @@ std::vector<size_t> zemCustomCalcEmuConfig::UsedLogs() const
     return used;
 }
 
+std::vector<wxString> zemCustomCalcEmuConfig::UsedLogNames() const
+{
+    std::vector<wxString> names;
+    for (size_t i : UsedLogs())
+        names.push_back(m_host->GetTestMode().EmulatedLogs()[i].logSetupName);
+    return names;
+}
+
+std::vector<uint16_t> zemCustomCalcEmuConfig::UsedBufferNumbers() const
+{
+    std::vector<uint16_t> numbers;
+    for (const zemCustomCalcEmuRWBuffer& b : m_host->GetTestMode().EmulatedRWBuffers())
+        if (b.referenceCount > 0)
+            numbers.push_back(b.bufferNumber);
+    return numbers;
+}
+
 void zemCustomCalcEmuConfig::FillLogChoice(int choice)
 {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticText(m_listPanel, wxID_ANY, zemTranslate("Log Setup:")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
              4);
     m_logChoice = new wxChoice(m_listPanel, ID_LOG_CHOICE);
-    for (size_t i : UsedLogs())
-        m_logChoice->Append(m_host->GetTestMode().EmulatedLogs()[i].logSetupName);
+    for (const wxString& name : UsedLogNames())
+        m_logChoice->Append(name);
     if (m_logChoice->GetCount() > 0)
         m_logChoice->SetSelection(std::clamp(choice, 0, int(m_logChoice->GetCount()) - 1));
     row->Add(m_logChoice, 1, wxRIGHT, 4);
@@ -974,10 +993,10 @@ void zemCustomCalcEmuConfig::OnLogSelected(wxCommandEvent&)
     m_shownRow = -1;
     if (m_list)
         m_list->DeleteAllItems();
-    const std::vector<size_t> used = UsedLogs();
+    // The log the entry names, wherever it now stands in the list.
     const int at = m_logChoice ? m_logChoice->GetSelection() : -1;
-    m_logSelected = at >= 0 && size_t(at) < used.size();
-    m_selectedLog = m_logSelected ? m_host->GetTestMode().EmulatedLogs()[used[size_t(at)]].logSetupName : wxString();
+    m_selectedLog = at >= 0 ? m_logChoice->GetString(unsigned(at)) : wxString();
+    m_logSelected = at >= 0 && R::FindLog(m_host->GetTestMode().EmulatedLogs(), m_selectedLog);
     if (m_clearLog)
         m_clearLog->Enable(m_logSelected);
     if (m_records)
@@ -1027,6 +1046,9 @@ void zemCustomCalcEmuConfig::OnToggleLogView(wxCommandEvent&)
 
 void zemCustomCalcEmuConfig::OnClearLog(wxCommandEvent&)
 {
+    // The log the choice shows.
+    if (!m_logChoice || m_logChoice->GetSelection() < 0 || m_logChoice->GetStringSelection() != m_selectedLog)
+        return;
     zemCustomCalcEmuLog* log = SelectedLog();
     if (!log)
         return;
@@ -1173,10 +1195,10 @@ void zemCustomCalcEmuConfig::ImportTSVFrom(const wxString& path, bool skipFirstR
 
 void zemCustomCalcEmuConfig::OnExportTSV(wxCommandEvent&)
 {
-    wxFileDialog dialog(this, zemTranslate("Export RW Buffer to TSV"), wxString(), wxString(),
-                        "TSV File (*.tsv)|*.tsv|All Files (*.*)|*.*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() == wxID_OK)
-        ExportTSVTo(dialog.GetPath());
+    const wxString path =
+        zemAskSaveTarget(this, zemTranslate("Export RW Buffer to TSV"), "TSV File (*.tsv)|*.tsv|All Files (*.*)|*.*");
+    if (!path.empty())
+        ExportTSVTo(path);
 }
 
 void zemCustomCalcEmuConfig::OnImportTSV(wxCommandEvent&)
@@ -1259,8 +1281,51 @@ void zemCustomCalcEmuConfig::FollowSheet()
     ShowPage(m_page);
 }
 
+void zemCustomCalcEmuConfig::SheetWritten(const zemCustomCalcSheetWrite&)
+{
+    FollowLists();
+}
+
+void zemCustomCalcEmuConfig::FollowLists()
+{
+    if (m_page == PAGE_LOG_DATA && m_logChoice)
+    {
+        const std::vector<wxString> names = UsedLogNames();
+        std::vector<wxString> offered;
+        for (unsigned i = 0; i < m_logChoice->GetCount(); ++i)
+            offered.push_back(m_logChoice->GetString(i));
+        if (offered == names)
+            return;
+        // The column shown keeps what its panel holds, as a switch of view does.
+        if (!m_recordsView && m_shownRecord >= 0)
+            StoreShown();
+        const auto kept = std::find(names.begin(), names.end(), m_selectedLog);
+        const int choice = m_logSelected && kept != names.end() ? int(kept - names.begin()) : 0;
+        if (m_recordsView)
+            ShowLogRecordsView(choice);
+        else
+            ShowLogConfigView(choice);
+    }
+    else if (m_page == PAGE_RW_BUFFERS && m_bufferChoice)
+    {
+        const std::vector<uint16_t> numbers = UsedBufferNumbers();
+        if (numbers == m_bufferNumbers)
+            return;
+        const int shown = m_shownBuffer;
+        ShowRWBuffersPage();
+        const auto kept = std::find(m_bufferNumbers.begin(), m_bufferNumbers.end(), shown);
+        if (kept != m_bufferNumbers.end() && kept != m_bufferNumbers.begin())
+        {
+            m_bufferChoice->SetSelection(int(kept - m_bufferNumbers.begin()));
+            wxCommandEvent chosen;
+            OnRWBufferSelected(chosen);
+        }
+    }
+}
+
 void zemCustomCalcEmuConfig::OnClose(wxCloseEvent&)
 {
+    Listen(nullptr);
     StoreShownId();
     if (m_openFlag)
         *m_openFlag = false;

@@ -8,6 +8,7 @@
 #include <wx/listctrl.h>
 
 #include "customcalc/sheet/rules/zemCustomCalcEmuConfigRules.h"
+#include "customcalc/zemCustomCalcPlaces.h"
 
 class wxButton;
 
@@ -71,8 +72,12 @@ private:
 // The modeless dialog in which the emulated unit a sheet runs against is
 // prepared: date/time and stepping, ids, status bits, R/W buffers, logs and
 // the generated program. Every control writes into the emulation objects
-// at once; there is no OK or Cancel.
-class zemCustomCalcEmuConfig : public wxDialog
+// at once; there is no OK or Cancel. Its log and buffer choices offer what
+// the sheet's blocks read and name their entries by what they show: after
+// every write of the sheet (rows deleted, blocks placed, cleared or
+// repaired) a choice whose list changed is filled again, on the entry it
+// showed while that is still there.
+class zemCustomCalcEmuConfig : public wxDialog, private zemCustomCalcSheetListener
 {
 public:
     enum Page
@@ -132,6 +137,9 @@ public:
     // The engine's lists were replaced (another sheet, the same one read
     // again) or shortened: the current page is built again over them.
     void FollowSheet();
+    // The logs and buffers the sheet's blocks read, as the choices offer
+    // them: the choice of the shown page is filled again when they changed.
+    void FollowLists();
 
     int GetCurrentPage() const { return m_page; }
     void ShowPage(int page);
@@ -187,6 +195,9 @@ private:
     void RerunRegenerating();
     void FillLogChoice(int choice);
     std::vector<size_t> UsedLogs() const;
+    std::vector<wxString> UsedLogNames() const;
+    std::vector<uint16_t> UsedBufferNumbers() const;
+    void SheetWritten(const zemCustomCalcSheetWrite& write) override;
     zemCustomCalcEmuLog* SelectedLog();
     zemCustomCalcEmuRWBuffer* ShownBuffer();
     // The grid's table over the shown buffer.

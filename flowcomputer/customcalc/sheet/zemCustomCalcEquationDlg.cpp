@@ -10,6 +10,7 @@
 
 #include "common/zemCommon.h"
 #include "customcalc/formula/zemCustomCalcFunctionTable.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "ui/controls/zemProgressBar.h"
 
 namespace
@@ -110,6 +111,8 @@ zemCustomCalcEquationDlg::zemCustomCalcEquationDlg(wxWindow* parent, zemCustomCa
 
     m_lock->SetValue(true);
     m_locked = true;
+    m_model.SetOnPlaceChanged(
+        [this](zemCustomCalcPlace::Change change, const wxString& before) { OnPlaceChanged(change, before); });
     FillCategories();
     SetCell(row, column);
     Layout();
@@ -171,7 +174,31 @@ void zemCustomCalcEquationDlg::SetCell(int row, int column)
 
 void zemCustomCalcEquationDlg::OnEquationChanged(wxCommandEvent&)
 {
-    m_status->SetLabel(m_model.CheckText(m_equation->GetValue()));
+    // Let go of its cell, the helper keeps saying so.
+    if (m_model.IsAttached())
+        m_status->SetLabel(m_model.CheckText(m_equation->GetValue()));
+}
+
+wxString zemCustomCalcEquationDlg::CellDeletedText(const wxString& cell)
+{
+    return wxString::Format(zemTranslate("Cell %s was deleted: the equation is not written."), cell);
+}
+
+void zemCustomCalcEquationDlg::OnPlaceChanged(zemCustomCalcPlace::Change change, const wxString& before)
+{
+    if (change == zemCustomCalcPlace::Change::GONE)
+    {
+        m_currentCell->SetLabel(wxString());
+        m_status->SetLabel(CellDeletedText(zemCustomCalcTestMode::CellName(m_model.GetRow(), m_model.GetColumn())));
+        return;
+    }
+    m_currentCell->SetLabel(m_model.GetCellName());
+    // An equation being edited stays as typed; otherwise the helper shows
+    // what the cell now holds.
+    if (m_equation->GetValue() == before)
+        m_equation->SetValue(m_model.GetSnapshot().text);
+    else
+        m_status->SetLabel(m_model.CheckText(m_equation->GetValue()));
 }
 
 bool zemCustomCalcEquationDlg::ApplyEquation()

@@ -20,7 +20,10 @@ class zemCustomCalcTestMode;
 // it. Modeless; whoever opens it keeps one at a time. OK writes the
 // equation (one undo entry, none when unchanged); OK, Cancel and the close
 // box call `onClosed` and then destroy the dialog, so the opener drops its
-// pointer there (and enables its own formula box again).
+// pointer there (and enables its own formula box again). It stays on its
+// cell wherever the cell moves ("Current Cell:" names it), shows what
+// another road wrote there unless its equation was edited, and says so
+// when the cell's row or column is deleted: OK then writes nothing.
 class zemCustomCalcEquationDlg : public wxDialog
 {
 public:
@@ -66,8 +69,12 @@ public:
     void OnLockCell(wxCommandEvent& event);
     void OnEquationChanged(wxCommandEvent& event);
 
+    // The status line once the attached cell's row or column was deleted.
+    static wxString CellDeletedText(const wxString& cell);
+
 private:
     void Finish();
+    void OnPlaceChanged(zemCustomCalcPlace::Change change, const wxString& before);
 
     zemCustomCalcEquationModel m_model;
     std::function<void()> m_onClosed;

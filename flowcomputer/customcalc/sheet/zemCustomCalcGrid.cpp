@@ -12,6 +12,7 @@
 #include "common/plugin/zemMainCallback.h"
 #include "common/threads/zemMessageSeam.h"
 #include "common/widgets/zemMenu.h"
+#include "common/widgets/zemSaveDialog.h"
 #include "common/zemCommon.h"
 #include "customcalc/edit/zemCustomCalcClear.h"
 #include "customcalc/edit/zemCustomCalcClipboard.h"
@@ -672,8 +673,9 @@ void zemCustomCalcGrid::OnSelectCell(wxGridEvent& event)
         m_kindShown = kind;
     }
     // An open helper that is not locked follows the cursor to a plain cell,
-    // its equation written into the cell it leaves.
-    zemCustomCalcEquationDlg* helper = kind == 0 ? FindEquationDialog() : nullptr;
+    // its equation written into the cell it leaves. A move's own cursor
+    // leaves it: the move wrote it as it began and attaches it afterwards.
+    zemCustomCalcEquationDlg* helper = kind == 0 && !m_skipNextSelection ? FindEquationDialog() : nullptr;
     if (helper && !helper->IsLocked() &&
         (helper->GetModel().GetRow() != row || helper->GetModel().GetColumn() != column))
     {
@@ -728,6 +730,13 @@ zemCustomCalcEquationDlg* zemCustomCalcGrid::FindEquationDialog() const
             if (helper->GetParent() == GetParent() && helper->IsShown())
                 return helper;
     return nullptr;
+}
+
+void zemCustomCalcGrid::AttachUnlockedHelper(int row, int column)
+{
+    zemCustomCalcEquationDlg* helper = FindEquationDialog();
+    if (helper && !helper->IsLocked())
+        helper->SetCell(std::max(0, row), std::max(0, column));
 }
 
 void zemCustomCalcGrid::OnEditorCreated(wxGridEditorCreatedEvent& event)
@@ -1088,9 +1097,8 @@ void zemCustomCalcGrid::ExportTsvFile()
     wxString title;
     if (!zemCustomCalcClipboard::AskExportScope(wholePage, title))
         return;
-    wxFileDialog dialog(this, title, wxString(), wxString(), zemCustomCalcClipboard::TsvWildcard(),
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK)
+    const wxString path = zemAskSaveTarget(this, title, zemCustomCalcClipboard::TsvWildcard());
+    if (path.empty())
         return;
     wxString text;
     if (wholePage)
@@ -1100,7 +1108,7 @@ void zemCustomCalcGrid::ExportTsvFile()
         UpdateSelectedCells();
         text = zemCustomCalcTsv::GetTsvText(*m_sheet, m_selectedBlocks);
     }
-    m_ownCommands->GetClipboard().ExportTsv(dialog.GetPath(), text);
+    m_ownCommands->GetClipboard().ExportTsv(path, text);
 }
 
 void zemCustomCalcGrid::OnColSize(wxGridSizeEvent& event)
@@ -1305,6 +1313,11 @@ void zemCustomCalcGrid::HandleMouse(wxMouseEvent& event)
         {
             if (!m_fillArmed)
             {
+                // An unlocked helper's equation is written before the move
+                // gathers what it carries.
+                if (zemCustomCalcEquationDlg* helper = CanChangeSheet() ? FindEquationDialog() : nullptr;
+                    helper && !helper->IsLocked())
+                    helper->ApplyEquation();
                 // A move needs the copy command to gather the cells.
                 if (!CanChangeSheet() || !m_commands || !m_commands->CopySelection(*this, false) || m_boundsTop < 0)
                     return;
@@ -1631,6 +1644,7 @@ void zemCustomCalcGrid::FillCells()
     writes.Stage(entry);
     m_sheet->AddUndoEntry(std::move(entry));
     writes.Finish(zemCustomCalcCellWrites::Check::InEmulation);
+    AttachUnlockedHelper(GetGridCursorRow(), GetGridCursorCol());
     RedrawVisibleCells();
 }
 

@@ -265,6 +265,9 @@ public:
     void ShowFormatDialog();
     // The open equation helper of the page holding the grid, null when none.
     zemCustomCalcEquationDlg* FindEquationDialog() const;
+    // After a paste (at its origin) or a fill (at the cursor cell): an open
+    // helper that is not locked attaches there.
+    void AttachUnlockedHelper(int row, int column);
     // "Import TSV File" and "Export as *.tsv", with their file dialogs.
     void ImportTsvFile();
     void ExportTsvFile();

@@ -89,6 +89,8 @@ bool zemCustomCalcGridSheetCommands::PasteCells(zemCustomCalcGrid& grid, bool us
     const int rowOffset = chainedMove ? row - m_clipboard->GetCopyOriginRow() : 0;
     const int columnOffset = chainedMove ? column - m_clipboard->GetCopyOriginColumn() : 0;
     const bool pasted = m_clipboard->PasteCells(row, column, useCopyList, chainedMove, rowOffset, columnOffset);
+    if (pasted)
+        grid.AttachUnlockedHelper(row, column);
     grid.RedrawVisibleCells();
     return pasted;
 }
@@ -153,8 +155,10 @@ bool zemCustomCalcGridSheetCommands::DeleteRowsOrColumns(zemCustomCalcGrid& grid
 
 bool zemCustomCalcGridSheetCommands::ImportTsv(zemCustomCalcGrid& grid, const wxString& path)
 {
-    const bool pasted =
-        m_clipboard->ImportTsv(path, std::max(0, grid.GetGridCursorRow()), std::max(0, grid.GetGridCursorCol()));
+    const int row = std::max(0, grid.GetGridCursorRow()), column = std::max(0, grid.GetGridCursorCol());
+    const bool pasted = m_clipboard->ImportTsv(path, row, column);
+    if (pasted)
+        grid.AttachUnlockedHelper(row, column);
     grid.RedrawVisibleCells();
     grid.UpdateEditBox();
     return pasted;

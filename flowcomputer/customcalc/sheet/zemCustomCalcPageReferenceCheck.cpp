@@ -13,6 +13,7 @@
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcBlocks.h"
+#include "customcalc/zemCustomCalcCellWrites.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcSheetQuestions.h"
 #include "setup/zemLogBlock.h"
@@ -188,8 +189,13 @@ void zemCustomCalcPageReferenceCheck::ClearSelection()
         for (int c = m_selection.firstColumn; c <= m_selection.lastColumn; ++c)
             if (zemCustomCalcCell* cell = sheet.GetCell(r, c))
                 zemCustomCalcClearCell(sheet, *cell, zemCC_CLEAR_ALL, entry, removing, true);
+    // Through the sheet's one write path: the cleared cells' entries go and
+    // every place held on the sheet hears of it.
+    zemCustomCalcCellWrites writes(sheet, &m_page.GetEngine(), m_page.GetGrid());
+    writes.Stage(entry);
     if (!entry.before.empty())
         sheet.AddUndoEntry(entry);
+    writes.Finish(zemCustomCalcCellWrites::Check::Sheet);
     if (zemCustomCalcGrid* grid = m_page.GetGrid())
         grid->ForceRefresh();
 }

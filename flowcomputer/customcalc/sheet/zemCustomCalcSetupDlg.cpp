@@ -140,15 +140,25 @@ void zemCustomCalcSetupDlg::RemoveRunRows()
 void zemCustomCalcSetupDlg::OnRunTypeSelected(wxCommandEvent&)
 {
     const int type = m_runType->GetSelection();
-    // Save the row being replaced first, as OK would.
-    const bool hadEvent = m_eventId != nullptr;
-    const bool hadFrequency = m_interval != nullptr;
-    if (!m_model->SelectRunType(type))
+    if (type == m_model->GetBuiltType())
         return;
-    if (hadEvent)
-        m_model->SaveEventRow(ReadEventRow());
-    if (hadFrequency)
+    // The row being replaced is saved first, as OK saves it, and refused as
+    // OK refuses it: the list goes back and the row stays with its text.
+    if (m_eventId)
+    {
+        const wxString refusal = m_model->SaveEventRow(ReadEventRow());
+        if (!refusal.empty())
+        {
+            m_runType->SetSelection(m_model->GetBuiltType());
+            zemMessageBox(refusal, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+            m_value->SetFocus();
+            m_value->SelectAll();
+            return;
+        }
+    }
+    if (m_interval)
         m_model->SaveFrequencyRow(m_interval->GetInterval(), m_interval->GetOffset());
+    m_model->SelectRunType(type);
     if (type == zemCustomCalcSettingsRules::RUN_ON_EVENT)
         BuildEventRows();
     else
@@ -225,14 +235,14 @@ void zemCustomCalcSetupDlg::BuildEventRows()
 void zemCustomCalcSetupDlg::SelectId(zemIDComboBox* chooser, const zemIdReference& ref)
 {
     if (m_ids)
-        chooser->SetSelectedId(ref.GetId(*m_ids));
+        chooser->SetSelectedReference(ref, *m_ids);
 }
 
 zemCustomCalcEventRow zemCustomCalcSetupDlg::ReadEventRow() const
 {
     zemCustomCalcEventRow row;
-    row.eventId = zemIdReference(m_eventId->GetSelectedId());
-    row.comparisonId = zemIdReference(m_comparisonId->GetSelectedId());
+    row.eventId = m_eventId->GetSelectedReference();
+    row.comparisonId = m_comparisonId->GetSelectedReference();
     row.logicSelection = std::max(0, m_condition->GetSelection());
     row.valueOrIdSelection = std::max(0, m_valueOrId->GetSelection());
     row.valueText = m_value->GetValue();

@@ -338,6 +338,16 @@ void zemCustomCalcSetupPage::CreateControls()
     m_new->Refresh();
 
     TakeEngine();
+    // The formula box shows the cursor cell afresh after every write that
+    // touched it, but its own.
+    struct BoxListener : zemCustomCalcSheetListener
+    {
+        explicit BoxListener(zemCustomCalcSetupPage& page) : page(page) {}
+        void SheetWritten(const zemCustomCalcSheetWrite& write) override { page.FormulaBoxFollows(write); }
+        zemCustomCalcSetupPage& page;
+    };
+    m_boxListener.reset(new BoxListener(*this));
+    m_boxListener->Listen(m_model);
     m_grid->CreateSheet();
     m_grid->EnableEditing(true);
     m_grid->SetMinSize(wxSize(50, 50));
@@ -881,6 +891,11 @@ void zemCustomCalcSetupPage::EmptyGrid()
 {
     CloseEquationDialog();
     m_model->Clear();
+    // A selection belongs to the sheet the grid held: neither drawn nor named
+    // over another one.
+    m_grid->ClearSelection();
+    m_grid->UpdateSelectedCells();
+    SetSelectionText(m_grid->GetSelectionText());
     m_grid->ForceRefresh();
 }
 
@@ -971,6 +986,8 @@ void zemCustomCalcSetupPage::LoadSheet(int index)
     SetSelectionText(m_grid->GetSelectionText());
     m_currentIndex = index;
     m_grid->UpdateEditBox();
+    // The load emptied the error list: an open Error List shows that.
+    RefreshErrorList();
     m_grid->SetFocus();
     m_grid->ForceRefresh();
     const wxString problems = report.Text();
@@ -1123,14 +1140,26 @@ void zemCustomCalcSetupPage::OnFormulaChanged(wxCommandEvent& event)
     writes.Stage(row, column);
     if (cut)
         writes.NoteTextsCut();
+    m_boxWriting = true;
     writes.Finish(zemCustomCalcCellWrites::Check::Now);
+    m_boxWriting = false;
     SetStatusText(m_engine->GetCellInfo(cell));
     m_grid->RedrawCell(row, column);
 }
 
+void zemCustomCalcSetupPage::NoteFocusCell()
+{
+    const int row = std::max(0, m_grid->GetGridCursorRow());
+    const int column = std::max(0, m_grid->GetGridCursorCol());
+    const zemCustomCalcCell* cell = m_model->GetCell(row, column);
+    m_focusCell = cell ? *cell : zemCustomCalcSheet::DefaultCell();
+    m_focusCell.row = uint16_t(row);
+    m_focusCell.column = uint16_t(column);
+}
+
 void zemCustomCalcSetupPage::OnFormulaSetFocus(wxFocusEvent& event)
 {
-    m_focusText = m_formula->GetValue();
+    NoteFocusCell();
     event.Skip();
 }
 
@@ -1139,24 +1168,36 @@ void zemCustomCalcSetupPage::OnFormulaKillFocus(wxFocusEvent& event)
     event.Skip();
     if (m_readOnlyPage || !m_sheetLoaded)
         return;
-    const wxString now = m_formula->GetValue();
-    if (now == m_focusText)
+    // The cell's own texts before and after, as the in-cell editor records
+    // them: the box shows line feeds escaped and its text is trimmed before
+    // it is stored.
+    const zemCustomCalcCell* cell = m_model->GetCell(m_focusCell.row, m_focusCell.column);
+    zemCustomCalcCell after = cell ? *cell : zemCustomCalcSheet::DefaultCell();
+    after.row = m_focusCell.row;
+    after.column = m_focusCell.column;
+    if (after.text == m_focusCell.text)
         return;
     zemCustomCalcUndoEntry entry;
     entry.kind = zemCustomCalcUndoEntry::KIND_REWRITTEN;
-    const int row = std::max(0, m_grid->GetGridCursorRow());
-    const int column = std::max(0, m_grid->GetGridCursorCol());
-    const zemCustomCalcCell* cell = m_model->GetCell(row, column);
-    zemCustomCalcCell before = cell ? *cell : zemCustomCalcSheet::DefaultCell();
-    before.row = uint16_t(row);
-    before.column = uint16_t(column);
-    before.text = m_focusText;
-    zemCustomCalcCell after = before;
-    after.text = Unescape(now);
-    entry.before.push_back(before);
+    entry.before.push_back(m_focusCell);
     entry.after.push_back(after);
     m_model->AddUndoEntry(entry);
-    m_focusText = now;
+    m_focusCell = after;
+}
+
+void zemCustomCalcSetupPage::FormulaBoxFollows(const zemCustomCalcSheetWrite& write)
+{
+    if (m_boxWriting || !m_grid || !m_formula)
+        return;
+    const int row = std::max(0, m_grid->GetGridCursorRow());
+    const int column = std::max(0, m_grid->GetGridCursorCol());
+    if (!write.Reloaded() && !write.Wrote(row, column))
+        return;
+    if (!m_grid->IsCellEditControlShown())
+        m_grid->UpdateEditBox();
+    // An edit in the box goes on from what the cell now holds.
+    if (wxWindow::FindFocus() == m_formula)
+        NoteFocusCell();
 }
 
 void zemCustomCalcSetupPage::OnFormatCell(wxCommandEvent&)
@@ -1364,7 +1405,7 @@ void zemCustomCalcSetupPage::PickCell(int row, int column)
     SetSelectionText(m_grid->GetSelectionText());
     if (!m_grid->IsCellEditControlShown())
         m_grid->ShowCellInEditBox(m_formula, row, column);
-    m_focusText = m_formula->GetValue();
+    NoteFocusCell();
 }
 
 void zemCustomCalcSetupPage::OnValidatePage(wxCommandEvent&)

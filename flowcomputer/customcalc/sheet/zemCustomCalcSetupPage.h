@@ -14,6 +14,7 @@
 #include "customcalc/sheet/zemCustomCalcGridHost.h"
 #include "customcalc/testmode/zemCustomCalcLogBlocks.h"
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
+#include "customcalc/zemCustomCalcPlaces.h"
 #include "customcalc/zemCustomCalcSheetQuestions.h"
 #include "ids/zemIdChangeListener.h"
 #include "ui/page/zemPage.h"
@@ -225,6 +226,9 @@ public:
     void OnFormulaChanged(wxCommandEvent& event);
     void OnFormulaSetFocus(wxFocusEvent& event);
     void OnFormulaKillFocus(wxFocusEvent& event);
+    // After a write of the sheet: the formula box shows its cell again when
+    // the write touched it.
+    void FormulaBoxFollows(const zemCustomCalcSheetWrite& write);
     void OnFormatCell(wxCommandEvent& event);
     void OnEquation(wxCommandEvent& event);
     void OnErrorList(wxCommandEvent& event);
@@ -263,6 +267,8 @@ private:
     void ResizeGrid(int rows, int columns);
     void KeepGridSizes();
     void CloseEquationDialog();
+    // The formula box's edit starts from the cursor cell as it is now.
+    void NoteFocusCell();
     zemCustomCalcViewState GridView() const;
     void PickCell(int row, int column);
     void OnErrorsClosed();
@@ -290,7 +296,15 @@ private:
     zemCustomCalcBlock* m_currentSheet = nullptr;
     int32_t m_currentIndex = -1;
     zemCustomCalcSheetList m_sheets;
-    wxString m_focusText;
+    // The formula box's cell as it stood when the box took the focus: the
+    // box's edit is one undo step from it to the cell as the box leaves it.
+    zemCustomCalcCell m_focusCell;
+    // Set while the formula box writes its cell: the box is not refreshed
+    // inside its own change.
+    bool m_boxWriting = false;
+    // Shows the cursor cell afresh in the formula box whenever a write
+    // touched it.
+    std::unique_ptr<zemCustomCalcSheetListener> m_boxListener;
     std::function<void(const wxString&)> m_statusObserver;
     uint32_t m_idDropOptions = 0;
     uint32_t m_statusDropOptions = 0;

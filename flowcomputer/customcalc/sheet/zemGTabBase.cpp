@@ -1,9 +1,12 @@
 #include "customcalc/sheet/zemGTabBase.h"
 
+#include <locale.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <utility>
 
-#include "customcalc/formula/zemCustomCalcValidation.h"
 #include "customcalc/zemCustomCalcRecords.h"
 
 namespace
@@ -14,6 +17,19 @@ constexpr uint32_t TYPE_RAW = 0;
 bool IsFloatType(uint32_t type)
 {
     return type == 1 || type == 2;
+}
+
+// The whole text as strtod reads it in the C locale: "inf", "-inf", "nan"
+// and "-nan", which the cells show for what a run left, read back; a number
+// too large for a value reads as an infinity.
+bool ReadNumber(const wxString& text, double& value)
+{
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    const std::string s = text.utf8_string();
+    const char* begin = s.c_str();
+    char* end = nullptr;
+    value = strtod_l(begin, &end, c);
+    return end != begin && end == begin + s.size();
 }
 } // namespace
 
@@ -88,12 +104,8 @@ void zemGTabBase::SetValue(int row, int col, const wxString& text)
     const uint32_t type = described ? buffer->columns[size_t(col)].kind : 1;
     if (type == TYPE_RAW)
         return;
-    const wxString trimmed = wxString(text).Trim(true).Trim(false);
-    if (!zemCustomCalcValidation::IsValue(trimmed))
-        return;
-    const double number = zemCustomCalcValidation::ToValue(trimmed);
-    // Too large for a value: kept out as "inf" is.
-    if (!std::isfinite(number))
+    double number = 0;
+    if (!ReadNumber(wxString(text).Trim(true).Trim(false), number))
         return;
     *value = IsFloatType(type) ? number : std::trunc(number);
 }

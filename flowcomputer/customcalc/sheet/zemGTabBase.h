@@ -23,6 +23,9 @@ public:
     int GetNumberCols() override;
     bool IsEmptyCell(int row, int col) override;
     wxString GetValue(int row, int col) override;
+    // What typing and the TSV import store: any text strtod reads whole in
+    // the C locale (blanks around it allowed), so every text GetValue gives
+    // ("inf", "-nan" and the long forms of large values too) reads back.
     void SetValue(int row, int col, const wxString& value) override;
     bool InsertRows(size_t pos = 0, size_t numRows = 1) override;
     bool AppendRows(size_t numRows = 1) override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -329,7 +330,11 @@ wxString zemCustomCalcTestMode::ColumnLabel(int column)
 
 wxString zemCustomCalcTestMode::CellName(int row, int column)
 {
-    return ColumnLabel(column) + wxString::Format("%d", row + 1);
+    // Named for every entry of a check that fails across a whole sheet: no
+    // format string is read.
+    wxString name = ColumnLabel(column);
+    name += std::to_wstring(row + 1);
+    return name;
 }
 
 bool zemCustomCalcTestMode::IsCompilable(const zemCustomCalcCell& cell,
@@ -532,7 +537,10 @@ bool zemCustomCalcTestMode::CheckReferences(zemCustomCalcCell* cell, wxString& m
     cell->status &=
         uint8_t(~(zemCustomCalcCell::STATUS_REFERENCES_VERIFIED | zemCustomCalcCell::STATUS_REFERENCE_ERROR));
     auto fail = [&](const char* text, int row, int column) {
-        message = wxString::Format("%s (%s)", zemTranslate(text), CellName(row, column));
+        message = zemTranslate(text);
+        message += L" (";
+        message += CellName(row, column);
+        message += L')';
         cell->status |= zemCustomCalcCell::STATUS_REFERENCE_ERROR;
         return false;
     };

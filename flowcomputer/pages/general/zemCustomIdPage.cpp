@@ -164,11 +164,10 @@ void zemCustomIdPage::CreateControls()
     editor->Add(m_bitName, 0, wxEXPAND);
     m_bitTypeLabel = label(zemTranslate("Alarm Type:"));
     editor->Add(m_bitTypeLabel, 0, wxEXPAND);
-    wxArrayString alarmTypes;
+    m_bitType = new zemCodedChoice(this, ID_BIT_TYPE);
+    int alarmType = 0;
     for (const char* t : ALARM_TYPES)
-        alarmTypes.Add(zemTranslate(t));
-    m_bitType =
-        new wxComboBox(this, ID_BIT_TYPE, alarmTypes[2], wxDefaultPosition, wxDefaultSize, alarmTypes, wxCB_READONLY);
+        m_bitType->AppendCode(zemTranslate(t), alarmType++);
     m_bitType->SetSelection(2);
     editor->Add(m_bitType, 0, wxEXPAND);
     empty();
@@ -236,10 +235,11 @@ void zemCustomIdPage::Extract()
     {
         ShowSelection(NO_SELECTION, wxTreeItemId());
         m_selection.clear();
-        m_target = m_current = wxTreeItemId();
+        m_target.Reset();
+        m_current.Reset();
         m_tree->UnselectAll();
         const wxTreeItemId old = m_top;
-        m_top = wxTreeItemId();
+        m_top.Reset();
         m_tree->Delete(old);
         // Cut slots name places of the index the store has renumbered.
         std::fill(m_cutSlots.begin(), m_cutSlots.end(), NONE);
@@ -255,7 +255,7 @@ void zemCustomIdPage::Extract()
     for (size_t n = 0; n < tree.nodes.size(); ++n)
     {
         const zemCustomIdNode& node = tree.nodes[n];
-        const wxTreeItemId parent = node.parent < 0 ? m_top : items[size_t(node.parent)];
+        const wxTreeItemId parent = node.parent < 0 ? m_top.Get() : items[size_t(node.parent)];
         if (node.group)
         {
             items[n] = m_tree->AppendItem(parent, node.groupName, zemIDTree::IMAGE_FOLDER, zemIDTree::IMAGE_FOLDER);
@@ -444,7 +444,7 @@ void zemCustomIdPage::NewId(bool into)
 
 void zemCustomIdPage::DeleteSelection()
 {
-    std::vector<std::pair<uint16_t, wxTreeItemId>> doomed;
+    std::vector<std::pair<uint16_t, zemTreeItemRef>> doomed;
     for (const wxTreeItemId item : m_tree->GetSelectedItems())
         if (item.IsOk() && item != m_top)
             doomed.emplace_back(Position(item), item);
@@ -452,9 +452,9 @@ void zemCustomIdPage::DeleteSelection()
     std::sort(doomed.begin(), doomed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (const auto& [p, item] : doomed)
     {
+        if (!item.IsOk())
+            continue;
         const uint16_t count = RecordCount(item);
-        if (m_target == item)
-            m_target = m_tree->GetItemParent(item);
         m_tree->Delete(item);
         m_model->WorkingCopy().Remove(p, count);
     }
@@ -507,7 +507,7 @@ void zemCustomIdPage::Paste(bool into)
         return;
     zemCustomIdIndexCopy& copy = m_model->WorkingCopy();
     const bool restore = copy.IsRestore(m_cutSlots);
-    std::vector<wxTreeItemId> parents{into ? m_target : m_tree->GetItemParent(m_target)};
+    std::vector<wxTreeItemId> parents{into ? m_target.Get() : m_tree->GetItemParent(m_target)};
     wxTreeItemId previous = m_target;
     std::vector<wxTreeItemId> pasted;
     for (size_t e = 0; e < m_clipboard.size(); ++e)
@@ -562,6 +562,17 @@ void zemCustomIdPage::DoTreeCommand(int command)
 {
     if (!m_model || !m_target.IsOk())
         return;
+    // An id never takes children: what would go into it goes after it, on
+    // every road (the keys' rule looks at the selection, not the target).
+    if (IdOf(m_target))
+    {
+        if (command == ID_NEW_ID_INTO)
+            command = ID_NEW_ID_AFTER;
+        else if (command == ID_NEW_GROUP_INTO)
+            command = ID_NEW_GROUP_AFTER;
+        else if (command == ID_PASTE_INTO)
+            command = ID_PASTE_AFTER;
+    }
     switch (command)
     {
     case ID_CUT:
@@ -964,7 +975,7 @@ void zemCustomIdPage::OnBitSelected(wxEvent&)
     {
         m_bitName->ChangeValue(m_model->Texts() ? m_model->Texts()->GetText(alarm->bits[size_t(row)].textId)
                                                 : wxString());
-        m_bitType->SetSelection(int(std::min<uint32_t>(alarm->bits[size_t(row)].alarmType, 4)));
+        m_bitType->ShowCode(alarm->bits[size_t(row)].alarmType);
     }
     else
         m_bitName->ChangeValue(wxString());
@@ -996,7 +1007,7 @@ void zemCustomIdPage::OnBitType(wxCommandEvent&)
     const long row = m_bits->GetSelectedIndex();
     if (!alarm || !m_alarm->GetValue() || row < 0 || size_t(row) >= alarm->bits.size())
         return;
-    alarm->bits[size_t(row)].alarmType = uint32_t(std::max(0, m_bitType->GetSelection()));
+    alarm->bits[size_t(row)].alarmType = uint32_t(m_bitType->GetCode(alarm->bits[size_t(row)].alarmType));
     FillBits(IdOf(m_current), int(row));
 }
 

@@ -5,8 +5,10 @@
 
 #include <wx/treebase.h>
 
+#include "common/widgets/zemTreeListCtrl.h"
 #include "pages/zemPrintedPage.h"
 #include "setup/zemCustomIdsBlock.h"
+#include "ui/controls/zemCodedChoice.h"
 
 class wxButton;
 class wxCheckBox;
@@ -134,9 +136,11 @@ private:
 
     std::unique_ptr<zemCustomIdModel> m_model;
     zemIDTree* m_tree = nullptr;
-    wxTreeItemId m_top, m_target, m_current;
+    // Rows held between events: a target its folder takes along moves up to
+    // the nearest ancestor still there; the others read as gone.
+    zemTreeItemRef m_top, m_target{zemTreeItemRef::Gone::ToAncestor}, m_current;
     Kind m_kind = NO_SELECTION;
-    std::vector<wxTreeItemId> m_selection;
+    std::vector<zemTreeItemRef> m_selection;
     std::vector<ClipEntry> m_clipboard;
     std::vector<uint16_t> m_cutSlots;
 
@@ -154,7 +158,7 @@ private:
     wxStaticText* m_bitNameLabel = nullptr;
     wxTextCtrl* m_bitName = nullptr;
     wxStaticText* m_bitTypeLabel = nullptr;
-    wxComboBox* m_bitType = nullptr;
+    zemCodedChoice* m_bitType = nullptr;
     wxButton* m_bitAdd = nullptr;
     wxButton* m_bitDelete = nullptr;
     bool m_ready = false;

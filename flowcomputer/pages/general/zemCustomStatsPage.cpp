@@ -78,7 +78,9 @@ void zemCustomStatsPage::CreateControls()
                 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
     const wxString rules[] = {zemTranslate("No Discard"), zemTranslate("Discard if zero"),
                               zemTranslate("Discard if zero or less")};
-    m_discard = new wxComboBox(this, ID_DISCARD, rules[0], wxDefaultPosition, wxDefaultSize, 3, rules, wxCB_READONLY);
+    m_discard = new zemCodedChoice(this, ID_DISCARD);
+    for (int rule = 0; rule < 3; ++rule)
+        m_discard->AppendCode(rules[rule], rule);
     m_discard->SetSelection(0);
     fields->Add(m_discard, 1, wxEXPAND);
     fields->AddSpacer(15);
@@ -290,13 +292,13 @@ void zemCustomStatsPage::OnComboSelected(wxCommandEvent& event)
     zemCustomStatItem& item = m_items[size_t(row)];
     wxObject* source = event.GetEventObject();
     if (source == m_discard)
-        item.discard = uint8_t(std::max(0, m_discard->GetSelection()));
+        item.discard = uint8_t(m_discard->GetCode(item.discard));
     else if (source == m_input)
-        item.input = m_input->GetSelectedId()->GetReference();
+        item.input = m_input->GetSelectedReference();
     else
         for (size_t i = 0; i < m_outputs.size(); ++i)
             if (source == m_outputs[i])
-                item.outputs[i] = m_outputs[i]->GetSelectedId()->GetReference();
+                item.outputs[i] = m_outputs[i]->GetSelectedReference();
     RedrawGrid();
 }
 
@@ -325,10 +327,10 @@ void zemCustomStatsPage::UpdateEditor()
     if (on)
     {
         const zemCustomStatItem& item = m_items[size_t(row)];
-        m_input->SetSelectedId(item.input.GetId(*ids));
-        m_discard->SetSelection(item.discard <= 2 ? item.discard : 0);
+        m_input->SetSelectedReference(item.input, *ids);
+        m_discard->ShowCode(item.discard);
         for (size_t i = 0; i < m_outputs.size(); ++i)
-            m_outputs[i]->SetSelectedId(item.outputs[i].GetId(*ids));
+            m_outputs[i]->SetSelectedReference(item.outputs[i], *ids);
     }
     else
     {

@@ -4,6 +4,7 @@
 
 #include "pages/zemPrintedPage.h"
 #include "setup/zemCustomStatsBlock.h"
+#include "ui/controls/zemCodedChoice.h"
 
 class wxButton;
 class wxComboBox;
@@ -44,7 +45,7 @@ public:
     {
         return m_outputs[size_t(zemCustomStatItem::OutputIndex(period, statistic))];
     }
-    wxComboBox* GetDiscardChoice() const { return m_discard; }
+    zemCodedChoice* GetDiscardChoice() const { return m_discard; }
 
     void AddItem(wxCommandEvent& event);
     void DeleteItem(wxCommandEvent& event);
@@ -63,7 +64,7 @@ private:
     wxButton* m_add = nullptr;
     wxButton* m_delete = nullptr;
     zemIDComboBox* m_input = nullptr;
-    wxComboBox* m_discard = nullptr;
+    zemCodedChoice* m_discard = nullptr;
     std::vector<zemIDComboBox*> m_outputs;
     bool m_clicking = false;
 

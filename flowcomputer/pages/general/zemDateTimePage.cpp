@@ -190,12 +190,9 @@ void zemDateTimePage::Extract()
     zemDateTimeBlock* block = Block();
     if (!block || !m_sourceChoice)
         return;
-    m_sourceChoice->SetSelection(0);
     zemSelectCode(m_sourceChoice, block->GetSource());
-    m_format->SetSelection(0);
     zemSelectCode(m_format, block->GetDateTimeFormat());
     ShowDateTime(block->GetDateTime());
-    m_contract->SetSelection(0);
     zemSelectCode(m_contract, block->GetContractTime());
     SourceChanged();
 }

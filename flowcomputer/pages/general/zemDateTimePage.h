@@ -8,8 +8,8 @@
 
 #include "pages/zemPageSupport.h"
 #include "pages/zemPrintedPage.h"
+#include "ui/controls/zemCodedChoice.h"
 
-class wxComboBox;
 class wxGenericCalendarCtrl;
 class wxNotebook;
 class wxStaticBox;
@@ -63,12 +63,12 @@ public:
     // False, and nothing changed, when the source setup has no TIME block.
     bool Import() override;
 
-    wxComboBox* GetSourceChoice() const { return m_sourceChoice; }
-    wxComboBox* GetFormatChoice() const { return m_format; }
-    wxComboBox* GetContractChoice() const { return m_contract; }
-    wxComboBox* GetHourChoice() const { return m_hour; }
-    wxComboBox* GetMinuteChoice() const { return m_minute; }
-    wxComboBox* GetSecondChoice() const { return m_second; }
+    zemCodedChoice* GetSourceChoice() const { return m_sourceChoice; }
+    zemCodedChoice* GetFormatChoice() const { return m_format; }
+    zemCodedChoice* GetContractChoice() const { return m_contract; }
+    zemCodedChoice* GetHourChoice() const { return m_hour; }
+    zemCodedChoice* GetMinuteChoice() const { return m_minute; }
+    zemCodedChoice* GetSecondChoice() const { return m_second; }
     wxGenericCalendarCtrl* GetCalendar() const { return m_calendar; }
     wxNotebook* GetNotebook() const { return m_notebook; }
     const wxTimer& GetTimer() const { return m_timer; }
@@ -84,12 +84,12 @@ private:
 
     wxTimer m_timer;
     wxNotebook* m_notebook = nullptr;
-    wxComboBox* m_sourceChoice = nullptr;
-    wxComboBox* m_format = nullptr;
-    wxComboBox* m_contract = nullptr;
-    wxComboBox* m_hour = nullptr;
-    wxComboBox* m_minute = nullptr;
-    wxComboBox* m_second = nullptr;
+    zemCodedChoice* m_sourceChoice = nullptr;
+    zemCodedChoice* m_format = nullptr;
+    zemCodedChoice* m_contract = nullptr;
+    zemCodedChoice* m_hour = nullptr;
+    zemCodedChoice* m_minute = nullptr;
+    zemCodedChoice* m_second = nullptr;
     wxGenericCalendarCtrl* m_calendar = nullptr;
     // The static box and everything in it, enabled only for custom settings.
     std::vector<wxWindow*> m_dateControls;

@@ -213,13 +213,9 @@ zemEditFATItemDlg::zemEditFATItemDlg(wxWindow* parent, zemFlowComputer* unit, ze
     border->Add(column, 1, wxEXPAND | wxALL, 10);
     SetSizer(border);
 
-    m_hour->SetSelection(0);
     zemSelectCode(m_hour, item->timeDate[2]);
-    m_minute->SetSelection(0);
     zemSelectCode(m_minute, item->timeDate[1]);
-    m_second->SetSelection(0);
     zemSelectCode(m_second, item->timeDate[0]);
-    m_millisecond->SetSelection(0);
     zemSelectCode(m_millisecond, item->timeDate[7]);
     const wxDateTime moment = unit ? zemFatItemMoment(*unit, *item) : wxDateTime();
     // A date no calendar holds leaves the calendar on today.

@@ -8,9 +8,9 @@
 
 #include "common/widgets/zemTreeListCtrl.h"
 #include "setup/zemAdditionalDataBlock.h"
+#include "ui/controls/zemCodedChoice.h"
 
 class wxCheckBox;
-class wxComboBox;
 class wxGenericCalendarCtrl;
 class wxTreeEvent;
 class zemFlowComputer;
@@ -64,10 +64,10 @@ public:
     bool Validate() override;
 
     wxGenericCalendarCtrl* GetCalendar() const { return m_calendar; }
-    wxComboBox* GetHourChoice() const { return m_hour; }
-    wxComboBox* GetMinuteChoice() const { return m_minute; }
-    wxComboBox* GetSecondChoice() const { return m_second; }
-    wxComboBox* GetMillisecondChoice() const { return m_millisecond; }
+    zemCodedChoice* GetHourChoice() const { return m_hour; }
+    zemCodedChoice* GetMinuteChoice() const { return m_minute; }
+    zemCodedChoice* GetSecondChoice() const { return m_second; }
+    zemCodedChoice* GetMillisecondChoice() const { return m_millisecond; }
     zemIdValueList* GetValueList() const { return m_list; }
     zemIDTree* GetTree() const { return m_tree; }
     // Hour, minute, second, millisecond, day, month, year.
@@ -77,10 +77,10 @@ public:
 private:
     zemFatCheckItem* m_item;
     wxGenericCalendarCtrl* m_calendar = nullptr;
-    wxComboBox* m_hour = nullptr;
-    wxComboBox* m_minute = nullptr;
-    wxComboBox* m_second = nullptr;
-    wxComboBox* m_millisecond = nullptr;
+    zemCodedChoice* m_hour = nullptr;
+    zemCodedChoice* m_minute = nullptr;
+    zemCodedChoice* m_second = nullptr;
+    zemCodedChoice* m_millisecond = nullptr;
     zemIDTree* m_tree = nullptr;
     zemIdValueList* m_list = nullptr;
     std::array<wxCheckBox*, 7> m_checks{};

@@ -63,7 +63,7 @@ std::pair<zemFatCheckItem*, int> zemFATCheckPage::GetRowData(const wxTreeItemId&
 wxTreeItemId zemFATCheckPage::GetItemRow(zemFatCheckItem* item) const
 {
     auto it = m_rows.find(item);
-    return it == m_rows.end() ? wxTreeItemId() : it->second;
+    return it == m_rows.end() ? wxTreeItemId() : it->second.Get();
 }
 
 void zemFATCheckPage::RefreshItemRow(zemFatCheckItem* item)

@@ -54,5 +54,5 @@ private:
 
     zemTreeListCtrl* m_table = nullptr;
     zemFatItemList m_items;
-    std::map<zemFatCheckItem*, wxTreeItemId> m_rows;
+    std::map<zemFatCheckItem*, zemTreeItemRef> m_rows; // reads as gone once the row is deleted
 };

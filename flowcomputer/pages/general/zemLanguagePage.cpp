@@ -13,6 +13,7 @@
 
 #include "common/plugin/zemPageClassInfo.h"
 #include "common/threads/zemMessageSeam.h"
+#include "common/widgets/zemSaveDialog.h"
 #include "common/zemCommon.h"
 #include "ids/zemTextTable.h"
 #include "pages/general/zemLanguagePageList.h"
@@ -290,10 +291,9 @@ void zemLanguagePage::OnExport(wxCommandEvent&)
     const int choice = AskExportChoice();
     if (choice == EXPORT_CANCELLED)
         return;
-    wxFileDialog dialog(this, zemTranslate("Export translation..."), wxString(), wxString(), zemTranslate(kFiles),
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() == wxID_OK)
-        ExportFile(dialog.GetPath(), choice == EXPORT_CURRENT);
+    const wxString path = zemAskSaveTarget(this, zemTranslate("Export translation..."), zemTranslate(kFiles));
+    if (!path.empty())
+        ExportFile(path, choice == EXPORT_CURRENT);
 }
 
 bool zemLanguagePage::ExportFile(const wxString& path, bool currentLanguage)

@@ -1,6 +1,7 @@
 #include "pages/general/zemLanguagePageList.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <wx/dcbuffer.h>
 #include <wx/settings.h>
@@ -106,6 +107,15 @@ bool zemAltCodeEntry::KeyUp(int modifiers, wxChar* character)
 
 // ---------------------------------------------------------------------------
 
+bool zemIsSecondClick(long firstTime, const wxPoint& firstAt, long time, const wxPoint& at, int interval,
+                      const wxSize& distance)
+{
+    return time >= firstTime && time - firstTime <= interval && std::abs(at.x - firstAt.x) <= distance.x &&
+           std::abs(at.y - firstAt.y) <= distance.y;
+}
+
+// ---------------------------------------------------------------------------
+
 zemLanguagePageList::zemLanguagePageList(wxWindow* parent, wxWindowID id)
     : wxControl(parent, id, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS | wxBORDER_SUNKEN | wxVSCROLL)
 {
@@ -118,6 +128,8 @@ zemLanguagePageList::zemLanguagePageList(wxWindow* parent, wxWindowID id)
     m_editor = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
     m_editor->Hide();
     m_editor->Bind(wxEVT_KILL_FOCUS, &zemLanguagePageList::OnEditorKillFocus, this);
+    m_editor->Bind(wxEVT_LEFT_DOWN, &zemLanguagePageList::OnEditorMouseDown, this);
+    m_editor->Bind(wxEVT_LEFT_DCLICK, &zemLanguagePageList::OnEditorMouseDown, this);
     m_editor->Bind(wxEVT_KEY_DOWN, &zemLanguagePageList::OnKeyDown, this);
     m_editor->Bind(wxEVT_KEY_UP, &zemLanguagePageList::OnKeyUp, this);
     Bind(wxEVT_PAINT, &zemLanguagePageList::OnPaint, this);
@@ -204,6 +216,7 @@ void zemLanguagePageList::StartEdit()
     zemTextListItem* row = m_rows.GetSelected();
     if (!row)
         return;
+    m_openedByClick = false;
     PlaceEditor();
     if (!m_editor->IsShown())
         m_editor->Show();
@@ -277,8 +290,37 @@ void zemLanguagePageList::OnMouse(wxMouseEvent& event)
         if (event.GetY() >= HEADER_HEIGHT && row < m_rows.GetShownCount())
             m_rows.SetSelectedIndex(int(row));
         StartEdit();
+        if (m_editor->IsShown())
+        {
+            m_openedByClick = true;
+            m_openedAt = event.GetTimestamp();
+            m_openedWhere = ClientToScreen(event.GetPosition());
+        }
         Refresh();
     }
+}
+
+void zemLanguagePageList::OnEditorMouseDown(wxMouseEvent& event)
+{
+    // The second press of the double-click whose first click opened the
+    // editor keeps what StartEdit selected, as a single click does; any
+    // other press places the caret as usual.
+    // GTK's own defaults where the platform names none.
+    const int interval = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
+    const int dx = wxSystemSettings::GetMetric(wxSYS_DCLICK_X);
+    const int dy = wxSystemSettings::GetMetric(wxSYS_DCLICK_Y);
+    const bool secondOfOpening =
+        m_openedByClick &&
+        zemIsSecondClick(m_openedAt, m_openedWhere, event.GetTimestamp(), m_editor->ClientToScreen(event.GetPosition()),
+                         interval > 0 ? interval : 400, wxSize(dx > 0 ? dx : 5, dy > 0 ? dy : 5));
+    m_openedByClick = false;
+    if (!secondOfOpening)
+    {
+        event.Skip();
+        return;
+    }
+    m_editor->SetFocus();
+    m_editor->SelectAll();
 }
 
 void zemLanguagePageList::OnScroll(wxScrollWinEvent& event)

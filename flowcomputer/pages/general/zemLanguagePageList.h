@@ -73,6 +73,12 @@ private:
     wxString m_buffer;
 };
 
+// Whether a press at `at` and `time` (milliseconds, screen position) is the
+// second click of a double-click whose first was at `firstAt` and
+// `firstTime`: within `interval` milliseconds after it and `distance` of it.
+bool zemIsSecondClick(long firstTime, const wxPoint& firstAt, long time, const wxPoint& at, int interval,
+                      const wxSize& distance);
+
 // The two-column editor of the Translation page: original texts and their
 // translations, drawn as HTML fragments, with one in-place text box.
 class zemLanguagePageList : public wxControl, public zemInPlaceEditing
@@ -109,6 +115,7 @@ private:
     void OnScroll(wxScrollWinEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnEditorKillFocus(wxFocusEvent& event);
+    void OnEditorMouseDown(wxMouseEvent& event);
     void UpdateScrollbar();
     void PlaceEditor();
     void EnsureVisible();
@@ -120,4 +127,10 @@ private:
     wxTextCtrl* m_editor = nullptr;
     int m_rowHeight = 20;
     int m_scroll = 0;
+    // The click that last opened the editor, while no press has reached the
+    // editor since: the editor opens under the pointer, so a double-click's
+    // second press lands in it.
+    bool m_openedByClick = false;
+    long m_openedAt = 0;
+    wxPoint m_openedWhere;
 };

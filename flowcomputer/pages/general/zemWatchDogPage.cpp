@@ -1,8 +1,7 @@
 #include "pages/general/zemWatchDogPage.h"
 
-#include <wx/checkbox.h>
-#include <wx/choice.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 
 #include "common/zemCommon.h"
 #include "pages/zemPageSupport.h"
@@ -26,12 +25,14 @@ zemWatchDogPage::zemWatchDogPage()
 void zemWatchDogPage::CreateControls()
 {
     auto* grid = new wxFlexGridSizer(1, 5, 5);
-    m_enabled = new wxCheckBox(this, wxID_ANY, "Watchdog Enabled:", wxDefaultPosition, wxDefaultSize,
-                               wxCHK_2STATE | wxALIGN_RIGHT);
+    m_enabled = new zemKeptCheckBox(this, wxID_ANY, "Watchdog Enabled:", wxCHK_2STATE | wxALIGN_RIGHT);
     grid->Add(m_enabled);
     auto* line = new wxBoxSizer(wxHORIZONTAL);
     line->Add(new wxStaticText(this, wxID_ANY, "Watchdog Timeout:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-    m_timeout = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, m_timeouts);
+    m_timeout = new zemCodedChoice(this, wxID_ANY);
+    const int seconds[] = {5, 10, 15, 20, 30, 60};
+    for (size_t i = 0; i < m_timeouts.size(); ++i)
+        m_timeout->AppendCode(m_timeouts[i], seconds[i]);
     m_timeout->SetSelection(0);
     line->Add(m_timeout, 0, wxRIGHT, 5);
     line->Add(new wxStaticText(this, wxID_ANY, "seconds"), 0, wxALIGN_CENTER_VERTICAL);
@@ -45,11 +46,8 @@ void zemWatchDogPage::Extract()
     auto* block = dynamic_cast<zemWatchDogBlock*>(PageBlock(kTag));
     if (!block || !m_enabled)
         return;
-    m_enabled->SetValue(block->GetEnabled() != 0);
-    // A time-out the list does not offer keeps the selection: storing then writes that entry.
-    const int found = m_timeout->FindString(wxString::Format(zemTranslate("%d"), int(block->GetTimeout())));
-    if (found != wxNOT_FOUND)
-        m_timeout->SetSelection(found);
+    m_enabled->ShowStored(block->GetEnabled());
+    m_timeout->ShowCode(block->GetTimeout());
 }
 
 void zemWatchDogPage::Store()
@@ -57,10 +55,8 @@ void zemWatchDogPage::Store()
     auto* block = dynamic_cast<zemWatchDogBlock*>(zemFindOrAddBlock(GetUnit(), kTag));
     if (!block || !m_enabled)
         return;
-    block->SetEnabled(m_enabled->GetValue() ? 1 : 0);
-    long seconds = 0;
-    if (m_timeout->GetStringSelection().ToLong(&seconds))
-        block->SetTimeout(uint8_t(seconds));
+    block->SetEnabled(uint8_t(m_enabled->GetStored()));
+    block->SetTimeout(uint8_t(m_timeout->GetCode(block->GetTimeout())));
 }
 
 void zemWatchDogPage::Print(zemReport* report, wxProgressDialog*)

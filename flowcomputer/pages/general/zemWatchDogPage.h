@@ -1,9 +1,7 @@
 #pragma once
 
+#include "ui/controls/zemCodedChoice.h"
 #include "ui/page/zemGenericPage.h"
-
-class wxCheckBox;
-class wxChoice;
 
 // The unit's watchdog (WDOG block): on or off and a time-out from a fixed list.
 class zemWatchDogPage : public zemGenericPage
@@ -25,13 +23,13 @@ public:
     bool Import() override;
 
     const wxArrayString& GetTimeouts() const { return m_timeouts; }
-    wxCheckBox* GetEnabledBox() const { return m_enabled; }
-    wxChoice* GetTimeoutChoice() const { return m_timeout; }
+    zemKeptCheckBox* GetEnabledBox() const { return m_enabled; }
+    zemCodedChoice* GetTimeoutChoice() const { return m_timeout; }
 
 private:
     wxArrayString m_timeouts;
-    wxCheckBox* m_enabled = nullptr;
-    wxChoice* m_timeout = nullptr;
+    zemKeptCheckBox* m_enabled = nullptr;
+    zemCodedChoice* m_timeout = nullptr;
     zemSetupData* m_target = nullptr;
     zemSetupData* m_source = nullptr;
     bool m_attached = false;

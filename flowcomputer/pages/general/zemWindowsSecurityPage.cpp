@@ -137,10 +137,9 @@ void zemWindowsSecurityPage::CreateControls()
         // Titles may hold a line break ("Meter Stats<br>variable frequency").
         grid->Add(new zemHtmlStaticText(panel, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT), 0,
                   wxEXPAND | wxALL, 15);
-        auto* choice =
-            new wxComboBox(panel, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr, wxCB_READONLY);
+        auto* choice = new zemCodedChoice(panel, wxID_ANY);
         for (uint32_t level = 0; level < 3; ++level)
-            choice->Append(zemTranslate(kLevels[level]), reinterpret_cast<void*>(uintptr_t(level)));
+            choice->AppendCode(zemTranslate(kLevels[level]), level);
         grid->Add(choice, 0, wxEXPAND | wxRIGHT | wxTOP | wxBOTTOM, 15);
         panel->SetSizer(grid);
         frame->Add(panel, 1, wxEXPAND);
@@ -155,7 +154,7 @@ void zemWindowsSecurityPage::CreateControls()
 
 void zemWindowsSecurityPage::SetRowColour(const Row& row)
 {
-    const int level = row.choice->GetSelection();
+    const int64_t level = row.choice->GetCode(0);
     row.panel->SetBackgroundColour(level == 1 ? READ_ONLY_COLOUR : level == 2 ? HIDDEN_COLOUR : wxNullColour);
     row.panel->Refresh();
 }
@@ -165,7 +164,7 @@ void zemWindowsSecurityPage::SetLevel(uint32_t pageId, int level)
     for (const Row& row : m_rows)
         if (row.pageId == pageId)
         {
-            row.choice->SetSelection(level);
+            row.choice->ShowCode(level);
             SetRowColour(row);
         }
 }
@@ -175,14 +174,14 @@ void zemWindowsSecurityPage::OnStateSelected(wxCommandEvent& event)
     for (const Row& row : m_rows)
         if (row.choice == event.GetEventObject())
         {
-            SetLevel(row.pageId, row.choice->GetSelection());
+            SetLevel(row.pageId, int(row.choice->GetCode(0)));
             return;
         }
 }
 
 void zemWindowsSecurityPage::SelectLevel(size_t row, int level)
 {
-    m_rows[row].choice->SetSelection(level);
+    m_rows[row].choice->ShowCode(level);
     wxCommandEvent event(wxEVT_COMBOBOX, m_rows[row].choice->GetId());
     event.SetEventObject(m_rows[row].choice);
     event.SetInt(level);
@@ -197,7 +196,7 @@ void zemWindowsSecurityPage::Extract()
     for (const Row& row : m_rows)
     {
         const uint32_t level = block->GetPageAccess(row.pageId);
-        SetLevel(row.pageId, level < 3 ? int(level) : 0);
+        SetLevel(row.pageId, int(level));
     }
 }
 
@@ -208,14 +207,14 @@ void zemWindowsSecurityPage::Store()
         return;
     bool changed = false;
     for (const Row& row : m_rows)
-        changed |= block->GetPageAccess(row.pageId) != uint32_t(std::max(0, row.choice->GetSelection()));
+        changed |= block->GetPageAccess(row.pageId) != uint32_t(row.choice->GetCode(0));
     if (!changed)
         return;
     if (!MayChangeLevels())
         return;
     // Rows of a shared page id show the same level, so every row writes the same entry.
     for (const Row& row : m_rows)
-        block->SetPageAccess(row.pageId, uint32_t(std::max(0, row.choice->GetSelection())));
+        block->SetPageAccess(row.pageId, uint32_t(row.choice->GetCode(0)));
 }
 
 void zemWindowsSecurityPage::Print(zemReport* report, wxProgressDialog*)

@@ -8,8 +8,8 @@
 
 #include "pages/zemPageSupport.h"
 #include "pages/zemPrintedPage.h"
+#include "ui/controls/zemCodedChoice.h"
 
-class wxComboBox;
 class wxCommandEvent;
 class wxWindow;
 
@@ -36,7 +36,7 @@ public:
     {
         uint32_t pageId;
         wxString label; // the title with its colon
-        wxComboBox* choice;
+        zemCodedChoice* choice;
         wxWindow* panel;
     };
 

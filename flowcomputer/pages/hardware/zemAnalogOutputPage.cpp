@@ -41,9 +41,9 @@ void zemAnalogOutputPage::CreateControls()
     grid->AddSpacer(0);
 
     grid->Add(zemHardwareLabel(this, "Range:"), 0, wxALIGN_RIGHT);
-    m_range = new wxComboBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr, wxCB_READONLY);
+    m_range = new zemCodedChoice(this, wxID_ANY);
     for (size_t code = 0; code < zemAnalogueRangeNames().size(); ++code)
-        m_range->Append(zemTranslate(zemAnalogueRangeNames()[code]), reinterpret_cast<void*>(code));
+        m_range->AppendCode(zemTranslate(zemAnalogueRangeNames()[code]), int64_t(code));
     grid->Add(m_range, 0, wxEXPAND);
     grid->AddSpacer(0);
 
@@ -65,14 +65,11 @@ void zemAnalogOutputPage::Extract()
     if (!output)
         return;
     zemFillHardwareIdChooser(*m_id, *GetUnit(), 0x1000);
-    m_id->SetSelectedId(output->GetId().GetId(*GetUnit()->GetIdManager()));
+    m_id->SetSelectedReference(output->GetId(), *GetUnit()->GetIdManager());
     m_shownMin.Show(m_min, output->GetMin(), zemIdFormat::CFormat("%g", output->GetMin()));
     m_shownMax.Show(m_max, output->GetMax(), zemIdFormat::CFormat("%g", output->GetMax()));
     m_absolute->SetValue((output->GetCal() & zemAnalogueOutput::CAL_ABSOLUTE) != 0);
-    m_range->SetSelection(0);
-    for (unsigned i = 0; i < m_range->GetCount(); ++i)
-        if (reinterpret_cast<uintptr_t>(m_range->GetClientData(i)) == uintptr_t(output->GetCal() & 0x7F))
-            m_range->SetSelection(int(i));
+    m_range->ShowCode(output->GetCal() & 0x7F);
 }
 
 void zemAnalogOutputPage::Store()
@@ -80,13 +77,10 @@ void zemAnalogOutputPage::Store()
     zemAnalogueOutput* output = IsReadOnly() ? nullptr : Output();
     if (!output)
         return;
-    const int selection = m_range->GetSelection();
-    uint8_t cal = 0;
-    if (selection != wxNOT_FOUND)
-        cal = uint8_t(reinterpret_cast<uintptr_t>(m_range->GetClientData(unsigned(selection))));
+    uint8_t cal = uint8_t(m_range->GetCode(0) & 0x7F);
     if (m_absolute->GetValue())
         cal |= zemAnalogueOutput::CAL_ABSOLUTE;
-    output->SetId(m_id->GetSelectedId()->GetReference());
+    output->SetId(m_id->GetSelectedReference());
     output->SetMin(m_shownMin.Read(m_min, zemNumberText::LeadingValue(m_min->GetValue())));
     output->SetMax(m_shownMax.Read(m_max, zemNumberText::LeadingValue(m_max->GetValue())));
     output->SetCal(cal);

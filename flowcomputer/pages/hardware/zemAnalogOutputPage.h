@@ -2,10 +2,10 @@
 
 #include "pages/zemPageSupport.h"
 #include "pages/zemPrintedPage.h"
+#include "ui/controls/zemCodedChoice.h"
 #include "ui/page/zemPage.h"
 
 class wxCheckBox;
-class wxComboBox;
 class wxTextCtrl;
 class zemAnalogueOutput;
 class zemIDComboBox;
@@ -27,7 +27,7 @@ public:
     wxTextCtrl* GetMinimumText() const { return m_min; }
     wxTextCtrl* GetMaximumText() const { return m_max; }
     wxCheckBox* GetAbsoluteBox() const { return m_absolute; }
-    wxComboBox* GetRangeChoice() const { return m_range; }
+    zemCodedChoice* GetRangeChoice() const { return m_range; }
 
 private:
     // The output of the setup's HARD block, looked up at every use.
@@ -37,7 +37,7 @@ private:
     wxTextCtrl* m_min = nullptr;
     wxTextCtrl* m_max = nullptr;
     wxCheckBox* m_absolute = nullptr;
-    wxComboBox* m_range = nullptr;
+    zemCodedChoice* m_range = nullptr;
     zemShownNumber m_shownMin;
     zemShownNumber m_shownMax;
 };

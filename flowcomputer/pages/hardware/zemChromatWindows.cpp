@@ -24,38 +24,30 @@ const char* const kIntervals[] = {"Continuous", "1 Minute",   "2 Minutes",  "5 M
                                   "15 Minutes", "20 Minutes", "30 Minutes", "1 Hour"};
 const char* const kLetters[] = {"a", "b"};
 
-wxComboBox* Choice(wxWindow* parent)
+zemCodedChoice* Choice(wxWindow* parent)
 {
-    return new wxComboBox(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr, wxCB_READONLY);
+    return new zemCodedChoice(parent, wxID_ANY);
 }
 
-void Add(wxComboBox* choice, const wxString& text, long code)
+void Add(zemCodedChoice* choice, const wxString& text, long code)
 {
-    choice->Append(text, reinterpret_cast<void*>(intptr_t(code)));
+    choice->AppendCode(text, code);
 }
 
-long CodeOf(wxComboBox* choice)
+long CodeOf(zemCodedChoice* choice)
 {
-    const int at = choice ? choice->GetSelection() : wxNOT_FOUND;
-    return at == wxNOT_FOUND ? 0 : long(intptr_t(choice->GetClientData(unsigned(at))));
+    return choice ? long(choice->GetCode(0)) : 0;
 }
 
-void Select(wxComboBox* choice, long code)
+void Select(zemCodedChoice* choice, long code)
 {
-    if (!choice || !choice->GetCount())
-        return;
-    choice->SetSelection(0);
-    for (unsigned i = 0; i < choice->GetCount(); ++i)
-        if (long(intptr_t(choice->GetClientData(i))) == code)
-        {
-            choice->SetSelection(int(i));
-            return;
-        }
+    if (choice)
+        choice->ShowCode(code);
 }
 
-wxComboBox* YesNo(wxWindow* parent)
+zemCodedChoice* YesNo(wxWindow* parent)
 {
-    wxComboBox* choice = Choice(parent);
+    zemCodedChoice* choice = Choice(parent);
     Add(choice, "Yes", 1);
     Add(choice, "No", 0);
     return choice;
@@ -102,7 +94,7 @@ zemChromatWindow::zemChromatWindow(wxWindow* parent, zemFlowComputer* unit, zemM
     const int streams = unit ? unit->GetStreamCount() : 0;
     for (int n = 1; n <= streams; ++n)
     {
-        wxComboBox* choice = Choice(this);
+        zemCodedChoice* choice = Choice(this);
         Add(choice, zemTranslate("None"), 0);
         for (int j = 1; j <= 9; ++j)
             Add(choice, wxString::Format("GC Stream %d", j), j);
@@ -214,7 +206,7 @@ zemChromatForm zemChromatWindow::ReadForm() const
         f.noDataTimeout = m_noDataTimeout->GetValue();
     f.readInterval = CodeOf(m_readInterval);
     f.streams.clear();
-    for (wxComboBox* choice : m_streams)
+    for (zemCodedChoice* choice : m_streams)
         f.streams.push_back(CodeOf(choice));
     f.useGcStatus = CodeOf(m_useGcStatus);
     f.useGcStream = CodeOf(m_useGcStream);

@@ -7,8 +7,8 @@
 #include "common/widgets/zemAutoLayoutWnd.h"
 #include "common/widgets/zemValidatedPage.h"
 #include "modbus/zemChromatForm.h"
+#include "ui/controls/zemCodedChoice.h"
 
-class wxComboBox;
 class wxCommandEvent;
 class wxTextCtrl;
 class zemFlowComputer;
@@ -29,7 +29,7 @@ public:
     // The fields as the user left them.
     zemChromatForm ReadForm() const;
     wxTextCtrl* GetChromatIdField() const { return m_chromatId; }
-    wxComboBox* GetStreamChoice(size_t n) const { return n < m_streams.size() ? m_streams[n] : nullptr; }
+    zemCodedChoice* GetStreamChoice(size_t n) const { return n < m_streams.size() ? m_streams[n] : nullptr; }
     size_t GetStreamRows() const { return m_streams.size(); }
     wxTextCtrl* GetSplitCodeField() const { return m_splitCode; }
     const zemChromatForm& GetHeld() const { return m_held; }
@@ -51,16 +51,16 @@ private:
     wxTextCtrl* m_timeout = nullptr;
     wxTextCtrl* m_retries = nullptr;
     wxTextCtrl* m_noDataTimeout = nullptr;
-    wxComboBox* m_config = nullptr;
-    wxComboBox* m_readInterval = nullptr;
-    std::vector<wxComboBox*> m_streams;
-    wxComboBox* m_useGcStatus = nullptr;
-    wxComboBox* m_useGcStream = nullptr;
-    wxComboBox* m_useSoftware = nullptr;
-    wxComboBox* m_useHardware = nullptr;
-    wxComboBox* m_clearNewData = nullptr;
+    zemCodedChoice* m_config = nullptr;
+    zemCodedChoice* m_readInterval = nullptr;
+    std::vector<zemCodedChoice*> m_streams;
+    zemCodedChoice* m_useGcStatus = nullptr;
+    zemCodedChoice* m_useGcStream = nullptr;
+    zemCodedChoice* m_useSoftware = nullptr;
+    zemCodedChoice* m_useHardware = nullptr;
+    zemCodedChoice* m_clearNewData = nullptr;
     wxTextCtrl* m_splitCode = nullptr;
-    wxComboBox* m_splitType = nullptr;
+    zemCodedChoice* m_splitType = nullptr;
     wxTextCtrl* m_components[zemChromatForm::COMPONENTS] = {};
 };
 

@@ -22,17 +22,17 @@ zemDigitalOutputPage::zemDigitalOutputPage()
     Bind(wxEVT_COMBOBOX, &zemDigitalOutputPage::OnTypeSelected, this, ID_TYPE);
 }
 
-zemDigitalOutputPage::~zemDigitalOutputPage()
+namespace
 {
-    ClearEntries();
-}
+// Shown as they stand: the unit's own names of the modes.
+const struct
+{
+    const char* text;
+    zemDigitalOutputPage::TypeEntry entry;
+} kTypes[] = {{"Off", {0, 1}}, {"Alarm", {1, 1}}, {"State", {2, 1}}};
+} // namespace
 
-void zemDigitalOutputPage::ClearEntries()
-{
-    for (TypeEntry* entry : m_entries)
-        delete entry;
-    m_entries.clear();
-}
+zemDigitalOutputPage::~zemDigitalOutputPage() = default;
 
 void zemDigitalOutputPage::CreateControls()
 {
@@ -41,7 +41,7 @@ void zemDigitalOutputPage::CreateControls()
     m_outer->Add(new wxStaticText(this, wxID_ANY, zemTranslate("Configure Output")), 1);
     auto* row = new wxFlexGridSizer(1, 3, 5, 5);
     row->Add(zemHardwareLabel(this, "Type:"), 1);
-    m_type = new wxComboBox(this, ID_TYPE, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr, wxCB_READONLY);
+    m_type = new zemCodedChoice(this, ID_TYPE);
     row->Add(m_type, 1);
     m_invert = new wxCheckBox(this, wxID_ANY, zemTranslate("Invert"));
     row->Add(m_invert, 1);
@@ -53,38 +53,28 @@ void zemDigitalOutputPage::CreateControls()
 void zemDigitalOutputPage::FillTypeList()
 {
     wxWindowUpdateLocker frozen(m_type);
-    ClearEntries();
     m_type->Clear();
-    // Shown as they stand: the unit's own names of the modes.
-    const struct
-    {
-        const char* text;
-        TypeEntry entry;
-    } types[] = {{"Off", {0, 1}}, {"Alarm", {1, 1}}, {"State", {2, 1}}};
-    for (const auto& type : types)
-    {
-        m_entries.push_back(new TypeEntry(type.entry));
-        m_type->Append(type.text, m_entries.back());
-    }
+    for (const auto& type : kTypes)
+        m_type->AppendCode(type.text, type.entry.mode);
 }
 
 void zemDigitalOutputPage::SelectMode(uint8_t mode)
 {
-    m_type->SetSelection(0);
-    for (unsigned i = 0; i < m_type->GetCount(); ++i)
-        if (static_cast<TypeEntry*>(m_type->GetClientData(i))->mode == mode)
-            m_type->SetSelection(int(i));
+    m_type->ShowCode(mode);
 }
 
-const zemDigitalOutputPage::TypeEntry* zemDigitalOutputPage::SelectedEntry() const
+zemDigitalOutputPage::TypeEntry zemDigitalOutputPage::SelectedEntry() const
 {
-    const int selection = m_type ? m_type->GetSelection() : wxNOT_FOUND;
-    return selection == wxNOT_FOUND ? nullptr : static_cast<TypeEntry*>(m_type->GetClientData(unsigned(selection)));
+    const uint8_t mode = uint8_t(m_type ? m_type->GetCode(0) : 0);
+    for (const auto& type : kTypes)
+        if (type.entry.mode == mode)
+            return type.entry;
+    return {mode, 1};
 }
 
 void zemDigitalOutputPage::OnTypeSelected(wxCommandEvent&)
 {
-    const TypeEntry* entry = SelectedEntry();
+    const TypeEntry entry = SelectedEntry();
     {
         wxWindowUpdateLocker frozen(this);
         if (m_panel)
@@ -96,8 +86,8 @@ void zemDigitalOutputPage::OnTypeSelected(wxCommandEvent&)
         }
         m_id = nullptr;
         m_alarms = nullptr;
-        m_invert->Enable(entry && entry->invertAllowed != 0);
-        const uint8_t mode = entry ? entry->mode : 0;
+        m_invert->Enable(entry.invertAllowed != 0);
+        const uint8_t mode = entry.mode;
         if (mode == zemDigitalOutput::MODE_ALARMS)
         {
             m_panel = new wxFlexGridSizer(2, 5, 5);
@@ -136,7 +126,7 @@ void zemDigitalOutputPage::LoadModeControls()
     if (!output || !GetUnit() || !GetUnit()->GetIdManager())
         return;
     if (m_id)
-        m_id->SetSelectedId(output->GetId().GetId(*GetUnit()->GetIdManager()));
+        m_id->SetSelectedReference(output->GetId(), *GetUnit()->GetIdManager());
     if (m_alarms)
         m_alarms->SetStatusIds(output->GetAlarms());
 }
@@ -161,16 +151,19 @@ void zemDigitalOutputPage::Extract()
 
 void zemDigitalOutputPage::CommitAndRefresh()
 {
-    const TypeEntry* entry = SelectedEntry();
-    zemDigitalOutput* output = IsReadOnly() ? nullptr : Output();
-    if (output && entry)
+    const TypeEntry entry = SelectedEntry();
+    zemDigitalOutput* output = IsReadOnly() || !m_type || m_type->GetSelection() < 0 ? nullptr : Output();
+    if (output)
     {
-        output->SetId(m_id ? m_id->GetSelectedId()->GetReference() : zemIdReference());
-        output->SetMode(entry->mode);
-        output->SetInverted(entry->invertAllowed != 0 && m_invert->GetValue());
+        // A mode the page cannot show keeps what it drives the output by.
+        const bool kept = ShowsKeptMode();
+        if (!kept)
+            output->SetId(m_id ? m_id->GetSelectedReference() : zemIdReference());
+        output->SetMode(entry.mode);
+        output->SetInverted(entry.invertAllowed != 0 && m_invert->GetValue());
         if (m_alarms)
             output->SetAlarms(m_alarms->GetTickedBits());
-        else if (entry->mode != zemDigitalOutput::MODE_ALARMS)
+        else if (entry.mode != zemDigitalOutput::MODE_ALARMS && !kept)
             output->SetAlarms({});
         // An "Alarm" output without the picker keeps its stored entries.
         output->SetOnTime(0);

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "pages/zemPrintedPage.h"
+#include "ui/controls/zemCodedChoice.h"
 #include "ui/statusbits/zemAlarmBitPicker.h"
 
 class wxCheckBox;
-class wxComboBox;
 class wxCommandEvent;
 class wxFlexGridSizer;
 class zemDigitalOutput;
@@ -39,7 +39,7 @@ public:
     // Rebuilds the lower part for the chosen type from the output's data.
     void OnTypeSelected(wxCommandEvent& event);
 
-    wxComboBox* GetTypeChoice() const { return m_type; }
+    zemCodedChoice* GetTypeChoice() const { return m_type; }
     wxCheckBox* GetInvertBox() const { return m_invert; }
     zemIDComboBox* GetIdChooser() const { return m_id; }
     zemAlarmBitPicker* GetAlarmPicker() const { return m_alarms; }
@@ -49,18 +49,19 @@ private:
     zemDigitalOutput* Output();
     void FillTypeList();
     void SelectMode(uint8_t mode);
-    const TypeEntry* SelectedEntry() const;
+    // The entry of the Type choice's mode; a mode the list lacks allows Invert too.
+    TypeEntry SelectedEntry() const;
+    // The Type choice shows a mode the page cannot edit: its id and alarms stay.
+    bool ShowsKeptMode() const { return m_type && m_type->ShowsKeptCode(); }
     void LoadModeControls();
     void CommitAndRefresh();
     // The type, its panel and the invert box from the output.
     void Reload();
-    void ClearEntries();
 
-    wxComboBox* m_type = nullptr;
+    zemCodedChoice* m_type = nullptr;
     wxCheckBox* m_invert = nullptr;
     wxFlexGridSizer* m_outer = nullptr;
     wxFlexGridSizer* m_panel = nullptr;
     zemIDComboBox* m_id = nullptr;
     zemAlarmBitPicker* m_alarms = nullptr;
-    std::vector<TypeEntry*> m_entries;
 };

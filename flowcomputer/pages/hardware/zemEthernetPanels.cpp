@@ -46,8 +46,8 @@ void AddRow(wxFlexGridSizer* grid, wxWindow* label, wxWindow* control)
 zemEthernetGeneralPanel::zemEthernetGeneralPanel(wxWindow* parent) : zemEthernetPanel(parent)
 {
     auto* outer = new wxBoxSizer(wxVERTICAL);
-    m_enablePort = new wxCheckBox(this, ID_ENABLE_PORT, zemTranslate("Enable Ethernet Port"));
-    m_enableUdp = new wxCheckBox(this, ID_ENABLE_UDP, zemTranslate("Enable UDP Identification"));
+    m_enablePort = new zemKeptCheckBox(this, ID_ENABLE_PORT, zemTranslate("Enable Ethernet Port"));
+    m_enableUdp = new zemKeptCheckBox(this, ID_ENABLE_UDP, zemTranslate("Enable UDP Identification"));
     outer->Add(m_enablePort, 0, wxALL, 5);
     outer->Add(m_enableUdp, 0, wxALL, 5);
 
@@ -60,7 +60,7 @@ zemEthernetGeneralPanel::zemEthernetGeneralPanel(wxWindow* parent) : zemEthernet
         AddRow(tcp, m_addressLabel[i], m_address[i]);
     }
     wxFlexGridSizer* windows = AddGroup(this, outer, "Windows");
-    m_enableWindows = new wxCheckBox(this, wxID_ANY, wxString());
+    m_enableWindows = new zemKeptCheckBox(this, wxID_ANY, wxString());
     AddRow(windows, zemEthernetLabel(this, "Enable:"), m_enableWindows);
     m_windowsPort = new wxTextCtrl(this, wxID_ANY);
     AddRow(windows, zemEthernetLabel(this, "Port:"), m_windowsPort);
@@ -77,16 +77,16 @@ void zemEthernetGeneralPanel::LoadSettings()
     auto* wnd = Inner<zemEthernetServiceBlock>(port, "WND");
     if (tcp)
     {
-        m_enablePort->SetValue(tcp->GetEnabled() != 0);
+        m_enablePort->ShowStored(tcp->GetEnabled());
         m_address[0]->SetAddress(tcp->GetIpAddress());
         m_address[1]->SetAddress(tcp->GetNetmask());
         m_address[2]->SetAddress(tcp->GetGateway());
     }
     if (udp)
-        m_enableUdp->SetValue(udp->GetEnabled() != 0);
+        m_enableUdp->ShowStored(udp->GetEnabled());
     if (wnd)
     {
-        m_enableWindows->SetValue(wnd->GetEnabled() != 0);
+        m_enableWindows->ShowStored(wnd->GetEnabled());
         m_windowsPort->ChangeValue(wxString::Format("%d", int(wnd->GetServicePort())));
     }
     // A port stored as disabled shows its address rows greyed at once.
@@ -98,17 +98,17 @@ void zemEthernetGeneralPanel::SaveSettings()
     zemEthernetBlock* port = PortBlock();
     if (auto* tcp = Inner<TcpBlock>(port, "TCP"))
     {
-        tcp->SetEnabled(m_enablePort->GetValue() ? 1 : 0);
+        tcp->SetEnabled(uint8_t(m_enablePort->GetStored()));
         tcp->SetIpAddress(m_address[0]->GetAddress());
         tcp->SetNetmask(m_address[1]->GetAddress());
         tcp->SetGateway(m_address[2]->GetAddress());
     }
     if (auto* udp = Inner<zemEthernetServiceBlock>(port, "UDP"))
-        udp->SetEnabled(m_enableUdp->GetValue() ? 1 : 0);
+        udp->SetEnabled(uint8_t(m_enableUdp->GetStored()));
     if (auto* wnd = Inner<zemEthernetServiceBlock>(port, "WND"))
     {
         wnd->SetServicePort(uint16_t(zemStoredNumber(m_windowsPort->GetValue(), 0xFFFF, wnd->GetServicePort())));
-        wnd->SetEnabled(m_enableWindows->GetValue() ? 1 : 0);
+        wnd->SetEnabled(uint8_t(m_enableWindows->GetStored()));
     }
 }
 
@@ -139,7 +139,7 @@ zemEthernetHTTPPanel::zemEthernetHTTPPanel(wxWindow* parent) : zemEthernetPanel(
 {
     auto* outer = new wxBoxSizer(wxVERTICAL);
     wxFlexGridSizer* grid = AddGroup(this, outer, "HTTP");
-    m_enable = new wxCheckBox(this, wxID_ANY, wxString());
+    m_enable = new zemKeptCheckBox(this, wxID_ANY, wxString());
     AddRow(grid, zemEthernetLabel(this, "Enable:"), m_enable);
     m_auth = zemNewCodedChoice(this, wxID_ANY);
     zemAppendCoded(m_auth, zemTranslate("None"), 0);
@@ -165,7 +165,7 @@ void zemEthernetHTTPPanel::LoadSettings()
     auto* http = Inner<HttpBlock>(PortBlock(), "HTTP");
     if (!http)
         return;
-    m_enable->SetValue(http->GetEnabled() != 0);
+    m_enable->ShowStored(http->GetEnabled());
     m_user->ShowStored(http->GetUserName());
     m_password->ShowStored(http->GetPassword());
     m_realm->ShowStored(http->GetRealm());
@@ -177,7 +177,7 @@ void zemEthernetHTTPPanel::SaveSettings()
     auto* http = Inner<HttpBlock>(PortBlock(), "HTTP");
     if (!http)
         return;
-    http->SetEnabled(m_enable->GetValue() ? 1 : 0);
+    http->SetEnabled(uint8_t(m_enable->GetStored()));
     const int code = zemSelectedCode(m_auth);
     http->SetAuthentication(uint8_t(code < 0 ? 0 : code));
     // A field left alone keeps its ten bytes, also those a store would cut

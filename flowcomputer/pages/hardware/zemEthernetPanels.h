@@ -1,9 +1,8 @@
 #pragma once
 
 #include "pages/hardware/zemEthernetCfgPage.h"
+#include "ui/controls/zemCodedChoice.h"
 
-class wxCheckBox;
-class wxComboBox;
 class wxCommandEvent;
 class wxStaticText;
 class wxTextCtrl;
@@ -27,21 +26,21 @@ public:
 
     void OnEnablePort(wxCommandEvent& event);
 
-    wxCheckBox* GetEnablePort() const { return m_enablePort; }
-    wxCheckBox* GetEnableUdp() const { return m_enableUdp; }
+    zemKeptCheckBox* GetEnablePort() const { return m_enablePort; }
+    zemKeptCheckBox* GetEnableUdp() const { return m_enableUdp; }
     zemIPAddressCtrl* GetAddress(int row) const { return m_address[row]; }
     wxStaticText* GetAddressLabel(int row) const { return m_addressLabel[row]; }
-    wxCheckBox* GetEnableWindows() const { return m_enableWindows; }
+    zemKeptCheckBox* GetEnableWindows() const { return m_enableWindows; }
     wxTextCtrl* GetWindowsPort() const { return m_windowsPort; }
 
 private:
     void ApplyEnablingRule();
 
-    wxCheckBox* m_enablePort = nullptr;
-    wxCheckBox* m_enableUdp = nullptr;
+    zemKeptCheckBox* m_enablePort = nullptr;
+    zemKeptCheckBox* m_enableUdp = nullptr;
     zemIPAddressCtrl* m_address[3] = {};
     wxStaticText* m_addressLabel[3] = {};
-    wxCheckBox* m_enableWindows = nullptr;
+    zemKeptCheckBox* m_enableWindows = nullptr;
     wxTextCtrl* m_windowsPort = nullptr;
 };
 
@@ -57,15 +56,15 @@ public:
     void SaveSettings() override;
     bool Validate() override { return true; }
 
-    wxCheckBox* GetEnable() const { return m_enable; }
-    wxComboBox* GetAuthentication() const { return m_auth; }
+    zemKeptCheckBox* GetEnable() const { return m_enable; }
+    zemCodedChoice* GetAuthentication() const { return m_auth; }
     zemLimitedTextCtrl* GetUserName() const { return m_user; }
     zemLimitedTextCtrl* GetPassword() const { return m_password; }
     zemLimitedTextCtrl* GetRealm() const { return m_realm; }
 
 private:
-    wxCheckBox* m_enable = nullptr;
-    wxComboBox* m_auth = nullptr;
+    zemKeptCheckBox* m_enable = nullptr;
+    zemCodedChoice* m_auth = nullptr;
     zemLimitedTextCtrl* m_user = nullptr;
     zemLimitedTextCtrl* m_password = nullptr;
     zemLimitedTextCtrl* m_realm = nullptr;

@@ -87,10 +87,9 @@ void zemHartLoopPage::CreateControls()
     auto* top = new wxFlexGridSizer(2, 3, 5, 5);
     top->SetFlexibleDirection(wxHORIZONTAL);
     top->Add(zemHardwareLabel(this, "Options:", wxSize(115, 20)), 0, wxALIGN_RIGHT);
-    m_options =
-        new wxComboBox(this, ID_OPTIONS, wxString(), wxDefaultPosition, wxSize(170, -1), 0, nullptr, wxCB_READONLY);
+    m_options = new zemCodedChoice(this, ID_OPTIONS, wxSize(170, -1));
     for (const auto& option : kOptions)
-        m_options->Append(zemTranslate(option.text), reinterpret_cast<void*>(uintptr_t(option.value)));
+        m_options->AppendCode(zemTranslate(option.text), option.value);
     top->Add(m_options);
     top->AddStretchSpacer();
     top->Add(zemHardwareLabel(this, "Transmitter:", wxSize(115, 20)), 0, wxALIGN_RIGHT);
@@ -184,23 +183,14 @@ void zemHartLoopPage::FillTransmitterList()
         if (m_transmitter->GetCount() > 0)
             m_transmitter->SetSelection(0);
     }
-    m_options->SetSelection(0);
-    for (unsigned i = 0; i < m_options->GetCount(); ++i)
-        if (reinterpret_cast<uintptr_t>(m_options->GetClientData(i)) == loop->GetBurstMode())
-        {
-            m_options->SetSelection(int(i));
-            break;
-        }
+    m_options->ShowCode(loop->GetBurstMode());
     wxCommandEvent event(wxEVT_COMBOBOX, ID_TRANSMITTER);
     OnTransmitterSelected(event);
 }
 
 uint8_t zemHartLoopPage::SelectedOption() const
 {
-    const int selection = m_options ? m_options->GetSelection() : wxNOT_FOUND;
-    return selection == wxNOT_FOUND
-               ? 0
-               : uint8_t(reinterpret_cast<uintptr_t>(m_options->GetClientData(unsigned(selection))));
+    return m_options ? uint8_t(m_options->GetCode(0)) : 0;
 }
 
 bool zemHartLoopPage::IsFirstShown() const
@@ -218,7 +208,7 @@ void zemHartLoopPage::OnTransmitterSelected(wxCommandEvent&)
     {
         left->SetAddress(zemReadHartAddress(m_address->GetValue()));
         for (int n = 0; n < VALUE_COUNT; ++n)
-            left->SetId(n, m_values[n]->GetSelectedId()->GetReference());
+            left->SetId(n, m_values[n]->GetSelectedReference());
     }
     const int selection = m_transmitter->GetSelection();
     m_shown = selection == wxNOT_FOUND
@@ -228,7 +218,7 @@ void zemHartLoopPage::OnTransmitterSelected(wxCommandEvent&)
     {
         m_address->SetValue(wxString::Format("%d", int(shown->GetAddress())));
         for (int n = 0; n < VALUE_COUNT; ++n)
-            m_values[n]->SetSelectedId(shown->GetId(n).GetId(ids));
+            m_values[n]->SetSelectedReference(shown->GetId(n), ids);
     }
     UpdateTransmitterEnabling();
 }

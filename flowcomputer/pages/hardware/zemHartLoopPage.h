@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/zemPrintedPage.h"
+#include "ui/controls/zemCodedChoice.h"
 
 class wxComboBox;
 class wxCommandEvent;
@@ -33,7 +34,7 @@ public:
     // Writes the burst-mode byte at once (unless read-only).
     void OnOptionSelected(wxCommandEvent& event);
 
-    wxComboBox* GetOptionsChoice() const { return m_options; }
+    zemCodedChoice* GetOptionsChoice() const { return m_options; }
     wxComboBox* GetTransmitterChoice() const { return m_transmitter; }
     wxTextCtrl* GetAddressText() const { return m_address; }
     zemIDComboBox* GetValueChooser(int n) const { return m_values[n]; }
@@ -50,7 +51,7 @@ private:
     uint8_t SelectedOption() const;
     bool IsFirstShown() const;
 
-    wxComboBox* m_options = nullptr;
+    zemCodedChoice* m_options = nullptr;
     wxComboBox* m_transmitter = nullptr;
     wxTextCtrl* m_address = nullptr;
     zemIDComboBox* m_values[VALUE_COUNT] = {};

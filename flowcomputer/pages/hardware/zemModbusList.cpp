@@ -93,7 +93,6 @@ zemIdReciever* zemModbusList::GetLogTreeReceiver()
 
 void zemModbusList::SetEntries(const std::vector<zemModbusEntry*>& records)
 {
-    m_mark = wxTreeItemId();
     m_map.SetEntries(records);
     RefreshRows(REFRESH_REBUILD);
 }
@@ -138,7 +137,6 @@ void zemModbusList::RefreshRows(RefreshMode mode)
     if (mode == REFRESH_REBUILD)
     {
         zemModbusEntry* firstShown = RecordOf(GetFirstVisibleItem());
-        m_mark = wxTreeItemId();
         DeleteAllItems();
         AddRoot("HIDDEN");
         wxTreeItemId show;
@@ -169,11 +167,7 @@ void zemModbusList::RefreshRows(RefreshMode mode)
                 if (index < records.size() && RecordOf(row) == records[index])
                     ++index;
                 else
-                {
-                    if (row == m_mark)
-                        m_mark = wxTreeItemId();
                     Delete(row);
-                }
             }
             else if (index < records.size())
             {
@@ -289,7 +283,7 @@ void zemModbusList::ClearDropMark()
         else
             SetItemLineAbove(m_mark, false);
     }
-    m_mark = wxTreeItemId();
+    m_mark.Reset();
     m_markBelow = false;
 }
 
@@ -301,7 +295,7 @@ void zemModbusList::OnDrag(Event& event, wxEventType begin, wxEventType over, wx
     if (type == begin)
     {
         event.Allow();
-        m_mark = wxTreeItemId();
+        m_mark.Reset();
     }
     else if (type == over)
     {

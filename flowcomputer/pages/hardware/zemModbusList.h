@@ -116,7 +116,7 @@ private:
     zemStatusBitTree* m_statusTree = nullptr;
     std::unique_ptr<TreeReceiver> m_idReceiver;
     std::unique_ptr<TreeReceiver> m_logReceiver;
-    wxTreeItemId m_mark;
+    zemTreeItemRef m_mark; // reads as gone once its row is deleted
     bool m_markBelow = false;
     bool m_readOnly = false;
     PopupHandler m_popup;

@@ -7,6 +7,7 @@
 #include <wx/sizer.h>
 
 #include "common/threads/zemMessageSeam.h"
+#include "common/widgets/zemSaveDialog.h"
 #include "common/zemCommon.h"
 #include "ids/zemFCIdManager.h"
 #include "pages/hardware/zemModbusList.h"
@@ -164,17 +165,11 @@ void zemModbusListPage::OnExport(wxCommandEvent&)
 {
     if (!Validate())
         return;
-    wxFileDialog dialog(this, zemTranslate("Export to file..."), wxString(), wxString(), kWildcard,
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK)
-        return;
-    const wxString path = zemModbusSlaveBase::ExportPath(dialog.GetPath(), dialog.GetFilterIndex() == 0);
-    // The dialog asked about the name as typed, not the completed one.
-    if (path != dialog.GetPath() && wxFileExists(path) &&
-        zemMessageBox(wxString::Format(zemTranslate("%s already exists.\nDo you want to replace it?"), path),
-                      zemTranslate("Export to file..."), wxYES_NO | wxICON_QUESTION, this) != wxYES)
-        return;
-    ExportFile(path);
+    const wxString path = zemAskSaveTarget(
+        this, zemTranslate("Export to file..."), kWildcard, wxString(),
+        [](const wxString& typed, int filterIndex) { return zemModbusSlaveBase::ExportPath(typed, filterIndex == 0); });
+    if (!path.empty())
+        ExportFile(path);
 }
 
 void zemModbusListPage::OnClear(wxCommandEvent&)

@@ -11,6 +11,7 @@
 #include "common/zemCommon.h"
 #include "pages/hardware/zemModbusMasterWindows.h"
 #include "setup/zemModbusMasterBlock.h"
+#include "ui/controls/zemCodedChoice.h"
 #include "unit/zemFlowComputer.h"
 
 namespace
@@ -28,10 +29,9 @@ zemModbusMasterSettingsPage::zemModbusMasterSettingsPage(wxWindow* parent, zemFl
     auto* grid = new wxFlexGridSizer(2, 5, 5);
     const int labelFlags = wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL;
     grid->Add(Label(this, "Protocol:"), 0, labelFlags);
-    m_protocol =
-        new wxComboBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr, wxCB_READONLY);
-    m_protocol->Append(zemTranslate("ASCII"), reinterpret_cast<void*>(uintptr_t(1)));
-    m_protocol->Append(zemTranslate("RTU"), reinterpret_cast<void*>(uintptr_t(2)));
+    m_protocol = new zemCodedChoice(this, wxID_ANY);
+    m_protocol->AppendCode(zemTranslate("ASCII"), 1);
+    m_protocol->AppendCode(zemTranslate("RTU"), 2);
     grid->Add(m_protocol);
     grid->Add(AddBaudRateLabel(), 0, labelFlags);
     grid->Add(m_baud = AddBaudRateCombo());
@@ -45,7 +45,7 @@ zemModbusMasterSettingsPage::zemModbusMasterSettingsPage(wxWindow* parent, zemFl
     column->Add(grid, 0, wxALL, 10);
     if (m_block->GetPort() == 0)
     {
-        m_rs485 = new wxCheckBox(this, wxID_ANY, zemTranslate("Meter RS485 control enabled"));
+        m_rs485 = new zemKeptCheckBox(this, wxID_ANY, zemTranslate("Meter RS485 control enabled"));
         column->Add(m_rs485, 0, wxLEFT | wxRIGHT | wxBOTTOM, 10);
     }
     SetSizer(column);
@@ -59,7 +59,7 @@ void zemModbusMasterSettingsPage::LoadSettings()
     SelectComboValue(m_stopBits, m_block->GetStopBits());
     SelectComboValue(m_wordSize, m_block->GetWordSize());
     if (m_rs485)
-        m_rs485->SetValue(m_block->GetPortOption() != 0);
+        m_rs485->ShowStored(m_block->GetPortOption());
     else if (!zemIsOnReadOnlyPage(this))
         m_block->SetPortOption(0);
 }
@@ -73,7 +73,7 @@ void zemModbusMasterSettingsPage::SaveSettings()
     m_block->SetParity(uint8_t(GetComboValue(m_parity)));
     m_block->SetStopBits(uint8_t(GetComboValue(m_stopBits)));
     m_block->SetWordSize(uint8_t(GetComboValue(m_wordSize)));
-    m_block->SetPortOption(m_rs485 && m_rs485->GetValue() ? 1 : 0);
+    m_block->SetPortOption(m_rs485 ? uint8_t(m_rs485->GetStored()) : 0);
 }
 
 zemModbusMasterMainPage::zemModbusMasterMainPage(wxWindow* parent, zemFlowComputer* unit, zemModbusMasterBlock* block)

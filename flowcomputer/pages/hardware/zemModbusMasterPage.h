@@ -4,6 +4,7 @@
 
 #include "common/widgets/zemAutoLayoutWnd.h"
 #include "common/widgets/zemValidatedPage.h"
+#include "ui/controls/zemCodedChoice.h"
 #include "ui/controls/zemSerialSettings.h"
 
 class wxCheckBox;
@@ -26,22 +27,22 @@ public:
     void SaveSettings() override;
     bool Validate() override { return true; }
 
-    wxComboBox* GetProtocolChoice() const { return m_protocol; }
+    zemCodedChoice* GetProtocolChoice() const { return m_protocol; }
     // Null except on port 0.
-    wxCheckBox* GetRS485Box() const { return m_rs485; }
-    wxComboBox* GetBaudChoice() const { return m_baud; }
-    wxComboBox* GetParityChoice() const { return m_parity; }
-    wxComboBox* GetStopBitsChoice() const { return m_stopBits; }
-    wxComboBox* GetWordSizeChoice() const { return m_wordSize; }
+    zemKeptCheckBox* GetRS485Box() const { return m_rs485; }
+    zemCodedChoice* GetBaudChoice() const { return m_baud; }
+    zemCodedChoice* GetParityChoice() const { return m_parity; }
+    zemCodedChoice* GetStopBitsChoice() const { return m_stopBits; }
+    zemCodedChoice* GetWordSizeChoice() const { return m_wordSize; }
 
 private:
     zemModbusMasterBlock* m_block;
-    wxComboBox* m_protocol = nullptr;
-    wxComboBox* m_baud = nullptr;
-    wxComboBox* m_parity = nullptr;
-    wxComboBox* m_stopBits = nullptr;
-    wxComboBox* m_wordSize = nullptr;
-    wxCheckBox* m_rs485 = nullptr;
+    zemCodedChoice* m_protocol = nullptr;
+    zemCodedChoice* m_baud = nullptr;
+    zemCodedChoice* m_parity = nullptr;
+    zemCodedChoice* m_stopBits = nullptr;
+    zemCodedChoice* m_wordSize = nullptr;
+    zemKeptCheckBox* m_rs485 = nullptr;
 };
 
 // The "Master Type" tab: the type choice and the current type's window.

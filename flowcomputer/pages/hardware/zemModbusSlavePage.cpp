@@ -12,6 +12,7 @@
 #include "pages/hardware/zemModbusListPage.h"
 #include "setup/zemModbusSlaveBlock.h"
 #include "setup/zemSetupData.h"
+#include "ui/controls/zemCodedChoice.h"
 #include "ui/page/zemPage.h"
 #include "unit/zemFlowComputer.h"
 
@@ -45,10 +46,9 @@ zemModbusSettingsPage::zemModbusSettingsPage(wxWindow* parent, zemFlowComputer*,
     m_setupName = new wxTextCtrl(this, wxID_ANY);
     grid->Add(m_setupName, 0, wxEXPAND);
     grid->Add(Label(this, "Protocol:"), 0, label);
-    m_protocol =
-        new wxComboBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr, wxCB_READONLY);
-    m_protocol->Append(zemTranslate("ASCII"), reinterpret_cast<void*>(uintptr_t(1)));
-    m_protocol->Append(zemTranslate("RTU"), reinterpret_cast<void*>(uintptr_t(2)));
+    m_protocol = new zemCodedChoice(this, wxID_ANY);
+    m_protocol->AppendCode(zemTranslate("ASCII"), 1);
+    m_protocol->AppendCode(zemTranslate("RTU"), 2);
     grid->Add(m_protocol, 0, wxEXPAND);
     grid->Add(AddBaudRateLabel(), 0, label);
     grid->Add(m_baudRate = AddBaudRateCombo(), 0, wxEXPAND);

@@ -4,6 +4,7 @@
 
 #include "common/widgets/zemAutoLayoutWnd.h"
 #include "common/widgets/zemValidatedPage.h"
+#include "ui/controls/zemCodedChoice.h"
 #include "ui/controls/zemSerialSettings.h"
 
 class wxComboBox;
@@ -26,22 +27,22 @@ public:
 
     wxTextCtrl* GetModbusIdText() const { return m_modbusId; }
     wxTextCtrl* GetSetupNameText() const { return m_setupName; }
-    wxComboBox* GetProtocolChoice() const { return m_protocol; }
-    wxComboBox* GetBaudRateChoice() const { return m_baudRate; }
-    wxComboBox* GetParityChoice() const { return m_parity; }
-    wxComboBox* GetStopBitsChoice() const { return m_stopBits; }
-    wxComboBox* GetWordSizeChoice() const { return m_wordSize; }
+    zemCodedChoice* GetProtocolChoice() const { return m_protocol; }
+    zemCodedChoice* GetBaudRateChoice() const { return m_baudRate; }
+    zemCodedChoice* GetParityChoice() const { return m_parity; }
+    zemCodedChoice* GetStopBitsChoice() const { return m_stopBits; }
+    zemCodedChoice* GetWordSizeChoice() const { return m_wordSize; }
 
 private:
     zemModbusSlaveBlock* m_block;
     bool m_readOnly;
     wxTextCtrl* m_modbusId = nullptr;
     wxTextCtrl* m_setupName = nullptr;
-    wxComboBox* m_protocol = nullptr;
-    wxComboBox* m_baudRate = nullptr;
-    wxComboBox* m_parity = nullptr;
-    wxComboBox* m_stopBits = nullptr;
-    wxComboBox* m_wordSize = nullptr;
+    zemCodedChoice* m_protocol = nullptr;
+    zemCodedChoice* m_baudRate = nullptr;
+    zemCodedChoice* m_parity = nullptr;
+    zemCodedChoice* m_stopBits = nullptr;
+    zemCodedChoice* m_wordSize = nullptr;
 };
 
 // The page of a serial port working as a Modbus slave: the tabs "Settings"

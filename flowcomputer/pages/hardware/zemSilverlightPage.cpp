@@ -15,6 +15,7 @@
 #include "common/files/zemSaveFile.h"
 #include "common/plugin/zemMainCallback.h"
 #include "common/threads/zemMessageSeam.h"
+#include "common/widgets/zemSaveDialog.h"
 #include "common/zemCommon.h"
 #include "report/zemReport.h"
 #include "setup/zemPackageVersion.h"
@@ -134,7 +135,7 @@ void zemSilverlightPage::CreateControls()
     grid->Add(new wxStaticText(this, wxID_ANY, zemTranslate("Select default HTML file :"), wxDefaultPosition,
                                wxSize(400, -1), wxALIGN_RIGHT | wxST_NO_AUTORESIZE),
               0, wxALIGN_CENTER_VERTICAL);
-    m_default = new wxComboBox(this, ID_DEFAULT_PAGE, wxString(), wxDefaultPosition, button, 0, nullptr, wxCB_READONLY);
+    m_default = new zemCodedChoice(this, ID_DEFAULT_PAGE, button);
     grid->Add(m_default);
     grid->AddStretchSpacer();
     add(ID_VERSION, "Retrieve TLX Version from .xap");
@@ -210,19 +211,21 @@ void zemSilverlightPage::FillFiles()
 
 void zemSilverlightPage::RefreshDefaultFileChoice()
 {
+    // Entries stand for files by their place in the list, so that of two
+    // files of one name the one marked stays marked; the list shows the mark
+    // as stored (also on a file it does not offer) and leaves it there.
     m_default->Clear();
-    m_default->Append(zemTranslate("None"));
-    m_default->SetSelection(0);
+    m_default->AppendCode(zemTranslate("None"), -1);
     zemSilverlightBlock* block = GetBlock();
+    int marked = -1;
     for (int i = 0; block && i < block->GetFileCount(); ++i)
     {
-        if (!zemIsDefaultPageCandidate(block->GetFileName(i)))
-            continue;
-        const int entry = m_default->Append(block->GetFileName(i));
         if (block->IsDefaultHtmlFile(i))
-            m_default->SetSelection(entry);
+            marked = i;
+        if (zemIsDefaultPageCandidate(block->GetFileName(i)))
+            m_default->AppendCode(block->GetFileName(i), i);
     }
-    ApplyDefaultSelection();
+    m_default->ShowCode(marked, marked >= 0 ? block->GetFileName(marked) : wxString());
 }
 
 void zemSilverlightPage::ApplyDefaultSelection()
@@ -230,13 +233,8 @@ void zemSilverlightPage::ApplyDefaultSelection()
     zemSilverlightBlock* block = GetBlock();
     if (!block || IsReadOnly())
         return;
-    const int chosen = m_default->GetSelection();
-    const wxString name = chosen > 0 ? m_default->GetString(chosen) : wxString();
-    int index = -1;
-    for (int i = 0; chosen > 0 && i < block->GetFileCount() && index < 0; ++i)
-        if (block->GetFileName(i) == name)
-            index = i;
-    block->SetDefaultHtmlFile(index);
+    const int64_t chosen = m_default->GetCode(-1);
+    block->SetDefaultHtmlFile(chosen >= 0 && chosen < block->GetFileCount() ? int(chosen) : -1);
 }
 
 void zemSilverlightPage::OnDefaultFileSelected(wxCommandEvent&)
@@ -374,11 +372,11 @@ void zemSilverlightPage::OnSaveFile(wxCommandEvent&)
     const int n = m_files->GetSelection();
     if (!block || n == wxNOT_FOUND || block->GetFileName(n).empty())
         return;
-    wxFileDialog chooser(this, zemTranslate("Save file"), wxString(), zemSafeSaveName(block->GetFileName(n)),
-                         "(*.*)All Files (*.*)|*.*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (chooser.ShowModal() != wxID_OK)
+    const wxString path = zemAskSaveTarget(this, zemTranslate("Save file"), "(*.*)All Files (*.*)|*.*",
+                                           zemSafeSaveName(block->GetFileName(n)));
+    if (path.empty())
         return;
-    if (!zemSaveBytes(chooser.GetPath(), block->GetFileData(n), block->GetFileSize(n)))
+    if (!zemSaveBytes(path, block->GetFileData(n), block->GetFileSize(n)))
         Tell("Unable to create file!");
 }
 

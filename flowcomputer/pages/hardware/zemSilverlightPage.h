@@ -3,6 +3,7 @@
 #include <wx/dialog.h>
 
 #include "pages/zemPrintedPage.h"
+#include "ui/controls/zemCodedChoice.h"
 
 class wxButton;
 class wxComboBox;
@@ -80,7 +81,7 @@ public:
 
     wxListBox* GetUsers() const { return m_users; }
     wxListBox* GetFiles() const { return m_files; }
-    wxComboBox* GetDefaultChoice() const { return m_default; }
+    zemCodedChoice* GetDefaultChoice() const { return m_default; }
     // The setup's SILV block, looked up at each use: a new read of the setup
     // replaces it.
     zemSilverlightBlock* GetBlock();
@@ -95,6 +96,7 @@ private:
 
     wxListBox* m_users = nullptr;
     wxListBox* m_files = nullptr;
-    wxComboBox* m_default = nullptr;
+    // Entries carry their file's index, "None" -1.
+    zemCodedChoice* m_default = nullptr;
     bool m_full = false;
 };

@@ -1,9 +1,11 @@
 #include "pages/logging/zemBufferRules.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "pages/logging/zemLogSlots.h"
 #include "setup/zemSetupData.h"
+#include "ui/setupwindow/zemPageView.h"
 
 namespace
 {
@@ -76,13 +78,21 @@ uint64_t zemStoredBuffersBytes(const zemSetupData& setup, bool ram, const zemBuf
 
 // ---------------------------------------------------------------------------
 
-void zemBufferColumnList::Load(const std::vector<zemRWColumn>& columns, bool timeIndex)
+void zemBufferColumnList::Load(const std::vector<zemRWColumn>& columns, bool timeIndex, bool fixedTexts)
 {
     m_columns = columns;
     m_selection.Reset(m_columns.size());
     m_anchor = -1;
     m_timeIndex = timeIndex;
-    m_fixedTexts = false;
+    m_fixedTexts = timeIndex && fixedTexts;
+    KeepAsStored();
+}
+
+void zemBufferColumnList::KeepAsStored()
+{
+    m_loadedCount = m_columns.size();
+    m_origins.resize(m_columns.size());
+    std::iota(m_origins.begin(), m_origins.end(), 0);
 }
 
 bool zemBufferColumnList::IsSizeEditable(int row) const
@@ -149,6 +159,7 @@ void zemBufferColumnList::Insert(size_t at, const zemRWColumn& column, bool sele
     for (size_t row = 0; row < m_columns.size(); ++row)
         bits.push_back(m_selection.IsSelected(int(row)));
     m_columns.insert(m_columns.begin() + long(at), column);
+    m_origins.insert(m_origins.begin() + long(at), -1);
     bits.insert(bits.begin() + long(at), selected);
     m_selection.Reset(m_columns.size());
     for (size_t row = 0; row < bits.size(); ++row)
@@ -162,6 +173,7 @@ void zemBufferColumnList::Erase(size_t at)
         if (row != at)
             bits.push_back(m_selection.IsSelected(int(row)));
     m_columns.erase(m_columns.begin() + long(at));
+    m_origins.erase(m_origins.begin() + long(at));
     m_selection.Reset(m_columns.size());
     for (size_t row = 0; row < bits.size(); ++row)
         m_selection.Set(int(row), bits[row]);
@@ -172,6 +184,7 @@ void zemBufferColumnList::Erase(size_t at)
 void zemBufferColumnList::Swap(size_t a, size_t b)
 {
     std::swap(m_columns[a], m_columns[b]);
+    std::swap(m_origins[a], m_origins[b]);
     m_selection.SwapRows(int(a), int(b));
 }
 
@@ -291,6 +304,74 @@ zemBufferColumnList::TimeIndexResult zemBufferColumnList::SetTimeIndex(bool on)
 }
 
 // ---------------------------------------------------------------------------
+
+wxString zemBufferDraftsView(const std::map<int, zemBufferDraft>& drafts)
+{
+    auto number = [](unsigned long n) { return wxString::Format("%lu", n); };
+    std::vector<wxString> fields{number(drafts.size())};
+    for (const auto& [buffer, draft] : drafts)
+    {
+        const zemBufferForm& f = draft.form;
+        for (const wxString& field :
+             {number(unsigned(buffer)), f.name, number(f.ram), f.rowsText, f.readText, f.writeText, number(f.timeIndex),
+              number(draft.fixedTexts), number(f.columns.size())})
+            fields.push_back(field);
+        for (const zemRWColumn& column : f.columns)
+            for (const wxString& field : {column.name, column.units, number(column.type), number(column.size)})
+                fields.push_back(field);
+    }
+    return zemJoinViewFields(fields);
+}
+
+std::map<int, zemBufferDraft> zemBufferDraftsOfView(const wxString& view)
+{
+    const std::vector<wxString> fields = zemSplitViewFields(view);
+    size_t at = 0;
+    bool ok = true;
+    auto text = [&]() -> wxString {
+        if (at >= fields.size())
+        {
+            ok = false;
+            return wxString();
+        }
+        return fields[at++];
+    };
+    auto number = [&](unsigned long limit) {
+        unsigned long n = 0;
+        if (!text().ToULong(&n) || n > limit)
+            ok = false;
+        return n;
+    };
+    std::map<int, zemBufferDraft> drafts;
+    const unsigned long count = number(zemBUFFER_COUNT);
+    for (unsigned long d = 0; d < count && ok; ++d)
+    {
+        const int buffer = int(number(zemBUFFER_COUNT - 1));
+        zemBufferDraft draft;
+        zemBufferForm& f = draft.form;
+        f.name = text();
+        f.ram = number(1) != 0;
+        f.rowsText = text();
+        f.readText = text();
+        f.writeText = text();
+        f.timeIndex = number(1) != 0;
+        draft.fixedTexts = number(1) != 0;
+        const unsigned long columns = number(zemBUFFER_MAX_COLUMNS);
+        for (unsigned long c = 0; c < columns && ok; ++c)
+        {
+            zemRWColumn column;
+            column.name = text();
+            column.units = text();
+            column.type = uint32_t(number(0xFFFFFFFFul));
+            column.size = uint32_t(number(0xFFFFFFFFul));
+            f.columns.push_back(column);
+        }
+        drafts[buffer] = std::move(draft);
+    }
+    if (!ok || at != fields.size())
+        drafts.clear();
+    return drafts;
+}
 
 zemBufferCheck zemCheckBufferForm(const zemBufferForm& form, uint64_t sdTotal, uint64_t ramTotal)
 {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include <wx/string.h>
 
 #include "setup/zemBuffersBlock.h"
+#include "setup/zemListMove.h"
 #include "ui/idwidgets/zemGridRules.h"
 
 class zemSetupData;
@@ -68,8 +70,15 @@ public:
         NoneLeft, // switching off would leave no column
     };
 
-    // The columns as loaded, none selected, no anchor.
-    void Load(const std::vector<zemRWColumn>& columns, bool timeIndex);
+    // The columns as loaded, none selected, no anchor; the place of each is
+    // followed from here on (GetMove). `fixedTexts`: the Time and Index
+    // columns were put there by the box, as a kept draft says.
+    void Load(const std::vector<zemRWColumn>& columns, bool timeIndex, bool fixedTexts = false);
+    // Where the loaded columns went: every edit since Load or KeepAsStored.
+    zemListMove GetMove() const { return zemListMove::FromOrigins(m_origins, m_loadedCount); }
+    // The columns as they are became the stored ones.
+    void KeepAsStored();
+    bool HasFixedTexts() const { return m_fixedTexts; }
 
     size_t GetCount() const { return m_columns.size(); }
     const std::vector<zemRWColumn>& GetColumns() const { return m_columns; }
@@ -107,6 +116,9 @@ private:
     void Swap(size_t a, size_t b);
 
     std::vector<zemRWColumn> m_columns;
+    // The loaded position of each column, -1 for one added since.
+    std::vector<int> m_origins;
+    size_t m_loadedCount = 0;
     zemGridSelection m_selection;
     int m_anchor = -1;
     bool m_timeIndex = false;
@@ -125,6 +137,18 @@ struct zemBufferForm
     bool timeIndex = false;
     std::vector<zemRWColumn> columns;
 };
+
+// What the page showed of a buffer that is not enabled: it stays on the
+// page while the setup window lives, and ticking "Enable buffer" stores it.
+struct zemBufferDraft
+{
+    zemBufferForm form;
+    bool fixedTexts = false; // the box put the Time and Index columns there
+};
+// The drafts by buffer number as a page view's text, and back; a text that
+// is not one gives none.
+wxString zemBufferDraftsView(const std::map<int, zemBufferDraft>& drafts);
+std::map<int, zemBufferDraft> zemBufferDraftsOfView(const wxString& view);
 
 enum class zemBufferCheck
 {

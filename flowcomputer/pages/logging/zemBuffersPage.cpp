@@ -221,36 +221,65 @@ void zemBuffersPage::ShowCount(wxComboBox* list, uint32_t value)
     list->SetSelection(kListMax);
 }
 
+namespace
+{
+// What the page shows of a block, as the user would type it.
+zemBufferForm FormOf(const zemBuffersBlock& block, int number)
+{
+    zemBufferForm form;
+    const wxString name = block.GetBufferName();
+    // The word, a backslash and the number as the list shows it.
+    form.name = name.empty() ? wxString::Format("buffer\\%u", unsigned(number + 1)) : name;
+    form.ram = block.IsRamBased();
+    form.rowsText = wxString::Format("%u", block.GetRows());
+    form.readText = wxString::Format("%hu", block.GetReadAccess());
+    form.writeText = wxString::Format("%hu", block.GetWriteAccess());
+    form.timeIndex = block.IsAutoTimeIndexCols();
+    form.columns = block.GetColumnList();
+    form.columns.resize(std::min<size_t>(form.columns.size(), block.GetColumns()));
+    return form;
+}
+} // namespace
+
+zemBufferForm zemBuffersPage::UnstoredForm(zemSetupData& setup, bool& fixedTexts) const
+{
+    fixedTexts = false;
+    const auto draft = m_drafts.find(m_number);
+    if (draft != m_drafts.end())
+    {
+        fixedTexts = draft->second.fixedTexts;
+        return draft->second.form;
+    }
+    std::unique_ptr<zemSetupBlock> fresh(setup.CreateBlock(TAG_RWBF));
+    auto* shown = dynamic_cast<zemBuffersBlock*>(fresh.get());
+    return shown ? FormOf(*shown, m_number) : zemBufferForm();
+}
+
 void zemBuffersPage::Extract()
 {
     zemSetupData* setup = Setup();
     if (!m_grid || !setup)
         return;
     zemBuffersBlock* block = FindBlock(m_number);
-    // A number without a block shows what a new block holds, without one.
-    zemBuffersBlock* shown = block;
-    std::unique_ptr<zemSetupBlock> fresh;
-    if (!shown)
-    {
-        fresh.reset(setup->CreateBlock(TAG_RWBF));
-        shown = dynamic_cast<zemBuffersBlock*>(fresh.get());
-    }
-    if (!shown)
-        return;
+    // A number without a block shows its draft or what a new block holds, without one.
+    bool fixedTexts = false;
+    if (block)
+        m_drafts.erase(m_number);
+    const zemBufferForm form = block ? FormOf(*block, m_number) : UnstoredForm(*setup, fixedTexts);
+    m_fromBlock = block != nullptr;
+    m_storedName = block ? block->GetBufferName() : wxString();
     m_syncing = true;
     m_enable->SetValue(block != nullptr);
-    const wxString name = shown->GetBufferName();
-    // The word, a backslash and the number as the list shows it.
-    m_name->ChangeValue(name.empty() ? wxString::Format("buffer\\%u", unsigned(m_number + 1)) : name);
-    m_read->ChangeValue(wxString::Format("%hu", shown->GetReadAccess()));
-    m_write->ChangeValue(wxString::Format("%hu", shown->GetWriteAccess()));
-    ShowCount(m_rowsList, shown->GetRows());
-    ShowCount(m_columnsList, shown->GetColumns());
-    m_typeList->SetSelection(shown->IsRamBased() ? 1 : 0);
-    m_timeIndex->SetValue(shown->IsAutoTimeIndexCols());
-    std::vector<zemRWColumn> columns = shown->GetColumnList();
-    columns.resize(std::min<size_t>(columns.size(), shown->GetColumns()));
-    m_columns.Load(columns, shown->IsAutoTimeIndexCols());
+    m_name->ChangeValue(form.name);
+    m_read->ChangeValue(form.readText);
+    m_write->ChangeValue(form.writeText);
+    uint32_t rows = 0;
+    zemParseUnsigned32(form.rowsText, rows);
+    ShowCount(m_rowsList, rows);
+    ShowCount(m_columnsList, block ? block->GetColumns() : uint32_t(form.columns.size()));
+    m_typeList->SetSelection(form.ram ? 1 : 0);
+    m_timeIndex->SetValue(form.timeIndex);
+    m_columns.Load(form.columns, form.timeIndex, fixedTexts);
     m_syncing = false;
     SyncGrid();
     RedrawGrid();
@@ -258,6 +287,26 @@ void zemBuffersPage::Extract()
     // printed page stores nothing and so says nothing.
     if (!IsReadOnly())
         Store();
+}
+
+void zemBuffersPage::KeepDraft()
+{
+    if (m_grid && !IsReadOnly() && !m_enable->GetValue() && !FindBlock(m_number))
+        m_drafts[m_number] = {ReadForm(), m_columns.HasFixedTexts()};
+}
+
+wxString zemBuffersPage::SaveView()
+{
+    KeepDraft();
+    return zemBufferDraftsView(m_drafts);
+}
+
+void zemBuffersPage::RestoreView(const wxString& view)
+{
+    for (auto& [number, draft] : zemBufferDraftsOfView(view))
+        m_drafts[number] = std::move(draft);
+    if (m_drafts.count(m_number) && !FindBlock(m_number))
+        Extract();
 }
 
 zemBufferForm zemBuffersPage::ReadForm() const
@@ -339,6 +388,7 @@ bool zemBuffersPage::StoreShown()
         ShowCheckMessage(check);
         return false;
     }
+    const bool existed = current != nullptr;
     if (!current)
     {
         auto* block = dynamic_cast<zemBuffersBlock*>(setup->CreateBlock(TAG_RWBF));
@@ -356,7 +406,41 @@ bool zemBuffersPage::StoreShown()
         current = block;
     }
     zemWriteBufferForm(form, *current);
+    if (!existed)
+        m_drafts.erase(m_number);
+    FollowColumns(*setup, *current, form);
     return true;
+}
+
+void zemBuffersPage::FollowColumns(zemSetupData& setup, const zemBuffersBlock& stored, const zemBufferForm& form)
+{
+    // Loaded from a block earlier (a buffer switched off and on again keeps
+    // its places); a buffer new to the setup has no holders.
+    if (m_fromBlock)
+    {
+        zemListChange change;
+        change.list = zemListChange::List::BufferColumns;
+        change.name = m_storedName;
+        change.number = uint16_t(m_number);
+        change.move = m_columns.GetMove();
+        change.columns = form.columns;
+        bool before = true;
+        for (zemSetupBlock* block : setup.FindBlocks({TAG_RWBF}))
+        {
+            auto* buffer = dynamic_cast<zemBuffersBlock*>(block);
+            if (buffer == &stored)
+                before = false;
+            else if (buffer && buffer->GetBufferName() == m_storedName)
+            {
+                change.otherNumbersOfName.push_back(buffer->GetBufferNumber());
+                change.firstOfName = change.firstOfName && !before;
+            }
+        }
+        zemFollowListChanges(setup, {change});
+    }
+    m_columns.KeepAsStored();
+    m_fromBlock = true;
+    m_storedName = stored.GetBufferName();
 }
 
 bool zemBuffersPage::Validate()
@@ -392,6 +476,7 @@ bool zemBuffersPage::SwitchTo(int number)
         m_numberList->SetSelection(m_number);
         return false;
     }
+    KeepDraft();
     m_number = number;
     m_numberList->SetSelection(number);
     Extract();

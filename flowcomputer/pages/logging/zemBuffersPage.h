@@ -7,6 +7,7 @@
 
 #include "pages/logging/zemBufferRules.h"
 #include "pages/zemPrintedPage.h"
+#include "ui/setupwindow/zemPageView.h"
 
 class wxCheckBox;
 class wxComboBox;
@@ -17,8 +18,10 @@ class zemSetupData;
 
 // The "R/W Buffers" page: one of the 40 buffer definitions at a time, its
 // 'RWBF' block present exactly while "Enable buffer" is checked. The
-// columns live in a window-free list that the grid only shows.
-class zemBuffersPage : public zemPrintedPage
+// columns live in a window-free list that the grid only shows; a store
+// moves what sheets hold of them with them. What is shown of a buffer that
+// is not enabled is kept as the page's view, never stored, until it is.
+class zemBuffersPage : public zemPrintedPage, public zemPageViewKeeper
 {
 public:
     enum
@@ -52,6 +55,8 @@ public:
     void SetReadOnly(bool readOnly) override;
     void Print(zemReport* report, wxProgressDialog* progress) override;
     void DoLayout() override;
+    wxString SaveView() override;
+    void RestoreView(const wxString& view) override;
 
     // Bytes of every buffer of the kind, the one on the page included when
     // it is enabled and of that kind.
@@ -93,6 +98,12 @@ private:
     zemSetupData* Setup();
     zemBuffersBlock* FindBlock(int number);
     zemBufferForm ReadForm() const;
+    // What the number shows without a block: its draft, else a new block's values.
+    zemBufferForm UnstoredForm(zemSetupData& setup, bool& fixedTexts) const;
+    // The shown buffer, when it is not enabled, becomes its number's draft.
+    void KeepDraft();
+    // The sheets' places in the stored columns follow the list's edits.
+    void FollowColumns(zemSetupData& setup, const zemBuffersBlock& stored, const zemBufferForm& form);
     // The checks, then the block: nothing is written unless all pass.
     bool StoreShown();
     void ShowCheckMessage(zemBufferCheck check);
@@ -121,6 +132,10 @@ private:
     // setup replaces blocks.
     int m_number = 0;
     zemBufferColumnList m_columns;
+    // The list's loaded places are those of a stored block of this name.
+    bool m_fromBlock = false;
+    wxString m_storedName;
+    std::map<int, zemBufferDraft> m_drafts;
     bool m_inClick = false;
     bool m_syncing = false;
     std::function<void(wxMenu&, const wxPoint&)> m_presentMenu;

@@ -178,16 +178,13 @@ void zemFixedLogPage::CreateControls()
 
 void zemFixedLogPage::ShowIds(const std::vector<zemIdReference>& ids)
 {
-    m_shownIds = ids;
     if (zemFCIdManager* dictionary = Dictionary())
         m_list->SetIds(ids, *dictionary);
 }
 
 std::vector<zemIdReference> zemFixedLogPage::ListedIds() const
 {
-    zemFCIdManager* dictionary = Dictionary();
-    const std::vector<zemIdReference> listed = m_list->GetIdReferences();
-    return dictionary ? zemKeepUnknownIds(listed, m_shownIds, *dictionary) : listed;
+    return m_list->GetIdReferences();
 }
 
 void zemFixedLogPage::ShowLevels(uint16_t read, uint16_t write)
@@ -245,8 +242,8 @@ bool zemFixedLogPage::RefuseNewBlockWithoutRoom(bool holdsSettings)
 void zemFixedLogPage::PrintIdTable(zemReport* report)
 {
     SpanRow(report, zemTranslate("IDs:"));
-    for (zemIdType* id : m_list->GetIdTypes())
-        Row(report, {" ", id ? id->GetFullName() : wxString(), " "});
+    for (size_t i = 0; i < m_list->GetIdTypes().size(); ++i)
+        Row(report, {" ", m_list->GetIdText(i), " "});
 }
 
 wxString zemFixedLogPage::GetClassName()

@@ -93,7 +93,6 @@ private:
     zemIDList* m_list = nullptr;
     wxTextCtrl* m_read = nullptr;
     wxTextCtrl* m_write = nullptr;
-    std::vector<zemIdReference> m_shownIds;
     uint16_t m_readLevel = 100;
     uint16_t m_writeLevel = 0;
     zemSetupData* m_targetSetup = nullptr;

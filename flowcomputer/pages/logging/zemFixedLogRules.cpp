@@ -7,25 +7,6 @@
 #include "ids/zemStatusBits.h"
 #include "ui/statusbits/zemStatusBitModel.h"
 
-std::vector<zemIdReference> zemKeepUnknownIds(const std::vector<zemIdReference>& listed,
-                                              const std::vector<zemIdReference>& stored, zemFCIdManager& dictionary)
-{
-    std::vector<zemIdReference> unknown;
-    for (const zemIdReference& ref : stored)
-        if (ref.GetIdNumber() != 0 && zemIdType::IsEmptyId(ref.GetId(dictionary)))
-            unknown.push_back(ref);
-    std::vector<zemIdReference> out;
-    size_t next = 0;
-    for (const zemIdReference& ref : listed)
-    {
-        if (ref.GetIdNumber() == 0 && next < unknown.size())
-            out.push_back(unknown[next++]);
-        else
-            out.push_back(ref);
-    }
-    return out;
-}
-
 std::vector<zemAlarmTrigger> zemMergeTriggers(const std::vector<zemStatusBitSelection*>& ticked,
                                               const std::vector<zemAlarmTrigger*>& old,
                                               const std::function<bool(const zemIdReference&)>& shown)

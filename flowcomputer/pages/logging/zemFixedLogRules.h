@@ -16,13 +16,6 @@ struct zemStatusBitSelection;
 // Rules of the fixed-log pages (alarm details, alarm list, audit and power
 // log) without a window.
 
-// The ids to store from a list that shows an id the dictionary does not know
-// as its none id: each such row takes back, in order, the next stored
-// reference the dictionary does not know, so that a deleted custom id keeps
-// its {number, element} instead of becoming 0.
-std::vector<zemIdReference> zemKeepUnknownIds(const std::vector<zemIdReference>& listed,
-                                              const std::vector<zemIdReference>& stored, zemFCIdManager& dictionary);
-
 // The alarm entries after a store: one per ticked status id with the OR of
 // its ticked bits, in the tree's order, then the old entries of status ids
 // the tree does not show, unchanged.

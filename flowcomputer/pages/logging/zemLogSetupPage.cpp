@@ -164,7 +164,7 @@ void zemLogSetupPage::StoreCurrent()
         // A count that is no number keeps what the log had; ValidateFields tells the user.
         zemParseUnsigned32(m_records->GetValue(), log->numberOfRecords);
         log->ids = m_ids->GetIdReferences();
-        log->onChangeId = zemIdReference(m_onChange->GetSelectedId());
+        log->onChangeId = m_onChange->GetSelectedReference();
         // A level that is no number keeps what the log had; Validate tells the user.
         zemParseAccessLevel(m_read->GetValue(), log->readAccess);
         zemParseAccessLevel(m_write->GetValue(), log->writeAccess);
@@ -186,7 +186,7 @@ void zemLogSetupPage::LoadSlot(int slot)
         if (dictionary)
         {
             m_ids->SetIds(log->ids, *dictionary);
-            m_onChange->SetSelectedId(log->onChangeId.GetId(*dictionary));
+            m_onChange->SetSelectedReference(log->onChangeId, *dictionary);
         }
         m_read->ChangeValue(wxString::Format(zemTranslate("%hu"), log->readAccess));
         m_write->ChangeValue(wxString::Format(zemTranslate("%hu"), log->writeAccess));

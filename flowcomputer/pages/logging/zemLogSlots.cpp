@@ -5,6 +5,7 @@
 #include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
 #include "ids/zemFCIdManager.h"
+#include "setup/zemListMove.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "ui/setupwindow/zemSetupSummary.h"
@@ -265,7 +266,10 @@ zemLogDataInfo* zemLogSlots::Get(int slot) const
 void zemLogSlots::Set(int slot, std::unique_ptr<zemLogDataInfo> log)
 {
     if (slot >= 0 && slot < SLOT_COUNT)
+    {
         m_logs[size_t(slot)] = std::move(log);
+        m_loaded[size_t(slot)] = false;
+    }
 }
 
 int zemLogSlots::CountLogs() const
@@ -279,8 +283,11 @@ void zemLogSlots::Load(zemSetupData& setup)
         log.reset();
     const std::array<zemLogBlock*, SLOT_COUNT> shown = ShownBlocks(setup);
     for (int n = 0; n < SLOT_COUNT; ++n)
+    {
         if (shown[size_t(n)])
             m_logs[size_t(n)].reset(new zemLogDataInfo(*shown[size_t(n)]));
+        m_loaded[size_t(n)] = shown[size_t(n)] != nullptr;
+    }
 }
 
 std::array<zemLogBlock*, zemLogSlots::SLOT_COUNT> zemLogSlots::ShownBlocks(zemSetupData& setup)
@@ -311,12 +318,24 @@ bool zemLogSlots::Store(zemSetupData& setup, const std::vector<int>& order)
     std::array<zemLogBlock*, SLOT_COUNT> target = ShownBlocks(setup);
     const std::vector<int> position = zemLogPositions(order);
     auto newNumber = [&](int n) { return size_t(n) < position.size() ? position[size_t(n)] : n; };
-    std::vector<std::pair<int, std::unique_ptr<zemLogDataInfo>>> unstored;
+    // What other blocks hold of the logs: a log row its number, a sheet its
+    // ids' places in the first log of its name.
+    std::vector<zemListChange> changes(1);
+    std::vector<int> numbers(SLOT_COUNT);
+    std::vector<bool> named(SLOT_COUNT);
+    for (int n = 0; n < SLOT_COUNT; ++n)
+        named[size_t(n)] =
+            target[size_t(n)] && zemFindLogNamed(&setup, target[size_t(n)]->setupName) == target[size_t(n)];
+    std::vector<std::unique_ptr<zemLogDataInfo>> unstored;
     bool all = true;
     for (int n = 0; n < SLOT_COUNT; ++n)
     {
         zemLogBlock*& block = target[size_t(n)];
         const zemLogDataInfo* log = m_logs[size_t(n)].get();
+        // A log that went takes its rows' numbers with it; a new one, in a
+        // free slot or in place of one deleted, is not what the rows named.
+        const bool same = block && log && m_loaded[size_t(n)];
+        numbers[size_t(n)] = same || (!block && !log) ? newNumber(n) : -1;
         if (!log)
         {
             if (block)
@@ -336,24 +355,33 @@ bool zemLogSlots::Store(zemSetupData& setup, const std::vector<int>& order)
                 delete created;
                 block = nullptr;
                 all = false;
-                unstored.emplace_back(newNumber(n), std::move(m_logs[size_t(n)]));
+                unstored.push_back(std::move(m_logs[size_t(n)]));
+                unstored.back()->reference = uint16_t(newNumber(n));
                 continue;
             }
+        }
+        else if (same && named[size_t(n)])
+        {
+            zemListChange ids;
+            ids.list = zemListChange::List::LogIds;
+            ids.name = block->setupName;
+            ids.move = zemListMove::ByValue(block->ids, log->ids);
+            ids.ids = log->ids;
+            changes.push_back(std::move(ids));
         }
         static_cast<zemLogDataInfo&>(*block) = *log;
     }
     for (int n = 0; n < SLOT_COUNT; ++n)
         if (target[size_t(n)])
             target[size_t(n)]->reference = uint16_t(newNumber(n));
+    changes[0].move = zemListMove::FromTargets(numbers, SLOT_COUNT);
+    zemFollowListChanges(setup, changes);
     // The slots follow the new numbers, so that a later store finds each log's block.
     Load(setup);
     // A log the setup could not take stays the page's, at its new number.
     for (auto& kept : unstored)
-        if (kept.first >= 0 && kept.first < SLOT_COUNT && !m_logs[size_t(kept.first)])
-        {
-            kept.second->reference = uint16_t(kept.first);
-            m_logs[size_t(kept.first)] = std::move(kept.second);
-        }
+        if (kept->reference < SLOT_COUNT && !m_logs[kept->reference])
+            m_logs[kept->reference] = std::move(kept);
     return all;
 }
 

@@ -89,7 +89,7 @@ public:
     static constexpr int SLOT_COUNT = 60;
 
     zemLogDataInfo* Get(int slot) const;
-    // Null empties the slot.
+    // Null empties the slot; a log set is a new one, not the one loaded.
     void Set(int slot, std::unique_ptr<zemLogDataInfo> log);
     int CountLogs() const;
 
@@ -99,8 +99,9 @@ public:
     int CountNewLogs(zemSetupData& setup) const;
     // Writes the logs back and numbers each by the row that shows it
     // (`order`: row r shows slot order[r]); the slots are then loaded again,
-    // so slot r holds the log row r showed. A log the setup has no room for
-    // is left out; false then.
+    // so slot r holds the log row r showed. What other blocks hold of the
+    // logs follows them: a log row's number, a sheet's places in a log's ids
+    // (zemListChange). A log the setup has no room for is left out; false then.
     bool Store(zemSetupData& setup, const std::vector<int>& order);
 
     // Bytes of the cycle-based logs, leaving out one slot (-1: none).
@@ -110,4 +111,6 @@ private:
     static std::array<zemLogBlock*, SLOT_COUNT> ShownBlocks(zemSetupData& setup);
 
     std::array<std::unique_ptr<zemLogDataInfo>, SLOT_COUNT> m_logs;
+    // The slot holds the copy Load made of its block.
+    std::array<bool, SLOT_COUNT> m_loaded{};
 };

@@ -1,5 +1,8 @@
 #include "pages/stream/zemHugeTablePage.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <wx/combobox.h>
 #include <wx/gbsizer.h>
 #include <wx/settings.h>
@@ -12,6 +15,7 @@
 #include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
 #include "ids/zemFCIdManager.h"
+#include "ids/zemIdFormat.h"
 #include "ids/zemIdType.h"
 #include "ids/zemIdValue.h"
 #include "report/zemReport.h"
@@ -174,12 +178,11 @@ zemIdType* zemHugeTablePage::FindId(uint16_t number)
     return zemIdType::IsEmptyId(id) ? nullptr : id;
 }
 
-wxComboBox* zemHugeTablePage::NewCountList(wxWindowID id, int limit, zemIdType* countId)
+zemCodedChoice* zemHugeTablePage::NewCountList(wxWindowID id, int limit, zemIdType* countId)
 {
-    auto* list = new wxComboBox(this, id, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                                wxCB_READONLY | wxCB_DROPDOWN);
+    auto* list = new zemCodedChoice(this, id);
     for (int i = 0; i < limit; ++i)
-        list->Append(wxString::Format("%d", i + 1), reinterpret_cast<void*>(intptr_t(i)));
+        list->AppendCode(wxString::Format("%d", i + 1), i);
     if (countId)
         list->SetToolTip(countId->GetDisplayName());
     return list;
@@ -256,22 +259,27 @@ void zemHugeTablePage::CreateControls()
     Layout();
 }
 
-int zemHugeTablePage::SelectedCount(wxComboBox* list)
+int zemHugeTablePage::SelectedCount(zemCodedChoice* list)
 {
-    const int item = list ? list->GetSelection() : wxNOT_FOUND;
-    if (item == wxNOT_FOUND)
-        return 0;
-    return int(reinterpret_cast<intptr_t>(list->GetClientData(unsigned(item))));
+    return list ? std::max(0, int(list->GetCode(0))) : 0;
 }
 
-void zemHugeTablePage::SelectCount(wxComboBox* list, zemIdType* id, int limit)
+void zemHugeTablePage::SelectCount(zemCodedChoice* list, zemIdType* id, int limit)
 {
     if (!list)
         return;
-    const int count = zemTableShape::ClampCount(id ? id->GetValue()->GetDouble() : 0, limit);
-    for (unsigned item = 0; item < list->GetCount(); ++item)
-        if (int(reinterpret_cast<intptr_t>(list->GetClientData(item))) == count)
-            list->SetSelection(int(item));
+    // A count the list lacks shows as it is stored (one more than the value,
+    // as the entries do); the table shows what it can hold.
+    const double stored = id ? id->GetValue()->GetDouble() : 0;
+    if (WholeCount(stored))
+        list->ShowCode(int64_t(stored), wxString::Format("%d", int(stored) + 1));
+    else
+        list->ShowCodeAt(-1, zemTableShape::ClampCount(stored, limit), zemIdFormat::CFormat("%g", stored + 1));
+}
+
+bool zemHugeTablePage::WholeCount(double stored)
+{
+    return std::isfinite(stored) && stored == std::trunc(stored) && std::fabs(stored) < 1e9;
 }
 
 zemTableShape zemHugeTablePage::Shape() const
@@ -380,10 +388,14 @@ void zemHugeTablePage::ForEachField(const std::function<void(zemNumEditInvalid*,
             visit(m_cells[size_t(i)][size_t(j)], GetCellId(i, j));
 }
 
-void zemHugeTablePage::StoreCount(wxComboBox* list, zemIdType* id)
+void zemHugeTablePage::StoreCount(zemCodedChoice* list, zemIdType* id)
 {
-    if (id && list)
-        id->GetValue()->SetInt(SelectedCount(list));
+    if (!id || !list)
+        return;
+    // A count that is no whole number stays as it is until the user picks one.
+    if (list->ShowsKeptCode() && !WholeCount(id->GetValue()->GetDouble()))
+        return;
+    id->GetValue()->SetInt(int32_t(list->GetCode(0)));
 }
 
 void zemHugeTablePage::Store()

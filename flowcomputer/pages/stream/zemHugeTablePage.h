@@ -8,9 +8,9 @@
 
 #include "pages/stream/zemHugeTableRules.h"
 #include "pages/zemPrintedPage.h"
+#include "ui/controls/zemCodedChoice.h"
 #include "ui/page/zemGenericPageRules.h"
 
-class wxComboBox;
 class zemIdType;
 
 // A table of number ids over two axes: the sample counts of both axes, the
@@ -97,8 +97,8 @@ public:
 
     int GetRowLimit() const { return m_rowLimit; }
     int GetColumnLimit() const { return m_columnLimit; }
-    wxComboBox* GetRowCountList() const { return m_rowCount; }
-    wxComboBox* GetColumnCountList() const { return m_columnCount; }
+    zemCodedChoice* GetRowCountList() const { return m_rowCount; }
+    zemCodedChoice* GetColumnCountList() const { return m_columnCount; }
     zemNumEditInvalid* GetRowAxisField(int i) const { return m_rowFields[size_t(i)]; }
     zemNumEditInvalid* GetColumnAxisField(int j) const { return m_columnFields[size_t(j)]; }
     zemNumEditInvalid* GetCell(int i, int j) const { return m_cells[size_t(i)][size_t(j)]; }
@@ -106,11 +106,13 @@ public:
     zemIdType* FindId(uint16_t number);
 
 private:
-    wxComboBox* NewCountList(wxWindowID id, int limit, zemIdType* countId);
+    zemCodedChoice* NewCountList(wxWindowID id, int limit, zemIdType* countId);
     zemNumEditInvalid* NewField(zemIdType* id);
-    static int SelectedCount(wxComboBox* list);
-    static void SelectCount(wxComboBox* list, zemIdType* id, int limit);
-    void StoreCount(wxComboBox* list, zemIdType* id);
+    static int SelectedCount(zemCodedChoice* list);
+    // A stored count the list does not offer is shown as such and kept.
+    static void SelectCount(zemCodedChoice* list, zemIdType* id, int limit);
+    static bool WholeCount(double stored);
+    void StoreCount(zemCodedChoice* list, zemIdType* id);
     zemTableShape Shape() const;
     // Shows the message, puts the focus into the field and refuses.
     static bool Refuse(zemNumEditInvalid* field, const wxString& message);
@@ -123,6 +125,6 @@ private:
     std::vector<zemNumEditInvalid*> m_rowFields;
     std::vector<zemNumEditInvalid*> m_columnFields;
     std::vector<std::vector<zemNumEditInvalid*>> m_cells;
-    wxComboBox* m_rowCount = nullptr;
-    wxComboBox* m_columnCount = nullptr;
+    zemCodedChoice* m_rowCount = nullptr;
+    zemCodedChoice* m_columnCount = nullptr;
 };

@@ -15,31 +15,16 @@ const char* const INTERVAL_TEXTS[zemIntervalCodes::INTERVAL_COUNT] = {
     "20 Minutes", "30 Minutes",  "Hour",   "2 Hours",   "4 Hours",   "6 Hours",    "8 Hours",
     "12 Hours",   "Day",         "Week",   "Month",     "Quarterly", "Year"};
 
-uint8_t CodeAt(const wxComboBox* choice)
+uint8_t CodeAt(const zemCodedChoice* choice)
 {
-    if (!choice || choice->GetSelection() < 0)
-        return 0;
-    return uint8_t(uintptr_t(choice->GetClientData(unsigned(choice->GetSelection()))));
+    return choice ? uint8_t(choice->GetCode(0)) : 0;
 }
 
-void Select(wxComboBox* choice, uint8_t code)
-{
-    if (!choice->GetCount())
-        return;
-    choice->SetSelection(0);
-    for (unsigned i = 0; i < choice->GetCount(); ++i)
-        if (uint8_t(uintptr_t(choice->GetClientData(i))) == code)
-        {
-            choice->SetSelection(int(i));
-            return;
-        }
-}
-
-void Fill(wxComboBox* choice, const std::vector<zemIntervalCodes::Entry>& entries)
+void Fill(zemCodedChoice* choice, const std::vector<zemIntervalCodes::Entry>& entries)
 {
     choice->Clear();
     for (const auto& entry : entries)
-        choice->Append(entry.text, reinterpret_cast<void*>(uintptr_t(entry.code)));
+        choice->AppendCode(entry.text, entry.code);
 }
 } // namespace
 
@@ -112,8 +97,7 @@ zemIntervalControl::zemIntervalControl(wxWindow* parent, wxWindowID id, uint32_t
     m_grid = new wxFlexGridSizer(3, 5, 5);
     m_grid->AddGrowableCol(0, 1);
     m_grid->AddGrowableCol(2, 1);
-    m_intervals =
-        new wxComboBox(this, ID_INTERVAL, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr, wxCB_READONLY);
+    m_intervals = new zemCodedChoice(this, ID_INTERVAL);
     m_grid->Add(m_intervals, 1, wxEXPAND);
     Bind(wxEVT_COMBOBOX, &zemIntervalControl::OnIntervalSelected, this, ID_INTERVAL);
     Bind(wxEVT_COMBOBOX, &zemIntervalControl::OnOffsetSelected, this, ID_OFFSET);
@@ -127,6 +111,14 @@ void zemIntervalControl::FillIntervals(uint32_t excluded)
     const uint8_t interval = GetInterval();
     const uint8_t offset = GetOffset();
     Fill(m_intervals, zemIntervalCodes::GetIntervals(excluded));
+    // Nothing chosen yet: the first listed interval.
+    if (m_intervals->GetCount() && m_lastInterval == 255)
+    {
+        ++m_suppress;
+        SetInterval(uint8_t(zemKeptCodeEntry::CodeOf(m_intervals->GetClientData(0))));
+        --m_suppress;
+        return;
+    }
     ++m_suppress;
     SetInterval(interval);
     SetOffset(offset);
@@ -135,7 +127,8 @@ void zemIntervalControl::FillIntervals(uint32_t excluded)
 
 void zemIntervalControl::SetInterval(uint8_t code)
 {
-    Select(m_intervals, code);
+    if (m_intervals->GetCount())
+        m_intervals->ShowCode(code);
     UpdateOffsetControls();
     Layout();
     SendChange(true);
@@ -144,7 +137,9 @@ void zemIntervalControl::SetInterval(uint8_t code)
 void zemIntervalControl::SetOffset(uint8_t code)
 {
     if (m_offsets)
-        Select(m_offsets, code);
+        m_offsets->ShowCode(code);
+    else
+        m_keptOffset = code;
     SendChange(false);
 }
 
@@ -161,7 +156,7 @@ uint8_t zemIntervalControl::GetInterval() const
 
 uint8_t zemIntervalControl::GetOffset() const
 {
-    return CodeAt(m_offsets);
+    return m_offsets ? CodeAt(m_offsets) : m_keptOffset;
 }
 
 bool zemIntervalControl::Enable(bool enable)
@@ -180,7 +175,8 @@ void zemIntervalControl::UpdateOffsetControls()
     if (interval == m_lastInterval)
         return;
     m_lastInterval = interval;
-    if (interval < zemIntervalCodes::FIRST_WITH_OFFSET)
+    // An interval no entry names has no offset list: its offset is kept.
+    if (interval < zemIntervalCodes::FIRST_WITH_OFFSET || interval >= zemIntervalCodes::INTERVAL_COUNT)
     {
         if (m_offsets)
         {
@@ -197,8 +193,7 @@ void zemIntervalControl::UpdateOffsetControls()
     {
         m_label = new wxStaticText(this, wxID_ANY, zemTranslate("at"), wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
         m_grid->Add(m_label, 0, 0);
-        m_offsets =
-            new wxComboBox(this, ID_OFFSET, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr, wxCB_READONLY);
+        m_offsets = new zemCodedChoice(this, ID_OFFSET);
         m_grid->Add(m_offsets, 1, 0);
         m_label->Enable(IsThisEnabled());
         m_offsets->Enable(IsThisEnabled());
@@ -222,6 +217,7 @@ void zemIntervalControl::SendChange(bool intervalChanged)
 
 void zemIntervalControl::OnIntervalSelected(wxCommandEvent&)
 {
+    m_keptOffset = 0;
     UpdateOffsetControls();
     Layout();
     SendChange(true);

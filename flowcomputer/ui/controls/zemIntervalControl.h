@@ -7,6 +7,7 @@
 #include <wx/string.h>
 
 #include "common/widgets/zemAutoLayoutWnd.h"
+#include "ui/controls/zemCodedChoice.h"
 
 class wxComboBox;
 class wxFlexGridSizer;
@@ -59,8 +60,8 @@ public:
     static wxString GetIntervalName(uint32_t code) { return zemIntervalCodes::GetIntervalName(code); }
     bool Enable(bool enable = true) override;
 
-    wxComboBox* GetIntervalChoice() const { return m_intervals; }
-    wxComboBox* GetOffsetChoice() const { return m_offsets; }
+    zemCodedChoice* GetIntervalChoice() const { return m_intervals; }
+    zemCodedChoice* GetOffsetChoice() const { return m_offsets; }
     wxStaticText* GetOffsetLabel() const { return m_label; }
 
 private:
@@ -69,8 +70,11 @@ private:
     void OnIntervalSelected(wxCommandEvent& event);
     void OnOffsetSelected(wxCommandEvent& event);
 
-    wxComboBox* m_intervals = nullptr;
-    wxComboBox* m_offsets = nullptr;
+    zemCodedChoice* m_intervals = nullptr;
+    zemCodedChoice* m_offsets = nullptr;
+    // The offset given while no offset choice shows one, kept until the
+    // user picks an interval.
+    uint8_t m_keptOffset = 0;
     wxStaticText* m_label = nullptr;
     wxFlexGridSizer* m_grid = nullptr;
     uint8_t m_lastInterval = 255;

@@ -7,6 +7,7 @@
 #include <wx/wupdlock.h>
 
 #include "common/zemCommon.h"
+#include "ui/controls/zemCodedChoice.h"
 
 std::vector<zemSerialSettings::Entry> zemSerialSettings::BaudRateEntries()
 {
@@ -60,54 +61,44 @@ wxStaticText* zemSerialSettings::AddWordSizeLabel()
     return AddLabel(zemTranslate("Word Size:"), m_wordSizeLabel);
 }
 
-wxComboBox* zemSerialSettings::AddCombo(const std::vector<Entry>& entries, wxComboBox*& kept)
+zemCodedChoice* zemSerialSettings::AddCombo(const std::vector<Entry>& entries, zemCodedChoice*& kept)
 {
-    kept = new wxComboBox(m_parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr, wxCB_READONLY);
+    kept = new zemCodedChoice(m_parent, wxID_ANY);
     {
         wxWindowUpdateLocker frozen(kept);
         for (const Entry& entry : entries)
-            kept->Append(entry.text, reinterpret_cast<void*>(uintptr_t(entry.code)));
+            kept->AppendCode(entry.text, entry.code);
     }
     return kept;
 }
 
-wxComboBox* zemSerialSettings::AddBaudRateCombo()
+zemCodedChoice* zemSerialSettings::AddBaudRateCombo()
 {
     return AddCombo(BaudRateEntries(), m_baudRateCombo);
 }
 
-wxComboBox* zemSerialSettings::AddParityCombo()
+zemCodedChoice* zemSerialSettings::AddParityCombo()
 {
     return AddCombo(ParityEntries(), m_parityCombo);
 }
 
-wxComboBox* zemSerialSettings::AddStopBitsCombo()
+zemCodedChoice* zemSerialSettings::AddStopBitsCombo()
 {
     return AddCombo(StopBitsEntries(), m_stopBitsCombo);
 }
 
-wxComboBox* zemSerialSettings::AddWordSizeCombo()
+zemCodedChoice* zemSerialSettings::AddWordSizeCombo()
 {
     return AddCombo(WordSizeEntries(), m_wordSizeCombo);
 }
 
-void zemSerialSettings::SelectComboValue(wxComboBox* choice, uint32_t code)
+void zemSerialSettings::SelectComboValue(zemCodedChoice* choice, uint32_t code)
 {
-    if (!choice)
-        return;
-    if (choice->GetCount())
-        choice->SetSelection(0);
-    for (unsigned i = 0; i < choice->GetCount(); ++i)
-        if (uint32_t(uintptr_t(choice->GetClientData(i))) == code)
-        {
-            choice->SetSelection(int(i));
-            return;
-        }
+    if (choice)
+        choice->ShowCode(code);
 }
 
-uint32_t zemSerialSettings::GetComboValue(wxComboBox* choice)
+uint32_t zemSerialSettings::GetComboValue(zemCodedChoice* choice)
 {
-    if (!choice || choice->GetSelection() < 0)
-        return 0;
-    return uint32_t(uintptr_t(choice->GetClientData(unsigned(choice->GetSelection()))));
+    return choice ? uint32_t(choice->GetCode(0)) : 0;
 }

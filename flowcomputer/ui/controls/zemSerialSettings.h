@@ -7,7 +7,7 @@
 
 #include "setup/zemSerialSettingNames.h"
 
-class wxComboBox;
+class zemCodedChoice;
 class wxStaticText;
 class wxWindow;
 
@@ -31,15 +31,16 @@ public:
     wxStaticText* AddStopBitsLabel();
     wxStaticText* AddWordSizeLabel();
     // Read-only choices, filled and with nothing selected.
-    wxComboBox* AddBaudRateCombo();
-    wxComboBox* AddParityCombo();
-    wxComboBox* AddStopBitsCombo();
-    wxComboBox* AddWordSizeCombo();
+    zemCodedChoice* AddBaudRateCombo();
+    zemCodedChoice* AddParityCombo();
+    zemCodedChoice* AddStopBitsCombo();
+    zemCodedChoice* AddWordSizeCombo();
 
-    // The first entry, then the first whose code is `code`; null: nothing.
-    static void SelectComboValue(wxComboBox* choice, uint32_t code);
+    // The first entry whose code is `code`, or the code itself as an entry
+    // of its own (a rate or code the list lacks); null: nothing.
+    static void SelectComboValue(zemCodedChoice* choice, uint32_t code);
     // The code of the selected entry; 0 without a selection.
-    static uint32_t GetComboValue(wxComboBox* choice);
+    static uint32_t GetComboValue(zemCodedChoice* choice);
 
     // The texts the Modbus blocks print too.
     static wxString GetParityName(uint8_t code) { return zemSerialSettingNames::GetParityName(code); }
@@ -55,15 +56,15 @@ public:
 
 private:
     wxStaticText* AddLabel(const wxString& text, wxStaticText*& kept);
-    wxComboBox* AddCombo(const std::vector<Entry>& entries, wxComboBox*& kept);
+    zemCodedChoice* AddCombo(const std::vector<Entry>& entries, zemCodedChoice*& kept);
 
     wxWindow* m_parent;
     wxStaticText* m_baudRateLabel = nullptr;
     wxStaticText* m_parityLabel = nullptr;
     wxStaticText* m_stopBitsLabel = nullptr;
     wxStaticText* m_wordSizeLabel = nullptr;
-    wxComboBox* m_baudRateCombo = nullptr;
-    wxComboBox* m_parityCombo = nullptr;
-    wxComboBox* m_stopBitsCombo = nullptr;
-    wxComboBox* m_wordSizeCombo = nullptr;
+    zemCodedChoice* m_baudRateCombo = nullptr;
+    zemCodedChoice* m_parityCombo = nullptr;
+    zemCodedChoice* m_stopBitsCombo = nullptr;
+    zemCodedChoice* m_wordSizeCombo = nullptr;
 };

@@ -24,7 +24,7 @@ zemIdType* FallbackNoneId()
 
 wxBEGIN_EVENT_TABLE(TreeCtrlComboPopup, zemIDTree)
     EVT_MOTION(TreeCtrlComboPopup::OnPopupMotion)
-    EVT_LEFT_DOWN(TreeCtrlComboPopup::OnLeftDown) EVT_TREE_DELETE_ITEM(wxID_ANY, TreeCtrlComboPopup::OnPopupItemDeleted)
+    EVT_LEFT_DOWN(TreeCtrlComboPopup::OnLeftDown)
 wxEND_EVENT_TABLE()
 
 TreeCtrlComboPopup::TreeCtrlComboPopup(zemIDComboBox* owner) : m_owner(owner) {}
@@ -44,6 +44,7 @@ bool TreeCtrlComboPopup::Create(wxWindow* parent)
 
 void TreeCtrlComboPopup::OnPopup()
 {
+    m_picked = false;
     m_valueAtOpen = GetSelectedId();
     if (!m_chosenItem.IsOk())
         return;
@@ -65,6 +66,8 @@ void TreeCtrlComboPopup::SetStringValue(const wxString&)
 
 wxString TreeCtrlComboPopup::GetStringValue() const
 {
+    if (m_owner && m_owner->KeepsReference())
+        return m_owner->GetShownText();
     return m_chosenId ? zemIdFormat::GetFullName(*m_chosenId) : wxString();
 }
 
@@ -131,8 +134,8 @@ void TreeCtrlComboPopup::IdsReplacing()
     m_keptOwnerChoice = keep(m_owner ? m_owner->m_chosenId : nullptr);
     m_chosenId = nullptr;
     m_valueAtOpen = nullptr;
-    m_chosenItem = wxTreeItemId();
-    m_hoverItem = wxTreeItemId();
+    m_chosenItem.Reset();
+    m_hoverItem.Reset();
     if (m_owner)
         m_owner->m_chosenId = nullptr;
     zemIDTree::IdsReplacing();
@@ -148,7 +151,10 @@ void TreeCtrlComboPopup::IdsReplaced()
     m_valueAtOpen = m_keptAtOpen.IsSet() ? m_keptAtOpen.Find(*manager) : nullptr;
     if (m_keptChosen.IsSet())
         ShowId(m_keptChosen.Find(*manager));
-    if (m_owner && m_keptOwnerChoice.IsSet())
+    if (m_owner && m_owner->m_keeps)
+        // A kept reference stays; the dictionary may name it now.
+        m_owner->SetSelectedReference(zemIdReference(m_owner->m_kept), *manager);
+    else if (m_owner && m_keptOwnerChoice.IsSet())
     {
         zemIdType* choice = m_keptOwnerChoice.Find(*manager);
         m_owner->m_chosenId = choice ? choice : NoneId();
@@ -179,16 +185,8 @@ void TreeCtrlComboPopup::OnLeftDown(wxMouseEvent& event)
     m_chosenItem = item;
     m_chosenId = GetSelectedId();
     MarkChosen(true);
+    m_picked = true;
     Dismiss();
-}
-
-void TreeCtrlComboPopup::OnPopupItemDeleted(wxTreeEvent& event)
-{
-    event.Skip();
-    if (event.GetItem() == m_chosenItem)
-        m_chosenItem = wxTreeItemId();
-    if (event.GetItem() == m_hoverItem)
-        m_hoverItem = wxTreeItemId();
 }
 
 // ---- the combo
@@ -220,6 +218,7 @@ void zemIDComboBox::SetIdFilter(int slot, uint64_t require, uint64_t condition)
 
 void zemIDComboBox::SetSelectedId(zemIdType* id)
 {
+    m_keeps = false;
     m_chosenId = id;
     m_popup->ShowId(id);
     UpdateText();
@@ -228,6 +227,28 @@ void zemIDComboBox::SetSelectedId(zemIdType* id)
 zemIdType* zemIDComboBox::GetSelectedId()
 {
     return m_popup->GetSelectedId();
+}
+
+void zemIDComboBox::SetSelectedReference(const zemIdReference& reference, zemFCIdManager& manager)
+{
+    zemIdType* id = reference.GetId(manager);
+    m_keeps = !zemIdFormat::NamesReference(reference, manager);
+    m_kept = reference;
+    m_chosenId = id;
+    m_popup->ShowId(id);
+    UpdateText();
+}
+
+zemIdReference zemIDComboBox::GetSelectedReference()
+{
+    return m_keeps ? m_kept : GetSelectedId()->GetReference();
+}
+
+wxString zemIDComboBox::GetShownText() const
+{
+    if (m_keeps && m_chosenId && m_chosenId->GetManager())
+        return zemIdFormat::GetReferenceText(m_kept, *m_chosenId->GetManager());
+    return m_chosenId ? zemIdFormat::GetFullName(*m_chosenId) : wxString();
 }
 
 void zemIDComboBox::UpdateText()
@@ -242,17 +263,20 @@ void zemIDComboBox::UpdateText()
     }
     if (!m_linked.empty() && GetParent())
         GetParent()->Layout();
-    SetText(zemIdFormat::GetFullName(*m_chosenId));
+    SetText(GetShownText());
     Refresh();
 }
 
 void zemIDComboBox::OnPopupSelection()
 {
     zemIdType* id = m_popup->GetSelectedId();
-    // A combo set to null shows the none id; closing it unpicked changes nothing.
+    // A combo set to null shows the none id; closing it unpicked changes
+    // nothing. Picking the id a kept reference finds makes it that id.
     zemIdType* current = m_chosenId ? m_chosenId : m_popup->GetValueAtOpen();
-    if (id == current)
+    const bool picked = m_popup->TakePicked();
+    if (id == current && !(picked && m_keeps))
         return;
+    m_keeps = false;
     m_chosenId = id;
     UpdateText();
     wxCommandEvent event(wxEVT_COMBOBOX, GetId());

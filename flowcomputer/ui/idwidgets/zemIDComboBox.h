@@ -5,6 +5,7 @@
 
 #include <wx/combo.h>
 
+#include "ids/zemIdType.h"
 #include "ui/idwidgets/zemIDTree.h"
 #include "ui/page/zemGenericPage.h"
 
@@ -44,6 +45,13 @@ public:
     wxTreeItemId GetHoverItem() const { return m_hoverItem; }
     // What the popup showed when it last opened.
     zemIdType* GetValueAtOpen() const { return m_valueAtOpen; }
+    // Whether the user clicked an id since the popup opened; asking forgets it.
+    bool TakePicked()
+    {
+        const bool picked = m_picked;
+        m_picked = false;
+        return picked;
+    }
 
 protected:
     // The chosen id and the one shown at the last opening are found again
@@ -53,7 +61,6 @@ protected:
 
     void OnPopupMotion(wxMouseEvent& event);
     void OnLeftDown(wxMouseEvent& event);
-    void OnPopupItemDeleted(wxTreeEvent& event);
 
 private:
     zemIdType* NoneId() const;
@@ -65,15 +72,19 @@ private:
     zemKeptId m_keptChosen;
     zemKeptId m_keptAtOpen;
     zemKeptId m_keptOwnerChoice;
-    wxTreeItemId m_chosenItem;
-    wxTreeItemId m_hoverItem;
+    // Read as gone once their rows are deleted.
+    zemTreeItemRef m_chosenItem;
+    zemTreeItemRef m_hoverItem;
+    bool m_picked = false;
     std::unique_ptr<zemHtmlHelper> m_html;
 
     wxDECLARE_EVENT_TABLE();
 };
 
 // A read-only combo whose drop-down is an id tree. Linked windows (labels
-// beside it) show the chosen id's unit text.
+// beside it) show the chosen id's unit text. A reference it is given comes
+// back as it was until the user picks an id, also one the dictionary cannot
+// name as it stands, which shows its number and element.
 class zemIDComboBox : public wxComboCtrl
 {
 public:
@@ -88,6 +99,14 @@ public:
     void SetSelectedId(zemIdType* id);
     // Never null: the dictionary's none id when nothing is chosen.
     zemIdType* GetSelectedId();
+    // Shows the id a stored reference names, or the reference itself.
+    void SetSelectedReference(const zemIdReference& reference, zemFCIdManager& manager);
+    // The reference given, until the user picks an id; else the chosen id's.
+    zemIdReference GetSelectedReference();
+    // A reference the dictionary cannot name is shown and given back.
+    bool KeepsReference() const { return m_keeps; }
+    // The combo's text: the chosen id's full name or the kept reference's.
+    wxString GetShownText() const;
     void UpdateText();
     // The popup closed: a different id becomes the chosen one and is announced
     // with wxEVT_COMBOBOX (client data: the id).
@@ -105,6 +124,8 @@ private:
     TreeCtrlComboPopup* m_popup;
     std::vector<wxWindow*> m_linked; // not owned
     zemIdType* m_chosenId = nullptr;
+    zemIdReference m_kept;
+    bool m_keeps = false;
 };
 
 // The id combo box as the chooser of a generic page's id row; the window is

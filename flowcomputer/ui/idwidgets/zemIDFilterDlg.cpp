@@ -22,6 +22,7 @@
 #include "common/html/zemHtmlHelper.h"
 #include "common/plugin/zemMainCallback.h"
 #include "common/threads/zemMessageSeam.h"
+#include "common/widgets/zemSaveDialog.h"
 #include "common/zemCommon.h"
 #include "ids/zemFCIdManager.h"
 #include "ui/controls/zemProgressBar.h"
@@ -428,9 +429,7 @@ void zemIDFilterDlg::OnListCommand(wxCommandEvent& event)
 
 wxString zemIDFilterDlg::ChooseListFile()
 {
-    wxFileDialog dialog(this, zemTranslate("Save ID list to file:"), wxString(), wxString(),
-                        "TSV File (*.tsv)|*.tsv|All Files (*.*)|*.*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+    return zemAskSaveTarget(this, zemTranslate("Save ID list to file:"), "TSV File (*.tsv)|*.tsv|All Files (*.*)|*.*");
 }
 
 void zemIDFilterDlg::SaveList(const std::vector<zemIDListColumn>& columns, bool complete, bool toClipboard,

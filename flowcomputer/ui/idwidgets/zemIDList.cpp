@@ -65,10 +65,57 @@ int zemIDList::RowIndex(const wxTreeItemId& item) const
     return it == m_rowIndex.end() ? -1 : it->second;
 }
 
+std::unique_ptr<zemIdListRow> zemIDList::RowOf(zemIdType* id)
+{
+    auto row = std::make_unique<zemIdListRow>();
+    row->id = id;
+    return row;
+}
+
+std::unique_ptr<zemIdListRow> zemIDList::RowOf(const zemIdReference& reference, zemFCIdManager& manager)
+{
+    auto row = RowOf(reference.GetId(manager));
+    if (!zemIdFormat::NamesReference(reference, manager))
+    {
+        row->kept = reference;
+        row->keeps = true;
+    }
+    return row;
+}
+
+int zemIDList::FindIdRow(zemIdType* id) const
+{
+    for (size_t i = 0; i < m_ids.size(); ++i)
+        if (m_ids[i]->id == id && !m_ids[i]->keeps)
+            return int(i);
+    return -1;
+}
+
 wxTreeItemId zemIDList::GetIdRow(zemIdType* id) const
 {
-    auto it = m_idRows.find(id);
-    return it == m_idRows.end() ? wxTreeItemId() : it->second;
+    const int index = FindIdRow(id);
+    if (index < 0)
+        return wxTreeItemId();
+    auto it = m_idRows.find(m_ids[size_t(index)].get());
+    return it == m_idRows.end() ? wxTreeItemId() : it->second.Get();
+}
+
+wxString zemIDList::GetIdText(size_t i) const
+{
+    if (i >= m_ids.size())
+        return wxString();
+    const zemIdListRow& row = *m_ids[i];
+    if (row.keeps && row.id && row.id->GetManager())
+        return zemIdFormat::GetReferenceText(row.kept, *row.id->GetManager());
+    return row.id ? zemIdFormat::GetFullName(*row.id) : wxString();
+}
+
+std::vector<zemIdType*> zemIDList::GetIdTypes() const
+{
+    std::vector<zemIdType*> ids;
+    for (const auto& row : m_ids)
+        ids.push_back(row->id);
+    return ids;
 }
 
 // ---- selection
@@ -94,7 +141,9 @@ void zemIDList::SelectIndex(int index)
     {
         if (index < 0 || index >= (int)m_ids.size())
             return;
-        row = GetIdRow(m_ids[index]);
+        auto it = m_idRows.find(m_ids[size_t(index)].get());
+        if (it != m_idRows.end())
+            row = it->second;
     }
     if (!row.IsOk())
         return;
@@ -139,7 +188,7 @@ void zemIDList::SetIdReferences(const std::vector<zemIdReference>& references, c
     Clear();
     for (size_t i = 0; i < references.size(); ++i)
     {
-        m_ids.push_back(references[i].GetId(manager));
+        m_ids.push_back(RowOf(references[i], manager));
         m_ticks.push_back(TickAt(ticks, i));
     }
     Rebuild();
@@ -149,22 +198,23 @@ void zemIDList::SetIds(const std::vector<zemIdReference>& references, zemFCIdMan
 {
     Clear();
     for (const zemIdReference& ref : references)
-        m_ids.push_back(ref.GetId(manager));
+        m_ids.push_back(RowOf(ref, manager));
     Rebuild();
 }
 
 std::vector<zemIdReference> zemIDList::GetIdReferences() const
 {
     std::vector<zemIdReference> refs;
-    for (zemIdType* id : m_ids)
-        refs.push_back(id->GetReference());
+    for (const auto& row : m_ids)
+        refs.push_back(row->keeps ? row->kept : row->id->GetReference());
     return refs;
 }
 
 void zemIDList::SetIdTypes(const std::vector<zemIdType*>& ids)
 {
     Clear();
-    m_ids = ids;
+    for (zemIdType* id : ids)
+        m_ids.push_back(RowOf(id));
     Rebuild();
 }
 
@@ -188,7 +238,6 @@ void zemIDList::Clear()
         m_entries.clear();
     if (m_alarmOption)
         m_alarmTypes.clear();
-    m_marked = wxTreeItemId();
     if (GetRootItem().IsOk())
         DeleteChildren(GetRootItem());
 }
@@ -204,7 +253,7 @@ void zemIDList::ClearAll()
 bool zemIDList::InsertIdAt(size_t position, zemIdType* id, bool tick)
 {
     InsertTick(m_ticks, position, tick);
-    m_ids.insert(m_ids.begin() + std::min(position, m_ids.size()), id);
+    m_ids.insert(m_ids.begin() + std::ptrdiff_t(std::min(position, m_ids.size())), RowOf(id));
     return true;
 }
 
@@ -222,8 +271,8 @@ bool zemIDList::InsertId(size_t position, zemIdType* id)
     if (!id)
         return false;
     uint64_t listed = 0;
-    for (zemIdType* listedId : m_ids)
-        listed += listedId->GetSize();
+    for (const auto& row : m_ids)
+        listed += row->id->GetSize();
     const wxString refusal = m_limits.Refusal(m_ids.size(), listed, id->GetSize());
     if (!refusal.empty())
     {
@@ -231,7 +280,7 @@ bool zemIDList::InsertId(size_t position, zemIdType* id)
         return false;
     }
     position = std::min(position, m_ids.size());
-    m_ids.insert(m_ids.begin() + position, id);
+    m_ids.insert(m_ids.begin() + std::ptrdiff_t(position), RowOf(id));
     // An unticked tick of its own keeps every later tick with its row.
     if (position < m_ticks.size())
         m_ticks.insert(m_ticks.begin() + position, false);
@@ -240,7 +289,8 @@ bool zemIDList::InsertId(size_t position, zemIdType* id)
 
 int zemIDList::AddIdIfNew(zemIdType* id, size_t position)
 {
-    if (m_idRows.count(id) || std::find(m_ids.begin(), m_ids.end(), id) != m_ids.end())
+    // A kept reference whose number finds this id is another row.
+    if (FindIdRow(id) >= 0)
         return 0;
     return InsertId(position, id) ? 1 : -1;
 }
@@ -336,13 +386,15 @@ void zemIDList::RemoveStaleRows()
                 ++it;
                 continue;
             }
-            m_rowIndex.erase(it->second.GetID());
+            m_rowIndex.erase(it->second.Get().GetID());
             Delete(it->second);
             it = m_entryRows.erase(it);
         }
         return;
     }
-    const std::unordered_set<zemIdType*> listed(m_ids.begin(), m_ids.end());
+    std::unordered_set<const zemIdListRow*> listed;
+    for (const auto& row : m_ids)
+        listed.insert(row.get());
     for (auto it = m_idRows.begin(); it != m_idRows.end();)
     {
         if (listed.count(it->first))
@@ -350,9 +402,7 @@ void zemIDList::RemoveStaleRows()
             ++it;
             continue;
         }
-        if (it->second == m_marked)
-            m_marked = wxTreeItemId();
-        m_rowIndex.erase(it->second.GetID());
+        m_rowIndex.erase(it->second.Get().GetID());
         Delete(it->second);
         it = m_idRows.erase(it);
     }
@@ -361,12 +411,12 @@ void zemIDList::RemoveStaleRows()
 void zemIDList::IdsReplacing()
 {
     m_keptIds.clear();
-    for (zemIdType* id : m_ids)
-        m_keptIds.emplace_back(id);
+    for (const auto& row : m_ids)
+        m_keptIds.push_back(row->keeps ? KeptRow{zemKeptId(), row->kept, true}
+                                       : KeptRow{zemKeptId(row->id), {}, false});
     m_ids.clear();
     m_idRows.clear();
     m_rowIndex.clear();
-    m_marked = wxTreeItemId();
     if (GetRootItem().IsOk() && !IsEntryList())
         DeleteChildren(GetRootItem());
 }
@@ -379,10 +429,13 @@ void zemIDList::IdsReplaced()
     std::vector<bool> ticks;
     for (size_t i = 0; i < m_keptIds.size(); ++i)
     {
-        zemIdType* id = m_keptIds[i].Find(*manager);
-        if (!id)
+        // A kept reference stays; the dictionary may name it now.
+        if (m_keptIds[i].keeps)
+            m_ids.push_back(RowOf(m_keptIds[i].reference, *manager));
+        else if (zemIdType* id = m_keptIds[i].id.Find(*manager))
+            m_ids.push_back(RowOf(id));
+        else
             continue;
-        m_ids.push_back(id);
         if (m_tickOption && !IsEntryList())
             ticks.push_back(TickAt(m_ticks, i));
     }
@@ -397,10 +450,10 @@ void zemIDList::IdsReplaced()
 
 void zemIDList::Rebuild()
 {
-    for (zemIdType* id : m_ids)
-        if (id && id->GetManager())
+    for (const auto& row : m_ids)
+        if (row->id && row->id->GetManager())
         {
-            ListenToIds(id->GetManager());
+            ListenToIds(row->id->GetManager());
             break;
         }
     SetUpRoot();
@@ -416,13 +469,16 @@ void zemIDList::Rebuild()
     {
         for (size_t i = 0; i < m_ids.size(); ++i)
         {
-            zemIdType* id = m_ids[i];
-            wxTreeItemId row = GetIdRow(id);
+            const zemIdListRow* shown = m_ids[i].get();
+            zemIdType* id = shown->id;
+            auto it = m_idRows.find(shown);
+            wxTreeItemId row = it == m_idRows.end() ? wxTreeItemId() : it->second.Get();
             if (!row.IsOk())
             {
                 const int image = m_tickOption ? TickAt(m_ticks, i) : (id->GetFlags() & WRITE_ICON_BIT) != 0;
-                row = place(zemIdFormat::GetLabelWithUnit(*id, "%s (%s)"), image, new zemIdTreeData(id, 0));
-                m_idRows[id] = row;
+                const wxString text = shown->keeps ? GetIdText(i) : zemIdFormat::GetLabelWithUnit(*id, "%s (%s)");
+                row = place(text, image, new zemIdTreeData(id, 0));
+                m_idRows[shown] = row;
             }
             m_rowIndex[row.GetID()] = (int)i;
             previous = row;
@@ -433,7 +489,7 @@ void zemIDList::Rebuild()
     {
         zemIdListEntry* entry = m_entries[i].get();
         auto it = m_entryRows.find(entry);
-        wxTreeItemId row = it == m_entryRows.end() ? wxTreeItemId() : it->second;
+        wxTreeItemId row = it == m_entryRows.end() ? wxTreeItemId() : it->second.Get();
         if (!row.IsOk())
         {
             int image = 0;
@@ -488,7 +544,8 @@ void zemIDList::Move(int step)
         return;
     if ((step < 0 && !(r > 0 && r < (int)m_ids.size())) || (step > 0 && r + 1 >= (int)m_ids.size()))
         return;
-    zemIdType* id = m_ids[r];
+    std::unique_ptr<zemIdListRow> moved = std::move(m_ids[size_t(r)]);
+    const zemIdListRow* key = moved.get();
     bool tick = false;
     if (r < (int)m_ticks.size())
     {
@@ -496,10 +553,12 @@ void zemIDList::Move(int step)
         m_ticks.erase(m_ticks.begin() + r);
     }
     m_ids.erase(m_ids.begin() + r);
+    // Its tree row goes and is placed anew where it lands.
     RemoveStaleRows();
-    InsertIdAt(size_t(r + step), id, tick);
+    InsertTick(m_ticks, size_t(r + step), tick);
+    m_ids.insert(m_ids.begin() + std::ptrdiff_t(std::min(size_t(r + step), m_ids.size())), std::move(moved));
     Rebuild();
-    SelectItem(GetIdRow(id), wxTreeItemId(), true);
+    SelectItem(m_idRows[key], wxTreeItemId(), true);
     SendChanged();
 }
 
@@ -509,7 +568,7 @@ void zemIDList::ClearDropHighlight()
 {
     if (m_marked.IsOk())
         SetItemLineAbove(m_marked, false, *wxBLACK, 1);
-    m_marked = wxTreeItemId();
+    m_marked.Reset();
 }
 
 void zemIDList::OnDragBegin(zemIdDragEvent& event)
@@ -538,9 +597,8 @@ void zemIDList::OnDropIds(zemIdDragEvent& event)
     size_t position = m_ids.size();
     if (item.IsOk())
     {
-        auto* data = dynamic_cast<zemIdTreeData*>(GetItemData(item));
-        auto it = data ? std::find(m_ids.begin(), m_ids.end(), data->GetPtr()) : m_ids.end();
-        position = it == m_ids.end() ? m_ids.size() : size_t(it - m_ids.begin());
+        const int index = RowIndex(item);
+        position = index < 0 ? m_ids.size() : size_t(index);
     }
     else if (flags & wxTREE_HITTEST_ABOVE)
         position = 0;

@@ -7,18 +7,28 @@
 
 #include "common/widgets/zemTreeListCtrl.h"
 #include "ids/zemIdChangeListener.h"
+#include "ids/zemIdType.h"
 #include "ui/idwidgets/zemIdDragEvent.h"
 #include "ui/idwidgets/zemIdListLimits.h"
 
 class wxMenu;
 class zemFCIdManager;
-class zemIdReference;
 
 // A numbered, named row of a column or alarm list.
 struct zemIdListEntry
 {
     uint16_t number = 0;
     wxString name;
+};
+
+// One id row of a list: the id it shows and, for a reference the
+// dictionary cannot name as it stands (an id it does not hold, an element it
+// does not register), that reference, which the row gives back.
+struct zemIdListRow
+{
+    zemIdType* id = nullptr;
+    zemIdReference kept;
+    bool keeps = false;
 };
 
 // Sent (as a command event from the list) after the listed ids or entries
@@ -30,7 +40,8 @@ wxDECLARE_EVENT(zemEVT_ID_LIST_CHANGED, wxCommandEvent);
 // the owner. Options make it a tick list, a column list (entries instead of
 // ids) or an alarm list (entries with status-bit icons). Listed ids are found
 // again by name after the dictionary's ids changed; one that went leaves the
-// list.
+// list. References the owner gives are given back as they came, also those
+// the dictionary cannot name, which show their number and element.
 class zemIDList : public zemTreeListCtrl, public zemIdReciever, protected zemIdChangeListener
 {
 public:
@@ -66,10 +77,16 @@ public:
     virtual void SetIds(const std::vector<zemIdReference>& references, zemFCIdManager& manager);
     virtual std::vector<zemIdReference> GetIdReferences() const;
     virtual void SetIdTypes(const std::vector<zemIdType*>& ids);
-    virtual std::vector<zemIdType*> GetIdTypes() const { return m_ids; }
+    // The ids shown; a kept reference gives the id its number finds, or none.
+    virtual std::vector<zemIdType*> GetIdTypes() const;
     virtual std::vector<uint16_t> GetEntryNumbers() const;
     virtual void Clear();
     virtual bool IsEmpty() const { return m_ids.empty(); }
+    // A list of ids (not of column or alarm entries).
+    bool HoldsIds() const { return !IsEntryList(); }
+    bool HasTicks() const { return m_tickOption; }
+    // The text of row `i`'s id or kept reference.
+    wxString GetIdText(size_t i) const;
     virtual void OnItemActivated(wxTreeEvent& event);
     virtual void MoveSelectionUp() { Move(-1); }
     virtual void MoveSelectionDown() { Move(+1); }
@@ -107,18 +124,33 @@ private:
     void OnDeleteCommand(wxCommandEvent& event);
     void OnClearCommand(wxCommandEvent& event);
 
+    // The row of an id the user adds.
+    static std::unique_ptr<zemIdListRow> RowOf(zemIdType* id);
+    // The row of a reference the owner gives.
+    static std::unique_ptr<zemIdListRow> RowOf(const zemIdReference& reference, zemFCIdManager& manager);
+    int FindIdRow(zemIdType* id) const;
+
     wxWindow* m_parent;
-    std::vector<zemIdType*> m_ids;
-    std::vector<zemKeptId> m_keptIds;
+    // Rows keep their addresses while they move: tree rows are keyed by them.
+    std::vector<std::unique_ptr<zemIdListRow>> m_ids;
+    // Across a change of the dictionary's ids: each row's id by name, or its kept reference.
+    struct KeptRow
+    {
+        zemKeptId id;
+        zemIdReference reference;
+        bool keeps = false;
+    };
+    std::vector<KeptRow> m_keptIds;
     // Entries keep their addresses while they move: rows are keyed by them.
     std::vector<std::unique_ptr<zemIdListEntry>> m_entries;
     std::vector<bool> m_ticks;
     std::vector<int> m_alarmTypes;
-    std::unordered_map<const zemIdListEntry*, wxTreeItemId> m_entryRows;
-    std::unordered_map<zemIdType*, wxTreeItemId> m_idRows;
+    // Rows and the drop mark read as gone once their row is deleted.
+    std::unordered_map<const zemIdListEntry*, zemTreeItemRef> m_entryRows;
+    std::unordered_map<const zemIdListRow*, zemTreeItemRef> m_idRows;
     std::unordered_map<void*, int> m_rowIndex;
     zemIdListLimits m_limits;
-    wxTreeItemId m_marked;
+    zemTreeItemRef m_marked;
     bool m_tickOption;
     bool m_columnOption;
     bool m_alarmOption;

@@ -74,7 +74,6 @@ wxBEGIN_EVENT_TABLE(zemIDTree, zemTreeListCtrl)
     EVT_MOTION(zemIDTree::OnMouseMotion)
     EVT_TREE_END_DRAG(wxID_ANY, zemIDTree::OnEndDrag)
     EVT_TREE_ITEM_RIGHT_CLICK(wxID_ANY, zemIDTree::ShowItemMenu)
-    EVT_TREE_DELETE_ITEM(wxID_ANY, zemIDTree::OnItemDeleted)
     EVT_MENU_RANGE(zemIDTree::ID_RECEIVER_FIRST, zemIDTree::ID_RECEIVER_LAST, zemIDTree::OnReceiverMenu)
     EVT_MENU(zemIDTree::ID_COPY_UNIQUE_NAME, zemIDTree::OnCopyUniqueIdName)
 wxEND_EVENT_TABLE()
@@ -349,7 +348,7 @@ wxTreeItemId zemIDTree::FindItem(zemBaseIdType* entry) const
 {
     RebuildItemMap();
     auto it = m_items.find(entry);
-    return it == m_items.end() ? wxTreeItemId() : it->second;
+    return it == m_items.end() ? wxTreeItemId() : it->second.Get();
 }
 
 void zemIDTree::AddIdGroup(zemBaseIdType* entry, uint64_t include, uint64_t exclude, uint32_t, uint32_t,
@@ -435,24 +434,6 @@ void zemIDTree::Replay(zemBaseIdType* entry, const wxTreeItemId& parent)
         return;
     }
     AppendRow(parent, entry, 0);
-}
-
-void zemIDTree::OnItemDeleted(wxTreeEvent& event)
-{
-    // The entry is only a key here: cached groups may be gone already. A stale
-    // map is rebuilt from the rows that remain.
-    if (m_itemsStale)
-    {
-        event.Skip();
-        return;
-    }
-    if (auto* data = dynamic_cast<zemIdTreeData*>(GetItemData(event.GetItem())))
-    {
-        auto it = m_items.find(data->GetPtr());
-        if (it != m_items.end() && it->second == event.GetItem())
-            m_items.erase(it);
-    }
-    event.Skip();
 }
 
 int zemIDTree::GetItemIndex(const wxTreeItemId& wanted) const

@@ -150,7 +150,6 @@ protected:
     void ShowItemMenu(wxTreeEvent& event);
     void OnReceiverMenu(wxCommandEvent& event);
     void OnCopyUniqueIdName(wxCommandEvent& event);
-    void OnItemDeleted(wxTreeEvent& event);
 
 private:
     void Init();
@@ -179,9 +178,10 @@ private:
     bool Accepts(const zemIdRecieverEntry& entry, const zemIdType& id) const;
 
     zemIdTreeFilter m_filter;
-    // Entry to row, rebuilt on demand after a fill: a fill maps nothing.
+    // Entry to row, rebuilt on demand after a fill: a fill maps nothing. A
+    // deleted row reads as gone.
     void RebuildItemMap() const;
-    mutable std::unordered_map<zemBaseIdType*, wxTreeItemId> m_items;
+    mutable std::unordered_map<zemBaseIdType*, zemTreeItemRef> m_items;
     mutable bool m_itemsStale = false;
     bool m_singleSelection = false;
     bool m_singleBranch = false;

@@ -163,6 +163,13 @@ void zemIdListWnd::OnAutoRefresh(wxCommandEvent&)
     }
 }
 
+void zemIdListWnd::CloseView(wxCloseEvent& event)
+{
+    zemTabPageWnd::CloseView(event);
+    if (!event.GetVeto())
+        m_timer.Stop();
+}
+
 void zemIdListWnd::OnStopAutoRefresh(wxCommandEvent&)
 {
     m_timer.Stop();

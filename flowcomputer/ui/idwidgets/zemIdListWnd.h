@@ -44,6 +44,10 @@ public:
     // The report stays the tab's until the next one is built.
     zemReport* BuildReport() override;
 
+    // The page's close step: a page told to go reads the unit no more, so
+    // the auto reload stops (a window closed with force goes at idle time).
+    void CloseView(wxCloseEvent& event) override;
+
     void OnAutoRefresh(wxCommandEvent& event);
     void OnStopAutoRefresh(wxCommandEvent& event);
 

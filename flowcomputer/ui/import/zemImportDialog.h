@@ -56,7 +56,7 @@ public:
     // Every part of a source in tree order (index 0 is "Current").
     const std::vector<zemImportBlock*>& GetSourceParts(size_t source) const { return m_sources[source]->parts; }
     size_t GetSourceCount() const { return m_sources.size(); }
-    const wxTreeItemId& GetSourceLabel(size_t source) const { return m_sources[source]->label; }
+    wxTreeItemId GetSourceLabel(size_t source) const { return m_sources[source]->label; }
 
 private:
     struct Source
@@ -64,7 +64,7 @@ private:
         ~Source();
         zemSetupData* setup = nullptr;
         std::vector<zemImportBlock*> parts;
-        wxTreeItemId label;
+        zemTreeItemRef label;
     };
 
     void CreateBlocks(zemTreeListCtrl* tree, const wxTreeItemId& parent, zemSetupData* setup,

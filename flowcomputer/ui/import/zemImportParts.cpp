@@ -1,6 +1,7 @@
 #include "ui/import/zemImportParts.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include <wx/combobox.h>
 #include <wx/sizer.h>
@@ -15,6 +16,7 @@
 #include "ids/zemIdType.h"
 #include "setup/zemActiveDataReportBlock.h"
 #include "setup/zemAdditionalDataBlock.h"
+#include "setup/zemListMove.h"
 #include "setup/zemLogBlock.h"
 #include "setup/zemPresetDataBlock.h"
 #include "setup/zemSetupData.h"
@@ -510,7 +512,21 @@ bool zemImportLog::Import()
         target = dynamic_cast<zemLogBlock*>(m_own.setup->CreateBlock(TAG_LOGS));
         if (!AddNewBlock(m_own.setup, target))
             return false;
+        // The log rows that named the free slot named no log: they still name none.
+        std::vector<int> numbers(zemFlowComputer::MAX_LOG_COUNT);
+        std::iota(numbers.begin(), numbers.end(), 0);
+        if (m_own.index >= 0 && m_own.index < zemFlowComputer::MAX_LOG_COUNT)
+            numbers[size_t(m_own.index)] = -1;
+        zemListChange slots;
+        slots.move = zemListMove::FromTargets(numbers, numbers.size());
+        zemFollowListChanges(*m_own.setup, {slots});
     }
+    // A sheet that reads the log by its name keeps reading the ids it read.
+    zemListChange ids;
+    ids.list = zemListChange::List::LogIds;
+    ids.name = target->setupName;
+    const std::vector<zemIdReference> before = target->ids;
+    const bool first = zemFindLogNamed(m_own.setup, ids.name) == target;
     static_cast<zemLogDataInfo&>(*target) = static_cast<const zemLogDataInfo&>(*source);
     target->reference = uint16_t(m_own.index);
     if (!m_name.empty())
@@ -519,6 +535,12 @@ bool zemImportLog::Import()
     if (m_indexChange != -1 && unit && unit->GetIdManager())
         for (zemIdReference& id : target->ids)
             id = zemIdReference::ForElement(id, uint16_t(m_indexChange), *unit->GetIdManager());
+    if (first)
+    {
+        ids.move = zemListMove::ByValue(before, target->ids);
+        ids.ids = target->ids;
+        zemFollowListChanges(*m_own.setup, {ids});
+    }
     return true;
 }
 

@@ -6,10 +6,11 @@
 #include <wx/string.h>
 #include <wx/treebase.h>
 
+#include "common/widgets/zemTreeListCtrl.h"
+
 class wxWindow;
 class zemNewImportDialog;
 class zemSetupData;
-class zemTreeListCtrl;
 
 // One importable part of a setup, as the import dialog drives it: parts of
 // the current setup get a source part of the same kind attached, then the
@@ -41,7 +42,7 @@ public:
     }
     zemNewImportDialog* GetDialog() const { return m_dialog; }
     zemTreeListCtrl* GetTree() const { return m_tree; }
-    const wxTreeItemId& GetTreeItem() const { return m_item; }
+    wxTreeItemId GetTreeItem() const { return m_item; }
     void SetTreeItem(const wxTreeItemId& item) { m_item = item; }
     // The colour of the part's source; invalid outside the source tree.
     const wxColour& GetColour() const { return m_colour; }
@@ -53,7 +54,7 @@ protected:
 
 private:
     wxColour m_colour;
-    wxTreeItemId m_item;
+    zemTreeItemRef m_item; // reads as gone once the row is deleted
     zemNewImportDialog* m_dialog = nullptr;
     zemTreeListCtrl* m_tree = nullptr;
 };

@@ -11,6 +11,7 @@
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 
+#include "ui/controls/zemCodedChoice.h"
 #include "ui/controls/zemHtmlControls.h"
 #include "ui/controls/zemLimitedTextCtrl.h"
 #include "ui/import/zemImportSetupPage.h"
@@ -245,7 +246,7 @@ public:
         void Extract() override;
         void Store() override;
         wxString GetText() override { return IsExpanded() ? "[X]" : "[ ]"; }
-        double GetValue() override { return IsExpanded() ? m_expandedValue : m_collapsedValue; }
+        double GetValue() override { return m_kept.Read(IsExpanded()); }
 
     protected:
         wxSize DoGetBestSize() const override;
@@ -263,8 +264,8 @@ public:
         wxBitmapButton* m_left = nullptr;
         zemHtmlStaticText* m_title = nullptr;
         wxBitmapButton* m_right = nullptr;
-        uint32_t m_expandedValue;
-        uint32_t m_collapsedValue;
+        // A value that is neither state's is kept until the user toggles.
+        zemKeptFlag m_kept;
     };
 
     class zemGenericNumEdit : public zemLimitedTextCtrl, public GenericPageControl
@@ -342,7 +343,9 @@ public:
         wxString m_format;
     };
 
-    class zemGenericComboBox : public zemHtmlComboBox, public GenericPageControl
+    // A value no item carries is shown as an entry of its own (its number)
+    // and stored as it is until the user picks an entry.
+    class zemGenericComboBox : public zemCodedList<zemHtmlComboBox>, public GenericPageControl
     {
     public:
         zemGenericComboBox(wxWindow* parent, zemIdType* id, wxWindowID windowId, const int32_t* items);
@@ -357,8 +360,12 @@ public:
 
     private:
         int32_t m_remembered = 0;
+        // An item carries the remembered value: it names a unit to convert from.
+        bool m_rememberedOffered = false;
     };
 
+    // Gives back the id it was given until the user picks one (a value that
+    // names no id stays as it is).
     class zemGenericIDComboBox : public GenericPageControl
     {
     public:
@@ -371,8 +378,13 @@ public:
 
     private:
         zemIdChooser* m_chooser; // the window's
+        // What Extract showed: the chooser still showing it stores nothing.
+        zemIdType* m_shown = nullptr;
+        bool m_extracted = false;
     };
 
+    // A value that is neither the checked nor the unchecked one shows
+    // unchecked and is stored as it is until the user clicks.
     class zemGenericCheckbox : public zemHtmlCheckbox, public GenericPageControl
     {
     public:
@@ -381,12 +393,11 @@ public:
         void Extract() override;
         void Store() override;
         wxString GetText() override { return zemHtmlCheckbox::GetValue() ? "[X]" : "[ ]"; }
-        double GetValue() override { return zemHtmlCheckbox::GetValue() ? m_checked : m_unchecked; }
+        double GetValue() override { return m_kept.Read(zemHtmlCheckbox::GetValue()); }
         void OnClicked(wxCommandEvent& event);
 
     private:
-        uint32_t m_checked;
-        uint32_t m_unchecked;
+        zemKeptFlag m_kept;
     };
 
     zemGenericPage();

@@ -26,6 +26,11 @@ bool g_textWriteThrough = true;
 constexpr uint64_t FLAG_SELECTS_UNITS = 0x1000000;
 constexpr uint64_t FLAG_KEEPS_VALUE = 0x80000000u;
 
+bool IsUnsignedType(uint32_t type)
+{
+    return type == ZEM_TYPE_UCHAR || type == ZEM_TYPE_USHORT || type == ZEM_TYPE_ULONG;
+}
+
 wxBitmap Picture(const char* name)
 {
     zemMainCallback* host = zemGetMainCallback();
@@ -87,7 +92,7 @@ const char* const zemGenericPage::zemGenericRolldownPanel::MINUS_PICTURE = "png_
 zemGenericPage::zemGenericRolldownPanel::zemGenericRolldownPanel(wxWindow* parent, const wxString& title, zemIdType* id,
                                                                  uint32_t expandedValue, uint32_t collapsedValue)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, ROLLDOWN_NAME),
-      GenericPageControl(id), m_expandedValue(expandedValue), m_collapsedValue(collapsedValue)
+      GenericPageControl(id), m_kept(expandedValue, collapsedValue)
 {
     wxStaticBoxSizer* frame = new wxStaticBoxSizer(wxVERTICAL, this, wxString());
     wxGridBagSizer* header = new wxGridBagSizer(2, 5);
@@ -165,6 +170,7 @@ void zemGenericPage::zemGenericRolldownPanel::OnToggle(wxCommandEvent&)
         Collapse();
     else
         Expand();
+    m_kept.Changed();
     if (m_id && m_page)
     {
         Store();
@@ -176,7 +182,7 @@ void zemGenericPage::zemGenericRolldownPanel::Extract()
 {
     if (!m_id)
         return;
-    if (m_id->GetValue()->GetUInt() == m_expandedValue)
+    if (m_kept.Show(m_id->GetValue()->GetUInt()))
         Expand();
     else
         Collapse();
@@ -184,8 +190,8 @@ void zemGenericPage::zemGenericRolldownPanel::Extract()
 
 void zemGenericPage::zemGenericRolldownPanel::Store()
 {
-    if (MayStore())
-        m_id->GetValue()->SetUInt(IsExpanded() ? m_expandedValue : m_collapsedValue);
+    if (MayStore() && !m_kept.Keeps())
+        m_id->GetValue()->SetUInt(m_kept.Read(IsExpanded()));
 }
 
 // ---------------------------------------------------------------------------
@@ -460,7 +466,8 @@ void zemGenericPage::zemGenericTextEdit::OnTextChanged(wxCommandEvent& event)
 
 zemGenericPage::zemGenericComboBox::zemGenericComboBox(wxWindow* parent, zemIdType* id, wxWindowID windowId,
                                                        const int32_t* items)
-    : zemHtmlComboBox(parent, windowId, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr, wxCB_READONLY),
+    : zemCodedList<zemHtmlComboBox>(parent, windowId, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                                    wxCB_READONLY),
       GenericPageControl(id)
 {
     SetToolTip(id->GetDisplayName());
@@ -468,7 +475,7 @@ zemGenericPage::zemGenericComboBox::zemGenericComboBox(wxWindow* parent, zemIdTy
     {
         wxWindowUpdateLocker frozen(this);
         for (const zemChoiceItem& item : zemChoiceItems::ForId(*id, items))
-            Append(ids ? ids->GetText(item.textId) : wxString(), reinterpret_cast<void*>(intptr_t(item.value)));
+            AppendCode(ids ? ids->GetText(item.textId) : wxString(), item.value);
     }
     Bind(wxEVT_COMBOBOX, &zemGenericComboBox::OnSelected, this);
 }
@@ -477,31 +484,28 @@ void zemGenericPage::zemGenericComboBox::Extract()
 {
     const int32_t v = m_id->GetValue()->GetInt();
     std::vector<zemChoiceItem> items;
-    for (unsigned int i = 0; i < GetCount(); ++i)
-        items.push_back({0, int32_t(intptr_t(GetClientData(i)))});
+    for (unsigned i = 0; i < GetCount(); ++i)
+        if (!IsKeptEntry(int(i)))
+            items.push_back({0, int32_t(zemKeptCodeEntry::CodeOf(GetClientData(i)))});
+    const int found = zemChoiceItems::SelectionFor(items, v);
     // A selection the list already shows is not made again (a choice made
     // in the list refreshes its own row).
-    if (!items.empty())
-    {
-        const int selection = zemChoiceItems::SelectionFor(items, v);
-        if (GetSelection() != selection)
-            SetSelection(selection);
-    }
+    if (found < 0 || GetSelection() != found)
+        ShowCodeAt(found, v, IsUnsignedType(m_id->GetType()) ? wxString::Format("%u", uint32_t(v)) : wxString());
     m_remembered = v;
+    m_rememberedOffered = found >= 0;
 }
 
 void zemGenericPage::zemGenericComboBox::Store()
 {
     if (!MayStore())
         return;
-    const int selection = GetSelection();
-    m_id->GetValue()->SetInt(selection >= 0 ? int32_t(intptr_t(GetClientData(unsigned(selection)))) : 0);
+    m_id->GetValue()->SetInt(int32_t(GetCode(0)));
 }
 
 double zemGenericPage::zemGenericComboBox::GetValue()
 {
-    const int selection = GetSelection();
-    return selection >= 0 ? double(uint32_t(intptr_t(GetClientData(unsigned(selection))))) : 0;
+    return double(uint32_t(GetCode(0)));
 }
 
 std::vector<zemIdType*> zemGenericPage::zemGenericComboBox::GetUnitDependentIds()
@@ -528,7 +532,8 @@ void zemGenericPage::zemGenericComboBox::OnSelected(wxCommandEvent& event)
                     rows.push_back(row);
             for (GenericPageRow* row : rows)
                 row->GetControl()->Store();
-            if (dependant->GetFlags() & FLAG_KEEPS_VALUE)
+            // A value no item carries names no unit: nothing converts from or to it.
+            if ((dependant->GetFlags() & FLAG_KEEPS_VALUE) || !m_rememberedOffered || ShowsKeptCode())
                 continue;
             const double converted = zemUnitConversion::ConvertToSelected(*m_id, uint8_t(m_remembered & 0xFF),
                                                                           dependant->GetValue()->GetDouble());
@@ -537,8 +542,8 @@ void zemGenericPage::zemGenericComboBox::OnSelected(wxCommandEvent& event)
                 row->GetControl()->Extract();
         }
     }
-    const int selection = GetSelection();
-    m_remembered = selection >= 0 ? int32_t(intptr_t(GetClientData(unsigned(selection)))) : 0;
+    m_remembered = int32_t(GetCode(0));
+    m_rememberedOffered = GetSelection() >= 0 && !ShowsKeptCode();
     if (m_page)
         m_page->RefreshControls(m_id);
     event.Skip();
@@ -557,12 +562,18 @@ void zemGenericPage::zemGenericIDComboBox::Extract()
     if (!named && m_page && m_page->GetUnit())
         named = m_page->GetUnit()->GetIdManager()->GetNoneId();
     m_chooser->SetSelectedId(named);
+    m_shown = m_chooser->GetSelectedId();
+    m_extracted = true;
 }
 
 void zemGenericPage::zemGenericIDComboBox::Store()
 {
-    if (MayStore())
-        m_id->GetValue()->SetId(m_chooser->GetSelectedId());
+    zemIdType* chosen = m_chooser->GetSelectedId();
+    if (!MayStore() || (m_extracted && chosen == m_shown))
+        return;
+    m_id->GetValue()->SetId(chosen);
+    m_shown = chosen;
+    m_extracted = true;
 }
 
 wxString zemGenericPage::zemGenericIDComboBox::GetText()
@@ -583,8 +594,7 @@ void zemGenericPage::zemGenericIDComboBox::OnSelected(wxCommandEvent& event)
 
 zemGenericPage::zemGenericCheckbox::zemGenericCheckbox(wxWindow* parent, zemIdType* id, const wxString& label,
                                                        uint32_t checkedValue, uint32_t uncheckedValue)
-    : zemHtmlCheckbox(parent, wxID_ANY, label), GenericPageControl(id), m_checked(checkedValue),
-      m_unchecked(uncheckedValue)
+    : zemHtmlCheckbox(parent, wxID_ANY, label), GenericPageControl(id), m_kept(checkedValue, uncheckedValue)
 {
     SetToolTip(id->GetDisplayName());
     Bind(wxEVT_CHECKBOX, &zemGenericCheckbox::OnClicked, this);
@@ -592,17 +602,18 @@ zemGenericPage::zemGenericCheckbox::zemGenericCheckbox(wxWindow* parent, zemIdTy
 
 void zemGenericPage::zemGenericCheckbox::Extract()
 {
-    SetValue(m_id->GetValue()->GetInt() == int32_t(m_checked));
+    SetValue(m_kept.Show(uint32_t(m_id->GetValue()->GetInt())));
 }
 
 void zemGenericPage::zemGenericCheckbox::Store()
 {
-    if (MayStore())
-        m_id->GetValue()->SetUInt(zemHtmlCheckbox::GetValue() ? m_checked : m_unchecked);
+    if (MayStore() && !m_kept.Keeps())
+        m_id->GetValue()->SetUInt(m_kept.Read(zemHtmlCheckbox::GetValue()));
 }
 
 void zemGenericPage::zemGenericCheckbox::OnClicked(wxCommandEvent& event)
 {
+    m_kept.Changed();
     Store();
     if (m_page)
         m_page->RefreshControls(m_id);

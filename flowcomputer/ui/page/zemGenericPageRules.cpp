@@ -274,7 +274,7 @@ std::vector<zemChoiceItem> zemChoiceItems::ForId(const zemIdType& id, const int3
 
 int zemChoiceItems::SelectionFor(const std::vector<zemChoiceItem>& items, int32_t value)
 {
-    int selection = 0;
+    int selection = -1;
     for (size_t i = 0; i < items.size(); ++i)
         if (items[i].value == value)
             selection = int(i);

@@ -105,6 +105,6 @@ public:
     // The items of a list for an id: the pairs when given, else the id's
     // choice texts for a choice id (format 14), else none.
     static std::vector<zemChoiceItem> ForId(const zemIdType& id, const int32_t* pairs);
-    // The item a stored value selects: the last that carries it, else the first (0).
+    // The item a stored value selects: the last that carries it, -1 when none does.
     static int SelectionFor(const std::vector<zemChoiceItem>& items, int32_t value);
 };

@@ -211,9 +211,9 @@ zemPageClassInfo* zemPageTreeCtrl::FindPageById(uint32_t pageKey)
 
 void zemPageTreeCtrl::SelectPage(zemPageClassInfo* info)
 {
-    auto it = m_items.find(info);
-    if (it != m_items.end())
-        SelectItem(it->second, wxTreeItemId(), true);
+    const wxTreeItemId item = GetPageItem(info);
+    if (item.IsOk())
+        SelectItem(item, wxTreeItemId(), true);
 }
 
 zemPageClassInfo* zemPageTreeCtrl::GetItemPage(const wxTreeItemId& item) const
@@ -225,14 +225,14 @@ zemPageClassInfo* zemPageTreeCtrl::GetItemPage(const wxTreeItemId& item) const
 wxTreeItemId zemPageTreeCtrl::GetPageItem(zemPageClassInfo* info) const
 {
     auto it = m_items.find(info);
-    return it == m_items.end() ? wxTreeItemId() : it->second;
+    return it == m_items.end() ? wxTreeItemId() : it->second.Get();
 }
 
 wxTreeItemId zemPageTreeCtrl::EnsureItem(zemPageClassInfo* info)
 {
-    auto it = m_items.find(info);
-    if (it != m_items.end())
-        return it->second;
+    const wxTreeItemId item = GetPageItem(info);
+    if (item.IsOk())
+        return item;
     zemPageClassInfo* parent = info->GetParent();
     const wxTreeItemId parentItem = parent ? EnsureItem(parent) : GetRootItem();
     const std::vector<zemPageClassInfo*> siblings = parent ? parent->GetChildren() : m_roots;
@@ -241,18 +241,10 @@ wxTreeItemId zemPageTreeCtrl::EnsureItem(zemPageClassInfo* info)
     {
         if (sibling == info)
             break;
-        auto found = m_items.find(sibling);
-        if (found != m_items.end())
-            previous = found->second;
+        if (const wxTreeItemId row = GetPageItem(sibling); row.IsOk())
+            previous = row;
     }
     return AddItem(parentItem, previous, info, !previous.IsOk());
-}
-
-void zemPageTreeCtrl::Forget(zemPageClassInfo* info)
-{
-    m_items.erase(info);
-    for (zemPageClassInfo* child : info->GetChildren())
-        Forget(child);
 }
 
 void zemPageTreeCtrl::RefreshRecord(zemPageClassInfo* info)
@@ -264,13 +256,9 @@ void zemPageTreeCtrl::RefreshRecord(zemPageClassInfo* info)
         EnsureItem(info);
     else if (shown && !visible)
     {
-        auto it = m_items.find(info);
-        if (it != m_items.end())
-        {
-            const wxTreeItemId item = it->second;
-            Forget(info);
+        // Its rows and its children's read as gone.
+        if (const wxTreeItemId item = GetPageItem(info); item.IsOk())
             Delete(item);
-        }
     }
     info->SetChecked(visible, false);
     for (zemPageClassInfo* child : info->GetChildren())

@@ -82,12 +82,12 @@ private:
     wxTreeItemId AddItem(const wxTreeItemId& parent, const wxTreeItemId& previous, zemPageClassInfo* info, bool first);
     wxTreeItemId EnsureItem(zemPageClassInfo* info);
     void RefreshRecord(zemPageClassInfo* info);
-    void Forget(zemPageClassInfo* info);
     int ImageOf(zemPageClassInfo* info);
 
     std::vector<zemPageClassInfo*> m_roots;
     std::unordered_map<zemPageClassInfo*, int> m_images;
-    std::unordered_map<zemPageClassInfo*, wxTreeItemId> m_items;
+    // A page's row; reads as gone once the row is deleted.
+    std::unordered_map<zemPageClassInfo*, zemTreeItemRef> m_items;
 };
 
 // Whether the page of the record opens read-only: when the folder it opens

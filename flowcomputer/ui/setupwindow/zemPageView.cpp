@@ -85,6 +85,52 @@ wxTreeItemId Find(const zemTreeListCtrl& tree, const std::vector<wxString>& path
 }
 } // namespace
 
+wxString zemJoinViewFields(const std::vector<wxString>& fields)
+{
+    wxString view;
+    for (size_t i = 0; i < fields.size(); ++i)
+    {
+        if (i)
+            view += '\t';
+        for (wxUniChar c : fields[i])
+        {
+            if (c == '\\')
+                view += "\\\\";
+            else if (c == '\t')
+                view += "\\t";
+            else if (c == '\n')
+                view += "\\n";
+            else
+                view += c;
+        }
+    }
+    return view;
+}
+
+std::vector<wxString> zemSplitViewFields(const wxString& view)
+{
+    std::vector<wxString> fields;
+    if (view.empty())
+        return fields;
+    fields.emplace_back();
+    bool escaped = false;
+    for (wxUniChar c : view)
+    {
+        if (escaped)
+        {
+            fields.back() += c == 't' ? wxUniChar('\t') : c == 'n' ? wxUniChar('\n') : c;
+            escaped = false;
+        }
+        else if (c == '\\')
+            escaped = true;
+        else if (c == '\t')
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    }
+    return fields;
+}
+
 wxString zemPageViewKey(zemPageClassInfo& record)
 {
     return record.GetClassName() + wxString::Format(":%d:%d", record.GetPageNumber(), record.GetValue());

@@ -8,6 +8,11 @@
 class wxWindow;
 class zemPageClassInfo;
 
+// A view text made of fields, and back: every text survives, tabs and line
+// ends included. No fields make an empty text.
+wxString zemJoinViewFields(const std::vector<wxString>& fields);
+std::vector<wxString> zemSplitViewFields(const wxString& view);
+
 // A page whose view (what it shows, not what it stores: the sheet on
 // display, say) outlives its window while the setup window lives. The setup
 // window asks for the view when the page goes and hands it back after the

@@ -14,7 +14,7 @@ class zemFlowComputer;
 // setup's content. All sizes in bytes; 64-bit so that no sum wraps.
 struct zemSetupUsage
 {
-    static constexpr uint64_t SETUP_CAPACITY = 16700000;
+    static constexpr uint64_t SETUP_CAPACITY = ZEM_SETUP_CAPACITY;
 
     uint64_t setupUsed = 0;
     uint64_t setupCapacity = SETUP_CAPACITY;

@@ -10,6 +10,7 @@
 #include "setup/zemSetupBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
+#include "setup/zemUnitNameBlock.h"
 #include "ui/page/zemStoreSizeBound.h"
 #include "unit/zemSendAuditRecord.h"
 #include "unit/zemSetupSize.h"
@@ -32,9 +33,37 @@ void ShowNote(const wxString& message)
     zemMessageBox(message, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
 }
 
+bool Ask(const wxString& message, const wxString& caption)
+{
+    return zemMessageBox(message, caption, wxYES_NO | wxCENTRE) == wxYES;
+}
+
 bool AskLogReset(const wxString& message)
 {
-    return zemMessageBox(message, zemTranslate("WARNING: Potential Log Data reset:"), wxYES_NO | wxCENTRE) == wxYES;
+    return Ask(message, zemTranslate("WARNING: Potential Log Data reset:"));
+}
+
+// A tag name the unit cannot keep whole goes as its first units: the user
+// says whether to send it so. True to send.
+bool AskShortenedNames(zemSetupData* setup, const std::vector<bool>& changed)
+{
+    for (size_t slot = 0; slot < changed.size(); ++slot)
+    {
+        auto* block = changed[slot] ? dynamic_cast<zemUnitNameBlock*>(setup->GetBlock(int(slot))) : nullptr;
+        if (!block)
+            continue;
+        const wxString kept = block->GetNameTheUnitKeeps();
+        if (kept == block->m_unitName)
+            continue;
+        const unsigned units = zemUnitNameBlock::NAME_UNITS - 1;
+        if (!Ask(wxString::Format(zemTranslate("WARNING: The tag name \"%s\" has more than %u characters.\nThe "
+                                               "VELTRANOX T36 Diagnostics Board keeps its first %u: \"%s\".\nAre "
+                                               "you sure you want to continue?"),
+                                  block->m_unitName, units, units, kept),
+                 zemTranslate("WARNING: Tag name shortened:")))
+            return false;
+    }
+    return true;
 }
 
 // A date and time to set in the unit, or counters to preset, are work even
@@ -100,10 +129,10 @@ wxString ChangedLogsText(const std::vector<wxString>& names)
 }
 } // namespace
 
-bool zemUploadSetup(zemSetupTransferUnit* unit, zemUnit* hostUnit, wxWindow* parent, bool* sentThenAborted)
+bool zemUploadSetup(zemSetupTransferUnit* unit, zemUnit* hostUnit, wxWindow* parent, zemDownloadEnd* end)
 {
-    if (sentThenAborted)
-        *sentThenAborted = false;
+    if (end)
+        *end = zemDownloadEnd();
     zemMainCallback* host = zemGetMainCallback();
     zemSetupData* setup = unit ? unit->GetSetupData() : nullptr;
     if (!host || !setup)
@@ -189,7 +218,9 @@ bool zemUploadSetup(zemSetupTransferUnit* unit, zemUnit* hostUnit, wxWindow* par
                                           ChangedLogsText(logs))))
             return cancel(zemTranslate("Update cancelled."));
     }
-    return zemDownloadSetup(unit, channel, changed, std::move(records), parent, sentThenAborted);
+    if (!AskShortenedNames(setup, changed))
+        return cancel(zemTranslate("Update cancelled."));
+    return zemDownloadSetup(unit, channel, changed, std::move(records), parent, end);
 }
 
 bool zemUploadTooBigBeforeStore(zemSetupTransferUnit* unit, zemStoreSizeBound& page)

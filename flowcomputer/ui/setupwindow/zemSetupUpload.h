@@ -3,6 +3,7 @@
 #include <cstdint>
 
 class wxWindow;
+struct zemDownloadEnd;
 class zemSetupTransferUnit;
 class zemStoreSizeBound;
 class zemUnit;
@@ -13,9 +14,8 @@ class zemUnit;
 // setup's own check, what there is to send, the log warnings, the audit
 // records, and the download under the host's progress window. Everything it
 // has to say goes through the message seam. True when a download ran and
-// succeeded; `sentThenAborted` tells whether the user aborted it after the
-// whole image had reached the unit.
-bool zemUploadSetup(zemSetupTransferUnit* unit, zemUnit* hostUnit, wxWindow* parent, bool* sentThenAborted = nullptr);
+// succeeded; `end` tells how the download ended (all false when none ran).
+bool zemUploadSetup(zemSetupTransferUnit* unit, zemUnit* hostUnit, wxWindow* parent, zemDownloadEnd* end = nullptr);
 
 // Before the setup window stores a page whose store takes long: true (the
 // user told) when what the setup will take at least, as the page tells it,

@@ -38,6 +38,7 @@
 #include "ui/setupwindow/zemSetupSummaryPage.h"
 #include "ui/setupwindow/zemSetupUpload.h"
 #include "unit/zemFlowComputer.h"
+#include "unit/zemSetupTransfer.h"
 
 namespace
 {
@@ -78,10 +79,7 @@ SaveForm SaveFormOf(const wxString& path)
         return SaveForm::PackedSetup;
     if (extension == "ZEMTXT")
         return SaveForm::TextSetup;
-    for (const char* report : {"PDF", "HTM", "HTML", "RTF", "TXT", "XLS", "CSV"})
-        if (extension == report)
-            return SaveForm::Report;
-    return SaveForm::None;
+    return zemIsReportName(path) ? SaveForm::Report : SaveForm::None;
 }
 
 void NotAvailable()
@@ -566,10 +564,11 @@ bool zemSetupTabWnd::SaveTo(const wxString& path)
     if (form == SaveForm::None)
     {
         // Neither a setup file nor a report was chosen or named.
-        zemMessageBox(wxString::Format(zemTranslate("%s was not saved: choose a file type, or end the name with "
-                                                    ".t36, .ZemTxt, .pdf, .htm, .html, .rtf, .txt, .xls or .csv."),
-                                       path),
-                      "Error", wxOK | wxCENTRE);
+        zemMessageBox(
+            wxString::Format(zemTranslate("%s was not saved: choose a file type, or end the name with "
+                                          ".t36, .ZemTxt, .pdf, .htm, .html, .rtf, .txt, .xls, .csv or .tab."),
+                             path),
+            "Error", wxOK | wxCENTRE);
         return false;
     }
     if (form != SaveForm::Report)
@@ -620,31 +619,29 @@ void zemSetupTabWnd::Upload(wxCommandEvent&)
                           zemTranslate("Upload"), wxOK | wxICON_WARNING | wxCENTRE, this);
         return;
     }
-    bool sentThenAborted = false;
-    const bool uploaded = zemUploadSetup(m_unit, m_unit, this, &sentThenAborted);
-    if (sentThenAborted)
+    zemDownloadEnd end;
+    const bool uploaded = zemUploadSetup(m_unit, m_unit, this, &end);
+    if (end.ran)
     {
-        // The unit may hold the edit: it counts as sent, and closing asks
-        // nothing. The blocks stay marked changed where the unit did not
-        // confirm them, so a second Upload sends them again.
-        MarkSaved();
-        return;
-    }
-    if (uploaded)
-    {
-        // The upload clears the counter presets it has set: the page shown
-        // reads the setup again, so leaving it does not set them anew.
-        // The user stays on the page shown: a folder's own Extract would
-        // show its first child again, so the child reads the setup (a button
-        // folder showing none reads it itself).
+        // However the run ended, it may have changed the setup: read back
+        // from the sent image, counter presets unmarked once they may have
+        // been set. The page shown reads the setup again, so leaving it
+        // marks no preset anew. The user stays on the page shown: a folder's
+        // own Extract would show its first child again, so the child reads
+        // the setup (a button folder showing none reads it itself).
         zemPage* shown = m_currentPage.get();
         if (auto* folder = dynamic_cast<zemPageWithList*>(shown))
             if (folder->GetChildPage() || dynamic_cast<zemSetupWindowPage*>(shown))
                 shown = folder->GetChildPage();
         if (shown)
             shown->Extract();
-        MarkSaved();
     }
+    // After an Abort once the image had gone the unit may hold the edit: it
+    // counts as sent, and closing asks nothing. The blocks stay marked
+    // changed where the unit did not confirm them, so a second Upload sends
+    // them again.
+    if (uploaded || end.sentThenAborted)
+        MarkSaved();
 }
 
 // --- zemFlowComputerSetupWnd ---------------------------------------------------

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include <wx/filename.h>
 
@@ -117,4 +118,39 @@ bool zemSaveBytes(const wxString& dest, const void* bytes, size_t length, bool o
         return false;
     }
     return zemCommitSaveFile(stream, temp, dest, ownerOnly);
+}
+
+bool zemSaveTargetOf(const wxString& picked, wxString& target)
+{
+    // As many links as the system follows in one path.
+    constexpr int kMostLinks = 40;
+    wxString name = picked;
+    for (int links = 0;; ++links)
+    {
+        struct stat st;
+        if (::lstat(name.fn_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        {
+            // Not there (the save makes it), or no link: written here.
+            target = name;
+            return true;
+        }
+        if (links == kMostLinks)
+            break;
+        std::vector<char> held(size_t(st.st_size > 0 ? st.st_size : 255) + 1);
+        const ssize_t length = ::readlink(name.fn_str(), held.data(), held.size());
+        if (length < 0 || size_t(length) >= held.size())
+            break;
+        const wxString next(held.data(), *wxConvFileName, size_t(length));
+        if (next.empty())
+            break;
+        if (next.StartsWith("/"))
+            name = next;
+        else
+        {
+            const wxString folder = wxFileName(name).GetPath();
+            name = folder.empty() ? next : folder + "/" + next;
+        }
+    }
+    target.clear();
+    return false;
 }

@@ -25,3 +25,12 @@ void zemAbandonSaveFile(FILE* stream, const wxString& tempPath);
 
 // The whole save in one call.
 bool zemSaveBytes(const wxString& dest, const void* bytes, size_t length, bool ownerOnly = false);
+
+// Where a name the user picked to save to is written: a symbolic link is
+// followed to the name it holds (a relative one from the link's folder),
+// through every link of a chain, so the save replaces the file the link
+// points to and the link stays; a name that is no link is itself. False,
+// with `target` empty, when the chain does not end (a loop, or more links
+// than the system follows). The program's own files are saved under their
+// names as they are.
+bool zemSaveTargetOf(const wxString& picked, wxString& target);

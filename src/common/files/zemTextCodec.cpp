@@ -184,10 +184,14 @@ template <bool BigEndian> char32_t GetUnit32(const unsigned char* p)
                      : char32_t(p[3]) << 24 | char32_t(p[2]) << 16 | char32_t(p[1]) << 8 | p[0];
 }
 
-// Whether the whole units after the mark are all characters: no surrogate,
-// nothing beyond U+10FFFF.
-template <bool BigEndian> bool Utf32Valid(const unsigned char* p, size_t units)
+// Whether the bytes after the mark are whole units and all characters: no
+// surrogate, nothing beyond U+10FFFF. A unit cut short is no character, as a
+// UTF-8 sequence cut short is none.
+template <bool BigEndian> bool Utf32Valid(const unsigned char* p, size_t size)
 {
+    if (size % 4)
+        return false;
+    const size_t units = size / 4;
     for (size_t i = 0; i < units; ++i)
     {
         const char32_t c = GetUnit32<BigEndian>(p + 4 * i);
@@ -263,9 +267,9 @@ zemTextFileForm zemTextFileFormOf(const unsigned char* bytes, size_t size)
     case zemTextFileForm::Utf8:
         return Utf8Length(bytes + 3, size - 3) != wxString::npos ? zemTextFileForm::Utf8 : zemTextFileForm::NotText;
     case zemTextFileForm::Utf32LE:
-        return Utf32Valid<false>(bytes + 4, (size - 4) / 4) ? zemTextFileForm::Utf32LE : zemTextFileForm::NotText;
+        return Utf32Valid<false>(bytes + 4, size - 4) ? zemTextFileForm::Utf32LE : zemTextFileForm::NotText;
     case zemTextFileForm::Utf32BE:
-        return Utf32Valid<true>(bytes + 4, (size - 4) / 4) ? zemTextFileForm::Utf32BE : zemTextFileForm::NotText;
+        return Utf32Valid<true>(bytes + 4, size - 4) ? zemTextFileForm::Utf32BE : zemTextFileForm::NotText;
     default:
         break;
     }

@@ -26,7 +26,8 @@ wxString zemReadUtf16BE(const unsigned char* bytes, size_t count);
 // The forms a text file comes in: UTF-16LE as this program writes its TSV
 // files, UTF-8 as other programs and editors do, and the forms other
 // editors save with a byte-order mark. The mark is no character of the text;
-// a trailing part of a unit is dropped.
+// a last odd byte of UTF-16 text is dropped, while UTF-32 text cut inside a
+// unit is refused as UTF-8 text cut inside a sequence is.
 enum class zemTextFileForm
 {
     Utf16LE,
@@ -38,7 +39,8 @@ enum class zemTextFileForm
 };
 // The form of a file's bytes, by its byte-order mark: UTF-8 after EF BB BF
 // (when the rest is UTF-8), UTF-32 after FF FE 00 00 or 00 00 FE FF (when
-// every unit is a character), UTF-16BE after FE FF, UTF-16LE after FF FE.
+// the rest is whole units, each a character), UTF-16BE after FE FF,
+// UTF-16LE after FF FE.
 // Without a mark: UTF-16LE when the bytes hold a zero byte, as UTF-16 text
 // does wherever it holds a character below U+0100 (a tab, a line end, a
 // digit); else UTF-8 when they are UTF-8, else none.
@@ -48,8 +50,8 @@ zemTextFileForm zemTextFileFormOf(const unsigned char* bytes, size_t size);
 bool zemDecodeTextFile(const unsigned char* bytes, size_t size, wxString& text);
 // What an import tells the user of a file zemDecodeTextFile refuses, from the
 // file's bytes: the form its byte-order mark names when it has one (a UTF-32
-// mark before a unit that is no character), else that it is neither UTF-16
-// nor UTF-8 text.
+// mark before a unit that is no character or is cut short), else that it is
+// neither UTF-16 nor UTF-8 text.
 wxString zemNotTextFileMessage(const unsigned char* bytes, size_t size);
 inline wxString zemNotTextFileMessage(const std::vector<unsigned char>& bytes)
 {

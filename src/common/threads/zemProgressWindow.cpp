@@ -23,6 +23,7 @@
 #include "common/html/zemHtmlStaticText.h"
 #include "common/threads/zemMessageSeam.h"
 #include "common/widgets/zemGauge.h"
+#include "common/widgets/zemSaveDialog.h"
 #include "common/zemCommon.h"
 
 namespace
@@ -575,11 +576,9 @@ void zemProgressWindow::OnSaveMessages(wxCommandEvent&)
 {
     if (!m_list)
         return;
-    wxFileDialog dialog(this, "Save messages...", wxString(), wxString(),
-                        "Text Files (*.txt)|*.txt|All Files (*.*)|*.*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK)
-        return;
-    SaveMessagesTo(dialog.GetPath());
+    const wxString path = zemAskSaveTarget(this, "Save messages...", "Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
+    if (!path.empty() && !SaveMessagesTo(path))
+        zemMessageBox(zemTranslate("Unable to create file!"), wxMessageBoxCaptionStr, wxOK, this);
 }
 
 bool zemProgressWindow::SaveMessagesTo(const wxString& path) const

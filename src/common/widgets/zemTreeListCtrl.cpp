@@ -37,6 +37,8 @@ public:
     bool lineBelow = false;
     wxColour belowColour;
     int belowWidth = 1;
+    // The references that hold this row, told when it goes.
+    zemTreeItemRef* refs = nullptr;
 
     int Icon(wxTreeItemIcon which, size_t column) const
     {
@@ -104,6 +106,40 @@ template <class F> void ForEachItem(zemTreeListItem* from, F&& f)
     }
 }
 } // namespace
+
+void zemTreeItemRef::Set(const wxTreeItemId& item)
+{
+    if (item.GetID() == m_item)
+        return;
+    Unlink();
+    Link(item);
+}
+
+void zemTreeItemRef::Link(const wxTreeItemId& item)
+{
+    m_item = static_cast<zemTreeListItem*>(item.GetID());
+    if (!m_item)
+        return;
+    m_prev = nullptr;
+    m_next = m_item->refs;
+    if (m_next)
+        m_next->m_prev = this;
+    m_item->refs = this;
+}
+
+void zemTreeItemRef::Unlink()
+{
+    if (!m_item)
+        return;
+    if (m_prev)
+        m_prev->m_next = m_next;
+    else
+        m_item->refs = m_next;
+    if (m_next)
+        m_next->m_prev = m_prev;
+    m_item = nullptr;
+    m_prev = m_next = nullptr;
+}
 
 zemTreeListCtrl::zemTreeListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
                                  const wxValidator& validator, const wxString& name)
@@ -498,6 +534,14 @@ void zemTreeListCtrl::DeleteItem(zemTreeListItem* item)
             siblings.pop_back();
         else
             siblings.erase(std::remove(siblings.begin(), siblings.end(), item), siblings.end());
+    }
+    // Its holders let go, or move up to the parent, which goes after it
+    // when it goes too.
+    while (zemTreeItemRef* ref = item->refs)
+    {
+        ref->Unlink();
+        if (ref->m_gone == zemTreeItemRef::Gone::ToAncestor && item->parent && !m_deleting)
+            ref->Link(wxTreeItemId(item->parent));
     }
     if (m_current == item)
         m_current = nullptr;

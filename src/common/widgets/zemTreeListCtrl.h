@@ -36,6 +36,67 @@ class zemTreeListItem;
 class zemTreeListMainWindow;
 class zemTreeListHeaderWindow;
 
+// A row of a zemTreeListCtrl held across a return to the event loop (a
+// target, a mark, a menu's row, a row per record). Once the row is deleted
+// it reads as gone (IsOk false), or, made with ToAncestor, as the nearest
+// ancestor still there; a deleted row's slot goes to the next new row, so a
+// bare wxTreeItemId kept that long may name another row or freed memory.
+// What happens when the row goes is the holder's: assignment takes the row,
+// never the other reference's choice. GUI thread only.
+class zemTreeItemRef
+{
+public:
+    enum class Gone
+    {
+        Forget,
+        ToAncestor,
+    };
+    zemTreeItemRef() = default;
+    explicit zemTreeItemRef(Gone gone) : m_gone(gone) {}
+    zemTreeItemRef(const wxTreeItemId& item, Gone gone = Gone::Forget) : m_gone(gone) { Link(item); }
+    zemTreeItemRef(const zemTreeItemRef& other) : m_gone(other.m_gone) { Link(other.Get()); }
+    zemTreeItemRef(zemTreeItemRef&& other) noexcept : m_gone(other.m_gone)
+    {
+        Link(other.Get());
+        other.Unlink();
+    }
+    zemTreeItemRef& operator=(const zemTreeItemRef& other)
+    {
+        if (this != &other)
+            Set(other.Get());
+        return *this;
+    }
+    zemTreeItemRef& operator=(const wxTreeItemId& item)
+    {
+        Set(item);
+        return *this;
+    }
+    ~zemTreeItemRef() { Unlink(); }
+
+    void Set(const wxTreeItemId& item);
+    void Reset() { Unlink(); }
+    wxTreeItemId Get() const { return wxTreeItemId(static_cast<void*>(m_item)); }
+    operator wxTreeItemId() const { return Get(); }
+    bool IsOk() const { return m_item != nullptr; }
+
+    friend bool operator==(const zemTreeItemRef& a, const zemTreeItemRef& b) { return a.m_item == b.m_item; }
+    friend bool operator==(const zemTreeItemRef& a, const wxTreeItemId& b) { return a.Get() == b; }
+    friend bool operator==(const wxTreeItemId& a, const zemTreeItemRef& b) { return a == b.Get(); }
+    friend bool operator!=(const zemTreeItemRef& a, const zemTreeItemRef& b) { return !(a == b); }
+    friend bool operator!=(const zemTreeItemRef& a, const wxTreeItemId& b) { return !(a == b); }
+    friend bool operator!=(const wxTreeItemId& a, const zemTreeItemRef& b) { return !(a == b); }
+
+private:
+    friend class zemTreeListCtrl;
+    void Link(const wxTreeItemId& item);
+    void Unlink();
+
+    zemTreeListItem* m_item = nullptr;
+    zemTreeItemRef* m_prev = nullptr;
+    zemTreeItemRef* m_next = nullptr;
+    Gone m_gone = Gone::Forget;
+};
+
 struct zemTreeListColumn
 {
     wxString text;

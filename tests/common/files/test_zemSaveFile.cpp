@@ -81,3 +81,55 @@ TEST(zemSaveFile, AFailedSaveLeavesTheOldFileAndNoTemporary)
     EXPECT_EQ((std::vector<unsigned char>{1, 2}), zemReadBytes(path));
     EXPECT_EQ(1u, FilesIn(dir.Path()));
 }
+
+// Where a picked name is written, for every shape of link: the link's name
+// resolved step by step from its folder, the save going to that file and
+// the link staying; a chain that never ends leads nowhere.
+TEST(zemSaveFile, APickedNameIsWrittenWhereItsLinksLead)
+{
+    zemTempDir dir;
+    const wxString d = dir.Path();
+    ASSERT_TRUE(wxMkdir(d + "/real") && wxMkdir(d + "/real/inner"));
+    const auto link = [](const wxString& to, const wxString& at) { ASSERT_EQ(0, ::symlink(to.fn_str(), at.fn_str())); };
+    link(d + "/real/a.txt", d + "/absolute");
+    link("real/a.txt", d + "/relative");
+    link("inner/../b.txt", d + "/real/up"); // relative to the link's own folder
+    link(d + "/relative", d + "/chain");
+    link("real/missing.txt", d + "/dangling");
+    link(d + "/loop2", d + "/loop1");
+    link(d + "/loop1", d + "/loop2");
+    link("real", d + "/folder");
+    for (int i = 0; i < 41; ++i)
+        link(d + wxString::Format("/long%d", i + 1), d + wxString::Format("/long%d", i));
+    link(d + "/real/c.txt", d + "/long41");
+    const struct
+    {
+        const char* picked;
+        const char* target; // null: leads nowhere
+    } cases[] = {
+        {"plain.txt", "plain.txt"},
+        {"absolute", "real/a.txt"},
+        {"relative", "real/a.txt"},
+        {"real/up", "real/inner/../b.txt"},
+        {"chain", "real/a.txt"},
+        {"dangling", "real/missing.txt"},
+        {"folder/a.txt", "folder/a.txt"}, // a link among the folders is the system's to follow
+        {"long2", "real/c.txt"},          // 40 links, as many as the system follows
+        {"long1", nullptr},
+        {"loop1", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        wxString target = "left over";
+        EXPECT_EQ(c.target != nullptr, zemSaveTargetOf(d + "/" + c.picked, target)) << c.picked;
+        EXPECT_EQ(c.target ? d + "/" + c.target : wxString(), target) << c.picked;
+    }
+
+    // The save over the target leaves the link a link.
+    wxString target;
+    ASSERT_TRUE(zemSaveTargetOf(d + "/chain", target));
+    ASSERT_TRUE(zemSaveBytes(target, "new", 3));
+    EXPECT_EQ((std::vector<unsigned char>{'n', 'e', 'w'}), zemReadBytes(d + "/chain"));
+    char held[256];
+    EXPECT_EQ(ssize_t(strlen("real/a.txt")), ::readlink((d + "/relative").fn_str(), held, sizeof held));
+}

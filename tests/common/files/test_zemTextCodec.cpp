@@ -87,7 +87,8 @@ TEST(zemTextCodec, TextFilesAreWhatTheirMarkSaysElseUtf16WhereTheyHoldAZeroByteE
          {0, 0, 0xFE, 0xFF, 0, 0, 0, 'a', 0, 0, 0x20, 0xAC},
          Form::Utf32BE,
          wxString::FromUTF8("a\xE2\x82\xAC")},
-        {"UTF-32LE mark and a part of a unit", {0xFF, 0xFE, 0, 0, 'a', 0, 0, 0, 'b', 0}, Form::Utf32LE, "a"},
+        // Regression: the part was dropped and the rest read, as a UTF-8 sequence cut short never is.
+        {"UTF-32LE mark and a part of a unit", {0xFF, 0xFE, 0, 0, 'a', 0, 0, 0, 'b', 0}, Form::NotText, ""},
         {"UTF-32BE mark alone", {0, 0, 0xFE, 0xFF}, Form::Utf32BE, ""},
         {"UTF-32LE beyond U+10FFFF", {0xFF, 0xFE, 0, 0, 0, 0, 0x11, 0}, Form::NotText, ""},
         {"UTF-32BE of a surrogate", {0, 0, 0xFE, 0xFF, 0, 0, 0xD8, 0}, Form::NotText, ""},

@@ -308,6 +308,79 @@ TEST_F(TreeFixture, DeletingAnItemAnnouncesItAndEveryDescendant)
     EXPECT_FALSE(tree->GetRootItem().IsOk());
 }
 
+TEST_F(TreeFixture, ItemRef_ReadsGoneOrTheNearestAncestorStillThereOnceItsRowGoes)
+{
+    ZEM_REQUIRE_GUI();
+    Make(kListStyle);
+    tree->AddColumn("Name");
+    using Gone = zemTreeItemRef::Gone;
+    struct Rows
+    {
+        wxTreeItemId root, a, a1, a11, a2, b;
+    };
+    auto fill = [&] {
+        tree->DeleteAllItems();
+        Rows r;
+        r.root = tree->AddRoot("root");
+        r.a = tree->AppendItem(r.root, "a");
+        r.a1 = tree->AppendItem(r.a, "a1");
+        r.a11 = tree->AppendItem(r.a1, "a11");
+        r.a2 = tree->AppendItem(r.a, "a2");
+        r.b = tree->AppendItem(r.root, "b");
+        return r;
+    };
+    auto name = [&](const zemTreeItemRef& ref) { return ref.IsOk() ? tree->GetItemText(ref) : wxString("(gone)"); };
+    struct Case
+    {
+        const char* event;
+        std::function<void(const Rows&)> act;
+        const char* forget;     // what a reference to a11 reads afterwards
+        const char* toAncestor; // and one made with ToAncestor
+    } const cases[] = {
+        {"nothing", [](const Rows&) {}, "a11", "a11"},
+        {"a sibling's branch deleted", [&](const Rows& r) { tree->Delete(r.b); }, "a11", "a11"},
+        {"the row deleted", [&](const Rows& r) { tree->Delete(r.a11); }, "(gone)", "a1"},
+        {"its folder deleted", [&](const Rows& r) { tree->Delete(r.a1); }, "(gone)", "a"},
+        {"its folder's folder deleted", [&](const Rows& r) { tree->Delete(r.a); }, "(gone)", "root"},
+        {"its folder emptied", [&](const Rows& r) { tree->DeleteChildren(r.a); }, "(gone)", "a"},
+        {"everything deleted", [&](const Rows&) { tree->DeleteAllItems(); }, "(gone)", "(gone)"},
+        {"the row deleted and a new row made",
+         [&](const Rows& r) {
+             tree->Delete(r.a11);
+             tree->AppendItem(r.b, "new");
+         },
+         "(gone)", "a1"},
+        {"sorted", [&](const Rows& r) { tree->SortChildren(r.a); }, "a11", "a11"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.event);
+        const Rows rows = fill();
+        zemTreeItemRef forget(rows.a11), up(rows.a11, Gone::ToAncestor);
+        // Copies, assigned ones and ones moved by a growing vector are told alike.
+        zemTreeItemRef assigned(Gone::ToAncestor);
+        assigned = forget;
+        std::vector<zemTreeItemRef> held;
+        for (int i = 0; i < 9; ++i)
+            held.push_back(forget);
+        c.act(rows);
+        EXPECT_EQ(c.forget, name(forget));
+        EXPECT_EQ(c.toAncestor, name(up));
+        EXPECT_EQ(c.toAncestor, name(assigned)) << "the holder's choice stays its own";
+        for (const zemTreeItemRef& ref : held)
+            EXPECT_EQ(c.forget, name(ref));
+    }
+
+    // The control goes before its holders.
+    const Rows rows = fill();
+    zemTreeItemRef forget(rows.a11), up(rows.a11, Gone::ToAncestor);
+    frame->Destroy();
+    frame = nullptr;
+    wxTheApp->ProcessIdle();
+    EXPECT_FALSE(forget.IsOk());
+    EXPECT_FALSE(up.IsOk());
+}
+
 TEST_F(TreeFixture, ThousandsOfRowsSurviveDeletesAndRefills)
 {
     ZEM_REQUIRE_GUI();

@@ -28,6 +28,14 @@ protected:
         host.countAnswers = {count};
         return DeleteRowsOrColumns(target, row, -1);
     }
+    // A fresh check of the cell where it stands, as Validate Page makes it:
+    // its validation, then, when that passed, its references and circles.
+    bool CheckAfresh(zemCustomCalcCell* cell, wxString& message)
+    {
+        if (!validation.ValidateCell(cell, message))
+            return false;
+        return testMode.CheckCellReferences({cell});
+    }
 };
 } // namespace
 
@@ -262,7 +270,8 @@ TEST_F(RowsColumns, EmptyRecordsNeverMoveIntoABlockThatStays)
 
 // Each cell is checked once, at its new place; a formula whose references
 // were rewritten afterwards ends as a fresh check of its new text would
-// leave it, also when the rewrite makes or mends a self reference.
+// leave it (its references and circles too), also when the rewrite makes or
+// mends a self reference.
 TEST_F(RowsColumns, RewrittenFormulasEndAsAFreshCheckLeavesThem)
 {
     const struct Case
@@ -297,7 +306,7 @@ TEST_F(RowsColumns, RewrittenFormulasEndAsAFreshCheckLeavesThem)
         EXPECT_EQ(cell->text, c.text);
         const zemCustomCalcCell left = *cell;
         wxString message;
-        EXPECT_EQ(validation.ValidateCell(cell, message), c.valid) << message;
+        EXPECT_EQ(CheckAfresh(cell, message), c.valid) << message;
         EXPECT_EQ(left.status, cell->status);
         EXPECT_EQ(left.kind, cell->kind);
         EXPECT_EQ(left.references.size(), cell->references.size());
@@ -327,7 +336,7 @@ TEST_F(RowsColumns, AFormulaWaitingForItsCheckFollowsWhatItsTextNames)
         EXPECT_EQ(insert ? "=A11" : "=A9", cell->text);
         const zemCustomCalcCell left = *cell;
         wxString message;
-        EXPECT_TRUE(validation.ValidateCell(cell, message)) << message;
+        EXPECT_TRUE(CheckAfresh(cell, message)) << message;
         EXPECT_EQ(cell->status, left.status);
         ASSERT_EQ(1u, left.references.size());
         EXPECT_TRUE(cell->references[0] == left.references[0]);

@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@
 #include "customcalc/zemCustomCalcClipboardBuffer.h"
 #include "setup/zemLogBlock.h"
 #include "zemCalcBlocksFixture.h"
+#include "zemCalcSheetCells.h"
 #include "zemSheetEditFixture.h"
 
 namespace
@@ -95,6 +97,15 @@ protected:
             wxString message;
             validation.ValidateCell(&sheet.GetUsedCell(i), message);
         }
+    }
+
+    // The references and circles of the cells that passed their validation,
+    // checked as Validate Page checks them.
+    void SettleReferences()
+    {
+        // Without a validator the texts stay as Settle checked them.
+        zemCustomCalcTestMode probe(&sheet);
+        zemCheckAsValidatePage(probe, sheet.UsedCells());
     }
 
     void MakeSheet()
@@ -335,12 +346,15 @@ protected:
         probe.SetUnit(unit.Get());
         probeValidation.SetUnit(unit.Get());
         probe.SetValidation(&probeValidation);
-        std::map<std::pair<int, int>, int> seen;
+        // A circle is listed beside a bad reference of the same cell, as
+        // Validate Page lists them; anything else once.
+        std::map<std::tuple<int, int, bool>, int> seen;
         for (const auto& e : testMode.GetCellErrors())
         {
             const zemCustomCalcCell* cell = sheet.GetCell(e.row, e.column);
             const std::string name = zemCustomCalcTestMode::CellName(e.row, e.column).utf8_string();
-            if (++seen[{e.row, e.column}] > 1)
+            const bool circle = e.message == "Error: Contains Circular Dependency";
+            if (++seen[{e.row, e.column, circle}] > 1)
                 return name + " listed twice";
             if (!cell || cell->text.empty())
                 return name + " listed, but empty";
@@ -408,12 +422,14 @@ TEST_F(UndoProperty, UndoToTheStartAndRedoToTheEndGiveBackEveryStoredForm)
             const size_t entries = sheet.GetUndoEntries().size();
             checksEveryCell = false;
             RandomCommand();
-            // Rows and columns leave every cell as a fresh check would.
+            // Rows and columns leave every cell as a fresh check would, its
+            // references and circles too.
             const std::string checked = checksEveryCell && sheet.GetUndoEntries().size() > entries ? CheckedForm() : "";
             ASSERT_EQ("", ErrorsAgreeWithCells()) << "step " << step << " of " << Commands();
             Settle();
             if (!checked.empty())
             {
+                SettleReferences();
                 ASSERT_EQ(CheckedForm(), checked) << "step " << step << " of " << Commands();
             }
             ASSERT_TRUE(OneRecordPerPosition()) << Commands();

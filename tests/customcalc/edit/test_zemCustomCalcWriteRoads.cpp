@@ -21,11 +21,13 @@
 #include "customcalc/formula/zemCustomCalcRecheck.h"
 #include "customcalc/formula/zemCustomCalcValidation.h"
 #include "customcalc/sheet/rules/zemCustomCalcEquationModel.h"
+#include "customcalc/sheet/rules/zemCustomCalcFormatRules.h"
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcTsv.h"
 #include "ids/zemFCIdManager.h"
 #include "setup/zemLogBlock.h"
 #include "zemCalcBlocksFixture.h"
+#include "zemCalcSheetCells.h"
 #include "zemSheetEditFixture.h"
 
 namespace
@@ -585,4 +587,202 @@ TEST_F(WriteRoads, OverlongText_CutWithOneWarningAlikeOnEveryRoad)
             EXPECT_TRUE(answers.shown[0].EndsWith(": " + warning)) << answers.shown[0];
         }
     wxRemoveFile(tsv);
+}
+
+// Rows and columns inserted or deleted, their undo and redo, and the roads
+// that change only a cell's format, over sheets the page has validated, in
+// and out of emulation mode: every cell is named and checked where it now
+// stands, and the error list holds what a check of each finds there.
+TEST_F(WriteRoads, CellsThatMovedOrKeptTheirText_CheckedWhereTheyNowStand)
+{
+    using Cells = std::vector<std::pair<const char*, const char*>>;
+    const Cells blank{{"A1", "=B5"}, {"A2", "=SUM("}};
+    const Cells circle{{"A1", "=A2+1"}, {"A2", "=A1+1"}, {"C1", "1"}};
+    const Cells bad{{"A1", "=A2"}, {"A2", "=SUM("}};
+    const Cells label{{"A1", "=COLINDX(D)"}};
+    zemCustomCalcFormatChoice bold;
+    bold.bold = zemCustomCalcFormatChoice::CHECKED;
+    const struct
+    {
+        const char* name;
+        const Cells& cells;
+        std::function<void()> take;
+        bool emulation;
+        const char* gives;
+    } cases[] = {
+        {"a blank reference, a row inserted above", blank,
+         [&] {
+             host.countAnswers = {"1"};
+             InsertRowsOrColumns(target, 0, -1);
+         },
+         false,
+         // used to: only A3's entry is left; A2 still names a blank cell
+         "A2 '=B6' Error: Referencing Blank Cell (B6)\n"
+         "A3 '=SUM(' Error, Missing ')' In function call (SUM).\n"
+         "errors: A2 A3\n"},
+        {"a blank reference, a row inserted above, in emulation mode", blank,
+         [&] {
+             host.countAnswers = {"1"};
+             InsertRowsOrColumns(target, 0, -1);
+         },
+         true,
+         "A2 '=B6' Error: Referencing Blank Cell (B6)\n"
+         "A3 '=SUM(' Error, Missing ')' In function call (SUM).\n"
+         "errors: A2 A3\n"},
+        {"a blank reference, undone", blank,
+         [&] {
+             host.countAnswers = {"1"};
+             InsertRowsOrColumns(target, 0, -1);
+             Undo(target);
+         },
+         false,
+         // used to: both entries are gone, both faults stay
+         "A1 '=B5' Error: Referencing Blank Cell (B5)\n"
+         "A2 '=SUM(' Error, Missing ')' In function call (SUM).\n"
+         "errors: A1 A2\n"},
+        {"a blank reference, redone", blank,
+         [&] {
+             host.countAnswers = {"1"};
+             InsertRowsOrColumns(target, 0, -1);
+             Undo(target);
+             Redo(target);
+         },
+         false,
+         // used to: both entries are gone, both faults stay
+         "A2 '=B6' Error: Referencing Blank Cell (B6)\n"
+         "A3 '=SUM(' Error, Missing ')' In function call (SUM).\n"
+         "errors: A2 A3\n"},
+        {"a blank reference, the row of its blank cell deleted", blank,
+         [&] {
+             host.countAnswers = {"1"};
+             DeleteRowsOrColumns(target, 3, -1);
+         },
+         false,
+         // used to: with no cell beyond the line the reference stays B5
+         "A1 '=B4' Error: Referencing Blank Cell (B4)\n"
+         "A2 '=SUM(' Error, Missing ')' In function call (SUM).\n"
+         "errors: A1 A2\n"},
+        {"a circle, a row inserted above", circle,
+         [&] {
+             host.countAnswers = {"1"};
+             InsertRowsOrColumns(target, 0, -1);
+         },
+         false,
+         // used to: the circle's entries are gone
+         "A2 '=A3+1' Error: Contains Circular Dependency\n"
+         "C2 '1' Numerical Cell.\n"
+         "A3 '=A2+1' Error: Contains Circular Dependency\n"
+         "errors: A2 A3\n"},
+        {"a circle, a column deleted before the cell it does not name", circle,
+         [&] {
+             host.countAnswers = {"1"};
+             DeleteRowsOrColumns(target, -1, 1);
+         },
+         false,
+         // used to: the circle's entries are gone
+         "A1 '=A2+1' Error: Contains Circular Dependency\n"
+         "B1 '1' Numerical Cell.\n"
+         "A2 '=A1+1' Error: Contains Circular Dependency\n"
+         "errors: A1 A2\n"},
+        {"a bad reference, a row inserted above", bad,
+         [&] {
+             host.countAnswers = {"1"};
+             InsertRowsOrColumns(target, 0, -1);
+         },
+         false,
+         // used to: the bad reference's entry is gone
+         "A2 '=A3' Error: Referencing Bad Cell (A3)\n"
+         "A3 '=SUM(' Error, Missing ')' In function call (SUM).\n"
+         "errors: A2 A3\n"},
+        // Found by the sweep of the sheet page's holders: the move checked
+        // every cell's text only.
+        {"a blank reference, another cell moved by mouse", blank,
+         [&] {
+             sheet.CreateCell(2, 2)->text = "5";
+             clipboard.CopySelection(One(2, 2), false);
+             clipboard.SetNested(true);
+             clipboard.ClearCells(One(2, 2), 3, true);
+             clipboard.SetNested(false);
+             clipboard.PasteCells(2, 3, true, true, 0, 1);
+         },
+         false,
+         "A1 '=B5' Error: Referencing Blank Cell (B5)\n"
+         "A2 '=SUM(' Error, Missing ')' In function call (SUM).\n"
+         "D3 '5' Numerical Cell.\n"
+         "errors: A1 A2\n"},
+        {"COLINDX alone, a column deleted before its letter", label,
+         [&] {
+             host.countAnswers = {"1"};
+             DeleteRowsOrColumns(target, -1, 1);
+         },
+         false,
+         // used to: the letter stays D
+         "A1 '=COLINDX(C)' Valid Formula.\n"
+         "errors:\n"},
+        {"COLINDX alone, a column inserted before its letter", label,
+         [&] {
+             host.countAnswers = {"1"};
+             InsertRowsOrColumns(target, -1, 1);
+         },
+         false,
+         // used to: the letter stays D
+         "A1 '=COLINDX(E)' Valid Formula.\n"
+         "errors:\n"},
+        {"Delete Formatting over a failed formula", blank, [&] { clipboard.ClearCells(One(1, 0), 2, true); }, false,
+         "A1 '=B5' Error: Referencing Blank Cell (B5)\n"
+         "A2 '=SUM(' Error, Missing ')' In function call (SUM).\n"
+         "errors: A1 A2\n"},
+        {"Format Cells over a failed formula, undone", blank,
+         [&] {
+             zemCustomCalcFormatRules::Apply(sheet, {{1, 0, 1, 0}}, bold);
+             Undo(target);
+         },
+         false,
+         // used to: the entry of A2 is gone, its fault stays
+         "A1 '=B5' Error: Referencing Blank Cell (B5)\n"
+         "A2 '=SUM(' Error, Missing ')' In function call (SUM).\n"
+         "errors: A1 A2\n"},
+        {"Delete Formatting over a failed formula, undone", blank,
+         [&] {
+             clipboard.ClearCells(One(1, 0), 2, true);
+             Undo(target);
+         },
+         false,
+         // used to: the entry of A2 is gone, its fault stays
+         "A1 '=B5' Error: Referencing Blank Cell (B5)\n"
+         "A2 '=SUM(' Error, Missing ')' In function call (SUM).\n"
+         "errors: A1 A2\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        sheet.Clear();
+        testMode.ClearCellErrors();
+        testMode.CompileAllCells();
+        sheet.SetEmulationMode(c.emulation);
+        for (const auto& [name, text] : c.cells)
+        {
+            const auto [row, column] = At(name);
+            sheet.CreateCell(row, column)->text = text;
+        }
+        testMode.ClearCellErrors();
+        zemCheckAsValidatePage(testMode, sheet.UsedCells());
+        c.take();
+        std::ostringstream out;
+        for (int row = 0; row < 10; ++row)
+            for (int column = 0; column < 6; ++column)
+                if (const zemCustomCalcCell* cell = sheet.GetCell(row, column); cell && !cell->text.empty())
+                    out << zemCustomCalcTestMode::CellName(row, column) << " '" << cell->text.utf8_string() << "' "
+                        << testMode.GetCellInfo(cell).utf8_string() << "\n";
+        // The list's order is its checks'; each place once, sorted.
+        std::vector<std::pair<int, int>> listed;
+        for (const auto& e : testMode.GetCellErrors())
+            listed.emplace_back(e.row, e.column);
+        std::sort(listed.begin(), listed.end());
+        out << "errors:";
+        for (const auto& [row, column] : listed)
+            out << " " << zemCustomCalcTestMode::CellName(row, column);
+        out << "\n";
+        EXPECT_EQ(c.gives, out.str());
+    }
 }

@@ -319,7 +319,8 @@ public:
 
 // Every road that adds emulated logs or buffers, or takes them out of the
 // middle of their list, against the window's two views of one of them: the
-// view keeps reading the log or buffer it showed.
+// view keeps reading the log or buffer it showed while the sheet's blocks
+// read it; once none does, its choice is filled again on its first entry.
 TEST_F(EmuConfigRoadsTest, EveryRoadThatChangesTheLists_TheViewsReadWhatTheyShowed)
 {
     struct Road
@@ -389,14 +390,16 @@ TEST_F(EmuConfigRoadsTest, EveryRoadThatChangesTheLists_TheViewsReadWhatTheyShow
         {"redo of a block's drop", View::Records, HOURLY, dropDailyUndone, redo, HOURLY},
         {"redo of a block's drop", View::Buffer, BATCH, dropDailyUndone, redo, BATCH},
         {"Edit RW Buffer to a buffer not emulated", View::Records, HOURLY, nothing, editToMeter, HOURLY},
-        {"Edit RW Buffer to a buffer not emulated", View::Buffer, BATCH, nothing, editToMeter, BATCH},
+        // No block reads Batch any more: the choice offers Meter alone.
+        {"Edit RW Buffer to a buffer not emulated", View::Buffer, BATCH, nothing, editToMeter, METER},
         {"Insert RW Buffer of a buffer not emulated", View::Records, HOURLY, batchMadeMeter, insertBuffer, HOURLY},
         {"Insert RW Buffer of a buffer not emulated", View::Buffer, METER, batchMadeMeter, insertBuffer, METER},
         {"reference check: the log before it deleted", View::Records, DAILY, hourlyGone, check, DAILY},
         {"reference check: the log before it deleted", View::Buffer, BATCH, hourlyGone, check, BATCH},
         {"reference check: the buffer before it deleted", View::Records, HOURLY, batchGone, check, HOURLY},
         {"reference check: the buffer before it deleted", View::Buffer, METER, batchGone, check, METER},
-        {"reference check: the log shown deleted", View::Records, HOURLY, hourlyGone, check, "nothing"},
+        // Hourly's block goes: the choice offers Daily alone.
+        {"reference check: the log shown deleted", View::Records, HOURLY, hourlyGone, check, DAILY},
     };
     for (const Road& r : roads)
     {
@@ -433,6 +436,9 @@ TEST_F(EmuConfigRoadsTest, ShownViews_PaintWhatTheyShowedAfterTheListsGrew)
     const wxString first = records->OnGetItemText(0, 0);
     DropDaily(20, 0);
     ASSERT_EQ(2u, Logs().size());
+    // The choice now offers Daily too: the view is made again on Hourly.
+    records = config->GetRecordList();
+    ASSERT_NE(nullptr, records);
     config->Refresh();
     zemSetupWindowDriver::Settle();
     EXPECT_EQ(first, records->OnGetItemText(0, 0));
@@ -444,9 +450,13 @@ TEST_F(EmuConfigRoadsTest, ShownViews_PaintWhatTheyShowedAfterTheListsGrew)
     wxGrid* buffer = config->GetGrid();
     ASSERT_NE(nullptr, buffer);
     EXPECT_EQ("0: A", buffer->GetColLabelValue(0));
+    // Read by no block any more, Batch leaves the choice, and Meter's grid
+    // is shown in a view made again.
     EditBatchBlockTo(METER);
+    buffer = config->GetGrid();
+    ASSERT_NE(nullptr, buffer);
     config->Refresh();
     zemSetupWindowDriver::Settle();
-    EXPECT_EQ("0: A", buffer->GetColLabelValue(0)) << "still Batch's grid";
-    EXPECT_EQ(4, buffer->GetTable()->GetNumberRows());
+    EXPECT_EQ("0: C", buffer->GetColLabelValue(0)) << "Meter's grid";
+    EXPECT_EQ(3, buffer->GetTable()->GetNumberRows());
 }

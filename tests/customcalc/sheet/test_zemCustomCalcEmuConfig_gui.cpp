@@ -28,6 +28,7 @@
 #include "customcalc/zemCustomCalcSheet.h"
 #include "zemCalcEmuTime.h"
 #include "zemDialogAnswer.h"
+#include "zemEmuConfigHostStandIn.h"
 #include "zemGridTyping.h"
 #include "zemSheetPageDriver.h"
 #include "zemTestSupport.h"
@@ -38,13 +39,11 @@ using zemSheetPageDriver::FieldBeside;
 
 // A sheet in emulation mode with one 1-minute log of two columns, one
 // status bit and one id, as the sheet page would hand them over.
-class TestHost : public zemCustomCalcEmuConfigHost
+class TestHost : public zemEmuConfigHostStandIn
 {
 public:
     TestHost()
     {
-        sheet.SetEmulationMode(true);
-        testMode.SetEmuData(&data);
         zemCustomCalcEmuLog log;
         log.logSetupName = "Minute Log";
         log.interval = 2;
@@ -60,30 +59,6 @@ public:
         testMode.EmulatedAlarms().push_back(alarm);
         data.SetTimeDate(zemEmuTime(24, 3, 31, 12));
     }
-    zemCustomCalcTestMode& GetTestMode() override { return testMode; }
-    zemCustomCalcEmuData& GetEmuData() override { return data; }
-    zemFlowComputer* GetUnit() override { return nullptr; }
-    bool IsEmulationMode() override { return sheet.IsEmulationMode(); }
-    bool IsEmulationRunning() override { return running; }
-    void SetStatusText(const wxString& text) override { status = text; }
-    // Linking makes the emulated log of a block that had none yet.
-    void SyncLogData() override
-    {
-        ++syncs;
-        if (!unlinked.empty())
-            testMode.EmulatedLogs().push_back(unlinked.front());
-        unlinked.clear();
-    }
-    void ClearLogBlockRecords(size_t logIndex) override { cleared.push_back(logIndex); }
-
-    zemCustomCalcSheet sheet;
-    zemCustomCalcTestMode testMode{&sheet};
-    zemCustomCalcEmuData data{&testMode};
-    bool running = false;
-    wxString status;
-    int syncs = 0;
-    std::vector<size_t> cleared;
-    std::vector<zemCustomCalcEmuLog> unlinked;
 };
 
 class EmuConfigTest : public testing::Test
@@ -109,6 +84,17 @@ protected:
         wxCommandEvent event(wxEVT_BUTTON, id);
         event.SetEventObject(dialog.get());
         dialog->ProcessWindowEvent(event);
+    }
+    // Picks an entry of one of the window's lists, as a user does.
+    void Choose(int id, int selection)
+    {
+        auto* choice = wxDynamicCast(dialog->FindWindow(id), wxChoice);
+        ASSERT_NE(nullptr, choice);
+        choice->SetSelection(selection);
+        wxCommandEvent event(wxEVT_CHOICE, id);
+        event.SetEventObject(choice);
+        event.SetInt(selection);
+        choice->GetEventHandler()->ProcessEvent(event);
     }
 
     TestHost host;
@@ -444,6 +430,83 @@ TEST_F(EmuConfigTest, RWBuffers_ExportedFileImportsBackWithBothSkips)
     EXPECT_EQ(values, host.testMode.EmulatedRWBuffers()[0].usedValues);
 }
 
+// What a run leaves in a buffer (1/0 and 0/0 included) is shown as a text;
+// every road that reads a text into the table (typing it into the grid,
+// importing the exported file), in either view, takes that text back.
+TEST_F(EmuConfigTest, RWBuffers_EveryTextTheGridShowsComesBackOnEveryRoad)
+{
+    zemCustomCalcEmuRWBuffer buffer;
+    buffer.bufferName = "Tank";
+    buffer.bufferNumber = 3;
+    buffer.referenceCount = 1;
+    buffer.columns = {{"Level", 1}, {"Count", 8}};
+    buffer.initialValues = {{0}, {0}};
+    buffer.usedValues = {{0}, {0}};
+    host.testMode.EmulatedRWBuffers().push_back(buffer);
+    dialog = zemCustomCalcEmuConfig::Toggle(frame, &host, &open, nullptr);
+    ASSERT_TRUE(dialog);
+    Press(zemCustomCalcEmuConfig::ID_RW_BUFFERS);
+    wxGrid* grid = dialog->GetGrid();
+    ASSERT_NE(nullptr, grid);
+    zemTempDir dir;
+    const wxString path = dir.File("tank.tsv");
+    const double zero = 0;
+    volatile double divisor = zero; // a run's 1/0 and 0/0, not the compiler's
+    const struct
+    {
+        const char* what;
+        int column;
+        double value;
+        const char* shown;
+        const char* back; // the text shown after each road
+    } cases[] = {
+        {"15.3", 0, 15.3, "15.30000", "15.30000"},
+        {"1e300", 0, 1e300, nullptr, nullptr}, // shown whole, read back whole
+        {"1/0", 0, 1 / divisor, "inf", "inf"},
+        {"-1/0", 0, -1 / divisor, "-inf", "-inf"},
+        {"0/0", 0, divisor / divisor, "-nan", "-nan"},
+        {"1/0 in an integer column", 1, 1 / divisor, "inf", "inf"},
+    };
+    const struct
+    {
+        const char* name;
+        int view;   // 0 initial values, 1 used values
+        bool typed; // else the exported file imported
+    } roads[] = {
+        {"typed, initial values", 0, true},
+        {"typed, used values", 1, true},
+        {"imported, initial values", 0, false},
+        {"imported, used values", 1, false},
+    };
+    for (const auto& road : roads)
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(road.name) + ": " + c.what);
+            Choose(zemCustomCalcEmuConfig::ID_RW_VIEW, road.view);
+            auto& b = host.testMode.EmulatedRWBuffers()[0];
+            auto& shownSet = road.view == 0 ? b.initialValues : b.usedValues;
+            shownSet[size_t(c.column)][0] = c.value;
+            const wxString shown = grid->GetCellValue(0, c.column);
+            if (c.shown)
+                EXPECT_EQ(c.shown, shown);
+            if (road.typed)
+            {
+                shownSet[size_t(c.column)][0] = 0;
+                ASSERT_TRUE(zemTypeLeftOpen(grid, 0, c.column, shown));
+                grid->SaveEditControlValue();
+                grid->HideCellEditControl();
+            }
+            else
+            {
+                ASSERT_TRUE(dialog->ExportTSVTo(path));
+                shownSet[size_t(c.column)][0] = 0;
+                dialog->ImportTSVFrom(path, true, true);
+            }
+            EXPECT_EQ(c.back ? wxString(c.back) : shown, grid->GetCellValue(0, c.column));
+            shownSet[size_t(c.column)][0] = 0;
+        }
+}
+
 TEST_F(EmuConfigTest, SetEmulationTimeDate_TakesTheCalendarAndTheThreeChoices)
 {
     host.running = true; // the next timer step runs the sheet, not the dialog
@@ -490,22 +553,13 @@ TEST_F(EmuConfigTest, RWBuffers_AnEditLeftOpenInTheGridArrivesOnEveryRoad)
     };
     auto& buffers = host.testMode.EmulatedRWBuffers();
     auto initial = [&] { return buffers[0].initialValues[0][0] == 9.5; };
-    auto choose = [&](int id, int selection) {
-        auto* choice = wxDynamicCast(dialog->FindWindow(id), wxChoice);
-        ASSERT_NE(nullptr, choice);
-        choice->SetSelection(selection);
-        wxCommandEvent event(wxEVT_CHOICE, id);
-        event.SetEventObject(choice);
-        event.SetInt(selection);
-        choice->GetEventHandler()->ProcessEvent(event);
-    };
     const Road roads[] = {
         {"close box", [&] { dialog->Close(); }, initial},
         {"Config", [&] { zemCustomCalcEmuConfig::Toggle(frame, &host, &open, dialog.get()); }, initial},
         {"another page", [&] { Press(zemCustomCalcEmuConfig::ID_IDS); }, initial},
-        {"the other view", [&] { choose(zemCustomCalcEmuConfig::ID_RW_VIEW, 1); },
+        {"the other view", [&] { Choose(zemCustomCalcEmuConfig::ID_RW_VIEW, 1); },
          [&] { return initial() && buffers[0].usedValues[0][0] == 0; }},
-        {"another buffer", [&] { choose(zemCustomCalcEmuConfig::ID_RW_CHOICE, 1); },
+        {"another buffer", [&] { Choose(zemCustomCalcEmuConfig::ID_RW_CHOICE, 1); },
          [&] { return initial() && buffers[1].initialValues[0][0] == 4; }},
         {"Set Used Values to Initial Values", [&] { Press(zemCustomCalcEmuConfig::ID_RW_SET_USED); },
          [&] { return buffers[0].usedValues[0][0] == 9.5; }},

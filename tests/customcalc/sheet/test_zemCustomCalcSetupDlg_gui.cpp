@@ -148,6 +148,80 @@ TEST_F(SetupDlgTest, EventFrequencyEvent_KeepsTheTypedValues)
     EXPECT_EQ(22, block.intervalOption);
 }
 
+// Every road that leaves the event row with what its value field holds:
+// the switch to "Run on Frequency" (by mouse or key, one list event) and OK
+// (its button or Enter). Where the field is shown, a text that is no number
+// is refused with OK's message and stays in the field; where it is hidden
+// the value held before stays.
+TEST_F(SetupDlgTest, LeavingTheEventRow_EveryRoadRefusesWhatOkRefuses)
+{
+    ZEM_REQUIRE_GUI();
+    enum Road
+    {
+        SWITCH,
+        OK
+    };
+    const struct
+    {
+        Road road;
+        int condition; // 2 "is not equal to", 0 "Changes"
+        int valueOrId; // 0 "Value", 1 "ID"
+        const char* text;
+        const char* message; // "" for none
+        int runType;         // selected after the road
+        const char* field;   // the field when the event row shows again
+        double stored;       // after OK; the block's 1.25 is untouched by a switch
+    } cases[] = {
+        {SWITCH, 2, 0, "2,5", "Please enter a valid number!", 1, "2,5", 1.25},
+        {SWITCH, 2, 0, "abc", "Please enter a valid number!", 1, "abc", 1.25},
+        {SWITCH, 2, 0, "", "Please enter a valid number!", 1, "", 1.25},
+        {SWITCH, 2, 0, "inf", "Please enter a valid number!", 1, "inf", 1.25},
+        {SWITCH, 2, 0, " 2.5 ", "", 0, "2.50000", 1.25},
+        {SWITCH, 0, 0, "abc", "", 0, "1.25000", 1.25},
+        {SWITCH, 2, 1, "abc", "", 0, "1.25000", 1.25},
+        {OK, 2, 0, "2,5", "Please enter a valid number!", 1, "2,5", 1.25},
+        {OK, 2, 0, "abc", "Please enter a valid number!", 1, "abc", 1.25},
+        {OK, 2, 0, "", "Please enter a valid number!", 1, "", 1.25},
+        {OK, 2, 0, "inf", "Please enter a valid number!", 1, "inf", 1.25},
+        {OK, 2, 0, " 2.5 ", "", 1, " 2.5 ", 2.5},
+        {OK, 0, 0, "abc", "", 1, "abc", 1.25},
+        {OK, 2, 1, "abc", "", 1, "abc", 1.25},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.road == SWITCH ? "switch" : "OK") + ", condition " + std::to_string(c.condition) +
+                     (c.valueOrId ? ", ID, " : ", Value, ") + "\"" + c.text + "\"");
+        block.runType = 1;
+        block.logicSelection = 2;
+        block.valueOrIdSelection = 0;
+        block.comparisonValue = 1.25;
+        zemMessageRecorder boxes;
+        // Without a dictionary: the id choosers stay empty, which costs nothing.
+        zemCustomCalcSetupDlg dlg(frame, nullptr, block);
+        Choose(dlg, dlg.GetConditionChoice(), c.condition);
+        Choose(dlg, dlg.GetValueOrIdChoice(), c.valueOrId);
+        dlg.GetValueField()->ChangeValue(c.text);
+        if (c.road == SWITCH)
+            Choose(dlg, dlg.GetRunTypeChoice(), 0);
+        else
+        {
+            wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+            dlg.GetEventHandler()->ProcessEvent(ok);
+        }
+        std::vector<wxString> messages;
+        for (const auto& box : boxes.Boxes())
+            messages.push_back(box.message);
+        EXPECT_EQ(*c.message ? std::vector<wxString>{c.message} : std::vector<wxString>{}, messages);
+        EXPECT_EQ(c.runType, dlg.GetRunTypeChoice()->GetSelection());
+        EXPECT_EQ(c.runType == 0, dlg.GetIntervalControl() != nullptr) << "the row of the type selected";
+        if (c.road == SWITCH && c.runType == 0)
+            Choose(dlg, dlg.GetRunTypeChoice(), 1);
+        ASSERT_NE(nullptr, dlg.GetValueField());
+        EXPECT_EQ(c.field, dlg.GetValueField()->GetValue());
+        EXPECT_DOUBLE_EQ(c.stored, block.comparisonValue);
+    }
+}
+
 TEST_F(SetupDlgTest, ModalRun_RefusalsKeepItOpenCancelWritesNothingAndTheSheetFollows)
 {
     ZEM_REQUIRE_GUI();
@@ -245,4 +319,22 @@ TEST_F(SetupDlgTest, PasswordPrompt_HidesTheProgressWindowAndShowsItAgain)
     block.passwordEnabled = false;
     EXPECT_TRUE(zemCustomCalcPasswordPrompt::Ask(frame, block, false, nullptr));
     EXPECT_EQ(2u, boxes.Boxes().size());
+}
+
+// What used to go wrong: an event or comparison id the dictionary cannot
+// name as it stands came back from OK as none or as element 0's id.
+TEST_F(SetupDlgTest, EventIds_TheDictionaryCannotNameComeBackAsTheyWere)
+{
+    ZEM_REQUIRE_GUI();
+    block.runType = 1;
+    block.logicSelection = 4;
+    block.valueOrIdSelection = 1;
+    const zemIdReference unknown(9500, 0), element(zemIdReference(Alarm()).GetIdNumber(), 7);
+    block.eventId = unknown;
+    block.comparisonId = element;
+    zemCustomCalcSetupDlg dlg(frame, ids(), block);
+    EXPECT_EQ("ID 9500, element 0", dlg.GetEventIdChooser()->GetValue());
+    ASSERT_TRUE(dlg.TransferDataFromWindow());
+    EXPECT_EQ(unknown, block.eventId);
+    EXPECT_EQ(element, block.comparisonId);
 }

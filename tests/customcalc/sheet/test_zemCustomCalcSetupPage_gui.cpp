@@ -657,6 +657,71 @@ TEST_F(zemCustomCalcSetupPageTest, CellNameBox_SelectsOrShowsTheSelectionAgain)
     EXPECT_EQ(52, page->GetGridSize().columns);
 }
 
+// Every road that puts another sheet, or the shown one read again, into the
+// grid, with a block of the sheet before selected: the grid draws no
+// selection of the sheet before, and the name box and the grid's own list of
+// selected cells name only the cursor's cell.
+TEST_F(zemCustomCalcSetupPageTest, EveryRoadToASheet_NothingOfTheSelectionBeforeIsDrawnOrNamed)
+{
+    AddSheet("One", {zemTypedSheetCell(0, 0, "1")});
+    AddSheet("Two", {zemTypedSheetCell(0, 0, "2")});
+    Protect(AddSheet("Locked"), "secret");
+    Open();
+    zemDialogAnswer<wxTextEntryDialog> names([](wxTextEntryDialog& d) {
+        d.SetValue("Three");
+        return wxID_OK;
+    });
+    zemDialogAnswer<wxPasswordEntryDialog> refused([](wxPasswordEntryDialog&) { return wxID_CANCEL; });
+    const struct
+    {
+        const char* road;
+        std::function<void()> take;
+        bool selectionKept;
+    } roads[] = {
+        {"the sheet chooser", [&] { Choose(page->GetCurrentIndex() == 0 ? 1 : 0); }, false},
+        {"back by the chooser", [&] { Choose(page->GetCurrentIndex() == 0 ? 1 : 0); }, false},
+        {"the view the setup window keeps",
+         [&] {
+             const int other = page->GetCurrentIndex() == 0 ? 1 : 0;
+             page->ShowSheetView(wxString::Format("%d\t", other) + page->GetSelector()->GetString(unsigned(other)));
+             Pump();
+         },
+         false},
+        {"read again",
+         [&] {
+             page->Store();
+             page->Extract();
+             Pump();
+         },
+         false},
+        {"New", [&] { Press(zemCustomCalcSetupPage::ID_NEW); }, false},
+        {"Delete", [&] { Press(zemCustomCalcSetupPage::ID_DELETE); }, false},
+        // The grid stays empty, the sheet is not shown.
+        {"a sheet whose password is refused", [&] { Choose(2); }, false},
+    };
+    // One block, and several of them.
+    const char* selections[] = {"B2:C4", "A1;C3:D4"};
+    for (const auto& road : roads)
+    {
+        SCOPED_TRACE(road.road);
+        Pick(selections[(&road - roads) % 2]);
+        zemCustomCalcGrid* grid = page->GetGrid();
+        ASSERT_TRUE(grid->IsInSelection(2, 2));
+        const int before = page->GetCurrentIndex();
+        road.take();
+        const std::string name = road.road;
+        EXPECT_EQ(name != "a sheet whose password is refused", page->IsSheetShown());
+        if (name != "read again")
+            EXPECT_NE(before, page->GetCurrentIndex()) << "another sheet";
+        EXPECT_EQ(road.selectionKept, grid->IsSelection());
+        EXPECT_EQ(road.selectionKept, grid->IsInSelection(2, 2));
+        const wxString cursor = zemCustomCalcTestMode::CellName(grid->GetGridCursorRow(), grid->GetGridCursorCol());
+        EXPECT_EQ(road.selectionKept, cursor != page->GetCellNameBox()->GetValue())
+            << page->GetCellNameBox()->GetValue().ToStdString();
+        EXPECT_EQ(road.selectionKept, cursor != grid->GetSelectionText());
+    }
+}
+
 TEST_F(zemCustomCalcSetupPageTest, CustomCalculationsPage_OptionsTreesAndTheHostedPage)
 {
     AddSheet("Hosted");

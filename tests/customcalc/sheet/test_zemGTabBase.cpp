@@ -1,3 +1,9 @@
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "customcalc/sheet/zemGTabBase.h"
@@ -70,9 +76,8 @@ TEST(zemGTabBase, SetValue_StoresIntoTheShownSetByType)
     EXPECT_EQ(2.25, buffer.initialValues[0][0]);
     table.SetValue(0, 2, "9"); // raw data: ignored
     EXPECT_EQ(3.0, buffer.initialValues[2][0]);
-    // A number too large for a value is refused as "inf" is: it would be
-    // shown and exported as a text no import takes back.
-    for (const char* bad : {"abc", "nan", "inf", "1,5", "", "1e325", "-1e400"})
+    // The sheet's words TRUE and FALSE are no floating-point numbers.
+    for (const char* bad : {"abc", "1,5", "", "TRUE", "1.5x", "0x"})
     {
         table.SetValue(1, 0, bad);
         EXPECT_EQ(4.0, buffer.initialValues[0][1]) << bad;
@@ -100,4 +105,90 @@ TEST(zemGTabBase, BufferWithoutColumns_HasNoRows)
     EXPECT_EQ("ERROR", shown.GetValue(1, 0));
     shown.SetValue(1, 0, "3");
     EXPECT_EQ(-2.5, ragged.usedValues[0][1]);
+}
+
+// Regression: "inf", "-inf" and "nan", which the cells show for a run's 1/0
+// and 0/0, were refused, so such a buffer typed or imported back held 0.
+TEST(zemGTabBase, SetValue_TakesEveryTextTheCReaderReadsWhole)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        const char* text;
+        double floatColumn, integerColumn; // NaN: a NaN is stored
+    } cases[] = {
+        {"inf", inf, inf},      {"-inf", -inf, -inf}, {"Infinity", inf, inf}, {"nan", NAN, NAN},
+        {"-nan", NAN, NAN},     {"1e999", inf, inf}, // past a double: an infinity, as strtod gives it
+        {"-1e400", -inf, -inf}, {"0x10", 16, 16},     {" -2.9 ", -2.9, -2},   {"1e-400", 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        zemCustomCalcEmuRWBuffer buffer = MakeBuffer();
+        zemGTabBase table(&buffer);
+        table.SetValue(0, 0, c.text);
+        table.SetValue(0, 1, c.text);
+        for (const auto& [stored, expected] : {std::pair{buffer.initialValues[0][0], c.floatColumn},
+                                               std::pair{buffer.initialValues[1][0], c.integerColumn}})
+        {
+            if (std::isnan(expected))
+                EXPECT_TRUE(std::isnan(stored)) << stored;
+            else
+                EXPECT_EQ(expected, stored);
+        }
+    }
+}
+
+// Every text the table shows, and so exports, is taken back by the SetValue
+// that typing and the import share, for every column type, in either value
+// set, whatever the double: what is shown again is what was shown.
+TEST(zemGTabBase, EveryTextItShows_ReadsBackToTheSameText)
+{
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  15.3,
+                                  -0.4,
+                                  2.5,
+                                  1e300,
+                                  -1e300,
+                                  std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::lowest(),
+                                  std::numeric_limits<double>::denorm_min(),
+                                  9007199254740993.0,
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN(),
+                                  -std::numeric_limits<double>::quiet_NaN()};
+    std::mt19937_64 random(140);
+    for (int i = 0; i < 150; ++i)
+    {
+        // Every bit pattern: NaNs with payloads, subnormals, any exponent.
+        const uint64_t bits = random();
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        values.push_back(v);
+        values.push_back(std::ldexp(double(int64_t(random() >> 11)) - double(1LL << 52), int(random() % 80) - 60));
+    }
+    // Types raw, floating point and integers, one past the descriptions.
+    const int kinds[] = {0, 1, 2, 3, 8, 9, 255, -1};
+    for (const bool initial : {true, false})
+        for (const int kind : kinds)
+            for (const double v : values)
+            {
+                zemCustomCalcEmuRWBuffer buffer;
+                if (kind >= 0)
+                    buffer.columns = {{"c", uint32_t(kind)}};
+                buffer.usedValues = {{v}};
+                buffer.initialValues = {{v}};
+                zemGTabBase table(&buffer);
+                table.SetShowInitialValues(initial);
+                const wxString shown = table.GetValue(0, 0);
+                const double other = shown == "0.25000" ? -3.0 : 0.25;
+                buffer.usedValues = {{other}};
+                buffer.initialValues = {{other}};
+                table.SetValue(0, 0, shown);
+                const wxString back = table.GetValue(0, 0);
+                ASSERT_EQ(shown, back) << "type " << kind << (initial ? ", initial" : ", used");
+                EXPECT_EQ(other, initial ? buffer.usedValues[0][0] : buffer.initialValues[0][0]);
+            }
 }

@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -32,6 +35,13 @@ protected:
         page->GetTree()->SelectItem(item, wxTreeItemId(), alone);
         wxTreeEvent event(wxEVT_TREE_SEL_CHANGED, zemCustomIdPage::ID_TREE);
         event.SetItem(item);
+        page->OnTreeSelChanged(event);
+    }
+    // Nothing selected, and the page told so.
+    static void Deselect(zemCustomIdPage* page)
+    {
+        page->GetTree()->UnselectAll();
+        wxTreeEvent event(wxEVT_TREE_SEL_CHANGED, zemCustomIdPage::ID_TREE);
         page->OnTreeSelChanged(event);
     }
     static void Check(zemCustomIdPage* page, int id, bool on)
@@ -83,6 +93,66 @@ protected:
         for (wxTreeItemId c = tree->GetFirstChild(parent, cookie); c.IsOk(); c = tree->GetNextChild(parent, cookie))
             items.push_back(c);
         return items;
+    }
+
+    // Rows made in order, each "name" or "name/" (a group), at the end of the
+    // named group ("" the top folder); the rows are named as they are made.
+    struct Row
+    {
+        const char* name;
+        const char* parent;
+    };
+    static std::map<wxString, wxTreeItemId> Build(zemCustomIdPage* page, const std::vector<Row>& rows)
+    {
+        zemIDTree* tree = page->GetTree();
+        std::map<wxString, wxTreeItemId> made{{"", page->GetTopFolder()}};
+        for (const Row& row : rows)
+        {
+            wxString name = row.name;
+            const bool group = name.EndsWith("/", &name);
+            const wxTreeItemId parent = made.at(row.parent);
+            const std::vector<wxTreeItemId> siblings = Children(tree, parent);
+            page->SetTarget(siblings.empty() ? parent : siblings.back());
+            if (siblings.empty())
+                page->DoTreeCommand(group ? zemCustomIdPage::ID_NEW_GROUP_INTO : zemCustomIdPage::ID_NEW_ID_INTO);
+            else
+                page->DoTreeCommand(group ? zemCustomIdPage::ID_NEW_GROUP_AFTER : zemCustomIdPage::ID_NEW_ID_AFTER);
+            tree->SetItemText(page->GetTarget(), name);
+            if (zemIdEditType* id = page->IdOf(page->GetTarget()))
+                id->SetLabel(name);
+            made[name] = page->GetTarget();
+        }
+        return made;
+    }
+    // Where a row stands: its parent's name and its place there; "" for none.
+    static wxString Place(zemCustomIdPage* page, const wxTreeItemId& item)
+    {
+        if (!item.IsOk())
+            return wxString();
+        zemIDTree* tree = page->GetTree();
+        const wxTreeItemId parent = tree->GetItemParent(item);
+        const std::vector<wxTreeItemId> siblings = Children(tree, parent);
+        const size_t at = size_t(std::find(siblings.begin(), siblings.end(), item) - siblings.begin());
+        return wxString::Format("%s/%zu", parent == page->GetTopFolder() ? wxString() : tree->GetItemText(parent), at);
+    }
+    // The page's menu entry of this shortcut, as a right click on the target builds it; 0 for none.
+    static int MenuEntry(zemCustomIdPage* page, const wxString& name, const wxString& keys)
+    {
+        std::unique_ptr<wxMenu> menu(page->BuildMenu());
+        std::function<int(wxMenu*)> find = [&](wxMenu* m) {
+            for (wxMenuItem* item : m->GetMenuItems())
+            {
+                if (item->GetSubMenu())
+                {
+                    if (const int id = find(item->GetSubMenu()))
+                        return id;
+                }
+                else if (item->GetItemLabel() == name + "\t" + keys)
+                    return item->GetId();
+            }
+            return 0;
+        };
+        return find(menu.get());
     }
 
     zemMessageRecorder boxes;
@@ -375,6 +445,247 @@ TEST_F(zemCustomIdPageTest, Typing_ALetterRenamesAndLongTextsAreCut)
     EXPECT_EQ(boxes.Boxes()[2].message, "Maximum array size is 65535.");
     EXPECT_EQ(page->IdOf(id)->GetElementCount(), 65535u);
     EXPECT_EQ(Control<wxTextCtrl>(page, zemCustomIdPage::ID_ELEMENTS)->GetValue(), "65535");
+}
+
+TEST_F(zemCustomIdPageTest, KeysAndMenu_AnIdNeverTakesChildrenAndTheOtherTargetsKeepTheKeyRule)
+{
+    // Regression: with a group selected and an id as target, Ctrl+I, Ctrl+G
+    // and Ctrl+V put the new item into the id, where the menu entry of the
+    // same shortcut puts it after the id.
+    struct Case
+    {
+        const char* target;
+        std::vector<const char*> selected;
+        bool shift;
+        const char* key;  // where the key's new item lands: its parent's name and place
+        const char* menu; // and the menu entry's of that shortcut; null: the menu has none
+    } const cases[] = {
+        {"", {}, false, "/0", "/0"},
+        {"", {}, true, "/0", nullptr},
+        {"G", {"G"}, false, "G/0", "G/0"},
+        {"G", {"G"}, true, "/1", "/1"},
+        // A folder that is not the group selection: the key goes after it, the menu into it.
+        {"G", {"B"}, false, "/1", "G/0"},
+        {"G", {}, false, "/1", "G/0"},
+        {"A", {"A"}, false, "G/1", "G/1"},
+        {"A", {"A"}, true, "G/1", nullptr},
+        {"A", {}, false, "G/1", "G/1"},
+        {"A", {"G"}, false, "G/1", "G/1"},
+        {"A", {"G", "B"}, false, "G/1", "G/1"},
+        {"B", {"G"}, false, "/2", "/2"},
+        {"B", {"G"}, true, "/2", nullptr},
+    };
+    const struct
+    {
+        int letter;
+        const char* entry; // null: the paste entry the target's menu offers
+    } commands[] = {{'I', "New Custom ID"}, {'G', "New Group"}, {'V', nullptr}};
+    auto* page = Open();
+    auto rows = Build(page, {{"G/", ""}, {"A", "G"}, {"B", ""}, {"X", ""}});
+    Select(page, rows["X"]);
+    page->DoTreeCommand(zemCustomIdPage::ID_COPY);
+    for (const auto& command : commands)
+        for (const Case& c : cases)
+            for (bool menu : {false, true})
+            {
+                if (menu && !c.menu)
+                    continue;
+                SCOPED_TRACE(testing::Message() << "Ctrl+" << (c.shift ? "Shift+" : "") << char(command.letter)
+                                                << ", target \"" << c.target << "\"" << (menu ? ", menu" : ", key"));
+                Deselect(page);
+                for (const char* name : c.selected)
+                    Select(page, rows[name], false);
+                page->SetTarget(rows[c.target]);
+                const size_t before = page->GetTree()->GetCount();
+                if (!menu)
+                    Key(page, command.letter, true, c.shift);
+                else
+                {
+                    const bool folder = *c.target && !page->IdOf(rows[c.target]);
+                    const wxString name = command.entry ? command.entry
+                                          : !folder     ? "Paste"
+                                          : c.shift     ? "Paste After"
+                                                        : "Paste Into";
+                    const int entry =
+                        MenuEntry(page, name, (c.shift ? "Ctrl+Shift+" : "Ctrl+") + wxString(char(command.letter)));
+                    ASSERT_NE(0, entry) << name;
+                    wxCommandEvent click(wxEVT_MENU, entry);
+                    page->GetEventHandler()->ProcessEvent(click);
+                }
+                ASSERT_EQ(before + 1, page->GetTree()->GetCount());
+                EXPECT_EQ(menu ? c.menu : c.key, Place(page, page->GetTarget()));
+                // The tree as it was for the next case.
+                page->GetTree()->Delete(page->GetTarget());
+            }
+}
+
+TEST_F(zemCustomIdPageTest, TreeEvents_TheTargetFollowsItsRowAndEveryHolderReadsWhatIsThere)
+{
+    // Regression: a target below a deleted folder stayed the page's target,
+    // and the next Ctrl+I, Ctrl+G or Ctrl+V read the freed row.
+    using P = zemCustomIdPage;
+    using Rows = std::map<wxString, wxTreeItemId>;
+    using Act = std::function<void(zemCustomIdPage*, Rows&)>;
+    auto select = [this](std::vector<const char*> names, const char* target) -> Act {
+        return [this, names, target](zemCustomIdPage* page, Rows& rows) {
+            Deselect(page);
+            for (const char* name : names)
+                Select(page, rows[name], false);
+            page->SetTarget(rows[target]);
+        };
+    };
+    auto then = [](Act first, std::vector<int> commands) -> Act {
+        return [first, commands](zemCustomIdPage* page, Rows& rows) {
+            first(page, rows);
+            for (int command : commands)
+                page->DoTreeCommand(command);
+        };
+    };
+    struct Case
+    {
+        const char* event;
+        Act act;
+        const char* target; // the target's name afterwards, "" none
+        P::Kind kind;
+        const char* shown; // the display-name field
+        const char* next;  // where Ctrl+I then puts its id, "" nowhere
+    };
+    const char* const none = "(No Valid Selection)";
+    const Case cases[] = {
+        {"nothing", select({"A"}, "A"), "A", P::SINGLE_ID, "A", "G2/1"},
+        {"the target deleted", then(select({"A"}, "A"), {P::ID_DELETE}), "G2", P::NO_SELECTION, none, "G1/1"},
+        {"a right click on a subfolder of the selected folder, Delete", then(select({"G1"}, "G2"), {P::ID_DELETE}),
+         "Custom IDs", P::NO_SELECTION, none, "/0"},
+        {"the same, Cut", then(select({"G1"}, "G2"), {P::ID_CUT}), "Custom IDs", P::NO_SELECTION, none, "/0"},
+        {"an id Ctrl+clicked out of the selected folder, Delete",
+         then(
+             [this](zemCustomIdPage* page, Rows& rows) {
+                 Deselect(page);
+                 Select(page, rows["G2"]);
+                 // The toolkit's selection change for the row the click took out.
+                 wxTreeEvent event(wxEVT_TREE_SEL_CHANGED, P::ID_TREE);
+                 event.SetItem(rows["B"]);
+                 page->OnTreeSelChanged(event);
+             },
+             {P::ID_DELETE}),
+         "G1", P::NO_SELECTION, none, "/1"},
+        {"nested folders both selected, the target deep inside", then(select({"G1", "G2"}, "A"), {P::ID_DELETE}),
+         "Custom IDs", P::NO_SELECTION, none, "/0"},
+        {"several selected, the target between them kept", then(select({"A", "C"}, "B"), {P::ID_DELETE}), "B",
+         P::NO_SELECTION, none, "G2/1"},
+        {"cut, then pasted after D",
+         then(
+             [&](zemCustomIdPage* page, Rows& rows) {
+                 select({"A"}, "A")(page, rows);
+                 page->DoTreeCommand(P::ID_CUT);
+                 page->SetTarget(rows["D"]);
+             },
+             {P::ID_PASTE_AFTER}),
+         "A", P::SINGLE_ID, "A", "/3"},
+        {"shown again (after an Upload)", [](zemCustomIdPage* page, Rows&) { page->Extract(); }, "", P::NO_SELECTION,
+         none, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.event);
+        ASSERT_NO_FATAL_FAILURE(NewUnitWithoutCustomIds());
+        auto* page = Open();
+        Rows rows = Build(page, {{"G1/", ""}, {"G2/", "G1"}, {"A", "G2"}, {"B", "G2"}, {"C", "G1"}, {"D", ""}});
+        c.act(page, rows);
+        zemIDTree* tree = page->GetTree();
+        EXPECT_EQ(c.target, page->GetTarget().IsOk() ? tree->GetItemText(page->GetTarget()) : wxString());
+        EXPECT_EQ(c.kind, page->GetSelectionKind());
+        EXPECT_EQ(c.shown, Control<wxTextCtrl>(page, P::ID_DISPLAY_NAME)->GetValue());
+        // Every id the tree still shows is found at its row.
+        for (wxTreeItemId item = tree->GetNext(page->GetTopFolder()); item.IsOk(); item = tree->GetNext(item))
+            if (zemIdEditType* id = page->IdOf(item))
+                EXPECT_EQ(item, tree->FindItem(id)) << tree->GetItemText(item);
+        const size_t before = tree->GetCount();
+        Key(page, 'I', true);
+        EXPECT_EQ(c.next, tree->GetCount() > before ? Place(page, page->GetTarget()) : wxString());
+    }
+}
+
+TEST_F(zemCustomIdPageTest, Sweep_EveryTargetSelectionAndCommand_TheTargetIsALiveRowAndNoIdTakesChildren)
+{
+    using P = zemCustomIdPage;
+    const std::vector<Row> shape = {{"G1/", ""}, {"G2/", "G1"}, {"A", "G2"}, {"B", "G2"}, {"C", "G1"}, {"D", ""}};
+    const std::vector<wxString> names = {"", "G1", "G2", "A", "B", "C", "D"};
+    // The rows of the shape above a row, nearest first, the top folder last.
+    const std::map<wxString, std::vector<wxString>> above = {
+        {"", {}},          {"G1", {""}}, {"G2", {"G1", ""}}, {"A", {"G2", "G1", ""}}, {"B", {"G2", "G1", ""}},
+        {"C", {"G1", ""}}, {"D", {""}}};
+    const struct
+    {
+        int letter;
+        bool shift;
+    } adds[] = {{'I', false}, {'I', true}, {'G', false}, {'G', true}, {'V', false}, {'V', true}};
+    auto* page = Open();
+    zemIDTree* tree = page->GetTree();
+    auto name = [&](const wxTreeItemId& item) {
+        return item == page->GetTopFolder() ? wxString() : tree->GetItemText(item);
+    };
+    auto rebuild = [&] {
+        page->Extract();
+        return Build(page, shape);
+    };
+    auto rows = rebuild();
+    Select(page, rows["D"]);
+    page->DoTreeCommand(P::ID_COPY);
+    // Every command on the rows as they are: nothing goes into an id (with
+    // Shift nothing goes into any row but the top folder).
+    for (const wxString& target : names)
+        for (const wxString& selected : names)
+            for (const auto& add : adds)
+            {
+                if (add.shift)
+                    continue;
+                SCOPED_TRACE(testing::Message() << "target \"" << target << "\", selected \"" << selected << "\", Ctrl+"
+                                                << (add.shift ? "Shift+" : "") << char(add.letter));
+                Deselect(page);
+                Select(page, rows[selected]);
+                page->SetTarget(rows[target]);
+                const size_t before = tree->GetCount();
+                Key(page, add.letter, true, add.shift);
+                ASSERT_EQ(before + 1, tree->GetCount());
+                EXPECT_EQ(nullptr, page->IdOf(tree->GetItemParent(page->GetTarget())));
+                tree->Delete(page->GetTarget());
+            }
+    // Delete or Cut the target, a row above it or a row beside it, then a
+    // command on the target: it is the target's row, or the nearest row
+    // above it the command left.
+    size_t turn = 0;
+    for (const wxString& target : names)
+    {
+        std::vector<wxString> chain = {target};
+        chain.insert(chain.end(), above.at(target).begin(), above.at(target).end());
+        std::vector<wxString> selections = chain;
+        selections.push_back(target == "C" ? "B" : "C");
+        for (const wxString& selected : selections)
+            for (int remove : {P::ID_DELETE, P::ID_CUT})
+            {
+                SCOPED_TRACE(testing::Message() << (remove == P::ID_CUT ? "Cut" : "Delete") << " \"" << selected
+                                                << "\" with the target \"" << target << "\"");
+                rows = rebuild();
+                Select(page, rows["D"]);
+                page->DoTreeCommand(P::ID_COPY);
+                Deselect(page);
+                Select(page, rows[selected]);
+                page->SetTarget(rows[target]);
+                page->DoTreeCommand(remove);
+                const auto gone = std::find(chain.begin(), chain.end(), selected);
+                const wxString expected = selected.empty() || gone == chain.end() ? target : *(gone + 1);
+                ASSERT_TRUE(page->GetTarget().IsOk());
+                EXPECT_EQ(expected, name(page->GetTarget()));
+                const auto& add = adds[turn++ % std::size(adds)];
+                const size_t before = tree->GetCount();
+                Key(page, add.letter, true, add.shift);
+                // Cutting the top folder alone copies nothing to paste.
+                const bool nothing = add.letter == 'V' && remove == P::ID_CUT && selected.empty();
+                ASSERT_EQ(before + (nothing ? 0 : 1), tree->GetCount()) << "Ctrl+" << char(add.letter);
+                EXPECT_EQ(nullptr, page->IdOf(tree->GetItemParent(page->GetTarget())));
+            }
+    }
 }
 
 TEST_F(zemCustomIdPageTest, Menu_OffersThePartsEntriesForTheTarget)

@@ -27,7 +27,7 @@ protected:
         }
     }
     // As a user picking the entry: the choice sends its event.
-    static void Choose(wxComboBox* choice, int code)
+    static void Choose(zemCodedChoice* choice, int code)
     {
         ASSERT_TRUE(zemSelectCode(choice, code));
         wxCommandEvent picked(wxEVT_COMBOBOX, choice->GetId());

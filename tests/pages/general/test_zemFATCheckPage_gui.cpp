@@ -141,11 +141,11 @@ TEST_F(zemFATCheckPageTest, Dialog_TakesTheDatePairsAndFlagsOnlyOnOk)
 {
     zemFatCheckItem item;
     zemSetFatItemMoment(item, wxDateTime(1, wxDateTime::Jan, 2026, 7, 8, 9));
-    item.timeDate[7] = 10; // no entry offers 100 ms
+    item.timeDate[7] = 10; // no entry offers 100 ms: it is shown and kept as it is
     Open();
     {
         zemEditFATItemDlg dialog(t->frame, t->unit, &item);
-        EXPECT_EQ(dialog.GetMillisecondChoice()->GetStringSelection(), "0");
+        EXPECT_EQ(dialog.GetMillisecondChoice()->GetStringSelection(), "10");
         EXPECT_EQ(dialog.GetHourChoice()->GetStringSelection(), "07");
         FatAnswers user;
         user.values = {"1.5", "", "abc", "4"};
@@ -167,7 +167,7 @@ TEST_F(zemFATCheckPageTest, Dialog_TakesTheDatePairsAndFlagsOnlyOnOk)
         EXPECT_TRUE(item.values.empty());
         ASSERT_TRUE(dialog.Validate());
     }
-    EXPECT_EQ(item.timeDate, (std::array<uint8_t, 8>{9, 8, 7, 2, 29, 2, 28, 0}));
+    EXPECT_EQ(item.timeDate, (std::array<uint8_t, 8>{9, 8, 7, 2, 29, 2, 28, 10}));
     ASSERT_EQ(item.values.size(), 2u);
     EXPECT_EQ(item.values[0]->id, Id(61));
     EXPECT_EQ(item.values[0]->value.GetDouble(), 1.5);

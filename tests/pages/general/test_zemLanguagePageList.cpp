@@ -109,3 +109,20 @@ TEST(zemAltCodeEntry, Codes_DecimalFromTheKeypadOrHexadecimal)
     }
 }
 } // namespace
+
+TEST(zemLanguagePageList, SecondClick_WithinTheIntervalAndTheDistanceOfTheFirst)
+{
+    const wxSize distance(5, 4);
+    const struct
+    {
+        long time;
+        wxPoint at;
+        bool second;
+    } cases[] = {
+        {1000, {100, 50}, true},  {1400, {105, 54}, true},  {1401, {100, 50}, false}, {999, {100, 50}, false},
+        {1100, {106, 50}, false}, {1100, {100, 45}, false}, {1100, {95, 46}, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.second, zemIsSecondClick(1000, wxPoint(100, 50), c.time, c.at, 400, distance))
+            << c.time << " at " << c.at.x << "," << c.at.y;
+}

@@ -1,8 +1,12 @@
+#include <functional>
+#include <memory>
+
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include "ids/zemTextTable.h"
 #include "pages/general/zemLanguagePage.h"
@@ -10,6 +14,7 @@
 #include "setup/zemDefaultSetup.h"
 #include "setup/zemTextBlock.h"
 #include "setup/zemTranslationCsv.h"
+#include "zemDoubleClickTime.h"
 #include "zemGeneralPagesFixture.h"
 #include "zemHardwarePagesFixture.h"
 
@@ -154,6 +159,109 @@ TEST_F(zemLanguagePageTest, AltCode_InsertsTheCharacterIntoTheEditorAndCommitsIt
     list->OnKeyUp(up);
     EXPECT_EQ(list->GetEditor()->GetValue(), wxString::FromUTF8("caf\xC3\xA9"));
     EXPECT_EQ(list->GetTranslation(list->GetRows().GetShown(0).textId), wxString::FromUTF8("caf\xC3\xA9"));
+}
+
+// Every road that opens the editor on a row, by real pointer and keys: the
+// editor holds the row's text (its original while it has no translation)
+// with the whole text selected, so what is typed replaces it ("No" and a
+// typed "j" give "j", never "Noj").
+TEST_F(zemLanguagePageTest, EveryRoadToTheEditor_SelectsTheWholeTextSoTypingReplacesIt)
+{
+    auto* page = Open();
+    Press(page, zemLanguagePage::ID_NEW);
+    zemLanguagePageList* list = page->GetList();
+    t->frame->SetSize(wxSize(700, 500));
+    t->frame->Layout();
+    wxYield();
+    ASSERT_GT(list->GetClientSize().y, zemLanguagePageList::HEADER_HEIGHT + 8 * list->GetRowHeight());
+    const uint32_t translatedId = list->GetRows().GetShown(7).textId;
+    list->SetTranslation(translatedId, "Sieben");
+    wxUIActionSimulator input;
+    const zemDoubleClickTime doubleClickTime(4000);
+    auto wait = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 1000 && !done(); ++i)
+        {
+            wxMilliSleep(5);
+            wxYield();
+        }
+    };
+    // A point of a row's middle line, on the screen; the middles of the
+    // row's halves.
+    auto at = [&](int row, int x) {
+        return list->ClientToScreen(
+            wxPoint(x, zemLanguagePageList::HEADER_HEIGHT + row * list->GetRowHeight() + list->GetRowHeight() / 2));
+    };
+    const int left = list->GetClientSize().x / 4, right = list->GetClientSize().x * 3 / 4;
+    wxTextCtrl* editor = list->GetEditor();
+    // The button releases taken, on the list and on the editor: a road's
+    // clicks have all arrived once its count is reached.
+    auto releases = std::make_shared<int>(0);
+    for (wxWindow* window : {static_cast<wxWindow*>(list), static_cast<wxWindow*>(editor)})
+        window->Bind(wxEVT_LEFT_UP, [releases](wxMouseEvent& event) {
+            ++*releases;
+            event.Skip();
+        });
+    auto click = [&] {
+        const int before = *releases;
+        input.MouseClick();
+        wait([&] { return *releases > before; });
+    };
+    // As a hand does it: the second click comes once the first has been
+    // taken, well within the double-click time.
+    auto doubleClick = [&] {
+        click();
+        click();
+    };
+    // A click on a row's original, then Down.
+    auto downFrom = [&](int row) {
+        input.MouseMove(at(row, left)), click();
+        input.Char(WXK_DOWN);
+        wait([&] { return list->GetRows().GetSelectedIndex() == row + 1; });
+    };
+    const struct
+    {
+        const char* road;
+        int row; // the row the editor opens on
+        std::function<void()> open;
+        bool wholeSelected; // what the editor holds is selected
+    } roads[] = {
+        {"click on the translation", 1, [&] { input.MouseMove(at(1, right)), click(); }, true},
+        {"click on the original", 2, [&] { input.MouseMove(at(2, left)), click(); }, true},
+        {"double-click on the translation", 3, [&] { input.MouseMove(at(3, right)), doubleClick(); }, true},
+        {"double-click on the original", 4, [&] { input.MouseMove(at(4, left)), doubleClick(); }, true},
+        {"Down from the row above", 4, [&] { downFrom(3); }, true},
+        {"click in the header", 4, [&] { input.MouseMove(list->ClientToScreen(wxPoint(20, 10))), click(); }, true},
+        {"double-click on a translated row", 7, [&] { input.MouseMove(at(7, right)), doubleClick(); }, true},
+        // Not the second click of the one that opened it: a click into the
+        // open editor places the caret, as in any text box.
+        {"a click into the editor Down opened", 6,
+         [&] {
+             downFrom(5);
+             // Apart from the presses before it, so that GTK counts no double-click.
+             input.MouseMove(at(6, list->GetClientSize().x / 2 + 30)), click();
+         },
+         false},
+    };
+    for (const auto& road : roads)
+    {
+        SCOPED_TRACE(road.road);
+        Key(list, WXK_ESCAPE);
+        page->GetNameBox()->SetFocus();
+        wait([&] { return !editor->IsShown(); });
+        road.open();
+        wait([&] { return editor->HasFocus(); });
+        const zemTextListItem& row = list->GetRows().GetShown(size_t(road.row));
+        const wxString text = row.translated.empty() ? row.original : row.translated;
+        ASSERT_TRUE(editor->IsShown());
+        EXPECT_EQ(road.row, list->GetRows().GetSelectedIndex());
+        EXPECT_EQ(text, editor->GetValue());
+        long from = 0, to = 0;
+        editor->GetSelection(&from, &to);
+        EXPECT_EQ(road.wholeSelected, from == 0 && to == long(text.length())) << from << "-" << to;
+        input.Text("j");
+        wait([&] { return editor->GetValue() != text; });
+        EXPECT_EQ(road.wholeSelected, editor->GetValue() == "j") << editor->GetValue();
+    }
 }
 
 TEST_F(zemLanguagePageTest, ImportAndExport_GoThroughTranslationFiles)

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
-#include <wx/choice.h>
 
 #include "pages/general/zemWatchDogPage.h"
 #include "pages/zemPageSupport.h"
@@ -40,14 +39,14 @@ TEST_F(zemWatchDogPageTest, MissingBlock_AppearsWithItsDefaults)
     EXPECT_EQ(page->GetTimeouts().size(), 6u);
 }
 
-TEST_F(zemWatchDogPageTest, Timeout_OfferedValuesKeepAndOthersBecomeFive)
+TEST_F(zemWatchDogPageTest, Timeout_OfferedValuesAndOthersKeep)
 {
     struct Case
     {
         uint8_t stored;
         const char* shown;
         uint8_t written;
-    } cases[] = {{30, "30", 30}, {60, "60", 60}, {45, "5", 5}, {0, "5", 5}, {200, "5", 5}};
+    } cases[] = {{30, "30", 30}, {60, "60", 60}, {45, "45", 45}, {0, "0", 0}, {200, "200", 200}};
     for (const Case& c : cases)
     {
         Block()->SetTimeout(c.stored);

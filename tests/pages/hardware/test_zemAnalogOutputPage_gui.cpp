@@ -29,8 +29,8 @@ TEST_F(zemAnalogOutputPageTest, Cal_RangeAndAbsoluteShownAndStored)
         uint8_t written;
     } cases[] = {{0x81, "4-20 mA", true, 0x81},
                  {0x00, "0-20 mA", false, 0x00},
-                 {0x02, "0-20 mA", false, 0x00}, // a code without a name becomes the first range
-                 {0x85, "0-20 mA", true, 0x80}};
+                 {0x02, "2", false, 0x02}, // a code without a name is shown as its number and kept
+                 {0x85, "5", true, 0x85}};
     for (const auto& c : cases)
     {
         Output().SetCal(c.stored);
@@ -72,13 +72,14 @@ TEST_F(zemAnalogOutputPageTest, Store_ReadsLeadingNumbersAndAcceptsMinimumAboveM
     EXPECT_EQ(Output().GetMax(), -400.0);
 }
 
-TEST_F(zemAnalogOutputPageTest, UnknownId_ShowsNoneAndStoresTheNoneReference)
+TEST_F(zemAnalogOutputPageTest, UnknownId_ShownByItsNumberAndKeptUntilAnIdIsChosen)
 {
     Output().SetId(zemIdReference(9999, 0));
     auto* page = Open();
     EXPECT_EQ(page->GetIdChooser()->GetSelectedId(), Ids().GetNoneId());
+    EXPECT_EQ(page->GetIdChooser()->GetValue(), "ID 9999, element 0");
     page->Store();
-    EXPECT_EQ(Output().GetId(), Ids().GetNoneId()->GetReference());
+    EXPECT_EQ(Output().GetId(), zemIdReference(9999, 0));
 }
 
 TEST_F(zemAnalogOutputPageTest, DensityUnit_SelectsTheStreamsUnitClass)

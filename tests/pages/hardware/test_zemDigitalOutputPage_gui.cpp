@@ -108,7 +108,7 @@ TEST_F(zemDigitalOutputPageTest, Store_ResetsTimesAndScaleAndKeepsWhatTheTypeUse
         bool keepsId, keepsAlarms;
     } cases[] = {{0, "Off", 0, false, false},
                  {2, "State", 2, true, false},
-                 {3, "Off", 0, false, false},   // a mode the choice cannot show becomes "Off"
+                 {3, "3", 3, true, true},       // a mode the choice lacks is kept with what drives it
                  {1, "Alarm", 1, false, true}}; // no status-bit tree yet: the alarms stay as stored
     for (const auto& c : cases)
     {

@@ -234,7 +234,7 @@ TEST_F(zemEthernetSetupTest, WebAccess_NineCharactersMaskedAndUnknownAuthenticat
     auto* http = Shown<zemEthernetHTTPPanel>(page);
     ASSERT_NE(http, nullptr);
     EXPECT_TRUE(http->GetPassword()->HasFlag(wxTE_PASSWORD));
-    EXPECT_EQ(http->GetAuthentication()->GetSelection(), wxNOT_FOUND);
+    EXPECT_EQ(http->GetAuthentication()->GetStringSelection(), "5") << "a code no entry carries is shown as such";
     for (wxTextCtrl* text : {http->GetUserName(), http->GetPassword(), http->GetRealm()})
     {
         text->Clear();
@@ -244,7 +244,7 @@ TEST_F(zemEthernetSetupTest, WebAccess_NineCharactersMaskedAndUnknownAuthenticat
     }
     EXPECT_TRUE(page->Validate());
     auto* block = Inner<zemEthernetBlock::zemHttpBlock>(0, "HTTP");
-    EXPECT_EQ(block->GetAuthentication(), 0);
+    EXPECT_EQ(block->GetAuthentication(), 5);
     EXPECT_EQ(block->GetUserName(), "abcdefghi");
     EXPECT_EQ(block->GetPassword(), "abcdefghi");
 }

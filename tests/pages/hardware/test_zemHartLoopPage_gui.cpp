@@ -141,22 +141,22 @@ TEST_F(zemHartLoopPageTest, BurstMode_ChosenOnAnotherClearsItWhenItIsLeft)
     EXPECT_TRUE(FieldsEnabled(page));
 }
 
-TEST_F(zemHartLoopPageTest, Options_StoredByteShownAndAnUnknownOneStoredAsMasterOne)
+TEST_F(zemHartLoopPageTest, Options_StoredByteShownAndAnUnknownOneKept)
 {
     const struct
     {
         uint8_t stored;
         const char* shown;
         uint8_t written;
-    } cases[] = {{0, "Master 1", 0}, {2, "Master 2", 2}, {1, "Burst mode", 1}, {3, "Master 1", 0}};
+    } cases[] = {{0, "Master 1", 0}, {2, "Master 2", 2}, {1, "Burst mode", 1}, {3, "3", 3}, {6, "6", 6}};
     for (const auto& c : cases)
     {
         Loop().SetBurstMode(c.stored);
         auto* page = Open();
         EXPECT_EQ(page->GetOptionsChoice()->GetStringSelection(), c.shown) << int(c.stored);
         ChooseTransmitter(page, 1);
-        // In burst mode only the first transmitter has settings.
-        EXPECT_EQ(FieldsEnabled(page), c.stored != 1) << int(c.stored);
+        // In burst mode (bit 0) only the first transmitter has settings.
+        EXPECT_EQ(FieldsEnabled(page), (c.stored & 1) == 0) << int(c.stored);
         page->Store();
         EXPECT_EQ(Loop().GetBurstMode(), c.written) << int(c.stored);
         page->DestroyPage();

@@ -566,6 +566,59 @@ TEST_F(zemModbusSlavePageTest, Commands_HeaderAndCellMenusReachTheirCommands)
     EXPECT_EQ(list->GetItemText(list->GetRow(0), 7), "Read only");
 }
 
+// A right click on a row, through the list's own hit test: in the "Address"
+// column it makes the clicked row the only selected and the current one, so
+// "Change Address" acts on the row clicked; in every other column it leaves
+// the current row where it was.
+TEST_F(zemModbusSlavePageTest, RightClick_InTheAddressColumnTheClickedRowBecomesCurrent)
+{
+    zemModbusSlavePage* page = Open({Row(100), Row(110), Row(120)});
+    zemModbusList* list = page->GetAddressesPage()->GetList();
+    MenuAnswer menus(list);
+    auto rightClick = [&](size_t row, int column) {
+        wxRect rect;
+        ASSERT_TRUE(list->GetBoundingRect(list->GetRow(row), rect));
+        int x = 0;
+        for (int c = 0; c < column; ++c)
+            x += list->GetColumnWidth(c);
+        wxWindow* main = list->GetMainWindow();
+        wxMouseEvent click(wxEVT_RIGHT_DOWN);
+        click.SetEventObject(main);
+        click.SetPosition(wxPoint(x + list->GetColumnWidth(column) / 2, rect.y + rect.height / 2) -
+                          main->GetPosition());
+        main->GetEventHandler()->ProcessEvent(click);
+    };
+    for (int column = 1; column < list->GetColumnCount(); ++column)
+    {
+        SCOPED_TRACE(list->GetColumnText(column));
+        list->SelectItem(list->GetRow(0));
+        menus.pick = 0;
+        const int shown = menus.shown;
+        rightClick(2, column);
+        EXPECT_EQ(shown + 1, menus.shown) << "the row menu";
+        EXPECT_EQ(list->GetRow(column == 1 ? 2 : 0), list->GetCurrentItem());
+        wxArrayTreeItemIds selected;
+        list->GetSelections(selected);
+        ASSERT_EQ(1u, selected.size());
+        EXPECT_EQ(list->GetRow(column == 1 ? 2 : 0), selected[0]);
+    }
+
+    // "Change Address" starts from the row clicked; No changes that row alone.
+    std::vector<wxString> initial;
+    zemDialogAnswer<zemAddressPromptDlg> prompt([&](zemAddressPromptDlg& d) {
+        initial.push_back(d.GetNumberField()->GetValue());
+        d.GetNumberField()->SetValue("70");
+        return wxID_OK;
+    });
+    zemMessageRecorder no(wxNO);
+    list->SelectItem(list->GetRow(0));
+    menus.pick = zemModbusCommands::ID_CHANGE_ADDRESS;
+    rightClick(2, 1);
+    EXPECT_EQ(menus.labels.front(), "Change Address");
+    EXPECT_EQ(initial, std::vector<wxString>{"120"});
+    EXPECT_EQ(Addresses(*list), (std::vector<int>{100, 110, 70}));
+}
+
 TEST_F(zemModbusSlavePageTest, ReadOnly_NoMenuThatChangesTheMap)
 {
     zemModbusSlavePage* page = Open({Row(0)}, true);

@@ -382,3 +382,39 @@ TEST(zemBufferColumnList, Select_ClickShiftAndCtrl)
         EXPECT_EQ(cases[i].selected, Selected(list)) << i;
     }
 }
+
+// A draft keeps every text as typed, however it is made; a view that is not
+// one of drafts gives none rather than a buffer of made-up values.
+TEST(zemBufferRules, Drafts_ComeBackFromTheirViewAndOnlyFromOne)
+{
+    zemBufferDraft draft;
+    draft.form.name = wxString::FromUTF8("Tab\there\\n, line\nend \xF0\x9F\x98\x80");
+    draft.form.ram = true;
+    draft.form.rowsText = "12";
+    draft.form.readText = "1O0"; // as typed: the check refuses it once the buffer is enabled
+    draft.form.writeText = "";
+    draft.form.timeIndex = true;
+    draft.fixedTexts = true;
+    draft.form.columns = Columns(3);
+    draft.form.columns[1].units = "\\t";
+    const std::map<int, zemBufferDraft> drafts{{2, draft}, {39, zemBufferDraft()}};
+    const wxString view = zemBufferDraftsView(drafts);
+    const std::map<int, zemBufferDraft> back = zemBufferDraftsOfView(view);
+    ASSERT_EQ(2u, back.size());
+    const zemBufferForm& f = back.at(2).form;
+    EXPECT_EQ(draft.form.name, f.name);
+    EXPECT_TRUE(f.ram);
+    EXPECT_EQ("12", f.rowsText);
+    EXPECT_EQ("1O0", f.readText);
+    EXPECT_EQ("", f.writeText);
+    EXPECT_TRUE(f.timeIndex);
+    EXPECT_TRUE(back.at(2).fixedTexts);
+    ASSERT_EQ(3u, f.columns.size());
+    EXPECT_EQ("\\t", f.columns[1].units);
+    EXPECT_EQ(draft.form.columns[2].type, f.columns[2].type);
+    EXPECT_TRUE(back.at(39).form.columns.empty());
+
+    for (const wxString& broken : {wxString(), wxString("x"), view.BeforeLast('\t'), view + "\t1", wxString("1\t40"),
+                                   wxString("41"), view.Mid(1)})
+        EXPECT_TRUE(zemBufferDraftsOfView(broken).empty()) << broken;
+}

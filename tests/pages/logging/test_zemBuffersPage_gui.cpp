@@ -7,60 +7,19 @@
 #include <wx/settings.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/tglbtn.h>
 
 #include "pages/logging/zemBuffersPage.h"
 #include "pages/logging/zemLogSlots.h"
-#include "zemLoggingPagesFixture.h"
+#include "pages/logging/zemLoggingTab.h"
+#include "ui/setupwindow/zemPageView.h"
+#include "zemBuffersPageFixture.h"
 #include "zemTestSupport.h"
 
 namespace
 {
-class zemBuffersPageTest : public zemLoggingPagesFixture
+class zemBuffersPageTest : public zemBuffersPageFixture
 {
-protected:
-    zemBuffersPage* Page() { return Host<zemBuffersPage>(3, "zemBuffersPage", "R/W Buffers"); }
-    std::vector<zemBuffersBlock*> Buffers()
-    {
-        std::vector<zemBuffersBlock*> blocks;
-        for (zemSetupBlock* block : Current().FindBlocks({zemMakeTag("RWBF")}))
-            blocks.push_back(dynamic_cast<zemBuffersBlock*>(block));
-        return blocks;
-    }
-    zemBuffersBlock* AddBuffer(uint16_t number, const wxString& name)
-    {
-        auto* block = dynamic_cast<zemBuffersBlock*>(Current().CreateBlock(zemMakeTag("RWBF")));
-        block->SetBufferNumber(number);
-        block->SetBufferName(name);
-        EXPECT_TRUE(Current().AddBlock(block));
-        return block;
-    }
-    static void Check(wxCheckBox* box, bool on)
-    {
-        box->SetValue(on);
-        wxCommandEvent click(wxEVT_CHECKBOX, box->GetId());
-        click.SetEventObject(box);
-        click.SetInt(on ? 1 : 0);
-        box->GetEventHandler()->ProcessEvent(click);
-    }
-    static void Choose(wxComboBox* list, int index)
-    {
-        list->SetSelection(index);
-        wxCommandEvent choice(wxEVT_COMBOBOX, list->GetId());
-        choice.SetEventObject(list);
-        choice.SetInt(index);
-        list->GetEventHandler()->ProcessEvent(choice);
-    }
-    static void Press(zemBuffersPage* page, int id)
-    {
-        wxCommandEvent press(wxEVT_BUTTON, id);
-        page->GetEventHandler()->ProcessEvent(press);
-    }
-    static void Click(zemBuffersPage* page, int row, int col)
-    {
-        wxGrid* grid = page->GetGrid();
-        wxGridEvent click(grid->GetId(), wxEVT_GRID_CELL_LEFT_CLICK, grid, row, col);
-        grid->GetEventHandler()->ProcessEvent(click);
-    }
 };
 
 TEST_F(zemBuffersPageTest, Enable_AddsAndRemovesTheBlockAtOnce)
@@ -335,5 +294,163 @@ TEST_F(zemBuffersPageTest, Check_AnAccessLevelOutOfRangeIsRefusedWithTheLogsWord
             page->Destroy();
             wxYield();
         }
+}
+} // namespace
+
+namespace
+{
+// What a user typed into a buffer that is not enabled, read back control by control.
+struct Shown
+{
+    wxString name, read, write, rows, columns, names;
+    int type;
+    bool timeIndex, enabled, timeCellsFixed;
+
+    static Shown Of(zemBuffersPage* page)
+    {
+        Shown s;
+        s.name = page->GetNameField()->GetValue();
+        s.read = page->GetReadField()->GetValue();
+        s.write = page->GetWriteField()->GetValue();
+        s.rows = page->GetRowsList()->GetValue();
+        s.columns = page->GetColumnsList()->GetValue();
+        wxGrid* grid = page->GetGrid();
+        for (int row = 0; row < grid->GetNumberRows(); ++row)
+            s.names += grid->GetCellValue(row, zemBuffersPage::COL_NAME) + "|";
+        s.type = page->GetTypeList()->GetSelection();
+        s.timeIndex = page->GetTimeIndexBox()->GetValue();
+        s.enabled = page->GetEnableBox()->GetValue();
+        s.timeCellsFixed = grid->GetNumberRows() > 0 && grid->IsReadOnly(0, zemBuffersPage::COL_NAME);
+        return s;
+    }
+    bool operator==(const Shown& o) const
+    {
+        return name == o.name && read == o.read && write == o.write && rows == o.rows && columns == o.columns &&
+               names == o.names && type == o.type && timeIndex == o.timeIndex && enabled == o.enabled &&
+               timeCellsFixed == o.timeCellsFixed;
+    }
+};
+std::ostream& operator<<(std::ostream& out, const Shown& s)
+{
+    return out << s.name << " " << s.read << " " << s.write << " " << s.rows << " " << s.columns << " " << s.names
+               << " " << s.type << s.timeIndex << s.enabled << s.timeCellsFixed;
+}
+
+class zemBuffersPageFolderTest : public zemBuffersPageFixture
+{
+protected:
+    zemLoggingTab* HostFolder() { return Host<zemLoggingTab>(4, "zemLoggingTab", "Logging"); }
+    static void Show(zemLoggingTab* folder, int button)
+    {
+        auto* toggle = dynamic_cast<wxToggleButton*>(folder->FindWindow(button));
+        ASSERT_NE(nullptr, toggle);
+        toggle->SetValue(true);
+        wxCommandEvent click(wxEVT_TOGGLEBUTTON, button);
+        click.SetEventObject(toggle);
+        toggle->GetEventHandler()->ProcessEvent(click);
+    }
+    static zemBuffersPage* OpenBuffers(zemLoggingTab* folder)
+    {
+        Show(folder, 6003);
+        return dynamic_cast<zemBuffersPage*>(folder->GetChildPage());
+    }
+
+public:
+    // The setup window's change of page: the folder's view outlives it.
+    zemLoggingTab* Reopen(zemLoggingTab* folder, bool keepView)
+    {
+        const zemPageView view = zemSavePageView(folder);
+        t->frame->SetSizer(nullptr);
+        folder->BeforeDestroy();
+        folder->DestroyPage();
+        wxYield();
+        zemLoggingTab* again = HostFolder();
+        if (keepView)
+            zemRestorePageView(again, view);
+        return again;
+    }
+};
+
+TEST_F(zemBuffersPageFolderTest, Disabled_WhatIsTypedStaysUntilTheWindowClosesAndEnableStoresIt)
+{
+    const Shown fresh{"buffer\\3", "100", "0", "5", "5", "|||||", 0, false, false, false};
+    const Shown typed{"Batch", "7", "3", "10", "5", "Time|Index|Flow|||", 1, true, false, true};
+    struct Road
+    {
+        const char* name;
+        std::function<zemBuffersPage*(zemBuffersPageFolderTest&, zemLoggingTab*&, zemBuffersPage*)> away;
+        Shown back;
+    };
+    // Every road back shows what was typed until the setup window closes.
+    const Road roads[] = {
+        {"another number and back",
+         [](zemBuffersPageFolderTest&, zemLoggingTab*&, zemBuffersPage* page) {
+             EXPECT_TRUE(page->SwitchTo(0));
+             EXPECT_TRUE(page->SwitchTo(2));
+             return page;
+         },
+         typed},
+        {"another page of the folder and back",
+         [](zemBuffersPageFolderTest&, zemLoggingTab*& folder, zemBuffersPage*) {
+             Show(folder, 6000);
+             return OpenBuffers(folder);
+         },
+         typed},
+        {"another page of the setup window and back",
+         [](zemBuffersPageFolderTest& test, zemLoggingTab*& folder, zemBuffersPage*) {
+             folder = test.Reopen(folder, true);
+             return OpenBuffers(folder);
+         },
+         typed},
+        {"a setup window opened anew",
+         [](zemBuffersPageFolderTest& test, zemLoggingTab*& folder, zemBuffersPage*) {
+             folder = test.Reopen(folder, false);
+             return OpenBuffers(folder);
+         },
+         fresh},
+    };
+    for (const Road& road : roads)
+    {
+        TearDown();
+        SetUp();
+        zemMessageRecorder boxes;
+        zemLoggingTab* folder = HostFolder();
+        zemBuffersPage* page = OpenBuffers(folder);
+        ASSERT_NE(nullptr, page);
+        ASSERT_TRUE(page->SwitchTo(2));
+        ASSERT_EQ(fresh, Shown::Of(page)) << road.name;
+        page->GetNameField()->SetValue("Batch");
+        page->GetReadField()->SetValue("7");
+        page->GetWriteField()->SetValue("3");
+        Choose(page->GetTypeList(), 1);
+        Choose(page->GetRowsList(), 9);
+        Choose(page->GetColumnsList(), 2);
+        page->GetGrid()->SetCellValue(0, zemBuffersPage::COL_NAME, "Flow");
+        wxGridEvent changed(page->GetGrid()->GetId(), wxEVT_GRID_CELL_CHANGED, page->GetGrid(), 0,
+                            zemBuffersPage::COL_NAME);
+        page->GetGrid()->GetEventHandler()->ProcessEvent(changed);
+        Check(page->GetTimeIndexBox(), true);
+        ASSERT_EQ(typed, Shown::Of(page)) << road.name;
+
+        page = road.away(*this, folder, page);
+        ASSERT_NE(nullptr, page) << road.name;
+        // A page made anew opens on the first buffer: the user chooses the third again.
+        if (page->GetCurrentNumber() != 2)
+            Choose(page->GetNumberList(), 2);
+        ASSERT_EQ(2, page->GetCurrentNumber()) << road.name;
+        EXPECT_EQ(road.back, Shown::Of(page)) << road.name;
+        EXPECT_TRUE(Buffers().empty()) << road.name << ": nothing is stored while it is not enabled";
+
+        Check(page->GetEnableBox(), true);
+        ASSERT_EQ(1u, Buffers().size()) << road.name;
+        const zemBuffersBlock* block = Buffers()[0];
+        EXPECT_EQ(2, block->GetBufferNumber());
+        EXPECT_EQ(road.back.name, block->GetBufferName()) << road.name;
+        EXPECT_EQ(road.back.type == 1, block->IsRamBased()) << road.name;
+        EXPECT_EQ(road.back.read, wxString::Format("%u", block->GetReadAccess())) << road.name;
+        EXPECT_EQ(road.back.rows, wxString::Format("%u", block->GetRows())) << road.name;
+        EXPECT_EQ(road.back.columns, wxString::Format("%u", block->GetColumns())) << road.name;
+        EXPECT_TRUE(boxes.Boxes().empty()) << road.name;
+    }
 }
 } // namespace

@@ -7,28 +7,6 @@
 
 namespace
 {
-TEST(zemFixedLogRules, UnknownIds_TakeBackTheirStoredNumbersInOrder)
-{
-    zemLoggingTestUnit t;
-    t.Add(9001);
-    t.Add(9002);
-    const zemIdReference a(9001, 0), b(9002, 0), x(6200, 1), y(6300, 0), none;
-    zemFCIdManager& ids = *t.unit->GetIdManager();
-    const struct
-    {
-        std::vector<zemIdReference> listed, stored, kept;
-    } cases[] = {
-        {{a, none, b, none}, {a, x, b, y}, {a, x, b, y}},
-        {{none, a}, {x, a}, {x, a}},
-        // Moved below a known id, still its own numbers.
-        {{a, none}, {x, a}, {a, x}},
-        {{a, b}, {a, x, b}, {a, b}}, // the unknown row was removed
-        {{a, none}, {a}, {a, none}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.kept, zemKeepUnknownIds(c.listed, c.stored, ids)) << c.listed.size();
-}
-
 TEST(zemFixedLogRules, Triggers_TickedBitsOfAnIdOredThenEntriesTheTreeDoesNotShow)
 {
     const zemIdReference s1(300, 0), s2(301, 2), shownOld(302, 0), hidden(9999, 0);

@@ -334,3 +334,57 @@ TEST_F(zemLoggingPageEndToEnd, Upload_AnRWBufferDefinitionReachesTheUnitAndComes
     EXPECT_EQ("6", page->GetGrid()->GetCellValue(2, zemBuffersPage::COL_SIZE));
     EXPECT_TRUE(Texts().empty());
 }
+
+// What is typed into a buffer that is not enabled survives the setup window's
+// change of page, reaches no block meanwhile, and is stored once enabled.
+TEST_F(zemLoggingPageEndToEnd, Disabled_ABufferTypedIntoComesBackAfterAnotherSetupPage)
+{
+    zemSetupTabWnd* setupWnd = ReadSetup();
+    ASSERT_NE(nullptr, setupWnd) << LastText();
+    const uint32_t tag = zemMakeTag("RWBF");
+    auto open = [&]() {
+        auto* page = static_cast<zemBuffersPage*>(ClickButton(ShowLogging(setupWnd), 6003, "zemBuffersPage"));
+        if (page)
+        {
+            page->GetNumberList()->SetSelection(5);
+            wxCommandEvent choice(wxEVT_COMBOBOX, page->GetNumberList()->GetId());
+            choice.SetEventObject(page->GetNumberList());
+            choice.SetInt(5);
+            page->GetNumberList()->GetEventHandler()->ProcessEvent(choice);
+        }
+        return page;
+    };
+    auto numbered = [&](int number) {
+        for (zemSetupBlock* block : setupWnd->GetUnit()->GetSetupData()->FindBlocks({tag}))
+            if (auto* buffer = dynamic_cast<zemBuffersBlock*>(block); buffer && buffer->GetBufferNumber() == number)
+                return buffer;
+        return static_cast<zemBuffersBlock*>(nullptr);
+    };
+    zemBuffersPage* page = open();
+    ASSERT_NE(nullptr, page);
+    ASSERT_EQ(5, page->GetCurrentNumber());
+    ASSERT_FALSE(page->GetEnableBox()->GetValue());
+    page->GetNameField()->SetValue("Drafted");
+    page->GetGrid()->SetCellValue(1, zemBuffersPage::COL_NAME, "Flow");
+    wxGridEvent changed(page->GetGrid()->GetId(), wxEVT_GRID_CELL_CHANGED, page->GetGrid(), 1,
+                        zemBuffersPage::COL_NAME);
+    page->GetGrid()->GetEventHandler()->ProcessEvent(changed);
+
+    auto* book = dynamic_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
+    ASSERT_TRUE(book && zemSetupWindowDriver::ClickTab(book, "General"));
+    EXPECT_EQ(nullptr, numbered(5)) << "nothing is stored while it is not enabled";
+    page = open();
+    ASSERT_NE(nullptr, page);
+    EXPECT_EQ("Drafted", page->GetNameField()->GetValue());
+    EXPECT_EQ("Flow", page->GetGrid()->GetCellValue(1, zemBuffersPage::COL_NAME));
+
+    page->GetEnableBox()->SetValue(true);
+    wxCommandEvent tick(wxEVT_CHECKBOX, page->GetEnableBox()->GetId());
+    tick.SetEventObject(page->GetEnableBox());
+    tick.SetInt(1);
+    page->GetEnableBox()->GetEventHandler()->ProcessEvent(tick);
+    const zemBuffersBlock* stored = numbered(5);
+    ASSERT_NE(nullptr, stored);
+    EXPECT_EQ("Drafted", stored->GetBufferName());
+    EXPECT_EQ("Flow", stored->GetColumnName(1));
+}

@@ -80,16 +80,16 @@ TEST_F(zemDensityPagesTest, LineDensity_ZEquationFollowsTheSourcesByRebuilding)
 }
 
 // A new setup holds 8 in the first source, past its six choices: the list
-// shows its first item, and storing writes that item's value.
-TEST_F(zemDensityPagesTest, LineDensity_ANewSetupsFirstSourceShowsNoneAndStoresZero)
+// shows 8 as an entry of its own, and storing keeps it.
+TEST_F(zemDensityPagesTest, LineDensity_ANewSetupsFirstSourceShowsItsEightAndKeepsIt)
 {
     ASSERT_EQ(Id(163)->GetValue()->GetUShort(), 8);
     zemDensityPage* page = LineDensity();
     auto* list = dynamic_cast<Page::zemGenericComboBox*>(RowOf(page, Id(163))->valueControl);
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->GetText(), "None");
+    EXPECT_EQ(list->GetText(), "8");
     page->Store();
-    EXPECT_EQ(Id(163)->GetValue()->GetUShort(), 0);
+    EXPECT_EQ(Id(163)->GetValue()->GetUShort(), 8);
 }
 
 TEST_F(zemDensityPagesTest, CombustionServesOnlyTheSgergEquations)

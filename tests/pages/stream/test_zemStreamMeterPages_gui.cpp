@@ -183,8 +183,10 @@ TEST_F(zemStreamMeterPagesTest, Ultrasonic_OneMeterTypeAndTheIsoPanelFollowsTheM
     auto* page = Host<zemUltrasonicPage>(0x0100001D, "zemUltrasonicPage", "Ultrasonic");
     auto* type = dynamic_cast<Page::zemGenericComboBox*>(RowOf(page, Id(68))->valueControl);
     ASSERT_NE(type, nullptr);
-    ASSERT_EQ(type->GetCount(), 1u);
+    // The one type and the stored 0, which it does not carry.
+    ASSERT_EQ(type->GetCount(), 2u);
     EXPECT_EQ(type->GetString(0), "VELTRANOX T36");
+    EXPECT_EQ(type->GetText(), "0");
     GenericPageRow* iso = nullptr;
     for (GenericPageRow* row : page->GetRows())
         if (dynamic_cast<Page::zemGenericRolldownPanel*>(row->valueControl ? row->valueControl : row->firstWindow))
@@ -197,7 +199,7 @@ TEST_F(zemStreamMeterPagesTest, Ultrasonic_OneMeterTypeAndTheIsoPanelFollowsTheM
     EXPECT_FALSE(Shown(iso));
     ASSERT_TRUE(page->Validate());
     page->Store();
-    EXPECT_EQ(Id(68)->GetValue()->GetUShort(), 1) << "a stored 0 is stored back as the only type";
+    EXPECT_EQ(Id(68)->GetValue()->GetUShort(), 0) << "a stored 0 is kept until a type is picked";
 }
 
 // The two pages share a layout over their own ids.

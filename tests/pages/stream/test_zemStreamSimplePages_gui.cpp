@@ -177,7 +177,7 @@ TEST_F(zemStreamSimplePagesTest, Constants_NotSetStaysNotSet)
     EXPECT_EQ(Id(1157)->GetValue()->GetDouble(), 1e38);
 }
 
-TEST_F(zemStreamSimplePagesTest, Options_AnythingButOneShowsUntickedAndStoresZero)
+TEST_F(zemStreamSimplePagesTest, Options_AnythingButOneShowsUntickedAndIsKept)
 {
     Id(1144)->GetValue()->SetUShort(2); // from an edited setup
     Id(1145)->GetValue()->SetUShort(1);
@@ -188,13 +188,14 @@ TEST_F(zemStreamSimplePagesTest, Options_AnythingButOneShowsUntickedAndStoresZer
         EXPECT_EQ(page->GetRows()[r]->id, Id(ids[r])) << r;
     auto* box = dynamic_cast<Page::zemGenericCheckbox*>(page->GetRows()[0]->valueControl);
     ASSERT_NE(box, nullptr);
-    EXPECT_FALSE(box->GetValue());
+    EXPECT_FALSE(box->zemHtmlCheckbox::GetValue());
+    EXPECT_EQ(box->GetValue(), 2) << "the page reads the value it keeps";
     const auto rows = PrintedRows(page);
     ASSERT_EQ(rows.size(), 8u);
     EXPECT_EQ(rows[0][1], "[ ]");
     EXPECT_EQ(rows[1][1], "[X]");
     page->Store();
-    EXPECT_EQ(Id(1144)->GetValue()->GetUShort(), 0);
+    EXPECT_EQ(Id(1144)->GetValue()->GetUShort(), 2) << "neither ticked nor unticked: kept until clicked";
     EXPECT_EQ(Id(1145)->GetValue()->GetUShort(), 1);
 }
 } // namespace

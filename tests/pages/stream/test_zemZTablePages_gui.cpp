@@ -173,18 +173,30 @@ TEST_F(zemZTablePagesTest, ALowerCountKeepsHiddenTextsAndStoreWritesAllFields)
 }
 
 // A count outside the list used to leave it with no selection, and the page
-// crashed reading the client data of no item.
-TEST_F(zemZTablePagesTest, StoredCountsOutsideTheListAreClampedAndStoredClamped)
+// crashed reading the client data of no item; then it was stored clamped.
+// Shown as they are stored (one more than the value, as the entries), the
+// table as large as it can be, and kept until the user picks a count.
+TEST_F(zemZTablePagesTest, StoredCountsOutsideTheListAreShownAndKept)
 {
     SetCounts(174, 12, -1);
     zemZTablePage* page = ZTable();
-    EXPECT_EQ(page->GetRowCountList()->GetStringSelection(), "10");
-    EXPECT_EQ(page->GetColumnCountList()->GetStringSelection(), "1");
+    EXPECT_EQ(page->GetRowCountList()->GetStringSelection(), "13");
+    EXPECT_EQ(page->GetColumnCountList()->GetStringSelection(), "0");
     EXPECT_EQ(ShownCells(page), 10);
     EXPECT_FALSE(PrintedRows(page).empty());
     page->Store();
-    EXPECT_EQ(Id(174)->GetValue()->GetInt(), 9);
-    EXPECT_EQ(Id(175)->GetValue()->GetInt(), 0);
+    EXPECT_EQ(Id(174)->GetValue()->GetInt(), 12);
+    EXPECT_EQ(Id(175)->GetValue()->GetInt(), -1);
+    page->DestroyPage();
+
+    Id(174)->GetValue()->SetDouble(2.5); // no whole count at all
+    page = ZTable();
+    EXPECT_EQ(page->GetRowCountList()->GetStringSelection(), "3.5");
+    page->Store();
+    EXPECT_EQ(Id(174)->GetValue()->GetDouble(), 2.5);
+    Choose(page->GetRowCountList(), 1);
+    page->Store();
+    EXPECT_EQ(Id(174)->GetValue()->GetInt(), 1);
 }
 
 TEST_F(zemZTablePagesTest, BadTextIsRefusedFocusedAndNothingIsStored)

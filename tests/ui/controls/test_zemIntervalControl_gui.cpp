@@ -36,8 +36,10 @@ TEST_F(zemIntervalControlGui, IntervalControl_ValuesEventsAndOffsetControls)
     EXPECT_EQ(31, control->GetOffset());
     control->SetInterval(16);
     EXPECT_EQ("Sunday", control->GetOffsetChoice()->GetStringSelection());
+    // An offset the list does not hold is an entry of its own and comes back.
     control->SetOffset(25);
-    EXPECT_EQ(1, control->GetOffset()) << "an offset the list does not hold leaves the first";
+    EXPECT_EQ(25, control->GetOffset());
+    EXPECT_EQ("25", control->GetOffsetChoice()->GetStringSelection());
 
     // Disabled, offset controls are made disabled too.
     control->SetInterval(9);
@@ -61,6 +63,33 @@ TEST_F(zemIntervalControlGui, IntervalControl_ValuesEventsAndOffsetControls)
 
     auto* noOff = new zemIntervalControl(frame, wxID_ANY, 0x1);
     EXPECT_EQ("Every Cycle", noOff->GetIntervalChoice()->GetStringSelection());
+    // An interval that is not listed is kept, shown as its number.
     noOff->SetInterval(0);
-    EXPECT_EQ(1, noOff->GetInterval()) << "an interval that is not listed leaves the first listed";
+    EXPECT_EQ(0, noOff->GetInterval());
+    EXPECT_EQ("0", noOff->GetIntervalChoice()->GetStringSelection());
+}
+
+TEST_F(zemIntervalControlGui, IntervalControl_AnOffsetNoChoiceShowsIsKeptUntilAnIntervalIsPicked)
+{
+    // What used to go wrong: "Hour" with option 5, or an interval no entry
+    // names, came back with option 0 from a page only opened.
+    auto* control = new zemIntervalControl(frame, wxID_ANY, 0);
+    control->SetValue(9, 5);
+    EXPECT_EQ(nullptr, control->GetOffsetChoice());
+    EXPECT_EQ(5, control->GetOffset());
+    control->SetValue(25, 7);
+    EXPECT_EQ("25", control->GetIntervalChoice()->GetStringSelection());
+    EXPECT_EQ(nullptr, control->GetOffsetChoice()) << "no offsets for an interval no entry names";
+    EXPECT_EQ(25, control->GetInterval());
+    EXPECT_EQ(7, control->GetOffset());
+    control->FillIntervals(0); // the lists built again keep both
+    EXPECT_EQ(25, control->GetInterval());
+    EXPECT_EQ(7, control->GetOffset());
+
+    control->GetIntervalChoice()->SetSelection(9);
+    wxCommandEvent pick(wxEVT_COMBOBOX, zemIntervalControl::ID_INTERVAL);
+    pick.SetEventObject(control->GetIntervalChoice());
+    control->GetIntervalChoice()->GetEventHandler()->ProcessEvent(pick);
+    EXPECT_EQ(9, control->GetInterval());
+    EXPECT_EQ(0, control->GetOffset());
 }

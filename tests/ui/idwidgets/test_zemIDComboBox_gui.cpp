@@ -128,3 +128,42 @@ TEST_F(IdComboTest, Popup_ClosedUnpickedAnnouncesNothing)
     Yield();
     EXPECT_TRUE(chosen.empty());
 }
+
+// What used to go wrong: a reference the dictionary could not name was
+// chosen as none or as element 0's id, and storing wrote that back.
+TEST_F(IdComboTest, Reference_KeptUntilTheUserPicksAnId)
+{
+    ZEM_REQUIRE_GUI();
+    Make();
+    const struct
+    {
+        zemIdReference given;
+        const char* shown;
+    } cases[] = {{zemIdReference(9, 0), "ID 9, element 0"},
+                 {zemIdReference(1, 2), "Flow rate (ID 1, element 2)"},
+                 {zemIdReference(1, 0), "Flow rate"}};
+    for (const auto& c : cases)
+    {
+        combo->SetSelectedReference(c.given, m);
+        EXPECT_EQ(combo->GetValue(), c.shown);
+        EXPECT_EQ(combo->GetSelectedReference(), c.given) << c.shown;
+        // Opened and closed without a pick: still the reference given.
+        combo->Popup();
+        Yield();
+        combo->Dismiss();
+        Yield();
+        EXPECT_EQ(combo->GetSelectedReference(), c.given) << c.shown;
+    }
+    EXPECT_TRUE(chosen.empty());
+
+    // Picking the very id the kept element's number finds makes it that id.
+    combo->SetSelectedReference(zemIdReference(1, 2), m);
+    Click(Id("id_flow"));
+    EXPECT_EQ(combo->GetSelectedReference(), zemIdReference(1, 0));
+    EXPECT_EQ(combo->GetValue(), "Flow rate");
+    EXPECT_EQ(chosen, (std::vector<zemIdType*>{Id("id_flow")}));
+    // Set by an id, the combo keeps nothing.
+    combo->SetSelectedReference(zemIdReference(9, 0), m);
+    combo->SetSelectedId(Id("id_level"));
+    EXPECT_EQ(combo->GetSelectedReference(), zemIdReference(5, 0));
+}

@@ -125,6 +125,64 @@ TEST_F(IdListTest, Drop_OnFirstRowInsertsBeforeIt)
     EXPECT_EQ(changes, 2);
 }
 
+TEST_F(IdListTest, DropMark_ReadsGoneOnceItsRowGoesWhateverTheListHolds)
+{
+    // The drop mark is a row held across the drag's events: whatever changes
+    // the list's rows meanwhile, the drag goes on and ends on rows that are there.
+    ZEM_REQUIRE_GUI();
+    Make();
+    auto* entries = new zemIDList(frame, 78, wxDefaultPosition, wxSize(300, 200), 0x8804, false, false, true);
+    sizer->Add(entries, 1, wxEXPAND);
+    ShowFrame();
+    auto over = [](zemIDList* target, const wxTreeItemId& row) {
+        zemIdDragEvent event(zemEVT_ID_DRAG_OVER, target->GetId());
+        event.SetEventObject(target);
+        event.SetPosition(target->ClientToScreen(RowPoint(target, row)));
+        target->GetEventHandler()->ProcessEvent(event);
+    };
+    auto cancel = [](zemIDList* target) {
+        zemIdDragEvent event(zemEVT_ID_DRAG_CANCEL, target->GetId());
+        event.SetEventObject(target);
+        target->GetEventHandler()->ProcessEvent(event);
+    };
+    struct Case
+    {
+        const char* what;
+        zemIDList* target;
+        std::function<void()> change; // what happens to the list during the drag
+        bool kept;                    // the marked row is still there
+    } const cases[] = {
+        {"ids, nothing", list, [] {}, true},
+        {"ids, another id received", list, [&] { list->ReceiveIds({Id("id_temp")}); }, true},
+        {"ids, the marked id taken out", list, [&] { list->SetIdTypes({Id("id_level")}); }, false},
+        {"ids, cleared", list, [&] { list->ClearAll(); }, false},
+        {"entries, nothing", entries, [] {}, true},
+        {"entries, replaced", entries,
+         [&] {
+             entries->SetEntriesWithData({{7, "g"}}, {0});
+         },
+         false},
+        {"entries, cleared", entries, [&] { entries->ClearAll(); }, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        list->SetIdTypes({Id("id_flow"), Id("id_level")});
+        entries->SetEntriesWithData({{1, "a"}, {2, "b"}}, {0, 1});
+        const wxTreeItemId first = c.target->GetFirstVisibleItem();
+        ASSERT_TRUE(first.IsOk());
+        over(c.target, first);
+        ASSERT_EQ(first, c.target->GetMarkedRow());
+        c.change();
+        EXPECT_EQ(c.kept, c.target->GetMarkedRow().IsOk());
+        // The drag goes on over the rows there are now, and ends.
+        if (const wxTreeItemId now = c.target->GetFirstVisibleItem(); now.IsOk())
+            over(c.target, now);
+        cancel(c.target);
+        EXPECT_FALSE(c.target->GetMarkedRow().IsOk());
+    }
+}
+
 TEST_F(IdListTest, Drop_OutsideTheTargetSendsOutsideThenCancel)
 {
     ZEM_REQUIRE_GUI();
@@ -317,4 +375,57 @@ TEST_F(IdListTest, ItemMenu_OneRowAndSeveralRows)
     list->GetEventHandler()->ProcessEvent(clear);
     EXPECT_TRUE(list->IsEmpty());
     EXPECT_EQ(changes, 1);
+}
+
+// What used to go wrong: a stored reference was turned into an id and back,
+// so an element the dictionary does not register came back as element 0 and
+// an id it does not hold as none, and a page only shown changed its block.
+TEST_F(IdListTest, References_GivenBackAsGivenAndShownByTheirNumbersThroughMovesAndDeletes)
+{
+    ZEM_REQUIRE_GUI();
+    Make();
+    const zemIdReference flow(1, 0), level(5, 0), element(1, 2), unknown(9, 0), other(9, 7);
+    list->SetIds({flow, unknown, element, level, other}, m);
+    EXPECT_EQ(list->GetIdReferences(), (std::vector<zemIdReference>{flow, unknown, element, level, other}));
+    EXPECT_EQ(Rows(list), (std::vector<wxString>{"Flow rate", "ID 9, element 0", "Flow rate (ID 1, element 2)", "Level",
+                                                 "ID 9, element 7"}));
+    EXPECT_EQ(list->GetIdText(1), "ID 9, element 0");
+
+    // A row deleted: each other row keeps its own numbers.
+    list->SelectItem(list->GetIdRow(Id("id_level")));
+    list->DeleteSelectedIds();
+    EXPECT_EQ(list->GetIdReferences(), (std::vector<zemIdReference>{flow, unknown, element, other}));
+    EXPECT_EQ(Rows(list), (std::vector<wxString>{"Flow rate", "ID 9, element 0", "Flow rate (ID 1, element 2)",
+                                                 "ID 9, element 7"}));
+
+    // The plain id beside its kept element is a row of its own; listed once.
+    EXPECT_EQ(list->AddIdIfNew(Id("id_press"), 4), 1);
+    EXPECT_EQ(list->AddIdIfNew(Id("id_flow"), 5), 0);
+    // A tick list keeps them the same way.
+    auto* ticks =
+        new zemIDList(frame, wxID_ANY, wxDefaultPosition, wxSize(300, 200), 0x8804 | 0x2000, true, false, false);
+    ticks->SetIdReferences({unknown, element, level}, {true, false, true}, m);
+    EXPECT_EQ(ticks->GetIdReferences(), (std::vector<zemIdReference>{unknown, element, level}));
+    // Moved below a known id, still its own numbers and its tick.
+    ticks->SelectIndex(0);
+    ticks->MoveSelectionDown();
+    ticks->MoveSelectionDown();
+    EXPECT_EQ(ticks->GetIdReferences(), (std::vector<zemIdReference>{element, level, unknown}));
+    EXPECT_EQ(ticks->GetCheckedMask(), (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(Rows(ticks), (std::vector<wxString>{"Flow rate (ID 1, element 2)", "Level", "ID 9, element 0"}));
+}
+
+TEST_F(IdListTest, References_KeptOnesStayWhenTheDictionaryChanges)
+{
+    ZEM_REQUIRE_GUI();
+    Make();
+    const zemIdReference flow(1, 0), unknown(9, 0), element(1, 2);
+    list->SetIds({flow, unknown, element}, m);
+    {
+        // The dictionary gains the id the kept reference numbers.
+        zemIdChangeScope change(&m);
+        Add(9, "id_nine", SHOWN);
+    }
+    EXPECT_EQ(list->GetIdReferences(), (std::vector<zemIdReference>{flow, unknown, element}));
+    EXPECT_EQ(list->GetIdTypes()[1], Id("id_nine")) << "the reference names an id now";
 }

@@ -170,6 +170,21 @@ TEST_F(zemIdListWndTest, AutoReload_AsksAgainUntilANumberOfAtLeastOneSecond)
     EXPECT_FALSE(tab->GetTimer().IsRunning());
 }
 
+// Regression: a unit window closed with force goes at idle time, and the
+// auto reload of a tab it held could still read the unit in between.
+TEST_F(zemIdListWndTest, AutoReload_StopsWhenTheTabIsToldToGo)
+{
+    auto* tab = new zemIdListWnd(fc.get(), frame, 1);
+    tab->GetTimer().Start(60000);
+    boxes.SetAnswer(wxNO);
+    EXPECT_FALSE(tab->Close(false));
+    EXPECT_TRUE(tab->GetTimer().IsRunning()) << "kept: it goes on";
+    boxes.SetAnswer(wxOK);
+    tab->RunCloseStep();
+    EXPECT_FALSE(tab->GetTimer().IsRunning());
+    EXPECT_TRUE(tab->HasClosed());
+}
+
 TEST_F(zemIdListWndTest, AutoReload_TheTimerReloadsInRealTime)
 {
     setup.StoreArea(false, 0x300000, std::vector<uint8_t>(Extent("active_data"), 0));

@@ -224,12 +224,17 @@ TEST_F(zemGenericPageControlsTest, ComboBox_ChoicesWithGapsAndGivenItems)
         rd = p.AddComboBox(0, 1, d, "", 6, 2, items, wxID_ANY);
     });
     auto* combo = Of<Page::zemGenericComboBox>(rc);
-    ASSERT_EQ(combo->GetCount(), 2u);
+    // Value 1 has no item: it is shown as an entry of its own and stored as it is.
+    ASSERT_EQ(combo->GetCount(), 3u);
     EXPECT_EQ(intptr_t(combo->GetClientData(0)), 0);
     EXPECT_EQ(intptr_t(combo->GetClientData(1)), 2);
-    EXPECT_EQ(combo->GetSelection(), 0); // value 1 has no item
+    EXPECT_EQ(combo->GetSelection(), 2);
+    EXPECT_EQ(combo->GetText(), "1");
     page->Store();
-    EXPECT_EQ(c->GetValue()->GetInt(), 0);
+    EXPECT_EQ(c->GetValue()->GetInt(), 1);
+    page->Extract();
+    EXPECT_EQ(combo->GetCount(), 3u);
+    EXPECT_EQ(combo->GetSelection(), 2);
 
     auto* given = Of<Page::zemGenericComboBox>(rd);
     ASSERT_EQ(given->GetCount(), 2u);
@@ -786,3 +791,52 @@ TEST_F(zemGenericPageControlsTest, NumEdit_NotSetIsLeftOnlyByWhatChangesTheText)
     EXPECT_EQ(x->GetValue()->GetDouble(), 42);
 }
 } // namespace
+
+namespace
+{
+// A chooser window of the test's own: it shows what it is given and the
+// test picks.
+class PickedChooser : public wxWindow, public zemIdChooser
+{
+public:
+    explicit PickedChooser(wxWindow* parent) : wxWindow(parent, wxID_ANY) {}
+    wxWindow* GetChooserWindow() override { return this; }
+    void Fill(zemFCIdManager& ids, uint64_t, uint64_t, uint64_t, uint32_t) override { none = ids.GetNoneId(); }
+    void SetSelectedId(zemIdType* id) override { chosen = id ? id : none; }
+    zemIdType* GetSelectedId() override { return chosen ? chosen : none; }
+    void Pick(zemIdType* id)
+    {
+        chosen = id;
+        wxCommandEvent picked(wxEVT_COMBOBOX, GetId());
+        picked.SetEventObject(this);
+        ProcessWindowEvent(picked);
+    }
+    zemIdType* none = nullptr;
+    zemIdType* chosen = nullptr;
+};
+} // namespace
+
+TEST_F(zemGenericPageControlsTest, IdChooser_GivesBackTheValueItWasGivenUntilTheUserPicks)
+{
+    zemSetIdChooserMaker([](wxWindow* parent, wxWindowID) { return new PickedChooser(parent); });
+    zemIdType* row = t->AddId(7130, "id_ctl_names", ZEM_TYPE_ID);
+    zemIdType* a = t->AddId(7131, "id_ctl_a");
+    zemIdType* b = t->AddId(7132, "id_ctl_b");
+    GenericPageRow* chooserRow = nullptr;
+    Host([&](zemTestGenericPage& p) { chooserRow = p.AddIDComboBox(0, 0, row, "", 6, 2, 0, 0, 0, 0); });
+    zemSetIdChooserMaker(nullptr);
+    ASSERT_NE(chooserRow, nullptr);
+    auto* chooser = dynamic_cast<PickedChooser*>(chooserRow->valueControl);
+    ASSERT_NE(chooser, nullptr);
+    // A value that names no id is shown as none and stays as it is.
+    EXPECT_EQ(chooser->GetSelectedId(), t->Ids().GetNoneId());
+    page->Store();
+    EXPECT_EQ(row->GetValue()->GetId(), nullptr);
+    chooser->Pick(b);
+    EXPECT_EQ(row->GetValue()->GetId(), b);
+    chooser->Pick(a);
+    EXPECT_EQ(row->GetValue()->GetId(), a);
+    page->Extract();
+    page->Store();
+    EXPECT_EQ(row->GetValue()->GetId(), a);
+}

@@ -196,8 +196,8 @@ TEST(zemChoiceItems, ChoiceTexts_GapsCountAsPositions)
     EXPECT_EQ(items[0].value, 0);
     EXPECT_EQ(items[1].textId, 503u);
     EXPECT_EQ(items[1].value, 2);
-    // A value no item carries selects the first item.
-    EXPECT_EQ(zemChoiceItems::SelectionFor(items, 1), 0);
+    // A value no item carries selects no item: the list shows it as an entry of its own.
+    EXPECT_EQ(zemChoiceItems::SelectionFor(items, 1), -1);
     EXPECT_EQ(zemChoiceItems::SelectionFor(items, 2), 1);
     EXPECT_TRUE(zemChoiceItems::FromChoiceTexts(nullptr).empty());
 }

@@ -6,15 +6,20 @@
 #include <string>
 #include <vector>
 
+#include <wx/checkbox.h>
 #include <wx/modalhook.h>
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
 
 #include "common/html/zemHtmlStaticText.h"
 #include "common/threads/zemProgressWindow.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdType.h"
+#include "pages/logging/zemPresetCounterPage.h"
 #include "setup/zemAdditionalDataBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
+#include "ui/page/zemPageList.h"
 #include "zemProgressWindowDriver.h"
 #include "zemReadSetupEndToEnd.h"
 
@@ -90,44 +95,58 @@ protected:
                 sets += list[at] == 'W' && (uint16_t(list[at + 1] << 8) | list[at + 2]) == counter->GetIdNumber();
         return sets;
     }
-    // A counter preset due with the next Upload, in the setup's table of
-    // counter presets (made when there is none): an id of the edited one's type.
-    zemIdType* PendingCounter(zemFlowComputer* unit, zemIdType* edited)
+    // The counter preset page of Stream 1, shown as the user opens it; null
+    // when it cannot be.
+    zemPresetCounterPage* ShowPresetCounters(zemSetupTabWnd* setupWnd)
     {
-        zemSetupData* data = unit->GetSetupData();
-        zemIdType* counter = nullptr;
-        for (uint16_t n = uint16_t(edited->GetIdNumber() + 1); !counter && n < edited->GetIdNumber() + 400; ++n)
-        {
-            zemIdType* candidate = unit->GetIdManager()->FindById(n, 0);
-            if (candidate && candidate->GetType() == edited->GetType())
-                counter = candidate;
-        }
-        if (!counter)
+        auto* book = dynamic_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
+        if (!book || !ClickTab(book, "Stream 1"))
             return nullptr;
-        auto* table = dynamic_cast<zemAdditionalDataBlock*>(data->FindBlock(zemMakeTag("ADDD")));
-        if (!table)
+        Settle();
+        for (zemPageClassInfo* info : setupWnd->GetPageInfos())
+            if (info->GetTitle() == "Preset Counters")
+            {
+                setupWnd->SelectPage(info);
+                Settle();
+            }
+        return ShownPresetCounters(setupWnd);
+    }
+    static zemPresetCounterPage* ShownPresetCounters(zemSetupTabWnd* setupWnd)
+    {
+        auto* folder = dynamic_cast<zemPageWithList*>(setupWnd->GetCurrentPage());
+        return folder ? dynamic_cast<zemPresetCounterPage*>(folder->GetChildPage()) : nullptr;
+    }
+    static const zemPresetCounterPage::Row* RowOf(zemPresetCounterPage* page, zemIdType* counter)
+    {
+        if (!page)
+            return nullptr;
+        for (const zemPresetCounterPage::Row& row : page->GetPageRows())
+            if (row.counter.id == counter)
+                return &row;
+        return nullptr;
+    }
+    // Whether the setup's counter preset table marks the counter's preset.
+    static bool PresetMarked(zemFlowComputer* unit, zemIdType* counter)
+    {
+        for (zemSetupBlock* block : unit->GetSetupData()->FindBlocks({zemMakeTag("ADDD")}))
         {
-            table = dynamic_cast<zemAdditionalDataBlock*>(data->CreateBlock(zemMakeTag("ADDD")));
-            if (!table || !data->AddBlock(table))
-                return nullptr;
+            auto* table = dynamic_cast<zemAdditionalDataBlock*>(block);
+            if (!table || !table->IsCounterPresetTable())
+                continue;
+            for (size_t i = 0; i < table->GetPresetCount(); ++i)
+                if (table->GetPresetId(i) == counter)
+                    return table->IsPresetPending(i);
         }
-        table->SetDataType(zemAdditionalDataBlock::TYPE_COUNTERS);
-        table->GetCounters().clear();
-        auto pair = std::make_unique<zemIdValuePair>();
-        pair->id = counter;
-        pair->value.SetDouble(1234.5);
-        pair->set = true;
-        table->GetCounters().push_back(std::move(pair));
-        std::lock_guard<std::recursive_mutex> lock(sim.Lock());
-        setup->counters[std::make_pair(counter->GetIdNumber(), uint16_t(0))] = 1000.0;
-        return counter;
+        return false;
     }
 };
 } // namespace
 
 // Every road that builds an image of the setup, or may, between a preset edit
-// and the Upload after it: the edit's records the unit takes on the road and
-// at that next Upload.
+// and the Upload after it, taken from Stream 1's counter preset page with a
+// counter's preset ticked there: the edit's records the unit takes on the
+// road and at that next Upload, how often the unit sets the counter, and
+// whether the page shows the tick the setup holds.
 TEST_F(zemPresetAuditEndToEnd, EveryRoadThatBuildsAnImage_LeavesTheEditsRecordToTheUploadThatSendsIt)
 {
     enum Road
@@ -144,6 +163,7 @@ TEST_F(zemPresetAuditEndToEnd, EveryRoadThatBuildsAnImage_LeavesTheEditsRecordTo
         LOST_ACTIVATING,     // the unit lost once it has stored the image
         ABORT_PRESETTING,    // the user aborts while the counters are preset
         LOST_PRESETTING,     // the unit lost while the counters are preset
+        ABORT_AUDITING,      // the user aborts as the audit entries go
         LOST_AUDITING,       // the unit lost as the audit entries go
         LOST_AFTER_AUDITING, // ... once it took them
     };
@@ -151,35 +171,51 @@ TEST_F(zemPresetAuditEndToEnd, EveryRoadThatBuildsAnImage_LeavesTheEditsRecordTo
     // Upload after a failed or aborted one, or after the import dialog, sent
     // the edit without its record; an Upload stopped once the unit stored the
     // image never sent the records of what the unit then held.
-    // A counter preset is due beside the edit: how often the unit's counter
-    // was set, and its records, on the road and at the next Upload.
+    // A counter preset is ticked beside the edit: how often the unit's counter
+    // was set, and its records, on the road and at the next Upload, which
+    // runs with the window kept or after Close Tab discarded the edits and
+    // Read Setup read the unit again.
     const struct
     {
         Road road;
+        bool discard;
         const char* what;
         int atRoad, atNextUpload;
         int counterSetAtRoad, counterSetNext;
         int counterRecordsAtRoad, counterRecordsNext;
+        bool ticked; // the page shows the preset ticked after the road
+        bool marked; // the setup marks it
     } cases[] = {
-        {UPLOAD, "Upload", 1, 0, 1, 0, 1, 0},
-        {UPLOAD_FAILS, "an Upload the unit fails", 0, 1, 0, 1, 0, 1},
-        {ABORT_SENDING, "an Upload aborted while sending", 0, 1, 0, 1, 0, 1},
-        {ABORT_STORING, "an Upload aborted before the unit stored it", 0, 1, 0, 1, 0, 1},
-        // Once the unit stored the image, the records of the change are owed
-        // to the next Upload until the unit takes them (the unit held the
-        // edit, and the next Upload found nothing to send).
-        {ABORT_ACTIVATING, "an Upload aborted once the unit stored it", 0, 1, 0, 1, 0, 1},
-        {SAVE_FILE, "Save as a setup file", 0, 1, 0, 1, 0, 1},
-        {SAVE_REPORT, "Save as a report", 0, 1, 0, 1, 0, 1},
-        {IMPORT_CANCELLED, "Import, cancelled", 0, 1, 0, 1, 0, 1},
-        {IMPORT_NOTHING_OK, "Import, OK with nothing chosen", 0, 1, 0, 1, 0, 1},
-        {LOST_ACTIVATING, "an Upload that loses the unit once it stored it", 0, 1, 0, 1, 0, 1},
-        {ABORT_PRESETTING, "an Upload aborted while presetting", 0, 1, 0, 1, 0, 1},
-        {LOST_PRESETTING, "an Upload that loses the unit while presetting", 0, 1, 0, 1, 0, 1},
-        // The counter was set: its record is owed too.
-        {LOST_AUDITING, "an Upload that loses the unit as the audit entries go", 0, 1, 1, 0, 0, 1},
+        {UPLOAD, false, "Upload", 1, 0, 1, 0, 1, 0, false, false},
+        // Once the image's last part has gone the unit may store it: the
+        // records of the change are owed until the unit takes them. Stopped
+        // before the unit's store was confirmed, the slots stay changed, and
+        // a kept window's next Upload sends their records beside.
+        {UPLOAD_FAILS, false, "an Upload the unit fails", 0, 2, 0, 1, 0, 1, true, true},
+        {ABORT_SENDING, false, "an Upload aborted while sending", 0, 2, 0, 1, 0, 1, true, true},
+        {ABORT_STORING, false, "an Upload aborted before the unit stored it", 0, 2, 0, 1, 0, 1, true, true},
+        // The unit holds the edit; the discard took the tick.
+        {ABORT_STORING, true, "an Upload aborted before the unit stored it, then discarded", 0, 1, 0, 0, 0, 0, true,
+         true},
+        // Confirmed, the store makes the sent setup the reference.
+        {ABORT_ACTIVATING, false, "an Upload aborted once the unit stored it", 0, 1, 0, 1, 0, 1, true, true},
+        // Saved without the tool, the tick is the page's own yet: the setup
+        // takes it as the page is left (the tool's Save leaves it first).
+        {SAVE_FILE, false, "Save as a setup file", 0, 1, 0, 1, 0, 1, true, false},
+        {SAVE_REPORT, false, "Save as a report", 0, 1, 0, 1, 0, 1, true, true},
+        {IMPORT_CANCELLED, false, "Import, cancelled", 0, 1, 0, 1, 0, 1, true, true},
+        {IMPORT_NOTHING_OK, false, "Import, OK with nothing chosen", 0, 1, 0, 1, 0, 1, true, true},
+        {LOST_ACTIVATING, false, "an Upload that loses the unit once it stored it", 0, 1, 0, 1, 0, 1, true, true},
+        {ABORT_PRESETTING, false, "an Upload aborted while presetting", 0, 1, 0, 1, 0, 1, true, true},
+        // Once the presets' list went the unit may have set the counter: its
+        // mark goes, on the page shown too, and its record is owed; the
+        // audit entries after it go over a new connection and take it.
+        {LOST_PRESETTING, false, "an Upload that loses the unit while presetting", 1, 0, 0, 0, 1, 0, false, false},
+        {ABORT_AUDITING, false, "an Upload aborted as the audit entries go", 0, 1, 1, 0, 0, 1, false, false},
+        {LOST_AUDITING, false, "an Upload that loses the unit as the audit entries go", 0, 1, 1, 0, 0, 1, false, false},
         // The unit took the entries before it was lost: none goes twice.
-        {LOST_AFTER_AUDITING, "an Upload that loses the unit once it took the entries", 1, 0, 1, 0, 1, 0},
+        {LOST_AFTER_AUDITING, false, "an Upload that loses the unit once it took the entries", 1, 0, 1, 0, 1, 0, false,
+         false},
     };
     PresetRoadAnswers roads;
     roads.Register();
@@ -212,8 +248,17 @@ TEST_F(zemPresetAuditEndToEnd, EveryRoadThatBuildsAnImage_LeavesTheEditsRecordTo
         ASSERT_NE(nullptr, id);
         const uint16_t number = id->GetIdNumber();
         id->GetValue()->SetDouble(id->GetValue()->GetDouble() + 1.5);
-        zemIdType* counter = PendingCounter(unit, id);
+        // The counter's preset, ticked on its page, which stays shown.
+        zemIdType* counter = unit->GetIdManager()->FindByName("id_sbv_metric_ctr_pos_nV_line", false);
         ASSERT_NE(nullptr, counter);
+        const zemPresetCounterPage::Row* row = RowOf(ShowPresetCounters(setupWnd), counter);
+        ASSERT_TRUE(row && row->value && row->set);
+        row->value->ChangeValue("4321");
+        row->set->SetValue(true);
+        {
+            std::lock_guard<std::recursive_mutex> lock(sim.Lock());
+            setup->counters[std::make_pair(counter->GetIdNumber(), uint16_t(0))] = 1000.0;
+        }
         ForgetRecords();
         answers.messagesShown.clear();
 
@@ -248,6 +293,10 @@ TEST_F(zemPresetAuditEndToEnd, EveryRoadThatBuildsAnImage_LeavesTheEditsRecordTo
             break;
         case LOST_PRESETTING:
             sim.InjectFault({"XC", zemSimUnit::FaultKind::CloseSocket, 0, 1, 1});
+            break;
+        case ABORT_AUDITING:
+            sim.InjectFault({"Ap", zemSimUnit::FaultKind::Stall, 0, 1});
+            abortAt = "Making Audit Entries...";
             break;
         case LOST_AUDITING:
             sim.InjectFault({"Ap", zemSimUnit::FaultKind::CloseSocket, 0, 1});
@@ -288,11 +337,25 @@ TEST_F(zemPresetAuditEndToEnd, EveryRoadThatBuildsAnImage_LeavesTheEditsRecordTo
         EXPECT_EQ(c.atRoad, RecordsOf(number)) << "on the road";
         EXPECT_EQ(c.counterSetAtRoad, CounterSets(counter)) << "on the road";
         EXPECT_EQ(c.counterRecordsAtRoad, RecordsOf(counter->GetIdNumber())) << "on the road";
+        setupWnd = SetupWindow(window);
+        ASSERT_NE(nullptr, setupWnd);
+        // The import builds the tabs again: the user opens the page anew.
+        zemPresetCounterPage* shown = ShownPresetCounters(setupWnd);
+        row = RowOf(shown ? shown : ShowPresetCounters(setupWnd), counter);
+        ASSERT_TRUE(row && row->set);
+        EXPECT_EQ(c.ticked, row->set->GetValue()) << "the page shown";
+        EXPECT_EQ(c.marked, PresetMarked(unit, counter)) << "the setup";
 
         ForgetRecords();
         answers.messagesShown.clear();
-        setupWnd = SetupWindow(window);
-        ASSERT_NE(nullptr, setupWnd);
+        if (c.discard)
+        {
+            answers.messageAnswer = wxID_YES;
+            setupWnd = CloseAndReadAgain();
+            answers.messageAnswer = wxID_OK;
+            ASSERT_NE(nullptr, setupWnd);
+            ForgetRecords();
+        }
         Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
         Settle();
         EXPECT_EQ(c.atNextUpload, RecordsOf(number)) << "at the next Upload";

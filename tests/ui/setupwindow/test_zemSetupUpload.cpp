@@ -4,6 +4,7 @@
 #include <wx/app.h>
 
 #include "common/plugin/zemUserRights.h"
+#include "setup/zemUnitNameBlock.h"
 #include "ui/setupwindow/zemSetupSummary.h"
 #include "ui/setupwindow/zemSetupUpload.h"
 #include "unit/zemDownloadThread.h"
@@ -213,6 +214,9 @@ wxString CaptionOf(const wxString& message)
 }
 
 const std::vector<std::string> kClosed = {"Open", "WG", "Close", "Release"};
+const std::string kOfflineWarning =
+    "WARNING: Any existing Log Data present in the VELTRANOX T36 Diagnostics Board will be reset.\n"
+    "Are you sure you want to continue?";
 // A channel taken and given back unopened: nothing reached the unit.
 const std::vector<std::string> kUntouched = {"Release"};
 
@@ -581,5 +585,103 @@ TEST_F(zemSetupUploadTest, Upload_NeedsTheRightToEditSetups)
         EXPECT_TRUE(journal.empty()) << "no channel was opened";
         EXPECT_EQ(0, host.selections) << "no connection was asked for";
         fc.setup.DeleteAllBlocks();
+    }
+}
+
+// The question before a tag name goes shortened.
+std::string Shortened(const wxString& name, const wxString& kept)
+{
+    return ("WARNING: The tag name \"" + name +
+            "\" has more than 31 characters.\nThe VELTRANOX T36 Diagnostics "
+            "Board keeps its first 31: \"" +
+            kept + "\".\nAre you sure you want to continue?")
+        .utf8_string();
+}
+
+// Regression: a tag name longer than the unit keeps went shortened without a
+// word. The unit keeps a tag name's first 31 UTF-16 units; the setup and its
+// file keep it whole, and the Upload asks before it sends.
+TEST_F(zemSetupUploadTest, Upload_ATagNameLongerThanTheUnitKeepsIsToldBeforeItIsSent)
+{
+    const wxString emoji = wxString::FromUTF8("\xF0\x9F\x98\x80"); // two UTF-16 units
+    struct Case
+    {
+        const char* what;
+        bool offline;
+        wxString name;
+        bool renamed; // the name differs from the unit's copy
+        int answer;
+        std::vector<std::string> messages;
+        bool sends;
+    } cases[] = {
+        {"31 characters", false, wxString('a', 31), true, wxYES, {}, true},
+        {"31 UTF-16 units, one character outside the BMP", false, wxString('a', 29) + emoji, true, wxYES, {}, true},
+        {"32 characters",
+         false,
+         wxString('a', 32),
+         true,
+         wxYES,
+         {Shortened(wxString('a', 32), wxString('a', 31))},
+         true},
+        // The unit's image takes the first unit of the pair alone.
+        {"32 UTF-16 units in 31 characters",
+         false,
+         wxString('a', 30) + emoji,
+         true,
+         wxYES,
+         {Shortened(wxString('a', 30) + emoji, wxString('a', 30) + wxUniChar(0xFFFD))},
+         true},
+        {"32 characters, answered No",
+         false,
+         wxString('a', 32),
+         true,
+         wxNO,
+         {Shortened(wxString('a', 32), wxString('a', 31)), "Update cancelled."},
+         false},
+        // Unedited, the name differs from the first 31 the unit holds: it goes again, and is told again.
+        {"40 characters, unedited",
+         false,
+         wxString('b', 40),
+         false,
+         wxYES,
+         {Shortened(wxString('b', 40), wxString('b', 31))},
+         true},
+        // Every slot of an offline setup goes as changed.
+        {"offline, 40 characters",
+         true,
+         wxString('b', 40),
+         false,
+         wxYES,
+         {kOfflineWarning, Shortened(wxString('b', 40), wxString('b', 31))},
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        fc.setup.DeleteAllBlocks();
+        fc.offline = c.offline;
+        Read({{kTagUnit, 1, "Station"}});
+        auto* name = dynamic_cast<zemUnitNameBlock*>(fc.setup.CreateBlock(zemMakeTag("NAME")));
+        ASSERT_NE(nullptr, name);
+        name->m_unitName = c.renamed ? wxString("Depot") : c.name;
+        ASSERT_TRUE(fc.setup.AddBlock(name));
+        fc.setup.RefreshReference();
+        name->m_unitName = c.name;
+        Slot(0)->label = "Depot"; // something to send in every case
+        UseChannel(Channel::Works, 0, true);
+        host.runs.clear();
+        host.selections = 0;
+        boxes.SetAnswer(c.answer);
+        const size_t seen = boxes.Boxes().size();
+        zemUploadSetup(&fc, nullptr, nullptr);
+        std::vector<std::string> shown;
+        for (size_t i = seen; i < boxes.Boxes().size(); ++i)
+            shown.push_back(boxes.Boxes()[i].message.utf8_string());
+        EXPECT_EQ(c.messages, shown);
+        for (size_t i = seen; i < boxes.Boxes().size(); ++i)
+            if (boxes.Boxes()[i].message.StartsWith("WARNING: The tag name"))
+                EXPECT_EQ("WARNING: Tag name shortened:", boxes.Boxes()[i].caption);
+        EXPECT_EQ(c.sends ? 1u : 0u, host.runs.size());
+        EXPECT_EQ(c.name, name->m_unitName) << "the setup keeps the name whole";
     }
 }

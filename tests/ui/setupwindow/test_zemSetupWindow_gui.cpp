@@ -1,3 +1,9 @@
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <tuple>
+
 #include <wx/display.h>
 #include <wx/filefn.h>
 #include <wx/frame.h>
@@ -5,13 +11,17 @@
 #include <wx/panel.h>
 
 #include "common/files/zemTypedFileFormat.h"
+#include "report/zemReport.h"
+#include "report/zemTabPageWnd.h"
 #include "setup/zemSetupData.h"
 #include "ui/page/zemPageList.h"
 #include "ui/setupwindow/zemPrintSelectDialog.h"
 #include "ui/setupwindow/zemSetupSummaryPage.h"
 #include "ui/setupwindow/zemSetupWindow.h"
 #include "zemDialogAnswer.h"
+#include "zemFileDialogPath.h"
 #include "zemPageTestSupport.h"
+#include "zemReportViewStandIn.h"
 
 namespace
 {
@@ -237,6 +247,139 @@ TEST_F(zemSetupWindowTest, SaveAs_ANameWithoutExtensionIsWrittenInTheChosenForm)
         EXPECT_FALSE(wxFileExists(path)) << name;
     }
     EXPECT_TRUE(select.titles.empty()) << "no report was begun";
+}
+
+// "Save as..." of a view and of the setup window: every extension a report is
+// written in, in any case, typed under the file type of another extension,
+// and a bare name under a type: the name written and the form of the file.
+// Forms by code: 0 RTF, 1 HTML, 2 text, 3 tab-separated, 4 CSV, 5 Excel, 6 PDF.
+TEST_F(zemSetupWindowTest, SaveAs_BothRoadsWriteEveryReportExtensionInItsForm)
+{
+    zemTestClock clock;
+    zemFlowComputerSetupWnd* window = Open();
+    auto* view = new zemReportViewStandIn(t->frame);
+    struct Road
+    {
+        const char* name;
+        bool isView;
+        std::vector<const char*> types; // the extension of each entry of the dialog's filter
+        std::function<void()> saveAs;
+        std::function<zemReport*()> report; // the report the road wrote; the caller deletes it
+    };
+    wxCommandEvent event;
+    const Road roads[] = {
+        {"view",
+         true,
+         {"pdf", "htm", "rtf", "txt", "xls", "csv"},
+         [&] { view->SaveAs(event); },
+         [&] { return view->BuildReport()->Clone(); }},
+        {"setup window",
+         false,
+         {"t36", "pdf", "htm", "rtf", "txt", "xls", "csv", ""},
+         [&] { window->SaveAs(event); },
+         [&] { return window->GetReport(); }},
+    };
+    const std::map<wxString, int> forms = {{"rtf", 0}, {"htm", 1}, {"html", 1}, {"txt", 2},
+                                           {"tab", 3}, {"csv", 4}, {"xls", 5},  {"pdf", 6}};
+    // The view takes every case of every extension; the setup window, whose
+    // saves build the whole setup's report, one case of each in turn.
+    struct Row
+    {
+        wxString typed;
+        const char* type;
+        wxString written; // empty: refused with a box
+        int form;
+        bool view, setup;
+    };
+    std::vector<Row> rows;
+    int turn = 0;
+    for (const auto& [extension, form] : forms)
+    {
+        const wxString upper = extension.Upper();
+        const wxString cases[] = {"data." + extension, "DATA." + upper, "Data." + upper.Left(1) + extension.Mid(1)};
+        for (int c = 0; c < 3; ++c)
+        {
+            // Regression: .tab in any case was refused on both roads.
+            rows.push_back({cases[c], extension == "pdf" ? "htm" : "pdf", cases[c], form, true, c == turn % 3});
+        }
+        ++turn;
+    }
+    rows.push_back({"bare", "csv", "bare.csv", 4, true, false});
+    rows.push_back({"bare", "xls", "bare.xls", 5, false, true});
+    rows.push_back({"notes.doc", "pdf", wxString(), -1, true, true});
+    const std::map<wxString, wxString> refusals = {
+        {"view", " was not saved: choose a file type, or end the name with .pdf, .htm, .html, .rtf, .txt, .xls, .csv "
+                 "or .tab."},
+        {"setup window", " was not saved: choose a file type, or end the name with .t36, .ZemTxt, .pdf, .htm, .html, "
+                         ".rtf, .txt, .xls, .csv or .tab."},
+    };
+
+    zemDialogAnswer<zemPrintSelectDialog> select([](zemPrintSelectDialog&) { return int(wxID_OK); });
+    struct Delete
+    {
+        void operator()(zemReport* report) const { zemReport::Delete(report); }
+    };
+    std::map<std::tuple<std::string, int, int>, std::unique_ptr<zemReport, Delete>> reports;
+    for (const Road& road : roads)
+    {
+        // The forms differ from each other on this road's report, so the bytes
+        // tell them apart; Excel text differs from tab-separated text only
+        // by the numbers in its cells, which the setup's report may lack.
+        std::vector<std::vector<unsigned char>> forms;
+        std::unique_ptr<zemReport, Delete> sample(road.report());
+        ASSERT_TRUE(sample);
+        for (int form = 0; form < 6; ++form)
+        {
+            ASSERT_TRUE(sample->SaveAs(form, dir.File("sample")));
+            forms.push_back(zemReadBytes(dir.File("sample")));
+        }
+        for (size_t a = 0; a < forms.size(); ++a)
+            for (size_t b = a + 1; b < forms.size(); ++b)
+                if (road.isView || a != 3 || b != 5)
+                    ASSERT_NE(forms[a], forms[b]) << road.name << ": forms " << a << " and " << b;
+        for (const Row& row : rows)
+        {
+            if (!(road.isView ? row.view : row.setup))
+                continue;
+            SCOPED_TRACE(std::string(road.name) + ": " + row.typed.ToStdString() + " as " + row.type);
+            const auto type = std::find_if(road.types.begin(), road.types.end(),
+                                           [&](const char* t) { return wxString(t) == row.type; });
+            ASSERT_NE(type, road.types.end());
+            const wxString typed = dir.File(row.typed);
+            for (const wxString& old : {typed, row.written.empty() ? wxString() : dir.File(row.written)})
+                if (!old.empty() && wxFileExists(old))
+                    wxRemoveFile(old);
+            zemDialogAnswer<wxFileDialog> files([&](wxFileDialog& d) {
+                zemFillFileDialog(d, typed, int(type - road.types.begin()));
+                return wxID_OK;
+            });
+            zemMessageRecorder boxes;
+            road.saveAs();
+            if (row.written.empty())
+            {
+                ASSERT_EQ(1u, boxes.Boxes().size());
+                EXPECT_EQ(typed + refusals.at(road.name), boxes.Boxes()[0].message);
+                EXPECT_FALSE(wxFileExists(typed));
+                continue;
+            }
+            EXPECT_TRUE(boxes.Boxes().empty());
+            const wxString written = dir.File(row.written);
+            ASSERT_TRUE(wxFileExists(written));
+            const std::vector<unsigned char> bytes = zemReadBytes(written);
+            if (row.form == 6)
+            {
+                ASSERT_GE(bytes.size(), 4u);
+                EXPECT_EQ("%PDF", std::string(bytes.begin(), bytes.begin() + 4));
+                continue;
+            }
+            // The report is built again as the save built it: under the same format hint.
+            auto& report = reports[{road.name, window->GetFormatHint(), view->GetFormatHint()}];
+            if (!report)
+                report.reset(road.report());
+            ASSERT_TRUE(report->SaveAs(row.form, dir.File("same")));
+            EXPECT_EQ(zemReadBytes(dir.File("same")), bytes);
+        }
+    }
 }
 
 TEST_F(zemSetupWindowTest, Close_AConnectedUnitGetsBackTheSetupAsRead)

@@ -9,6 +9,13 @@
 zemCustomCalcEquationModel::zemCustomCalcEquationModel(zemCustomCalcEngine& engine)
     : m_engine(engine), m_sheet(engine.Sheet())
 {
+    m_place.SetNotice([this](zemCustomCalcPlace::Change change) {
+        const wxString before = m_snapshot.text;
+        if (change != zemCustomCalcPlace::Change::GONE)
+            RefreshSnapshot();
+        if (m_onPlaceChanged)
+            m_onPlaceChanged(change, before);
+    });
 }
 
 std::vector<wxString> zemCustomCalcEquationModel::GetCategoryNames()
@@ -34,9 +41,14 @@ std::vector<int> zemCustomCalcEquationModel::GetListedFunctions() const
 
 void zemCustomCalcEquationModel::SetCell(int row, int column)
 {
-    m_row = row;
-    m_column = column;
-    if (const zemCustomCalcCell* cell = m_sheet.GetCell(row, column))
+    m_place.Hold(m_sheet, row, column);
+    RefreshSnapshot();
+}
+
+void zemCustomCalcEquationModel::RefreshSnapshot()
+{
+    const int row = m_place.GetRow(), column = m_place.GetColumn();
+    if (const zemCustomCalcCell* cell = m_place.IsHeld() ? m_sheet.GetCell(row, column) : nullptr)
         m_snapshot = *cell;
     else
     {
@@ -48,7 +60,7 @@ void zemCustomCalcEquationModel::SetCell(int row, int column)
 
 wxString zemCustomCalcEquationModel::GetCellName() const
 {
-    return zemCustomCalcTestMode::CellName(m_row, m_column);
+    return m_place.IsHeld() ? zemCustomCalcTestMode::CellName(m_place.GetRow(), m_place.GetColumn()) : wxString();
 }
 
 wxString zemCustomCalcEquationModel::CheckText(const wxString& text)
@@ -58,11 +70,12 @@ wxString zemCustomCalcEquationModel::CheckText(const wxString& text)
 
 bool zemCustomCalcEquationModel::Apply(const wxString& text)
 {
-    if (text == m_snapshot.text)
+    if (!m_place.IsHeld() || text == m_snapshot.text)
         return false;
+    const int row = m_place.GetRow(), column = m_place.GetColumn();
     zemCustomCalcUndoEntry entry;
     entry.kind = zemCustomCalcUndoEntry::KIND_REWRITTEN;
-    zemCustomCalcCell* record = m_sheet.GetCell(m_row, m_column);
+    zemCustomCalcCell* record = m_sheet.GetCell(row, column);
     if (record)
     {
         if (!record->IsSameAs(m_snapshot))
@@ -72,7 +85,7 @@ bool zemCustomCalcEquationModel::Apply(const wxString& text)
     }
     else
     {
-        record = m_sheet.CreateCell(m_row, m_column);
+        record = m_sheet.CreateCell(row, column);
         if (!record)
             return false;
         zemCustomCalcCell fresh = m_snapshot;
@@ -81,8 +94,11 @@ bool zemCustomCalcEquationModel::Apply(const wxString& text)
         entry.before.push_back(m_snapshot);
     }
     zemCustomCalcCellWrites writes(m_sheet, &m_engine.TestMode());
-    writes.Stage(m_row, m_column);
+    writes.Stage(row, column);
+    // The helper's own write: its cell is told nothing.
+    m_place.SetQuiet(true);
     writes.Finish(zemCustomCalcCellWrites::Check::Now);
+    m_place.SetQuiet(false);
     // The copy after is taken once the test mode has given the cell its kind,
     // so a redo gives it back as checked.
     entry.after.push_back(*record);

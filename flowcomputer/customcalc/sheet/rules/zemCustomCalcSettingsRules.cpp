@@ -177,8 +177,19 @@ bool zemCustomCalcSettingsModel::SelectRunType(int runType)
     return true;
 }
 
-void zemCustomCalcSettingsModel::SaveEventRow(const zemCustomCalcEventRow& row)
+wxString zemCustomCalcSettingsModel::CheckEventRow(const zemCustomCalcEventRow& row)
 {
+    const bool valueShown = ComparesSomething(row.logicSelection) && row.valueOrIdSelection == 0;
+    if (valueShown && !zemCustomCalcSettingsRules::ParseValue(row.valueText, nullptr))
+        return zemTranslate("Please enter a valid number!");
+    return wxString();
+}
+
+wxString zemCustomCalcSettingsModel::SaveEventRow(const zemCustomCalcEventRow& row)
+{
+    const wxString refusal = CheckEventRow(row);
+    if (!refusal.empty())
+        return refusal;
     m_settings.eventId = row.eventId;
     double value = 0;
     // The text as shown keeps the stored number, which "%0.5f" may round.
@@ -190,6 +201,7 @@ void zemCustomCalcSettingsModel::SaveEventRow(const zemCustomCalcEventRow& row)
     m_settings.valueOrIdSelection = uint8_t(row.valueOrIdSelection);
     // "Changes" always runs once, whatever the list showed before.
     m_settings.runMode = ComparesSomething(row.logicSelection) ? uint8_t(row.runMode) : 0;
+    return wxString();
 }
 
 void zemCustomCalcSettingsModel::SaveFrequencyRow(uint8_t interval, uint8_t option)
@@ -227,11 +239,9 @@ wxString zemCustomCalcSettingsModel::Commit(zemCustomCalcBlock& block, const zem
     using R = zemCustomCalcSettingsRules;
     if (eventRow)
     {
-        // Only a value the user can see stops OK; a hidden field's text
-        // leaves the value it had.
-        const bool valueShown = ComparesSomething(eventRow->logicSelection) && eventRow->valueOrIdSelection == 0;
-        if (valueShown && !R::ParseValue(eventRow->valueText, nullptr))
-            return zemTranslate("Please enter a valid number!");
+        const wxString refusal = CheckEventRow(*eventRow);
+        if (!refusal.empty())
+            return refusal;
     }
     const R::PasswordCheck check = R::CheckPassword(entries.setResetPassword, entries.enablePassword,
                                                     block.passwordEnabled, entries.password, entries.passwordAgain);

@@ -84,9 +84,14 @@ public:
     // true when the caller has to build it (after saving the old row).
     bool SelectRunType(int runType);
 
-    // The rows as the user left them. A value text that is no number keeps
-    // the value held before (a switch of rows does not complain).
-    void SaveEventRow(const zemCustomCalcEventRow& row);
+    // OK's refusal of an event row ("Please enter a valid number!" for a
+    // value field shown with a text that is no number); empty when it passes.
+    // A hidden field's text refuses nothing: it keeps the value held before.
+    static wxString CheckEventRow(const zemCustomCalcEventRow& row);
+    // The rows as the user left them. Every road that leaves the event row
+    // (a switch of rows, OK) saves it here, so each refuses what OK refuses:
+    // the refusal's message is returned and nothing is saved.
+    wxString SaveEventRow(const zemCustomCalcEventRow& row);
     void SaveFrequencyRow(uint8_t interval, uint8_t option);
 
     // What a freshly built row shows: list positions within their lists.

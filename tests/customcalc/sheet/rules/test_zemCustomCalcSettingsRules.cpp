@@ -300,3 +300,54 @@ TEST(zemCustomCalcSettingsModel, Commit_TheValueAsShownKeepsTheStoredNumber)
     EXPECT_EQ("", model.Commit(s.block, &row, 0, 0, Passwords(false, false, "", "")));
     EXPECT_EQ(0.5, s.block.comparisonValue);
 }
+
+// Every road that leaves the event row saves it through the model: for each
+// condition, either choice of Value/ID and any text, the save refuses just
+// what OK refuses, a refusal changes nothing, and a save that passes shows
+// the value taken (or the one kept) when the row is built again.
+TEST(zemCustomCalcSettingsModel, SaveEventRow_RefusesWhatOkRefusesForEveryConditionAndText)
+{
+    const char* texts[] = {"2,5", "abc", "", " ", "inf", "-nan", "1e999", "0x1A", " 2.5 ", "-0.125", "1.25000", "7"};
+    for (int condition = 0; condition < zemCustomCalcSettingsRules::CONDITION_COUNT; ++condition)
+        for (int valueOrId = 0; valueOrId < 2; ++valueOrId)
+            for (const char* text : texts)
+            {
+                SCOPED_TRACE(wxString::Format("condition %d, %s, \"%s\"", condition, valueOrId ? "ID" : "Value", text));
+                Sheet s;
+                Model model(s.block);
+                model.SelectRunType(1);
+                zemCustomCalcEventRow row = model.GetEventRow();
+                row.logicSelection = condition;
+                row.valueOrIdSelection = valueOrId;
+                row.valueText = text;
+                row.runMode = 1;
+                const zemCustomCalcRunSettings before = model.GetSettings();
+
+                Sheet okSheet;
+                Model ok(okSheet.block);
+                ok.SelectRunType(1);
+                const wxString okRefusal = ok.Commit(okSheet.block, &row, 0, 0, Passwords(false, false, "", ""));
+
+                const double held = model.GetSettings().comparisonValue;
+                const wxString refusal = model.SaveEventRow(row);
+                EXPECT_EQ(okRefusal, refusal);
+                const bool shown = condition != 0 && valueOrId == 0;
+                double parsed = 0;
+                const bool number = zemCustomCalcSettingsRules::ParseValue(text, &parsed);
+                EXPECT_EQ(shown && !number, !refusal.empty());
+                if (!refusal.empty())
+                {
+                    EXPECT_EQ("Please enter a valid number!", refusal);
+                    const zemCustomCalcRunSettings& after = model.GetSettings();
+                    EXPECT_EQ(before.logicSelection, after.logicSelection) << "nothing saved";
+                    EXPECT_EQ(before.valueOrIdSelection, after.valueOrIdSelection);
+                    EXPECT_EQ(before.runMode, after.runMode);
+                    EXPECT_EQ(held, after.comparisonValue);
+                    continue;
+                }
+                const double expected = number && wxString(text) != "1.25000" ? parsed : held;
+                EXPECT_EQ(zemCustomCalcSettingsRules::FormatValue(expected), model.GetEventRow().valueText);
+                EXPECT_EQ(condition, model.GetEventRow().logicSelection);
+                EXPECT_EQ(okSheet.block.comparisonValue, model.GetSettings().comparisonValue) << "as OK stores it";
+            }
+}
