@@ -170,6 +170,22 @@ inline zemPageClassInfo* RecordAt(zemSetupTabWnd* setupWnd, const std::vector<wx
     return found;
 }
 
+// Shows the page of that title of a root tab as a click in the tabs and the
+// page tree does; the page shown, or null.
+inline zemPage* ShowPage(zemSetupTabWnd* setupWnd, const wxString& tab, const wxString& title)
+{
+    auto* book = dynamic_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
+    if (!book || !zemSetupWindowDriver::ClickTab(book, tab))
+        return nullptr;
+    zemSetupWindowDriver::Settle();
+    zemPageClassInfo* info = RecordAt(setupWnd, {title});
+    if (!info)
+        return nullptr;
+    setupWnd->SelectPage(info);
+    zemSetupWindowDriver::Settle();
+    return ShownChild(setupWnd, tab);
+}
+
 inline wxString Joined(const std::vector<wxString>& path, const wxString& glue = " / ")
 {
     wxString all;

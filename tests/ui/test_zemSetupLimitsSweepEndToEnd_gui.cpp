@@ -1,9 +1,11 @@
 // The real program with the real plug-in against the simulated unit over
 // TCP, with a setup whose stored values stand at and beyond what the
-// controls take: every page of a tab is shown, the focus moves through it
-// with the real Tab key and the page is left by one road after another. The
-// setup's image and file form stay as loaded, but for what the table below
-// expects of a page.
+// controls take, in every element of every id: every page of a tab is shown
+// in each of its states (its own tabs, its closed panels opened), walked
+// field by field with the real Tab and Shift+Tab keys in reading order, and
+// left by every road in turn; the window is closed at the end. The setup's
+// image and file form stay as loaded, but for the ids, values and blocks the
+// tables below name; a saved file reads back as the setup saved.
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -16,6 +18,7 @@
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/tglbtn.h>
+#include <wx/tokenzr.h>
 #include <wx/uiaction.h>
 
 #include "common/files/zemFileIn.h"
@@ -25,6 +28,7 @@
 #include "ids/zemIdType.h"
 #include "ids/zemIdValue.h"
 #include "pages/zemButtonFolderPage.h"
+#include "setup/zemBuffersBlock.h"
 #include "setup/zemCustomIdsBlock.h"
 #include "setup/zemCustomStatsBlock.h"
 #include "setup/zemDateTimeBlock.h"
@@ -36,8 +40,10 @@
 #include "ui/setupwindow/zemSetupWindow.h"
 #include "views/zemMeterRoutingDialog.h"
 #include "views/zemTabFrameDialog.h"
+#include "zemFileDialogPath.h"
 #include "zemProgramFixture.h"
 #include "zemSetupSweep.h"
+#include "zemSetupSweepFocus.h"
 #include "zemSetupWindowDriver.h"
 
 namespace zemLimitsSweep
@@ -45,28 +51,41 @@ namespace zemLimitsSweep
 using namespace zemSetupWindowDriver;
 using namespace zemSetupSweep;
 
-// Cancels every dialog the fixture's user does not answer (print and file
-// dialogs, the parts to save), so that no road waits for a user.
-class CancelOtherDialogs : public wxModalDialogHook
+// Answers every dialog the fixture's user does not: a save dialog with the
+// sweep's file, every other (print dialogs, the parts to save) cancelled,
+// so that no road waits for a user.
+class AnswerOtherDialogs : public wxModalDialogHook
 {
+public:
+    wxString savePath;
+    int saves = 0;
+
 protected:
     int Enter(wxDialog* dialog) override
     {
         if (dynamic_cast<wxMessageDialog*>(dialog) || dynamic_cast<zemLogOnDialog*>(dialog) ||
             dynamic_cast<zemMeterRoutingDialog*>(dialog))
             return wxID_NONE;
+        if (auto* files = dynamic_cast<wxFileDialog*>(dialog); files && files->HasFlag(wxFD_SAVE))
+        {
+            zemFillFileDialog(*files, savePath);
+            ++saves;
+            return wxID_OK;
+        }
         return wxID_CANCEL;
     }
     void Exit(wxDialog*) override {}
 };
 
-// Values at and beyond what the controls take, in the ids every page shows
-// and in the blocks with fields of their own: "not set" and numbers far
-// outside any range by turns, choice codes no list has, ids' texts of all
-// 40 units without a terminator, names longer than their fields' typing
-// limits, a watchdog timeout the page does not offer, a date format and a
-// statistic's discard rule no list has, custom ids' first edit words other
-// than the custom id page's own.
+// Values at and beyond what the controls take, in every element of the ids
+// the pages show and in the blocks with fields of their own: "not set" and
+// numbers far outside any range by turns, choice codes no list has, ids'
+// texts of all 40 units without a terminator, names longer than their
+// fields' typing limits, a watchdog timeout the page does not offer, a date
+// format and a statistic's discard rule no list has, custom ids' first edit
+// words other than the custom id page's own, a buffer whose name is empty,
+// and id references the dictionary cannot name. Stream 1's selections show
+// the pages they switch on (Z table, line density table, GPA 2145).
 void PushToTheLimits(zemFlowComputer& unit)
 {
     zemFCIdManager& ids = *unit.GetIdManager();
@@ -74,21 +93,22 @@ void PushToTheLimits(zemFlowComputer& unit)
     for (size_t i = 0; i < ids.GetIdPoolCount(); ++i)
     {
         zemIdType& id = pool[i];
-        if ((id.GetFlags() & 1) == 0 || id.GetElementIndex() != 0)
+        if ((id.GetFlags() & 1) == 0)
             continue;
         zemIdValue* value = id.GetValue();
-        const uint16_t number = id.GetIdNumber();
-        const bool high = number % 2 == 0;
+        // Each element stands at another end than the one before.
+        const uint32_t turn = uint32_t(id.GetIdNumber()) + id.GetElementIndex();
+        const bool high = turn % 2 == 0;
         switch (id.GetType())
         {
         case ZEM_TYPE_DOUBLE:
         case ZEM_TYPE_FLOAT:
-            value->SetDouble(number % 3 == 0 ? 1e38 : number % 3 == 1 ? 1e12 : -1e12);
+            value->SetDouble(turn % 3 == 0 ? 1e38 : turn % 3 == 1 ? 1e12 : -1e12);
             break;
         case ZEM_TYPE_STRING: {
             char16_t units[ZEM_ID_STRING_UNITS];
             for (size_t u = 0; u < ZEM_ID_STRING_UNITS; ++u)
-                units[u] = char16_t('A' + u % 26);
+                units[u] = char16_t('A' + (u + id.GetElementIndex()) % 26);
             value->SetString(units);
             break;
         }
@@ -115,6 +135,15 @@ void PushToTheLimits(zemFlowComputer& unit)
         if (id.GetDisplayWords() && id.GetDisplayWords()->displayFormat == 14 && id.GetType() != ZEM_TYPE_STRING)
             value->SetUInt(201);
     }
+    // Stream 1 calculates its line density with a Z table, has a second
+    // source from the line density table and a heating value from GPA 2172.
+    const std::pair<const char*, uint32_t> shown[] = {{"id_spv_line_density_select0", 2},
+                                                      {"id_spv_line_density_z_factor_select", 8},
+                                                      {"id_spv_line_density_select1", 5},
+                                                      {"id_spv_hx_select0_hx", 7}};
+    for (const auto& selection : shown)
+        if (zemIdType* id = ids.FindByName(selection.first, false))
+            id->GetValue()->SetUInt(selection.second);
     zemSetupData& data = *unit.GetSetupData();
     auto made = [&](uint32_t tag) {
         zemSetupBlock* block = data.FindBlock(tag);
@@ -154,9 +183,18 @@ void PushToTheLimits(zemFlowComputer& unit)
                 word = word ? 0 : 0x0102A55Au;
             }
     }
+    // The buffer the R/W Buffers page opens with has no stored name.
+    for (int slot = 0; slot < data.GetMaxBlocks(); ++slot)
+        if (auto* buffer = dynamic_cast<zemBuffersBlock*>(data.GetBlock(slot)))
+            buffer->SetBufferName(wxString());
     for (int slot = 0; slot < data.GetMaxBlocks(); ++slot)
         if (auto* log = dynamic_cast<zemLogBlock*>(data.GetBlock(slot)))
+        {
             log->setupName = wxString('L', 64);
+            // An element of a plain id, which the dictionary does not register.
+            if (zemIdType* custom = ids.FindByName("cust_id_alpha", false))
+                log->ids.push_back(zemIdReference(custom->GetIdNumber(), 2));
+        }
         else if (auto* port = dynamic_cast<zemEthernetBlock*>(data.GetBlock(slot)))
             if (auto* http = dynamic_cast<zemEthernetBlock::zemHttpBlock*>(port->FindInnerBlock("HTTP", 0)))
             {
@@ -299,7 +337,7 @@ zemImageParts PartsOf(zemSetupData& data)
     return parts;
 }
 
-// Each block's section of the typed file form, by tag and place.
+// Each block's section of the typed file form, as text, by tag and place.
 zemImageParts FileSections(zemSetupData& data, const wxString& path)
 {
     zemImageParts sections;
@@ -312,7 +350,7 @@ zemImageParts FileSections(zemSetupData& data, const wxString& path)
         {
             zemFileOutPtr out(CFileOut::Create());
             out->SetTyped(true);
-            if (!out->Open(path, 1))
+            if (!out->Open(path, 0))
                 return {};
             block->WriteFileSection(*out);
             if (!out->Close(false))
@@ -328,58 +366,195 @@ zemImageParts FileSections(zemSetupData& data, const wxString& path)
     return sections;
 }
 
-// The preset ids' values, to say which a page changed.
-std::map<wxString, std::vector<uint8_t>> PresetValues(zemFlowComputer& unit)
+// The value of an id in words: "not set", a number, or a quoted text.
+wxString ValueText(zemIdType& id)
 {
-    std::map<wxString, std::vector<uint8_t>> values;
+    zemIdValue* value = id.GetValue();
+    switch (id.GetType())
+    {
+    case ZEM_TYPE_DOUBLE:
+    case ZEM_TYPE_FLOAT:
+        return value->GetDouble() == 1e38 ? wxString("not set") : wxString::Format("%.15g", value->GetDouble());
+    case ZEM_TYPE_UCHAR:
+    case ZEM_TYPE_USHORT:
+    case ZEM_TYPE_ULONG:
+        return wxString::Format("%u", value->GetUInt());
+    case ZEM_TYPE_CHAR:
+    case ZEM_TYPE_SHORT:
+    case ZEM_TYPE_LONG:
+        return wxString::Format("%d", value->GetInt());
+    default:
+        break;
+    }
+    std::vector<uint8_t> bytes(96, 0);
+    value->Write(id.GetType(), bytes.data(), bytes.size());
+    wxString hex;
+    for (uint8_t b : bytes)
+        hex += wxString::Format("%02x", b);
+    while (hex.EndsWith("00"))
+        hex.RemoveLast(2);
+    return "0x" + hex;
+}
+
+// The preset ids' values in words, by name and element.
+std::map<wxString, wxString> PresetValues(zemFlowComputer& unit)
+{
+    std::map<wxString, wxString> values;
     zemFCIdManager& ids = *unit.GetIdManager();
     zemIdType* pool = ids.GetIdPool();
     for (size_t i = 0; i < ids.GetIdPoolCount(); ++i)
         if (pool[i].GetFlags() & 1)
-        {
-            std::vector<uint8_t> bytes(64, 0);
-            pool[i].GetValue()->Write(pool[i].GetType(), bytes.data(), bytes.size());
-            values[pool[i].GetUniqueName()] = bytes;
-        }
+            values[pool[i].GetUniqueName() + wxString::Format("/%u", pool[i].GetElementIndex())] = ValueText(pool[i]);
     return values;
 }
 
-// What differs between two sets of parts: tags of blocks changed, added or
-// gone.
-wxString Changed(const zemImageParts& was, const zemImageParts& now)
+// A setup as a page found it and left it: its image's blocks, its file
+// form's sections and its preset ids' values.
+struct Snapshot
 {
-    std::set<wxString> tags;
-    for (const auto& part : was)
+    zemImageParts image;
+    zemImageParts file;
+    std::map<wxString, wxString> presets;
+};
+Snapshot Take(zemFlowComputer& unit, const wxString& path)
+{
+    return Snapshot{PartsOf(*unit.GetSetupData()), FileSections(*unit.GetSetupData(), path), PresetValues(unit)};
+}
+
+// The lines of a file section, as the sections write them.
+std::vector<wxString> Lines(const std::vector<uint8_t>& bytes)
+{
+    std::vector<wxString> lines;
+    wxStringTokenizer split(wxString::FromUTF8(reinterpret_cast<const char*>(bytes.data()), bytes.size()), "\n");
+    while (split.HasMoreTokens())
     {
-        const auto found = now.find(part.first);
-        if (found == now.end())
-            tags.insert("-" + part.first.BeforeFirst('#'));
-        else if (found->second != part.second)
+        wxString line = split.GetNextToken();
+        line.Replace("\t", " ");
+        while (line.Replace("  ", " "))
+            ;
+        lines.push_back(line.Trim());
+    }
+    return lines;
+}
+
+// What differs between two setups, item by item: "+TAG" and "-TAG" for a
+// block added or gone; "id/element old -> new" for each preset id; for a
+// block of another tag the lines of its file section that changed, "TAG:
+// old -> new"; "TAG image" when only its image changed; "file TAG" when only
+// its file form did.
+std::set<wxString> Differences(const Snapshot& was, const Snapshot& now)
+{
+    std::set<wxString> items;
+    bool presetChanged = false;
+    for (const auto& value : was.presets)
+    {
+        const auto found = now.presets.find(value.first);
+        if (found != now.presets.end() && found->second != value.second)
         {
-            tags.insert(part.first.BeforeFirst('#'));
+            items.insert(value.first + " " + value.second + " -> " + found->second);
+            presetChanged = true;
+        }
+    }
+    std::set<wxString> names;
+    for (const auto& part : was.image)
+        names.insert(part.first);
+    for (const auto& part : now.image)
+        names.insert(part.first);
+    for (const auto& part : was.file)
+        names.insert(part.first);
+    for (const auto& part : now.file)
+        names.insert(part.first);
+    for (const wxString& name : names)
+    {
+        const wxString tag = name.BeforeFirst('#');
+        const bool inWas = was.image.count(name) || was.file.count(name);
+        const bool inNow = now.image.count(name) || now.file.count(name);
+        if (!inWas || !inNow)
+        {
+            items.insert((inNow ? "+" : "-") + tag);
+            continue;
+        }
+        if (tag == "PRST")
+        {
+            // The ids say what changed; a change no id shows is named so.
+            const bool imageChanged =
+                was.image.count(name) && now.image.count(name) && was.image.at(name) != now.image.at(name);
+            const bool fileChanged =
+                was.file.count(name) && now.file.count(name) && was.file.at(name) != now.file.at(name);
+            if (!presetChanged && (imageChanged || fileChanged))
+                items.insert("PRST unnamed");
+            continue;
+        }
+        const auto wasFile = was.file.find(name), nowFile = now.file.find(name);
+        const bool fileChanged =
+            wasFile != was.file.end() && nowFile != now.file.end() && wasFile->second != nowFile->second;
+        const bool imageChanged =
+            was.image.count(name) && now.image.count(name) && was.image.at(name) != now.image.at(name);
+        if (fileChanged)
+        {
+            const std::vector<wxString> before = Lines(wasFile->second), after = Lines(nowFile->second);
+            // The lines of one side the other lacks, each counted once.
+            auto lacking = [](const std::vector<wxString>& lines, const std::vector<wxString>& other) {
+                std::multiset<wxString> left(other.begin(), other.end());
+                std::vector<wxString> lacked;
+                for (const wxString& line : lines)
+                {
+                    const auto at = left.find(line);
+                    if (at != left.end())
+                        left.erase(at);
+                    else
+                        lacked.push_back(line);
+                }
+                return lacked;
+            };
+            const std::vector<wxString> gone = lacking(before, after), come = lacking(after, before);
+            const wxString prefix = (imageChanged ? "" : "file ") + tag + ": ";
+            for (size_t i = 0; i < std::max(gone.size(), come.size()) && i < 6; ++i)
+            {
+                wxString a = i < gone.size() ? gone[i] : wxString("-"), b = i < come.size() ? come[i] : wxString("-");
+                // A long line is shown from a little before where it differs.
+                size_t same = 0;
+                while (same < a.length() && same < b.length() && a[same] == b[same])
+                    ++same;
+                if (same > 40)
+                {
+                    // Its key, then from a little before where it differs.
+                    a = a.BeforeFirst(' ') + " ..." + a.Mid(same - 20);
+                    b = b.BeforeFirst(' ') + " ..." + b.Mid(same - 20);
+                }
+                items.insert(prefix + a.Left(60) + " -> " + b.Left(60));
+            }
+        }
+        else if (imageChanged)
+        {
+            items.insert(tag + " image");
             if (getenv("ZEM_SWEEP_DEBUG"))
             {
+                const std::vector<uint8_t>& a = was.image.at(name);
+                const std::vector<uint8_t>& b = now.image.at(name);
                 size_t at = 0;
-                while (at < part.second.size() && at < found->second.size() && part.second[at] == found->second[at])
+                while (at < a.size() && at < b.size() && a[at] == b[at])
                     ++at;
-                printf("  %s: %zu -> %zu bytes, first difference at %zu:", part.first.utf8_string().c_str(),
-                       part.second.size(), found->second.size(), at);
-                for (size_t i = at < 8 ? 0 : at - 8; i < at + 8 && i < part.second.size(); ++i)
-                    printf(" %02x/%02x", part.second[i], i < found->second.size() ? found->second[i] : 0);
+                printf("  %s: %zu -> %zu bytes, first difference at %zu:", name.utf8_string().c_str(), a.size(),
+                       b.size(), at);
+                for (size_t i = at < 8 ? 0 : at - 8; i < at + 12 && i < a.size(); ++i)
+                    printf(" %02x/%02x", a[i], i < b.size() ? b[i] : 0);
                 printf("\n");
             }
         }
     }
-    for (const auto& part : now)
-        if (!was.count(part.first))
-            tags.insert("+" + part.first.BeforeFirst('#'));
+    return items;
+}
+
+wxString JoinedItems(const std::set<wxString>& items)
+{
     wxString all;
-    for (const wxString& tag : tags)
-        all += (all.empty() ? "" : " ") + tag;
+    for (const wxString& item : items)
+        all += (all.empty() ? "" : "; ") + item;
     return all;
 }
 
-// Where a page is left: the roads the user takes, in turn.
+// Where a page is left: the roads the user takes.
 enum class Road
 {
     PageTree,
@@ -408,7 +583,6 @@ const char* RoadName(Road road)
     }
     return "";
 }
-constexpr Road kRoads[] = {Road::PageTree, Road::Tab, Road::Upload, Road::FolderButton, Road::Save, Road::Print};
 
 // The setups swept: the one at the limits, and setups for the rows that
 // need a setup of their own.
@@ -424,10 +598,13 @@ struct SweepCase
 {
     const char* tab;
     Sweep setup;
+    // This case takes the tab's pages numbered shard, shard + shards, ...
+    int shard;
+    int shards;
 };
 void PrintTo(const SweepCase& sweep, std::ostream* out)
 {
-    *out << sweep.tab << " " << int(sweep.setup);
+    *out << sweep.tab << " " << int(sweep.setup) << " " << sweep.shard << "/" << sweep.shards;
 }
 wxString SetupName(Sweep setup)
 {
@@ -443,36 +620,69 @@ wxString SetupName(Sweep setup)
     return "";
 }
 
-// What a page changes on purpose when it is only opened, tabbed through and
-// left, by setup and page: the blocks it changes ("file" where only the file
-// form changes) and what it says. A page missing here must change nothing.
-// "(read again)" is what a new connection's read of the unit's setup changes.
-const std::map<wxString, wxString> kExpected = {
-    // The date block is made anew by a read: its date, which the image does
-    // not hold, is the time of the reading.
-    {"(read again)", "file TIME"},
-    // Blocks a page adds when it is shown (the statistics page: when left).
-    {"Hardware / Web Server", "+SILV"},
-    {"Stream 1 / Preset Counters", "+ADDD"},
-    {"without NAME WDOG TIME STAT: General / Unit Identification", "+NAME"},
-    {"without NAME WDOG TIME STAT: General / Date / Time", "+TIME"},
-    {"without NAME WDOG TIME STAT: General / Custom Stats", "+STAT"},
-    {"without NAME WDOG TIME STAT: General / Watchdog", "+WDOG"},
-    {"custom year: General / Watchdog", "+WDOG"},
-    // A custom date in a year the page does not take: it refuses to be left.
-    {"custom year: General / Date / Time", "says: The custom date is not a valid date: please enter a year fro"},
-    // A custom statistic without an output id is warned of on leaving.
-    {"General / Custom Stats", "says: Warning: Item(s) exist with no defined Output ID's. These it"},
-    {"custom year: General / Custom Stats", "says: Warning: Item(s) exist with no defined Output ID's. These it"},
-    // An alarm details log with ids but no ticked alarm keeps no block.
-    {"Logging / Alarm Details", "-ADET"},
-    // Today: closing the window stores the sheet compiled (left to the
-    // sheet's own work).
-    {"Custom Calculations (closed)", "CCAL"},
-    // Closing the window read again keeps the unit's setup without the
-    // block the tab's first page added to the one read before.
-    {"without NAME WDOG TIME STAT: General (closed)", "-NAME"},
+// What a page changes on purpose when it is only opened, walked through
+// and left, by setup, page and road ("(Upload)" and the like; a row without
+// a road holds for every road): each id and value, block and line it
+// changes, and what it says. A page missing here must change nothing: a
+// choice code or a check box value no entry carries is kept too.
+// "(read again)" is what a new connection's read of the unit's setup
+// changes, "(closed)" what closing the window at the end does.
+const std::map<wxString, std::set<wxString>> kExpected = {
+    // Today the sheet's page stores the sheet compiled (left to the sheet's
+    // own work), the window's close too. Blocks a page adds (the web
+    // server's, the preset counters') or drops (an alarm details log with no
+    // ticked alarm keeps none) on every road. A buffer whose stored name is
+    // empty is named "buffer\N". Pages that refuse to be left or warn (the
+    // tables' samples out of order, the statistics' warning of an item
+    // without an output id). Without the blocks the General pages add, and
+    // with a custom year the date page refuses.
+    {"Custom Calculations",
+     {"CCAL: UNIQUEID ...\"221\" \"156\" SCRIPT \"0\" _BLOCK_DATA_END _END_BLOC -> UNIQUEID ...\"221\" \"156\" SCRIPT "
+      "\"485\" \"108\" \"111\" \"99\" \"97\" \""}},
+    {"Custom Calculations (closed) (tab)",
+     {"CCAL: UNIQUEID ...\"221\" \"156\" SCRIPT \"0\" _BLOCK_DATA_END _END_BLOC -> UNIQUEID ...\"221\" \"156\" SCRIPT "
+      "\"485\" \"108\" \"111\" \"99\" \"97\" \""}},
+    {"General / Custom Stats", {"says: Warning: Item(s) exist with no defined Output ID's. These it"}},
+    {"Hardware / Web Server", {"+SILV"}},
+    {"Logging / Alarm Details", {"-ADET"}},
+    {"Logging / R/W Buffers",
+     {"RWBF: BUFFER_NUMBER \"0\" TRUE BUFFER_NAME \"\" TRUE READACCESS \"100\" -> BUFFER_NUMBER \"0\" TRUE BUFFER_NAME "
+      "\"buffer\\\\1\" TRUE READACCE"}},
+    {"Stream 1 / Line Density Table", {"says: Each Temperature sample must be greater than the one before "}},
+    {"Stream 1 / Preset Counters", {"+ADDD"}},
+    {"Stream 1 / Z Table", {"says: Each Temperature sample must be greater than the one before "}},
+    {"custom year: General / Custom Stats", {"says: Warning: Item(s) exist with no defined Output ID's. These it"}},
+    {"custom year: General / Date / Time", {"says: The custom date is not a valid date: please enter a year fro"}},
+    {"custom year: General / Watchdog", {"+WDOG"}},
+    {"without NAME WDOG TIME STAT: General (closed) (tab)", {"-NAME", "-WDOG"}},
+    {"without NAME WDOG TIME STAT: General / Custom Stats", {"+STAT"}},
+    {"without NAME WDOG TIME STAT: General / Date / Time", {"+TIME"}},
+    {"without NAME WDOG TIME STAT: General / Unit Identification (Save)", {"+NAME"}},
+    {"without NAME WDOG TIME STAT: General / Watchdog", {"+WDOG"}},
 };
+
+// A change of what only a file brings (the long names, the clock's source
+// and date) or of the file form alone: gone where the setup becomes what
+// the unit holds.
+bool IsFileOnlyLine(const wxString& item)
+{
+    const wxString line = item.AfterFirst(':').Trim(false);
+    return item.StartsWith("file ") || line.StartsWith("SETUPNAME") || line.StartsWith("NAME") ||
+           line.StartsWith("SOURCE") || line.StartsWith("DATETIME ");
+}
+
+// The rows a page left by a road is expected to change, from a table.
+std::set<wxString> RowsOf(const std::map<wxString, std::set<wxString>>& table, const wxString& where, Road road)
+{
+    std::set<wxString> rows;
+    for (const wxString& key : {where, where + " (" + RoadName(road) + ")"})
+    {
+        const auto found = table.find(key);
+        if (found != table.end())
+            rows.insert(found->second.begin(), found->second.end());
+    }
+    return rows;
+}
 
 class zemSetupLimitsSweepEndToEnd : public zemProgramEndToEnd, public testing::WithParamInterface<SweepCase>
 {
@@ -480,6 +690,7 @@ protected:
     void SetUp() override
     {
         zemProgramEndToEnd::SetUp();
+        others.savePath = dir.Path() + "/saved.ZemTxt";
         others.Register();
     }
     void TearDown() override
@@ -521,7 +732,12 @@ protected:
             return nullptr;
         menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
         if (wxWindow* top = wxGetTopLevelParent(window))
+        {
             top->SetSize(1200, 900);
+            // Without a window manager the keys go to the window under the pointer.
+            const wxRect place = top->GetScreenRect();
+            wxUIActionSimulator().MouseMove(place.GetPosition() + wxPoint(place.width / 2, 8));
+        }
         Press(menu, zemID_OPS_READ_SETUP);
         Settle();
         zemSetupTabWnd* setupWnd = SetupWindow(window);
@@ -529,22 +745,78 @@ protected:
             PushFileOnly(*setupWnd->GetUnit()->GetSetupData(), fileOnly);
         return setupWnd;
     }
-    // Moves the focus through the page's controls with the real Tab key.
-    void TabThrough(zemPage* page)
+
+    // The walk through one state of the page, in words: "" when Tab from
+    // the window's control before the page reaches the page's first
+    // control, every control after it in reading order and then leaves the
+    // page, and Shift+Tab from its last control goes back through them all
+    // and leaves it.
+    wxString WalkOneState(wxWindow* page, const std::vector<wxWindow*>& stops)
     {
-        std::vector<wxWindow*> fields;
-        FindFieldsInOrder(page, fields);
-        if (fields.empty())
-            return;
-        fields.front()->SetFocus();
-        Settle();
-        wxUIActionSimulator keys;
-        for (size_t i = 0; i < fields.size() + 2 && i < 60; ++i)
+        const std::set<wxWindow*> known(stops.begin(), stops.end());
+        auto name = [&](wxWindow* w) -> wxString {
+            if (!w)
+                return "outside the page";
+            const auto at = std::find(stops.begin(), stops.end(), w);
+            const wxRect place = w->GetScreenRect();
+            wxString what =
+                wxString(w->GetClassInfo()->GetClassName()) + wxString::Format(" at %d,%d", place.x, place.y);
+            return at == stops.end() ? "a " + what : wxString::Format("control %d (%s)", int(at - stops.begin()), what);
+        };
+        // The control before the page, in the window's reading order.
+        const std::vector<wxWindow*> everything = ReadingOrder(wxGetTopLevelParent(page));
+        const auto first = std::find(everything.begin(), everything.end(), stops.front());
+        wxWindow* before = first == everything.end() || first == everything.begin() ? nullptr : *(first - 1);
+        if (!before || before == page || page->IsDescendant(before))
+            return "no control before the page";
+        for (bool backward : {false, true})
         {
-            keys.Char(WXK_TAB);
-            Settle();
+            // Into the page with Tab from the control before it; back with
+            // Shift+Tab from a click into its last control.
+            const wxString keys = backward ? "Shift+Tab" : "Tab";
+            std::vector<wxWindow*> reached;
+            if (backward)
+            {
+                stops.back()->SetFocus();
+                SettleFocus(nullptr);
+                reached.push_back(StopOf(wxWindow::FindFocus(), page, known));
+            }
+            else
+            {
+                before->SetFocus();
+                SettleFocus(nullptr);
+                if (wxWindow* entered = PressTab(page, known, false))
+                    reached.push_back(entered == page ? nullptr : entered);
+            }
+            if (!reached.empty() && reached.front())
+            {
+                const std::vector<wxWindow*> rest = WalkStops(page, stops, backward);
+                reached.insert(reached.end(), rest.begin(), rest.end());
+            }
+            std::vector<wxWindow*> expected = stops;
+            if (backward)
+                std::reverse(expected.begin(), expected.end());
+            for (size_t i = 0; i < std::max(reached.size(), expected.size()); ++i)
+            {
+                wxWindow* got = i < reached.size() ? reached[i] : nullptr;
+                wxWindow* want = i < expected.size() ? expected[i] : nullptr;
+                if (got != want && getenv("ZEM_SWEEP_DEBUG"))
+                    printf("    before %s, focus now %s\n", name(before).utf8_string().c_str(),
+                           name(wxWindow::FindFocus()).utf8_string().c_str());
+                if (got != want && getenv("ZEM_SWEEP_DEBUG"))
+                    for (size_t k = 0; k < std::max(reached.size(), expected.size()); ++k)
+                        printf("    %s | %s\n", k < expected.size() ? name(expected[k]).utf8_string().c_str() : "-",
+                               k < reached.size() ? name(reached[k]).utf8_string().c_str() : "-");
+                if (got != want)
+                    return wxString::Format("%s press %d reaches %s, not %s", keys, int(i) + (backward ? 0 : 1),
+                                            name(got), name(want));
+            }
+            if (StopOf(wxWindow::FindFocus(), page, known))
+                return keys + " after the last control stays on the page";
         }
+        return wxString();
     }
+
     // Clicks the button of a button folder with the mouse; false when the
     // folder has no such button or the click showed another page.
     static bool ClickFolderButton(zemSetupTabWnd* setupWnd, const wxString& title)
@@ -564,17 +836,34 @@ protected:
         return false;
     }
 
-    CancelOtherDialogs others;
+    AnswerOtherDialogs others;
     zemConnectedDialog* window = nullptr;
     zemConnectionMenu* menu = nullptr;
 };
 
-TEST_P(zemSetupLimitsSweepEndToEnd, OpeningTabbingAndLeavingEveryPageStoresWhatWasStored)
+// A saved setup file read back into a unit of its own: what it holds.
+Snapshot ReadBack(const wxString& saved, const wxString& scratchPath)
+{
+    Snapshot held;
+    zemFlowComputer* unit = new zemFlowComputer();
+    if (unit->NewOffline(zemVersionNumber(0x00090000)))
+    {
+        std::unique_ptr<zemFileIn> reader(CFileIn::Create());
+        if (reader && reader->OpenFile(saved) && unit->LoadConfigFile(reader.get(), zemVersionNumber(0x00090000)))
+            held = Take(*unit, scratchPath);
+    }
+    unit->Release();
+    return held;
+}
+
+TEST_P(zemSetupLimitsSweepEndToEnd, OpeningWalkingAndLeavingEveryPageStoresWhatWasStored)
 {
     // Regression: pages stored what their controls could show of a stored
-    // value (a name cut by its typing limit, 0 for "not set" tabbed through).
-    const wxString tab = GetParam().tab;
-    const Sweep kind = GetParam().setup;
+    // value (a name cut by its typing limit, 0 for "not set" tabbed
+    // through), and Tab never reached the fields on a page's own tabs.
+    const SweepCase sweep = GetParam();
+    const wxString tab = sweep.tab;
+    const Sweep kind = sweep.setup;
     const wxString setupName = SetupName(kind);
     const FileOnly fileOnly = kind == Sweep::Limits       ? FileOnly::Limits
                               : kind == Sweep::CustomYear ? FileOnly::CustomYear
@@ -597,50 +886,63 @@ TEST_P(zemSetupLimitsSweepEndToEnd, OpeningTabbingAndLeavingEveryPageStoresWhatW
     setup->StoreImage(image);
     zemSetupTabWnd* setupWnd = ReadAgain(fileOnly);
     ASSERT_NE(nullptr, setupWnd);
-    const wxString filePath = dir.Path() + "/form.zem";
-    zemSetupData* data = setupWnd->GetUnit()->GetSetupData();
-    zemImageParts loaded = PartsOf(*data);
-    std::map<wxString, std::vector<uint8_t>> presets = PresetValues(*setupWnd->GetUnit());
-    zemImageParts loadedFile = FileSections(*data, filePath);
-    ASSERT_FALSE(loaded.empty());
-    ASSERT_FALSE(loadedFile.empty());
+    const wxString scratch = dir.Path() + "/section.zem";
+    Snapshot loaded = Take(*setupWnd->GetUnit(), scratch);
+    ASSERT_FALSE(loaded.image.empty());
+    ASSERT_FALSE(loaded.file.empty());
     if (kind == Sweep::Bare)
         for (const char* tag : {"NAME#0", "WDOG#0", "TIME#0", "STAT#0"})
-            ASSERT_FALSE(loaded.count(tag)) << tag;
-    // What changed since loading: blocks of the image, else sections of the
-    // file form alone.
-    auto changes = [&](zemSetupData& now) {
-        wxString changed = Changed(loaded, PartsOf(now));
-        if (changed.empty())
-        {
-            changed = Changed(loadedFile, FileSections(now, filePath));
-            if (!changed.empty())
-                changed = "file " + changed;
-        }
-        return changed;
+            ASSERT_FALSE(loaded.image.count(tag)) << tag;
+
+    // The failures, by page and road.
+    std::vector<wxString> failures;
+    auto check = [&](const wxString& where, Road road, const std::set<wxString>& items) {
+        std::set<wxString> rest;
+        const std::set<wxString> expected = RowsOf(kExpected, setupName + where, road);
+        for (const wxString& item : items)
+            if (!expected.count(item))
+                rest.insert(item);
+        std::set<wxString> missing;
+        for (const wxString& row : expected)
+            if (!items.count(row))
+                missing.insert(row);
+        if (!rest.empty() || !missing.empty())
+            failures.push_back(wxString::Format("%s%s (%s):%s%s", setupName, where, RoadName(road),
+                                                rest.empty() ? wxString() : " changes " + JoinedItems(rest),
+                                                missing.empty() ? wxString() : " no longer " + JoinedItems(missing)));
+        if (!rest.empty() && getenv("ZEM_SWEEP_ROWS"))
+            printf("    {\"%s%s (%s)\", {%s}},\n", setupName.utf8_string().c_str(), where.utf8_string().c_str(),
+                   RoadName(road),
+                   [&] {
+                       std::string all;
+                       for (const wxString& item : items)
+                           all += (all.empty() ? "\"" : ", \"") + item.utf8_string() + "\"";
+                       return all;
+                   }()
+                       .c_str());
     };
 
-    std::map<wxString, wxString> found;
     // Read again before any page is shown: what reading changes by itself.
     {
         setupWnd = ReadAgain(fileOnly);
         ASSERT_NE(nullptr, setupWnd);
-        data = setupWnd->GetUnit()->GetSetupData();
-        const wxString kept = changes(*data);
-        if (!kept.empty())
-        {
-            found[setupName + "(read again)"] = kept;
-            printf("[ limits   ] %s(read again): %s\n", setupName.utf8_string().c_str(), kept.utf8_string().c_str());
-            loaded = PartsOf(*data);
-            presets = PresetValues(*setupWnd->GetUnit());
-            loadedFile = FileSections(*data, filePath);
-        }
+        const Snapshot now = Take(*setupWnd->GetUnit(), scratch);
+        // The date block read from an image carries the time of the reading
+        // (the image holds none): left out.
+        std::set<wxString> read;
+        for (const wxString& item : Differences(loaded, now))
+            if (!item.StartsWith("file TIME: DATETIME"))
+                read.insert(item);
+        check("(read again)", Road::Tab, read);
+        loaded = now;
     }
+    // The setup as the last reading gave it, which closing the window puts
+    // back.
+    Snapshot asRead = loaded;
 
     auto* book = dynamic_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
     ASSERT_NE(nullptr, book);
-    if (!ClickTab(book, tab))
-        GTEST_SKIP() << "no tab " << tab;
+    ASSERT_TRUE(ClickTab(book, tab)) << "no tab " << tab;
     Settle();
     std::vector<std::vector<wxString>> pages = PagePaths(setupWnd);
     if (pages.empty())
@@ -648,7 +950,7 @@ TEST_P(zemSetupLimitsSweepEndToEnd, OpeningTabbingAndLeavingEveryPageStoresWhatW
     // Without the blocks: the pages that add them, each left by a road that
     // shows no other page (one that would add its own block).
     const std::vector<wxString> adding = {"Unit Identification", "Date / Time", "Custom Stats", "Watchdog"};
-    if (kind == Sweep::Bare)
+    if (kind != Sweep::Limits)
         pages.erase(std::remove_if(pages.begin(), pages.end(),
                                    [&](const std::vector<wxString>& path) {
                                        return path.size() != 1 ||
@@ -657,169 +959,222 @@ TEST_P(zemSetupLimitsSweepEndToEnd, OpeningTabbingAndLeavingEveryPageStoresWhatW
                     pages.end());
     const wxString otherTab = tab == "Summary" ? "General" : "Summary";
     const bool buttonFolder = tab == "Hardware" || tab == "Logging";
+    // Upload goes last: the read after it keeps a block out that the upload
+    // dropped although the unit holds it again, so a road after it would not
+    // start from the setup as loaded.
+    std::vector<Road> roads = {Road::Tab, Road::Save, Road::Print};
+    if (pages.size() > 1 && kind == Sweep::Limits)
+        roads.insert(roads.begin(), Road::PageTree);
+    if (pages.size() > 1 && kind == Sweep::Limits && buttonFolder)
+        roads.push_back(Road::FolderButton);
+    roads.push_back(Road::Upload);
+    if (kind != Sweep::Limits)
+        roads = {Road::Save, Road::Print, Road::Upload};
 
     std::vector<wxString> missing;
-    size_t road = 0;
-    for (const std::vector<wxString>& path : pages)
+    size_t shown = 0, controls = 0, states = 0;
+    for (size_t index = size_t(sweep.shard); index < pages.size(); index += size_t(sweep.shards))
     {
+        const std::vector<wxString>& path = pages[index];
         const wxString where = tab + (path.empty() ? wxString() : " / " + Joined(path));
         SCOPED_TRACE(where.utf8_string());
-        setupWnd = SetupWindow(window);
-        ASSERT_NE(nullptr, setupWnd);
-        book = dynamic_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
-        if (book->GetPageText(size_t(book->GetSelection())) != tab)
-            ClickTab(book, tab);
-        Settle();
-        zemPage* page = setupWnd->GetCurrentPage();
-        if (!path.empty())
+        ++shown;
+        for (Road leave : roads)
         {
-            zemPageClassInfo* info = RecordAt(setupWnd, path);
-            if (!info)
+            const bool first = leave == roads.front();
+            setupWnd = SetupWindow(window);
+            ASSERT_NE(nullptr, setupWnd);
+            book = dynamic_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
+            if (book->GetPageText(size_t(book->GetSelection())) != tab)
+                ClickTab(book, tab);
+            Settle();
+            zemPage* page = setupWnd->GetCurrentPage();
+            if (!path.empty())
+            {
+                zemPageClassInfo* info = RecordAt(setupWnd, path);
+                if (!info)
+                {
+                    missing.push_back(where);
+                    break;
+                }
+                zemPage* child = ShownChild(setupWnd, tab);
+                if (!child || child->GetClassInfo() != info)
+                {
+                    setupWnd->SelectPage(info);
+                    Settle();
+                }
+                page = ShownChild(setupWnd, tab);
+            }
+            if (!page)
             {
                 missing.push_back(where);
-                continue;
+                break;
             }
-            setupWnd->SelectPage(info);
-            Settle();
-            page = ShownChild(setupWnd, tab);
-        }
-        if (!page)
-        {
-            missing.push_back(where);
-            continue;
-        }
-        const size_t said = answers.messagesShown.size();
-        TabThrough(page);
-        constexpr Road kStaying[] = {Road::Save, Road::Print, Road::Upload};
-        const Road leave =
-            kind == Sweep::Bare ? kStaying[road++ % 3] : kRoads[road++ % (sizeof(kRoads) / sizeof(kRoads[0]))];
-        switch (leave)
-        {
-        case Road::PageTree:
-        case Road::FolderButton:
-            // Another record of the tab: its page tree's, or its folder's
-            // button clicked.
-            if (pages.size() > 1)
+            const size_t said = answers.messagesShown.size();
+            if (first)
             {
-                const std::vector<wxString>& other = pages[pages.front() == path ? 1 : 0];
-                if (leave == Road::FolderButton && buttonFolder)
+                // Every state of the page walked field by field.
+                std::set<wxWindow*> reached;
+                ForEachShownState(page, [&]() {
+                    const std::vector<wxWindow*> stops = ReadingOrder(page);
+                    ++states;
+                    if (stops.empty())
+                        return;
+                    reached.insert(stops.begin(), stops.end());
+                    const wxString walk = WalkOneState(page, stops);
+                    if (!walk.empty())
+                        failures.push_back(setupName + where + " (walk): " + walk);
+                });
+                controls += reached.size();
+            }
+            else
+            {
+                // Tab through the fields shown, as a user leaving the page does.
+                const std::vector<wxWindow*> stops = ReadingOrder(page);
+                if (!stops.empty())
+                {
+                    stops.front()->SetFocus();
+                    SettleFocus(nullptr);
+                    WalkStops(page, stops, false);
+                }
+            }
+            const int savesBefore = others.saves;
+            switch (leave)
+            {
+            case Road::PageTree:
+            case Road::FolderButton: {
+                // Another record of the tab: its page tree's, or its folder's
+                // button clicked.
+                const std::vector<wxString>& other = pages[index == 0 ? 1 : 0];
+                if (leave == Road::FolderButton)
                     EXPECT_TRUE(ClickFolderButton(setupWnd, other.front()) || answers.messagesShown.size() > said)
                         << "the button of " << other.front() << " showed nothing";
                 else if (zemPageClassInfo* info = RecordAt(setupWnd, other))
                     setupWnd->SelectPage(info);
-            }
-            break;
-        case Road::Tab:
-            ClickTab(book, otherTab);
-            Settle();
-            ClickTab(book, tab);
-            break;
-        case Road::Upload:
-            answers.messageAnswer = wxID_YES;
-            Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
-            answers.messageAnswer = wxID_OK;
-            break;
-        case Road::Save:
-            Tool(window, zemID_TOOL_SAVE);
-            break;
-        case Road::Print:
-            Tool(window, zemID_TOOL_PRINT);
-            break;
-        }
-        Settle();
-        setupWnd = SetupWindow(window);
-        ASSERT_NE(nullptr, setupWnd);
-        data = setupWnd->GetUnit()->GetSetupData();
-        // An upload sends what only the file brought, and the setup is then
-        // what the unit's image holds: the file form of those blocks changes,
-        // and the upload says that the logs changed and that the tag name
-        // goes shortened.
-        const bool sentFileOnly = leave == Road::Upload && fileOnly != FileOnly::None;
-        wxString changed = sentFileOnly ? Changed(loaded, PartsOf(*data)) : changes(*data);
-        // A page that refuses to be left with what is stored, or warns, says
-        // so; an upload that finds nothing changed says so too, as it should.
-        for (size_t m = said; m < answers.messagesShown.size(); ++m)
-            if (answers.messagesShown[m] != "Setup not changed, nothing to do!" &&
-                !(sentFileOnly && (answers.messagesShown[m].StartsWith("WARNING: The following Log Data module(s)") ||
-                                   answers.messagesShown[m].StartsWith("WARNING: The tag name"))))
-            {
-                changed += (changed.empty() ? "" : " ") + wxString("says: ") + answers.messagesShown[m].Left(60);
                 break;
             }
-        if (sentFileOnly && changed.empty())
-        {
-            // What the next pages start from: the setup as the unit holds it,
-            // with what only the file brings once more.
-            PushFileOnly(*data, fileOnly);
-            loadedFile = FileSections(*data, filePath);
-        }
-        if (!changed.empty())
-        {
-            found[setupName + where] = changed;
-            if (getenv("ZEM_SWEEP_DEBUG"))
-                for (const auto& value : PresetValues(*setupWnd->GetUnit()))
-                    if (presets[value.first] != value.second)
-                    {
-                        zemIdType* id = setupWnd->GetUnit()->GetIdManager()->FindByName(value.first, false);
-                        printf("  id %s type %d format %d: %02x%02x%02x%02x -> %02x%02x%02x%02x\n",
-                               value.first.utf8_string().c_str(), id ? id->GetType() : -1,
-                               id && id->GetDisplayWords() ? int(id->GetDisplayWords()->displayFormat) : -1,
-                               presets[value.first][0], presets[value.first][1], presets[value.first][2],
-                               presets[value.first][3], value.second[0], value.second[1], value.second[2],
-                               value.second[3]);
-                    }
-            printf("[ limits   ] %s%s (%s): %s\n", setupName.utf8_string().c_str(), where.utf8_string().c_str(),
-                   RoadName(leave), changed.utf8_string().c_str());
-            // The unit's setup as loaded again, for the next page.
-            setup->StoreImage(image);
-            setupWnd = ReadAgain(fileOnly);
-            ASSERT_NE(nullptr, setupWnd) << "the setup window stayed open";
-            data = setupWnd->GetUnit()->GetSetupData();
-            // Shown again, the tab shows its first page, which may add a block.
-            book = dynamic_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
-            ClickTab(book, tab);
+            case Road::Tab:
+                ClickTab(book, otherTab);
+                Settle();
+                ClickTab(book, tab);
+                break;
+            case Road::Upload:
+                answers.messageAnswer = wxID_YES;
+                Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+                answers.messageAnswer = wxID_OK;
+                break;
+            case Road::Save:
+                wxRemoveFile(others.savePath);
+                Tool(window, zemID_TOOL_SAVE);
+                break;
+            case Road::Print:
+                Tool(window, zemID_TOOL_PRINT);
+                break;
+            }
             Settle();
-            // What reading again does not undo is what the next pages start from.
-            const wxString kept = changes(*data);
-            if (!kept.empty())
+            setupWnd = SetupWindow(window);
+            ASSERT_NE(nullptr, setupWnd);
+            // An upload sends what only the file brought, and the setup is
+            // then what the unit's image holds: the file form of those
+            // blocks changes, and the upload says that the logs changed and
+            // asks before it sends a tag name the unit shortens.
+            const bool sentFileOnly = leave == Road::Upload && fileOnly != FileOnly::None;
+            const Snapshot now = Take(*setupWnd->GetUnit(), scratch);
+            std::set<wxString> items = Differences(loaded, now);
+            if (sentFileOnly)
+                for (auto it = items.begin(); it != items.end();)
+                    it = IsFileOnlyLine(*it) ? items.erase(it) : std::next(it);
+            // A page that refuses to be left with what is stored, or warns,
+            // says so; an upload that finds nothing changed says so too.
+            for (size_t m = said; m < answers.messagesShown.size(); ++m)
+                if (answers.messagesShown[m] != "Setup not changed, nothing to do!" &&
+                    !answers.messagesShown[m].StartsWith("WARNING: The following Log Data module(s)") &&
+                    !(sentFileOnly && answers.messagesShown[m].StartsWith("WARNING: The tag name")))
+                {
+                    items.insert("says: " + answers.messagesShown[m].Left(60));
+                    break;
+                }
+            check(where, leave, items);
+            // The file saved reads back as the setup it was saved from.
+            if (leave == Road::Save && others.saves > savesBefore)
             {
-                printf("[ limits   ] %s: reading again keeps %s\n", where.utf8_string().c_str(),
-                       kept.utf8_string().c_str());
-                loaded = PartsOf(*data);
-                presets = PresetValues(*setupWnd->GetUnit());
-                loadedFile = FileSections(*data, filePath);
+                // Custom ids' display and edit words are no part of the file
+                // form: their block's image differs.
+                std::set<wxString> lost = Differences(now, ReadBack(others.savePath, scratch));
+                lost.erase(zemTagText(zemMakeTag("IDS ")) + " image");
+                if (!lost.empty())
+                    failures.push_back(setupName + where + " (Save): the saved file reads back with " +
+                                       JoinedItems(lost));
+            }
+            // An upload sent what only the file brought, and the setup is
+            // now what the unit's image holds: the next road starts from the
+            // setup as loaded again.
+            bool again = !items.empty() || (leave == Road::Upload && fileOnly != FileOnly::None);
+            // The other page a road showed is left for this one again: what
+            // leaving it changes would count to the next road.
+            if (!again && (leave == Road::PageTree || leave == Road::FolderButton) && !path.empty())
+                if (zemPageClassInfo* info = RecordAt(setupWnd, path))
+                {
+                    setupWnd->SelectPage(info);
+                    Settle();
+                    again = !Differences(loaded, Take(*setupWnd->GetUnit(), scratch)).empty();
+                }
+            if (again)
+            {
+                // The unit's setup as loaded again, for the next road.
+                setup->StoreImage(image);
+                setupWnd = ReadAgain(fileOnly);
+                ASSERT_NE(nullptr, setupWnd) << "the setup window stayed open";
+                book = dynamic_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
+                ClickTab(book, tab);
+                Settle();
+                // The tab's first page, shown, may add its block.
+                loaded = Take(*setupWnd->GetUnit(), scratch);
+                asRead = loaded;
             }
         }
     }
     // Closing the window: the unit keeps the setup as loaded.
+    if (sweep.shard == 0)
     {
+        setupWnd = SetupWindow(window);
+        ASSERT_NE(nullptr, setupWnd);
         zemFlowComputer* unit = setupWnd->GetUnit();
         // The connection keeps the unit after its setup window closed.
         Tool(window, zemID_TOOL_CLOSE_TAB);
         Settle();
-        const wxString changed = Changed(loaded, PartsOf(*unit->GetSetupData()));
-        if (!changed.empty())
-            found[setupName + tab + " (closed)"] = changed;
+        // The close puts back the setup as the unit holds it: without what
+        // only the file brought.
+        std::set<wxString> items = Differences(asRead, Take(*unit, scratch));
+        if (fileOnly != FileOnly::None)
+            for (auto it = items.begin(); it != items.end();)
+                it = IsFileOnlyLine(*it) ? items.erase(it) : std::next(it);
+        check(tab + " (closed)", Road::Tab, items);
     }
-    printf("[ limits   ] %s%s: %zu pages shown and left\n", setupName.utf8_string().c_str(), tab.utf8_string().c_str(),
-           pages.size() - missing.size());
-    EXPECT_TRUE(missing.empty()) << Joined(missing, "; ");
-    for (const auto& row : found)
-    {
-        const auto expected = kExpected.find(row.first);
-        EXPECT_TRUE(expected != kExpected.end() && expected->second == row.second) << row.first << ": " << row.second;
-    }
-    for (const auto& row : kExpected)
-        if (row.first.StartsWith(setupName + tab + " ") || row.first == setupName + tab)
-            EXPECT_TRUE(found.count(row.first)) << row.first << " no longer changes " << row.second;
+    printf("[ limits   ] %s%s, pages %d of %d: %zu pages in %zu states, %zu controls walked, %zu roads each\n",
+           setupName.utf8_string().c_str(), tab.utf8_string().c_str(), sweep.shard + 1, sweep.shards, shown, states,
+           controls, roads.size());
+    EXPECT_TRUE(missing.empty()) << JoinedItems(std::set<wxString>(missing.begin(), missing.end()));
+    for (const wxString& failure : failures)
+        ADD_FAILURE() << failure;
 }
 
-INSTANTIATE_TEST_SUITE_P(Tabs, zemSetupLimitsSweepEndToEnd,
-                         testing::Values(SweepCase{"Summary", Sweep::Limits}, SweepCase{"Hardware", Sweep::Limits},
-                                         SweepCase{"Logging", Sweep::Limits},
-                                         SweepCase{"Custom Calculations", Sweep::Limits},
-                                         SweepCase{"General", Sweep::Limits}, SweepCase{"Stream 1", Sweep::Limits},
-                                         SweepCase{"General", Sweep::Bare}, SweepCase{"General", Sweep::CustomYear}),
+// The cases: each tab's pages in shards that run side by side, the setups
+// of their own on the General pages they need.
+std::vector<SweepCase> Cases()
+{
+    std::vector<SweepCase> cases;
+    const std::pair<const char*, int> tabs[] = {
+        {"Summary", 1}, {"Hardware", 3}, {"Logging", 2}, {"Custom Calculations", 1}, {"General", 4}, {"Stream 1", 5}};
+    for (const auto& tab : tabs)
+        for (int shard = 0; shard < tab.second; ++shard)
+            cases.push_back({tab.first, Sweep::Limits, shard, tab.second});
+    cases.push_back({"General", Sweep::Bare, 0, 1});
+    cases.push_back({"General", Sweep::CustomYear, 0, 1});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabs, zemSetupLimitsSweepEndToEnd, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<SweepCase>& info) {
                              wxString name = info.param.tab;
                              name.Replace(" ", "");
@@ -827,6 +1182,8 @@ INSTANTIATE_TEST_SUITE_P(Tabs, zemSetupLimitsSweepEndToEnd,
                                  name += "_WithoutTheBlocksPagesAdd";
                              if (info.param.setup == Sweep::CustomYear)
                                  name += "_CustomYear";
+                             if (info.param.shards > 1)
+                                 name += wxString::Format("_Pages%dOf%d", info.param.shard + 1, info.param.shards);
                              return name.utf8_string();
                          });
 } // namespace zemLimitsSweep

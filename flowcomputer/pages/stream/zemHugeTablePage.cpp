@@ -21,6 +21,7 @@
 #include "report/zemReport.h"
 #include "ui/page/zemGenericPage.h"
 #include "ui/page/zemGenericPageRules.h"
+#include "ui/page/zemNotSetCover.h"
 #include "ui/setupwindow/zemPrintable.h"
 #include "unit/zemFlowComputer.h"
 
@@ -38,7 +39,7 @@ zemHugeTablePage::zemNumEditInvalid::zemNumEditInvalid(wxWindow* parent, wxWindo
     Bind(wxEVT_LEFT_DOWN, &zemNumEditInvalid::OnMouseButton, this);
     Bind(wxEVT_LEFT_UP, &zemNumEditInvalid::OnMouseButton, this);
     Bind(wxEVT_KEY_DOWN, &zemNumEditInvalid::OnKey, this);
-    Bind(wxEVT_PAINT, &zemNumEditInvalid::OnPaint, this);
+    zemCoverWhenNotSet(this, [this]() { return m_state.IsInvalid(); });
     SetCanInvalidate(true);
 }
 
@@ -152,16 +153,6 @@ void zemHugeTablePage::zemNumEditInvalid::OnKey(wxKeyEvent& event)
         SelectAll();
     }
     event.Skip();
-}
-
-void zemHugeTablePage::zemNumEditInvalid::OnPaint(wxPaintEvent& event)
-{
-    if (!m_state.IsInvalid())
-    {
-        event.Skip();
-        return;
-    }
-    zemGenericPage::zemGenericNumEdit::PaintNotSet(this);
 }
 
 // ---------------------------------------------------------------------------

@@ -66,7 +66,6 @@ public:
         void OnContextMenu(wxContextMenuEvent& event);
         void OnMouseButton(wxMouseEvent& event);
         void OnKey(wxKeyEvent& event);
-        void OnPaint(wxPaintEvent& event);
 
         zemTableField m_state;
     };

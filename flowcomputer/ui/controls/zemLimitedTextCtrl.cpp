@@ -8,22 +8,34 @@ zemLimitedTextCtrl::zemLimitedTextCtrl(wxWindow* parent, wxWindowID id, unsigned
 {
     m_stored = value;
     m_shown = wxTextCtrl::GetValue();
-    FitNativeLimit();
+    FitNativeLimit(m_shown.length());
     Bind(wxEVT_TEXT, &zemLimitedTextCtrl::OnText, this);
 }
 
 void zemLimitedTextCtrl::SetMaxLength(unsigned long limit)
 {
     m_limit = limit;
-    FitNativeLimit();
+    FitNativeLimit(wxTextCtrl::GetValue().length());
 }
+
+namespace
+{
+// GTK keeps a text as it was given unless it holds a line end or a zero
+// character (a single line shows less).
+bool ShownAsGiven(const wxString& value)
+{
+    for (wxUniChar c : value)
+        if (c == '\n' || c == '\r' || c == 0)
+            return false;
+    return true;
+}
+} // namespace
 
 void zemLimitedTextCtrl::ShowStored(const wxString& value)
 {
     m_stored = value;
     ChangeValue(value);
-    // GTK may show less than it was given (a line end, a zero character).
-    m_shown = wxTextCtrl::GetValue();
+    m_shown = ShownAsGiven(value) ? value : wxTextCtrl::GetValue();
 }
 
 bool zemLimitedTextCtrl::IsEdited() const
@@ -39,26 +51,34 @@ wxString zemLimitedTextCtrl::GetValueToStore() const
 void zemLimitedTextCtrl::DoSetValue(const wxString& value, int flags)
 {
     // GTK refuses a whole text longer than the native limit and cuts the
-    // shown text when the limit shrinks: the limit is lifted while the text
-    // is set, then fitted to it.
-    wxTextCtrl::SetMaxLength(0);
+    // shown text when the limit shrinks: a longer text lifts the limit while
+    // it is set; the limit then fits the text.
+    const size_t length = value.length();
+    if (m_native != 0 && length > m_native)
+    {
+        wxTextCtrl::SetMaxLength(0);
+        m_native = 0;
+    }
     wxTextCtrl::DoSetValue(value, flags);
-    FitNativeLimit();
+    FitNativeLimit(ShownAsGiven(value) ? length : wxTextCtrl::GetValue().length());
 }
 
 void zemLimitedTextCtrl::OnText(wxCommandEvent& event)
 {
     // A long text the user shortened cannot grow back past the limit.
-    FitNativeLimit();
+    FitNativeLimit(wxTextCtrl::GetValue().length());
     event.Skip();
 }
 
-void zemLimitedTextCtrl::FitNativeLimit()
+void zemLimitedTextCtrl::FitNativeLimit(size_t shownLength)
 {
-    if (m_limit == 0 || IsMultiLine())
-    {
-        wxTextCtrl::SetMaxLength(m_limit);
+    // Setting the native limit notifies the toolkit's listeners each time:
+    // it is set only when it changes (a page refills hundreds of fields).
+    const unsigned long wanted =
+        m_limit == 0 || IsMultiLine() ? m_limit : std::max<unsigned long>(m_limit, shownLength);
+    if (wanted == m_native && m_nativeSet)
         return;
-    }
-    wxTextCtrl::SetMaxLength(std::max<unsigned long>(m_limit, wxTextCtrl::GetValue().length()));
+    wxTextCtrl::SetMaxLength(wanted);
+    m_native = wanted;
+    m_nativeSet = true;
 }

@@ -28,10 +28,14 @@ protected:
 
 private:
     void OnText(wxCommandEvent& event);
-    // The native limit: the typing limit, or the text's length when longer.
-    void FitNativeLimit();
+    // The native limit: the typing limit, or the length of the text shown
+    // when longer.
+    void FitNativeLimit(size_t shownLength);
 
     unsigned long m_limit = 0;
+    // The limit the native field holds now (0: none).
+    unsigned long m_native = 0;
+    bool m_nativeSet = false;
     wxString m_stored; // the value last shown by ShowStored
     wxString m_shown;  // what the field showed right after
 };

@@ -301,8 +301,6 @@ public:
         static std::vector<std::pair<int, wxString>> EditMenuEntries();
         // Pops up the entries, the edit commands enabled by the field's state.
         static void PopupEntries(wxTextCtrl* field, const std::vector<std::pair<int, wxString>>& entries);
-        // Covers the field with the "not set" checkerboard.
-        static void PaintNotSet(wxWindow* field);
         // A page whose ids have no Invalidate may let an emptied field store
         // "not set" instead of refusing it.
         void SetEmptyMeansNotSet(bool on) { m_emptyMeansNotSet = on; }
@@ -311,7 +309,6 @@ public:
         // True when the text is empty and that means "not set" here.
         bool IsEmptyNotSet(const wxString& text) const;
         void OnTextChanged(wxCommandEvent& event);
-        void OnPaint(wxPaintEvent& event);
         void OnContextMenu(wxContextMenuEvent& event);
         void OnMouse(wxMouseEvent& event);
         void OnKey(wxKeyEvent& event);

@@ -1,5 +1,4 @@
 #include <wx/bmpbuttn.h>
-#include <wx/dcclient.h>
 #include <wx/gbsizer.h>
 #include <wx/menu.h>
 #include <wx/statbox.h>
@@ -15,6 +14,7 @@
 #include "ids/zemIdLists.h"
 #include "ids/zemUnitConversion.h"
 #include "ui/page/zemGenericPage.h"
+#include "ui/page/zemNotSetCover.h"
 #include "unit/zemFlowComputer.h"
 
 namespace
@@ -201,7 +201,6 @@ zemGenericPage::zemGenericNumEdit::zemGenericNumEdit(wxWindow* parent, zemIdType
 {
     SetToolTip(id->GetDisplayName());
     Bind(wxEVT_TEXT, &zemGenericNumEdit::OnTextChanged, this);
-    Bind(wxEVT_PAINT, &zemGenericNumEdit::OnPaint, this);
     Bind(wxEVT_CONTEXT_MENU, &zemGenericNumEdit::OnContextMenu, this);
     Bind(wxEVT_LEFT_DOWN, &zemGenericNumEdit::OnMouse, this);
     Bind(wxEVT_LEFT_UP, &zemGenericNumEdit::OnMouse, this);
@@ -210,6 +209,7 @@ zemGenericPage::zemGenericNumEdit::zemGenericNumEdit(wxWindow* parent, zemIdType
     Bind(wxEVT_KEY_DOWN, &zemGenericNumEdit::OnKey, this);
     Bind(wxEVT_MENU, &zemGenericNumEdit::OnSetToDefault, this, ID_SET_TO_DEFAULT);
     Bind(wxEVT_MENU, &zemGenericNumEdit::OnInvalidate, this, ID_INVALIDATE);
+    zemCoverWhenNotSet(this, [this]() { return m_invalid; });
 }
 
 bool zemGenericPage::zemGenericNumEdit::MayInvalidate() const
@@ -309,30 +309,6 @@ void zemGenericPage::zemGenericNumEdit::OnTextChanged(wxCommandEvent& event)
         m_invalid = false;
     ShowColourOf(wxTextCtrl::GetValue());
     event.Skip();
-}
-
-void zemGenericPage::zemGenericNumEdit::OnPaint(wxPaintEvent& event)
-{
-    if (!m_invalid)
-    {
-        event.Skip();
-        return;
-    }
-    PaintNotSet(this);
-}
-
-void zemGenericPage::zemGenericNumEdit::PaintNotSet(wxWindow* field)
-{
-    // "Not set" hides the text under a 2-pixel teal checkerboard.
-    wxPaintDC dc(field);
-    const wxSize size = field->GetClientSize();
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(INVALID_COLOUR));
-    dc.DrawRectangle(0, 0, size.x, size.y);
-    dc.SetBrush(wxBrush(wxColour(0, 128, 128)));
-    for (int y = 0; y < size.y; y += 2)
-        for (int x = ((y / 2) % 2) * 2; x < size.x; x += 4)
-            dc.DrawRectangle(x, y, 2, 2);
 }
 
 std::vector<std::pair<int, wxString>> zemGenericPage::zemGenericNumEdit::GetMenuEntries()

@@ -6,6 +6,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include "common/plugin/zemMainCallback.h"
 #include "common/plugin/zemPageClassInfo.h"
@@ -14,6 +15,7 @@
 #include "report/zemTabPageWnd.h"
 #include "setup/zemSetupBlock.h"
 #include "setup/zemSetupData.h"
+#include "ui/page/zemPageFocus.h"
 #include "unit/zemFlowComputer.h"
 
 const char* const zemBasePage::READ_ONLY_TEXT = "This page is readonly, any changes made will be ignored!";
@@ -49,6 +51,14 @@ zemBasePage::zemBasePage()
     Bind(wxEVT_SIZE, &zemBasePage::OnSize, this);
     Bind(wxEVT_CHILD_FOCUS, &zemBasePage::SetLastFocus, this);
     Bind(wxEVT_CREATE, &zemBasePage::OnWindowCreated, this);
+    Bind(wxEVT_CHAR_HOOK, &zemBasePage::OnCharHook, this);
+}
+
+void zemBasePage::OnCharHook(wxKeyEvent& event)
+{
+    // The page's own walk (zemPageFocus.h); a page inside a page walks first.
+    if (!zemMoveFocus(this, event))
+        event.Skip();
 }
 
 void zemBasePage::LockTyping(wxWindow* from, bool locked)
@@ -159,18 +169,37 @@ void zemBasePage::SetLastFocus(wxChildFocusEvent& event)
 {
     m_lastFocus = event.GetWindow();
     event.Skip();
+    // The toolkit may still give the focus to a window that only holds
+    // controls (the page, a panel of it) when it comes from outside: it goes
+    // on to the first of them, or the last when Shift+Tab brought it.
+    wxWindow* focused = wxWindow::FindFocus();
+    if (!focused || (focused != this && !IsDescendant(focused)) || !zemHoldsFocusStops(focused))
+        return;
+    const bool backward = wxGetKeyState(WXK_SHIFT);
+    wxWeakRef<wxWindow> holder(focused);
+    CallAfter([holder, backward]() {
+        if (!holder || wxWindow::FindFocus() != holder.get())
+            return;
+        const std::vector<wxWindow*> stops = zemPageFocusOrder(holder.get());
+        if (!stops.empty())
+            (backward ? stops.back() : stops.front())->SetFocusFromKbd();
+    });
 }
 
 bool zemBasePage::Layout()
 {
     if (m_printing)
         return false;
-    return wxPanel::Layout();
+    const bool laid = wxPanel::Layout();
+    zemPageFocusChain(this);
+    return laid;
 }
 
 void zemBasePage::OnSize(wxSizeEvent& event)
 {
     DoLayout();
+    // A page laying itself out in its own way gets the focus chain too.
+    zemPageFocusChain(this);
     event.Skip(false);
 }
 

@@ -150,6 +150,8 @@ private:
     // the fields it locked take typing again when it may edit.
     void LockTyping(wxWindow* from, bool locked);
     void OnWindowCreated(wxWindowCreateEvent& event);
+    // Tab and Shift+Tab walk the page in reading order (zemPageFocus.h).
+    void OnCharHook(wxKeyEvent& event);
 
     zemFlowComputer* m_unit = nullptr;
     zemPrintable* m_printOwner = nullptr;

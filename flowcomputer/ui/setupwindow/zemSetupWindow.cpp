@@ -28,6 +28,7 @@
 #include "report/zemSaveAsPath.h"
 #include "setup/zemSetupData.h"
 #include "ui/import/zemImportDialog.h"
+#include "ui/page/zemPageFocus.h"
 #include "ui/page/zemPageList.h"
 #include "ui/page/zemRefusingStorePage.h"
 #include "ui/page/zemStoreSizeBound.h"
@@ -137,6 +138,15 @@ zemSetupTabWnd::zemSetupTabWnd(zemFlowComputer* unit, int mode, wxWindow* parent
     });
     m_notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGING, &zemSetupTabWnd::OnTabChanging, this);
     m_notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &zemSetupTabWnd::OnTabChanged, this);
+    // Tab from the window's own tabs goes on into the page shown, as it
+    // does within the pages (zemPageFocus.h).
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+        // A key from inside a page is the page's (its own hook walked it).
+        auto* from = dynamic_cast<wxWindow*>(e.GetEventObject());
+        zemPage* page = GetCurrentPage();
+        if ((from && page && (from == page || page->IsDescendant(from))) || !zemMoveFocus(this, e))
+            e.Skip();
+    });
 }
 
 zemSetupTabWnd::~zemSetupTabWnd()

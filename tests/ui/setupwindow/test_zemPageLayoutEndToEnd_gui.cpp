@@ -32,16 +32,7 @@ protected:
         if (!setupWnd)
             return nullptr;
         wxGetTopLevelParent(window)->SetSize(1600, 1000);
-        auto* book = dynamic_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
-        if (!book || !ClickTab(book, tab))
-            return nullptr;
-        Settle();
-        zemPageClassInfo* info = zemSetupSweep::RecordAt(setupWnd, {title});
-        if (!info)
-            return nullptr;
-        setupWnd->SelectPage(info);
-        Settle();
-        return zemSetupSweep::ShownChild(setupWnd, tab);
+        return zemSetupSweep::ShowPage(setupWnd, tab, title);
     }
 };
 
