@@ -10,6 +10,7 @@
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcCell.h"
+#include "customcalc/zemCustomCalcSelection.h"
 #include "setup/zemBuffersBlock.h"
 #include "setup/zemLogBlock.h"
 #include "setup/zemSetupData.h"
@@ -26,6 +27,16 @@ inline zemCustomCalcCell zemSheetCell(uint16_t row, uint16_t column, const wxStr
     cell.text = text;
     cell.kind = kind;
     return cell;
+}
+
+// The one cell (row, column) selected, the cursor on it.
+inline zemCustomCalcSelection zemOneCellSelection(int row, int column)
+{
+    zemCustomCalcSelection s;
+    s.cells.emplace_back(row, column);
+    s.cursorRow = row;
+    s.cursorColumn = column;
+    return s;
 }
 
 // A formula when the text starts with "=", else a number: the kinds the

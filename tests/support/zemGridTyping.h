@@ -1,5 +1,6 @@
 #pragma once
 
+#include <wx/event.h>
 #include <wx/grid.h>
 #include <wx/textctrl.h>
 
@@ -22,4 +23,18 @@ inline bool zemTypeLeftOpen(wxGrid* grid, int row, int column, const wxString& t
         return false;
     control->SetValue(text);
     return true;
+}
+
+// A mouse event of the cell window at the centre of a cell, as the pointer
+// there gives it.
+inline void zemSendCellMouse(wxGrid* grid, wxEventType type, int row, int column, bool leftDown)
+{
+    const wxRect r = grid->CellToRect(row, column);
+    const wxPoint p = grid->CalcScrolledPosition(wxPoint(r.x + r.width / 2, r.y + r.height / 2));
+    wxMouseEvent event(type);
+    event.m_x = p.x;
+    event.m_y = p.y;
+    event.m_leftDown = leftDown;
+    event.SetEventObject(grid->GetGridWindow());
+    grid->GetGridWindow()->GetEventHandler()->ProcessEvent(event);
 }

@@ -17,6 +17,7 @@
 #include "customcalc/sheet/rules/zemCustomCalcEquationModel.h"
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "zemCalcBlocksFixture.h"
+#include "zemCalcSheetCells.h"
 #include "zemSheetEditFixture.h"
 
 namespace
@@ -59,14 +60,7 @@ protected:
                         << cell->text.utf8_string();
         return out.str();
     }
-    zemCustomCalcSelection One(int row, int column)
-    {
-        zemCustomCalcSelection s;
-        s.cells.emplace_back(row, column);
-        s.cursorRow = row;
-        s.cursorColumn = column;
-        return s;
-    }
+    zemCustomCalcSelection One(int row, int column) { return zemOneCellSelection(row, column); }
     bool Lines(bool insert, int row, int column)
     {
         host.countAnswers = {"1"};

@@ -142,14 +142,7 @@ protected:
         return out.str();
     }
 
-    zemCustomCalcSelection One(int row, int column)
-    {
-        zemCustomCalcSelection s;
-        s.cells.emplace_back(row, column);
-        s.cursorRow = row;
-        s.cursorColumn = column;
-        return s;
-    }
+    zemCustomCalcSelection One(int row, int column) { return zemOneCellSelection(row, column); }
 
     zemCustomCalcTestMode& testMode = engine.TestMode();
     zemCustomCalcValidation& validation = engine.Validation();

@@ -42,6 +42,7 @@
 #include "zemCalcSheetCells.h"
 #include "zemCalcTestUnit.h"
 #include "zemDialogAnswer.h"
+#include "zemGridTyping.h"
 #include "zemSheetPageDriver.h"
 #include "zemTestSupport.h"
 
@@ -230,14 +231,7 @@ public:
     // A mouse event of the cell window at the centre of a cell.
     void Mouse(wxEventType type, int row, int column, bool leftDown)
     {
-        const wxRect r = grid->CellToRect(row, column);
-        const wxPoint p = grid->CalcScrolledPosition(wxPoint(r.x + r.width / 2, r.y + r.height / 2));
-        wxMouseEvent event(type);
-        event.m_x = p.x;
-        event.m_y = p.y;
-        event.m_leftDown = leftDown;
-        event.SetEventObject(grid->GetGridWindow());
-        grid->GetGridWindow()->GetEventHandler()->ProcessEvent(event);
+        zemSendCellMouse(grid, type, row, column, leftDown);
         zemSetupWindowDriver::Settle();
     }
     // The selected cell dragged onto another, as the mouse moves cells.

@@ -40,6 +40,7 @@
 #include "unit/zemFlowComputer.h"
 #include "zemCalcSheetCells.h"
 #include "zemDialogAnswer.h"
+#include "zemGridTyping.h"
 #include "zemSetupWindowDriver.h"
 #include "zemSheetEndToEndFixture.h"
 #include "zemSheetPageDriver.h"
@@ -70,14 +71,7 @@ protected:
     // A mouse event of the cell window at the centre of a cell.
     void Mouse(wxEventType type, int row, int column, bool leftDown)
     {
-        const wxRect r = grid->CellToRect(row, column);
-        const wxPoint p = grid->CalcScrolledPosition(wxPoint(r.x + r.width / 2, r.y + r.height / 2));
-        wxMouseEvent event(type);
-        event.m_x = p.x;
-        event.m_y = p.y;
-        event.m_leftDown = leftDown;
-        event.SetEventObject(grid->GetGridWindow());
-        grid->GetGridWindow()->GetEventHandler()->ProcessEvent(event);
+        zemSendCellMouse(grid, type, row, column, leftDown);
         Settle();
     }
     void Select(int row, int column)
