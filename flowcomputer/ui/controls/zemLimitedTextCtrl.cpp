@@ -76,9 +76,8 @@ void zemLimitedTextCtrl::FitNativeLimit(size_t shownLength)
     // it is set only when it changes (a page refills hundreds of fields).
     const unsigned long wanted =
         m_limit == 0 || IsMultiLine() ? m_limit : std::max<unsigned long>(m_limit, shownLength);
-    if (wanted == m_native && m_nativeSet)
+    if (wanted == m_native)
         return;
     wxTextCtrl::SetMaxLength(wanted);
     m_native = wanted;
-    m_nativeSet = true;
 }

@@ -35,7 +35,6 @@ private:
     unsigned long m_limit = 0;
     // The limit the native field holds now (0: none).
     unsigned long m_native = 0;
-    bool m_nativeSet = false;
     wxString m_stored; // the value last shown by ShowStored
     wxString m_shown;  // what the field showed right after
 };
