@@ -127,3 +127,38 @@ inline void zemCheckAsValidatePage(zemCustomCalcTestMode& testMode, const std::v
             valid.push_back(cell);
     testMode.CheckCellReferences(valid);
 }
+
+// The first two named ids of the dictionary: the log named `hourly` logs the
+// first every hour, a new log named `daily` (10 records, `dailyInterval`
+// when given) the second. Empty when the unit lacks either log or id.
+inline std::vector<zemIdType*> zemLogTwoIds(zemFlowComputer& unit, const wxString& hourly, const wxString& daily,
+                                            int dailyInterval = -1)
+{
+    zemSetupData* setup = unit.GetSetupData();
+    std::vector<zemIdType*> logged;
+    for (uint16_t n = 1; n < 2000 && logged.size() < 2; ++n)
+    {
+        zemIdType* id = unit.GetIdManager()->FindById(n, 0);
+        if (!zemIdType::IsEmptyId(id) && !id->GetFullName().empty())
+            logged.push_back(id);
+    }
+    if (logged.size() != 2)
+        return {};
+    for (zemSetupBlock* block : setup->FindBlocks({zemMakeTag("LOGS")}))
+        if (auto* log = dynamic_cast<zemLogBlock*>(block); log && log->setupName == hourly)
+        {
+            log->ids = {zemIdReference(logged[0])};
+            log->intervalType = 9; // every hour
+        }
+    auto* made = dynamic_cast<zemLogBlock*>(setup->CreateBlock(zemMakeTag("LOGS")));
+    if (!made)
+        return {};
+    made->setupName = daily;
+    made->numberOfRecords = 10;
+    if (dailyInterval >= 0)
+        made->intervalType = dailyInterval;
+    made->ids = {zemIdReference(logged[1])};
+    if (!setup->AddBlock(made))
+        return {};
+    return logged;
+}

@@ -73,27 +73,8 @@ public:
     {
         unit.reset(new zemCalcTestUnit);
         zemSetupData* setup = unit->Get()->GetSetupData();
-        zemFCIdManager* ids = unit->Get()->GetIdManager();
-        std::vector<zemIdType*> logged;
-        for (uint16_t n = 1; n < 2000 && logged.size() < 2; ++n)
-        {
-            zemIdType* id = ids->FindById(n, 0);
-            if (!zemIdType::IsEmptyId(id) && !id->GetFullName().empty())
-                logged.push_back(id);
-        }
+        const std::vector<zemIdType*> logged = zemLogTwoIds(*unit->Get(), HOURLY, DAILY);
         ASSERT_EQ(2u, logged.size());
-        for (zemSetupBlock* block : setup->FindBlocks({zemMakeTag("LOGS")}))
-            if (auto* log = dynamic_cast<zemLogBlock*>(block); log && log->setupName == HOURLY)
-            {
-                log->ids = {zemIdReference(logged[0])};
-                log->intervalType = 9; // every hour
-            }
-        auto* daily = dynamic_cast<zemLogBlock*>(setup->CreateBlock(zemMakeTag("LOGS")));
-        ASSERT_NE(nullptr, daily);
-        daily->setupName = DAILY;
-        daily->numberOfRecords = 10;
-        daily->ids = {zemIdReference(logged[1])};
-        ASSERT_TRUE(setup->AddBlock(daily));
         dailyId = logged[1];
         for (zemSetupBlock* old : setup->FindBlocks({zemMakeTag("RWBF")}))
         {

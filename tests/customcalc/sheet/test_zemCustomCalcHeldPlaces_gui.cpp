@@ -64,29 +64,8 @@ public:
     void Open(bool logs)
     {
         unit.reset(new zemCalcTestUnit);
-        zemSetupData* setup = unit->Get()->GetSetupData();
-        zemFCIdManager* ids = unit->Get()->GetIdManager();
-        std::vector<zemIdType*> logged;
-        for (uint16_t n = 1; n < 2000 && logged.size() < 2; ++n)
-        {
-            zemIdType* id = ids->FindById(n, 0);
-            if (!zemIdType::IsEmptyId(id) && !id->GetFullName().empty())
-                logged.push_back(id);
-        }
+        const std::vector<zemIdType*> logged = zemLogTwoIds(*unit->Get(), PLACES_HOURLY, PLACES_DAILY, 9);
         ASSERT_EQ(2u, logged.size());
-        for (zemSetupBlock* block : setup->FindBlocks({zemMakeTag("LOGS")}))
-            if (auto* log = dynamic_cast<zemLogBlock*>(block); log && log->setupName == PLACES_HOURLY)
-            {
-                log->ids = {zemIdReference(logged[0])};
-                log->intervalType = 9; // every hour
-            }
-        auto* daily = dynamic_cast<zemLogBlock*>(setup->CreateBlock(zemMakeTag("LOGS")));
-        ASSERT_NE(nullptr, daily);
-        daily->setupName = PLACES_DAILY;
-        daily->numberOfRecords = 10;
-        daily->intervalType = 9;
-        daily->ids = {zemIdReference(logged[1])};
-        ASSERT_TRUE(setup->AddBlock(daily));
 
         zemCustomCalcBlock* sheet = zemAddSheet(*unit->Get(), "Places",
                                                 {zemNumberCell(0, 0, "2"), zemNumberCell(3, 1, "7"),
